@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the project builds and tests with, then
+# configures and builds into build/. Safe to run again.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+
+packages=(
+  build-essential cmake pkg-config ninja-build
+  qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5opengl5-dev
+  qttools5-dev qttools5-dev-tools
+  libraw-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libtiff-dev
+  liblcms2-dev libexiv2-dev libyuv-dev
+  libsqlite3-dev libjsoncpp-dev libcurl4-openssl-dev libcurlpp-dev
+  libopencv-dev opencv-data
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libgl1-mesa-dri libglu1-mesa-dev xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${packages[@]}"
+fi
+
+jobs=$(nproc 2>/dev/null || echo 4)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
