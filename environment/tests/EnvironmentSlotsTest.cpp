@@ -6,6 +6,7 @@
 #include "QtPrinters.h"
 
 #include <QColorSpace>
+#include <QOpenGLContext>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,13 @@ TEST_F(EnvironmentSlots, RawExtensions)
     EXPECT_TRUE(Environment::isSupportedRawExtension(QStringLiteral("CR3")));
     EXPECT_TRUE(Environment::isSupportedRawExtension(QStringLiteral("dng")));
     EXPECT_FALSE(Environment::isSupportedRawExtension(QStringLiteral("jpg")));
+}
+
+TEST_F(EnvironmentSlots, OpenGLProbeLeavesNothingBehind)
+{
+    const bool available = Environment::isOpenGLAvailable();
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
+    EXPECT_EQ(Environment::isOpenGLAvailable(), available) << "the same answer every time";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-#include "GuiTestMain.h"
+// Test programs that need widgets link this file, which makes one
+// offscreen QApplication for the whole run.
 
 #include <QApplication>
 
