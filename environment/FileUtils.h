@@ -1,0 +1,38 @@
+#pragma once
+// File operations on paths given as text. Operations that change the disk
+// report success as a bool, write no messages and never throw; a partly
+// done folder copy is left as it is. Renames need source and target on the
+// same volume.
+
+#include <QString>
+
+class FileUtils {
+public:
+    FileUtils() = delete;
+
+    // False for an empty path; true when the folder that is to hold the
+    // file exists or could be created (with missing parents).
+    static bool mkdirForFile(const QString& path);
+    // Replaces `to` when it exists; its folder must exist.
+    static bool forceRename(const QString& from, const QString& to);
+    // As forceRename, creating the target's folder first.
+    static bool forcedMoveFile(const QString& from, const QString& to);
+    // Copies a file into targetFolder (created when missing), or a folder
+    // tree into targetFolder/<folder name>. Existing targets make it fail.
+    static bool cp(const QString& source, const QString& targetFolder);
+    // Copies the folder tree into targetFolder/<folder name>; with
+    // overwrite, existing files are replaced. Hidden entries are skipped;
+    // the first failed copy ends the walk.
+    static bool copyDir(const QString& source, const QString& targetFolder, bool overwrite);
+    static QString relativePath(const QString& folder, const QString& path);
+    // True when both are existing folders and `path` is `folder` or lies
+    // inside it (canonical paths, case-sensitive).
+    static bool directoryContains(const QString& folder, const QString& path);
+    // Expands a leading "~/" to the home folder.
+    static QString expandHome(const QString& path);
+    // Creates the file, or empties it, through an open for writing.
+    static bool touchFile(const QString& path);
+
+private:
+    static bool copyDirectory(const QString& source, const QString& targetFolder);
+};
