@@ -29,8 +29,8 @@
 class QTranslator;
 class ClipartDetectionObserver;
 class SDEngineHolderBase;
-struct IVXMAIEngine;
-struct IVXMProcessingDelegate;
+class IVXMAIEngine;
+class IVXMProcessingDelegate;
 
 class Environment {
 public:

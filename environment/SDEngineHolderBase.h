@@ -3,7 +3,7 @@
 // itself (model discovery, the AI library) derives from this class and
 // keeps its two engines in the members below, which Environment reads.
 
-struct IVXMAIEngine;
+class IVXMAIEngine;
 
 class SDEngineHolderBase {
 public:
