@@ -11,7 +11,7 @@ namespace {
 constexpr int kBins = 9;
 constexpr int kCellValues = 54;
 constexpr int kGrid = 16;
-constexpr float kModelScale = 1.53787e-5f; // 1 / 65025
+constexpr float kModelScale = 1.0f / 65025.0f;
 constexpr float kBinScale = 0.031372543f; // 8 / 255
 
 struct FloatModels {
@@ -20,18 +20,23 @@ struct FloatModels {
     float weights[kGrid * kGrid];
 };
 
-// Bin position of a sample: lower bin and the weight of the next one.
+// Bin position of a sample: lower bin and the weight of the next one. The
+// top tone lies on the last bin and reads it alone.
 inline void binOf(int tone8, int& bin, float& frac)
 {
     const float b = float(tone8) * kBinScale;
     bin = int(b);
-    if (bin >= kBins - 1) {
+    if (bin >= kBins - 1 || tone8 >= 255) {
         bin = kBins - 1;
         frac = 0.0f;
     } else {
         frac = b - float(bin);
     }
 }
+
+// Interpolations are written as a + f * (b - a), so that equal neighbours
+// give their value exactly.
+inline float lerp(float a, float b, float f) { return a + f * (b - a); }
 
 // Gain and offset of one cell at a bin position.
 inline void modelAt(const float* cellValues, int bin, float frac, int channel, float& gain, float& offset)
@@ -43,8 +48,8 @@ inline void modelAt(const float* cellValues, int bin, float frac, int channel, f
         return;
     }
     const float* v1 = v0 + 6;
-    gain = (1.0f - frac) * v0[0] + frac * v1[0];
-    offset = (1.0f - frac) * v0[1] + frac * v1[1];
+    gain = lerp(v0[0], v1[0], frac);
+    offset = lerp(v0[1], v1[1], frac);
 }
 
 template <typename Sample>
@@ -69,13 +74,12 @@ void dynamicRows(VexmoorImageTransfer* image, const FloatModels& m, int firstRow
             const float x = sx * float(c);
             const int X = std::min(int(x), kGrid - 2);
             const float fx = x - float(X);
-            const float w00 = (1 - fy) * (1 - fx), w01 = (1 - fy) * fx, w10 = fy * (1 - fx), w11 = fy * fx;
             const float* cell00 = m.local + (Y * kGrid + X) * kCellValues;
             const float* cell01 = cell00 + kCellValues;
             const float* cell10 = cell00 + kGrid * kCellValues;
             const float* cell11 = cell10 + kCellValues;
             const float* wm = m.weights + Y * kGrid + X;
-            const double u = w00 * wm[0] + w01 * wm[1] + w10 * wm[kGrid] + w11 * wm[kGrid + 1];
+            const double u = lerp(lerp(wm[0], wm[1], fx), lerp(wm[kGrid], wm[kGrid + 1], fx), fy);
 
             int o[3], e[3];
             for (int k = 0; k < 3; ++k) {
@@ -93,19 +97,20 @@ void dynamicRows(VexmoorImageTransfer* image, const FloatModels& m, int firstRow
                 modelAt(cell01, bin, frac, ch, g01, o01);
                 modelAt(cell10, bin, frac, ch, g10, o10);
                 modelAt(cell11, bin, frac, ch, g11, o11);
-                gain = w00 * g00 + w01 * g01 + w10 * g10 + w11 * g11;
-                offset = w00 * o00 + w01 * o01 + w10 * o10 + w11 * o11;
+                gain = lerp(lerp(g00, g01, fx), lerp(g10, g11, fx), fy);
+                offset = lerp(lerp(o00, o01, fx), lerp(o10, o11, fx), fy);
                 const int g2 = int(gain * float(sample) + offset * float(kMax));
-                int v = int(std::trunc(u * g2 + (1.0 - u) * g1));
+                int v = int(std::trunc(g1 + u * double(g2 - g1)));
                 if (strength < 100)
-                    v = int(std::trunc(s * v + (1.0 - s) * sample));
+                    v = int(std::trunc(sample + s * double(v - sample)));
                 e[k] = v;
                 p[k] = Sample(std::min(kMax, std::max(0, v)));
             }
             if (preservation < 100) {
                 const float ratio = float(e[0] + e[1] + e[2] + 1) / float(o[0] + o[1] + o[2] + 1);
                 for (int k = 0; k < 3; ++k) {
-                    const int v = int((1.0f - L) * (ratio * float(o[k])) + L * float(e[k]));
+                    const float kept = ratio * float(o[k]);
+                    const int v = int(kept + L * (float(e[k]) - kept));
                     p[k] = Sample(std::min(kMax, std::max(0, v)));
                 }
             }
