@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "IVXMProcessingDelegate.h"
 #include "RowBands.h"
@@ -128,7 +129,8 @@ bool DoDynamic(VexmoorImageTransfer* image, const DynamicModels& models, int str
     if (!image || !image->data || image->width <= 0 || image->height <= 0)
         return true;
 
-    FloatModels m;
+    const auto models32 = std::make_unique<FloatModels>();
+    FloatModels& m = *models32;
     for (int i = 0; i < kCellValues; ++i)
         m.global[i] = float(models.global[i]) * kModelScale;
     for (int i = 0; i < kGrid * kGrid * kCellValues; ++i)

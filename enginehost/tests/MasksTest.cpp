@@ -99,6 +99,24 @@ TEST(PrimitiveMask, BandsAreShrunkToLeaveRoomForRotation)
     EXPECT_EQ(b.get()[682 * 1024], 255);
 }
 
+TEST(PrimitiveMask, RoundedRectangleRampsInsideItsEdges)
+{
+    VXMMask m = makeMask(MASK_ROUNDRECT, 0.5f, 0.5f, 0.5f, 0.5f, 0.05f);
+    m.radius = 0.1f;
+    float scale = 0;
+    Buffer p(allocPrimitiveMask(&m, 1.0f, &scale, kMaskBase));
+    EXPECT_EQ(scale, 1.0f);
+    // Rectangle 256..768 on both axes, feather 51 pixels, corner radius 102.4.
+    const auto at = [&](int x, int y) { return int(p.get()[y * 1024 + x]); };
+    EXPECT_EQ(at(512, 512), 0);
+    EXPECT_EQ(at(100, 100), 255);
+    EXPECT_NEAR(at(300, 512), 255 - 44 * 255 / 51, 2);
+    EXPECT_NEAR(at(512, 740), 255 - 28 * 255 / 51, 2);
+    EXPECT_EQ(at(258, 258), 255); // cut off by the rounded corner
+    const double delta = std::hypot(358.4 - 300, 358.4 - 300);
+    EXPECT_NEAR(at(300, 300), 255.0 - (102.4 - delta) * 255.0 / 51.0, 3);
+}
+
 TEST(PrimitiveMask, FullTransparencyRemovesTheEffect)
 {
     for (uint32_t type : { MASK_TOP, MASK_BOTTOM, MASK_RADIAL, MASK_ROUNDRECT }) {
