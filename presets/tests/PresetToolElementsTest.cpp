@@ -312,3 +312,28 @@ TEST_F(ToolElements, SelectedRangeStaysWithinTheEightRanges)
                                     [&](QXmlStreamWriter& w) { Preset::writeSelectiveColor(&stack, w); });
     EXPECT_EQ(elementText(xml, QStringLiteral("iSelectiveColorIndex")), QStringLiteral("7"));
 }
+
+TEST_F(ToolElements, MalformedDocumentsStopWithoutHarm)
+{
+    const char* broken[] = {
+        "<SelectiveColorPreset><bSelectiveColor>true</bSelectiveColor><SelectiveColor2>1|2|3|4|5|6|7",
+        "<SelectiveColorPreset><SelectiveColor1>1|2<x/>|3</SelectiveColor1><bSplitColor>true</bSplitColor>",
+        "<FinishingToolsPreset><iFinishTemp>5</iFinishTemp></Other><iFinishTint>6</iFinishTint>",
+        "<GraduatedFilterPreset><mask.type>2",
+        "",
+    };
+    for (const char* xml : broken) {
+        QVXMParams stack(4);
+        const QVXMParams before(&stack);
+        auto reader = readerOnRoot(QByteArray(xml));
+        while (reader->readNextStartElement()) {
+            if (!Preset::readSelectiveColor(&stack, *reader) && !Preset::readFinishingTools(&stack, *reader, 3)
+                && !Preset::readMask(&stack, *reader, 1))
+                reader->skipCurrentElement();
+        }
+        EXPECT_TRUE(reader->hasError()) << xml;
+        EXPECT_FALSE(stack.params[0].bSplitColor) << xml; // nothing read after the error
+        EXPECT_EQ(stack.params[3].iFinishTint, before.params[3].iFinishTint) << xml;
+        EXPECT_TRUE(sameBytes(&stack.params[1], &before.params[1], sizeof(VXMParams))) << xml;
+    }
+}
