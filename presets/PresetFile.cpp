@@ -62,11 +62,8 @@ PresetFile PresetFile::fromFile(const QString& path, bool builtIn, bool withIcon
     QXmlStreamReader reader(&file);
     bool atDocumentElement = true;
     while (!reader.atEnd()) {
-        if (!reader.readNextStartElement()) {
-            if (reader.hasError())
-                break;
-            continue; // an end element: walk on
-        }
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue; // end elements, text, the end of the document
         const QStringRef name = reader.name();
         if (atDocumentElement) {
             atDocumentElement = false;

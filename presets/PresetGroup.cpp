@@ -13,11 +13,24 @@ const QString kUserKey = QStringLiteral("user");
 const QString kEnglishKey = QStringLiteral("en");
 const int kVariantStep = 1000;
 
+// The signals' argument types, for queued connections and signal spies.
+void registerSignalTypes()
+{
+    static const bool done = [] {
+        qRegisterMetaType<QSharedPointer<Preset>>();
+        qRegisterMetaType<PresetGroup*>();
+        qRegisterMetaType<QList<PresetGroup*>>();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 } // namespace
 
 PresetGroup::PresetGroup(const QString& name)
     : ExpandableGroup(nullptr)
 {
+    registerSignalTypes();
     if (!name.isEmpty())
         m_names[kUserKey] = name;
 }
