@@ -163,12 +163,17 @@ void estimateCast(const std::vector<uint8_t>& rgb, int width, int height, Profil
         satCount += 1;
     }
     float best = 0;
+    int bestBin = 0;
     for (int i = 0; i < 12; ++i)
-        best = std::max(best, hueHist[i] + hueHist[(i + 1) % 12]);
+        if (hueHist[i] + hueHist[(i + 1) % 12] > best) {
+            best = hueHist[i] + hueHist[(i + 1) % 12];
+            bestBin = i;
+        }
+    const float dominantHue = (bestBin + 1) * 30.0f; // degrees, centre of the two bins
     p->dominantColour = float(best / double(n)); // share of the image in one 60-degree hue band
 
     float gain[3] = {1, 1, 1};
-    const float thresholds[] = {0.34f, 0.28f, 0.22f, 0.18f, 0.15f, 0.13f};
+    const float thresholds[] = {0.45f, 0.36f, 0.28f, 0.22f, 0.18f, 0.15f, 0.13f};
     double greyShare = 0;
     for (float t : thresholds) {
         double sum[3] = {0, 0, 0}, wsum = 0;
@@ -194,25 +199,89 @@ void estimateCast(const std::vector<uint8_t>& rgb, int width, int height, Profil
         }
         if (used < n / 200 || wsum <= 0 || sum[0] <= 0 || sum[2] <= 0)
             break;
-        greyShare = double(used) / n;
         gain[0] = float(sum[1] / sum[0]);
         gain[2] = float(sum[1] / sum[2]);
         gain[1] = 1.0f;
     }
+    // Support: the share of pixels that are grey once corrected.
+    {
+        size_t grey = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const float r = lin[3 * i] * gain[0], g = lin[3 * i + 1] * gain[1], b = lin[3 * i + 2] * gain[2];
+            const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
+            if (mx > 0.03f && (mx - mn) <= 0.2f * mx)
+                ++grey;
+        }
+        greyShare = double(grey) / n;
+    }
+    // White patch: the bright end of each channel among unclipped pixels.
+    float wp[3] = {1, 1, 1};
+    {
+        std::vector<float> ch[3];
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* e = &rgb[3 * i];
+            if (std::max(e[0], std::max(e[1], e[2])) >= 250)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                ch[c].push_back(lin[3 * i + c]);
+        }
+        if (ch[0].size() > n / 20) {
+            float top[3];
+            for (int c = 0; c < 3; ++c) {
+                auto at = ch[c].begin() + ptrdiff_t(ch[c].size() * 99 / 100);
+                std::nth_element(ch[c].begin(), at, ch[c].end());
+                top[c] = std::max(1e-3f, *at);
+            }
+            wp[0] = top[1] / top[0];
+            wp[2] = top[1] / top[2];
+        }
+    }
+    // Only what both estimates agree on, and no more than the smaller says.
+    auto agree = [](float a, float b) {
+        if ((a > 0) != (b > 0))
+            return 0.0f;
+        return std::fabs(a) < std::fabs(b) ? a : b;
+    };
+    float lr = agree(std::log(gain[0] / gain[1]), std::log(wp[0]));
+    float lb = agree(std::log(gain[2] / gain[1]), std::log(wp[2]));
+    lr = std::clamp(lr, -0.7f, 0.7f);
+    lb = std::clamp(lb, -0.7f, 0.7f);
+    gain[0] = std::exp(lr);
+    gain[1] = 1.0f;
+    gain[2] = std::exp(lb);
     // Keep the luminance.
     const float norm = 0.2126f * gain[0] + 0.7152f * gain[1] + 0.0722f * gain[2];
     for (float& g : gain)
         g = std::clamp(g / norm, 0.5f, 2.0f);
-    const float lr = std::log(gain[0] / gain[1]), lb = std::log(gain[2] / gain[1]);
     p->castMagnitude = std::sqrt(lr * lr + lb * lb);
     for (int c = 0; c < 3; ++c)
         p->castGain[c] = gain[c];
 
     // Trust grows with the share of grey pixels and shrinks when one real
     // colour rules the scene and few grey pixels back the estimate.
-    float trust = std::clamp(float(greyShare) / 0.15f, 0.0f, 1.0f);
+    float trust = std::clamp(float(greyShare) / 0.05f, 0.0f, 1.0f);
     const float dominant = std::clamp((p->dominantColour - 0.35f) / 0.35f, 0.0f, 1.0f);
-    trust *= 1.0f - 0.7f * dominant * (1.0f - std::clamp(float(greyShare) / 0.3f, 0.0f, 1.0f));
+    trust *= 1.0f - 0.5f * dominant * (1.0f - std::clamp(float(greyShare) / 0.2f, 0.0f, 1.0f));
+    // A cast that points the way the ruling colour does is more likely that
+    // colour itself (a sunset, an orange cat) than a wrong white balance.
+    if (p->castMagnitude > 0.0f && dominant > 0.0f) {
+        const float cr = 1.0f / gain[0], cg = 1.0f / gain[1], cb = 1.0f / gain[2];
+        const float mx = std::max(cr, std::max(cg, cb)), mn = std::min(cr, std::min(cg, cb));
+        if (mx - mn > 1e-4f) {
+            float h;
+            const float d = mx - mn;
+            if (mx == cr)
+                h = std::fmod((cg - cb) / d + 6.0f, 6.0f);
+            else if (mx == cg)
+                h = (cb - cr) / d + 2.0f;
+            else
+                h = (cr - cg) / d + 4.0f;
+            float dh = std::fabs(h * 60.0f - dominantHue);
+            dh = std::min(dh, 360.0f - dh);
+            const float along = std::clamp(1.0f - (dh - 30.0f) / 40.0f, 0.0f, 1.0f);
+            trust *= 1.0f - 0.85f * along * dominant;
+        }
+    }
     p->castConfidence = trust;
 }
 
@@ -410,6 +479,7 @@ Profile* analyse(const VXMIMAGE& image, const Format& fmt, uint32_t features, in
         p->whitePoint = s.maxP995;
         p->clipLow = s.clipLow;
         p->clipHigh = s.clipHigh;
+        p->clipWhite = s.clipWhite;
         p->key = s.key;
         p->meanSaturation = s.meanSaturation;
         p->skinShare = s.skinShare;

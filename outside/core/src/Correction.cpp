@@ -75,7 +75,12 @@ float toneOf(float v, int c, const ToneSteps& t)
         if (t.repairContrast != 0.0f)
             v = clamp01(0.5f + (v - 0.5f) * (1.0f + t.repairContrast));
     }
-    float x = tf.decode(v) * t.wb[c];
+    float x = tf.decode(v);
+    {
+        // Clipped whites stay white: the gain fades out near the top.
+        const float u = clamp01((x - 0.85f) / 0.15f);
+        x *= t.wb[c] + (1.0f - t.wb[c]) * u * u * (3.0f - 2.0f * u);
+    }
     if (t.black > 0.0f) {
         const float e = tf.encode(clamp01(x));
         x = tf.decode(clamp01((e - t.black) / (1.0f - t.black)));
@@ -271,32 +276,33 @@ inline void colourPixel(float* p, const float* in, const ColourSteps& cs)
 
 float log2f_safe(float v) { return std::log2(std::max(1e-6f, v)); }
 
-// Exposure error in stops from measurements made after tint and black point.
-float exposureError(const ImageStats& s, bool faceAware, float* confidence)
+// Exposure error in stops from measurements made after tint and black
+// point; clipWhite is the share of pixels clipped in every channel.
+float exposureError(const ImageStats& s, float clipWhite, bool faceAware)
 {
     const TransferTables& tf = transfer();
     const float hi = tf.decode(s.maxP995);
+    const float key = std::max(0.002f, s.key);
     float e = 0;
-    *confidence = 1;
-    if (hi < 0.88f) {
-        // Nothing reaches white: lift the highlights to it, as far as the key allows.
-        e = log2f_safe(0.95f / hi);
-        e = std::min(e, log2f_safe(0.42f / std::max(0.005f, s.key)));
-        e = std::max(0.0f, e);
-    } else if (s.key > 0.2f && s.clipHigh > 0.01f) {
-        // Bright key with many clipped pixels: too much light.
-        const float byKey = log2f_safe(0.2f / s.key);
-        const float trust = std::clamp((s.clipHigh - 0.01f) / 0.06f, 0.0f, 1.0f);
-        e = byKey * trust;
+    if (hi < 0.62f) {
+        // Nothing comes near white: lift the highlights to it, as far as the key allows.
+        e = std::max(0.0f, std::min(log2f_safe(0.96f / hi), log2f_safe(0.18f / key)));
+    } else if (clipWhite > 0.015f) {
+        // Far more clipped whites than a well-exposed photograph shows.
+        e = -std::clamp(0.45f * log2f_safe(clipWhite / 0.015f), 0.0f, 1.0f);
+        e = std::max(e, std::min(0.0f, log2f_safe(0.05f / key)));
     }
     if (faceAware && s.faceLuma > 0.0f) {
-        const float ef = std::clamp(log2f_safe(0.3f / s.faceLuma), -1.5f, 1.5f);
-        if (std::fabs(ef) > 0.4f) {
-            float blended = 0.5f * (e + ef);
-            // Faces must not push the highlights far past white.
-            blended = std::min(blended, std::max(e, 0.0f) + 0.5f);
-            e = blended;
-        }
+        // Faces should end up neither dark nor washed out.
+        const float after = s.faceLuma * std::pow(2.0f, e);
+        float ef = 0;
+        if (after < 0.15f)
+            ef = 0.5f * log2f_safe(0.15f / after);
+        else if (after > 0.55f)
+            ef = 0.5f * log2f_safe(0.55f / after);
+        if (ef > 0.0f)
+            ef = std::min(ef, std::max(0.0f, log2f_safe(0.98f / hi) - e) + 0.3f);
+        e += ef;
     }
     return std::clamp(e, -2.0f, 3.0f);
 }
@@ -371,14 +377,17 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
 
         // Exposure.
         s = measure(thumb, tw, th, tablesFor(t), &pf.faces);
-        float e = 0, confidence = 1;
+        float e = 0;
         if (pr.autoExposure || pr.exposureStrength > 0 || pr.skinDepth > 0.0f || pr.skintoneExposure != 0)
-            e = exposureError(s, pr.faceAwareExposure != 0, &confidence);
+            e = exposureError(s, pf.clipWhite, pr.faceAwareExposure != 0);
         float strength = 0;
         if (pr.autoExposure) {
             static const float deadZone[3] = {0.3f, 0.12f, 0.0f};
             const float dz = deadZone[std::clamp(pr.aggressive, 0, 2)];
-            strength = std::fabs(e) > dz ? 100.0f * (std::fabs(e) - dz) / std::fabs(e) * confidence : 0.0f;
+            // Below the dead zone nothing, above twice it the full correction.
+            const float a = std::fabs(e);
+            const float ramp = dz > 0.0f ? std::clamp((a - dz) / dz, 0.0f, 1.0f) : 1.0f;
+            strength = 100.0f * ramp * ramp * (3.0f - 2.0f * ramp);
             const float top = pr.governor > 0 ? float(std::min(pr.governor, 150)) : 100.0f;
             strength = std::min(strength, top);
             strength = std::max(strength, float(std::clamp(pr.minStrength, 0, 150)));
@@ -433,9 +442,9 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         // Contrast toward a usual spread of tones.
         if (pr.contrastOn && pr.contrast > 0) {
             s = measure(thumb, tw, th, tablesFor(t));
-            const float target = 0.22f;
-            const float need = std::clamp((target / std::max(0.02f, s.lumaStd) - 1.0f) / 0.5f, 0.0f, 1.0f);
-            const float amount = std::clamp(pr.contrast / 100.0f, 0.0f, 1.0f) * (0.15f + 0.85f * need);
+            const float target = 0.17f;
+            const float need = std::clamp(target / std::max(0.02f, s.lumaStd) - 1.0f, 0.0f, 1.0f);
+            const float amount = std::clamp(pr.contrast / 100.0f, 0.0f, 1.0f) * (0.1f + 0.9f * need);
             const float pivot = std::clamp(s.lumaP[3], 0.3f, 0.65f);
             if (pr.contrastMode == 0) {
                 t.contrast = amount * 0.6f;

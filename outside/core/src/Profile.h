@@ -36,6 +36,7 @@ struct Profile {
     float blackPoint = 0; // encoded, low percentile of the smallest sample
     float whitePoint = 1; // encoded, high percentile of the largest sample
     float clipLow = 0, clipHigh = 0; // share of pixels at the ends
+    float clipWhite = 0; // share of pixels clipped in every channel
     float key = 0.18f; // log-average linear luminance
     float meanSaturation = 0;
 

@@ -60,7 +60,7 @@ ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTable
             linT[c][i] = tf.decode(tables.t[c][i]);
 
     double sumL = 0, sumL2 = 0, sumLog = 0, sumSat = 0, skinW = 0, skinY = 0;
-    uint64_t clipH = 0, clipL = 0;
+    uint64_t clipH = 0, clipL = 0, clipW = 0;
     for (uint64_t i = 0; i < n; ++i) {
         const uint8_t* p = rgb + 3 * i;
         const float r = tables.t[0][p[0]], g = tables.t[1][p[1]], b = tables.t[2][p[2]];
@@ -79,6 +79,8 @@ ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTable
         sumSat += mx - mn;
         if (mx >= 0.995f)
             ++clipH;
+        if (mn >= 0.98f)
+            ++clipW;
         if (mx <= 0.01f)
             ++clipL;
         const float w = skinWeight(r, g, b);
@@ -103,6 +105,7 @@ ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTable
     }
     s.clipHigh = float(double(clipH) / n);
     s.clipLow = float(double(clipL) / n);
+    s.clipWhite = float(double(clipW) / n);
     s.key = float(std::exp(sumLog / n) - 1e-3);
     s.meanSaturation = float(sumSat / n);
     s.skinShare = float(skinW / n);

@@ -23,7 +23,7 @@ struct ImageStats {
     float minP005 = 0, minP05 = 0; // 0.05 and 0.5 percent of the smallest sample
     float maxP995 = 1, maxP999 = 1; // 99.5 and 99.9 percent of the largest sample
     float chanP[3][2] = {}; // 0.5 and 99.5 percent of each channel
-    float clipHigh = 0, clipLow = 0;
+    float clipHigh = 0, clipLow = 0, clipWhite = 0;
     float key = 0.18f; // log-average linear luminance
     float meanSaturation = 0; // mean of (max - min) of encoded samples
     float skinShare = 0, skinLuma = 0; // skin pixels and their mean linear luminance
