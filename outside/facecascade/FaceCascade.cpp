@@ -122,7 +122,7 @@ std::vector<Face> detect(const cv::Mat& grey, int minFace, bool withEyes)
     try {
         cv::Mat eq;
         cv::equalizeHist(grey, eq);
-        s.face.detectMultiScale(eq, boxes, support, 1.15, 4, 0, cv::Size(minFace, minFace));
+        s.face.detectMultiScale(eq, boxes, support, 1.25, 4, 0, cv::Size(minFace, minFace));
     } catch (const cv::Exception&) {
         return out;
     }

@@ -34,7 +34,15 @@ bool makeSmallCopy(const VXMIMAGE& image, const Format& fmt, int maxSide, std::v
             const double s = double(maxSide) / longSide;
             const int w = std::max(1, int(std::lround(image.width * s)));
             const int h = std::max(1, int(std::lround(image.height * s)));
-            cv::resize(src, small, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+            // Whole-number reductions are the fast case of area averaging.
+            const int whole = std::min(image.width / w, image.height / h);
+            if (whole >= 2 && (image.width / whole > w || image.height / whole > h)) {
+                cv::Mat step;
+                cv::resize(src, step, cv::Size(image.width / whole, image.height / whole), 0, 0, cv::INTER_AREA);
+                cv::resize(step, small, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+            } else {
+                cv::resize(src, small, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+            }
         } else {
             small = src;
         }
@@ -70,7 +78,7 @@ NoiseEstimate estimateNoise(const VXMIMAGE& image, const Format& fmt)
     constexpr int B = 14; // block side; the Laplacian needs one more pixel on each side
     if (image.width < B + 2 || image.height < B + 2)
         return est;
-    const int gx = std::min(32, (image.width - 2) / B), gy = std::min(32, (image.height - 2) / B);
+    const int gx = std::min(24, (image.width - 2) / B), gy = std::min(24, (image.height - 2) / B);
     std::vector<float> sigY, sigC;
     sigY.reserve(size_t(gx) * gy);
     sigC.reserve(size_t(gx) * gy);
@@ -135,9 +143,17 @@ namespace {
 
 // Colour cast from the pixels that are nearly grey, refined a few times, with
 // a guard against scenes ruled by one real colour.
-void estimateCast(const std::vector<uint8_t>& rgb, int width, int height, Profile* p)
+void estimateCast(const std::vector<uint8_t>& full, int fullWidth, int fullHeight, Profile* p)
 {
-    const size_t n = size_t(width) * height;
+    // Every other pixel of every other row is plenty for a global estimate.
+    std::vector<uint8_t> rgb;
+    rgb.reserve(size_t(fullWidth / 2 + 1) * (fullHeight / 2 + 1) * 3);
+    for (int y = 0; y < fullHeight; y += 2)
+        for (int x = 0; x < fullWidth; x += 2) {
+            const uint8_t* e = &full[3 * (size_t(y) * fullWidth + x)];
+            rgb.insert(rgb.end(), e, e + 3);
+        }
+    const size_t n = rgb.size() / 3;
     const TransferTables& tf = transfer();
     std::vector<float> lin(n * 3);
     for (size_t i = 0; i < n * 3; ++i)
@@ -217,20 +233,27 @@ void estimateCast(const std::vector<uint8_t>& rgb, int width, int height, Profil
     // White patch: the bright end of each channel among unclipped pixels.
     float wp[3] = {1, 1, 1};
     {
-        std::vector<float> ch[3];
+        uint32_t hist[3][256] = {};
+        size_t used = 0;
         for (size_t i = 0; i < n; ++i) {
             const uint8_t* e = &rgb[3 * i];
             if (std::max(e[0], std::max(e[1], e[2])) >= 250)
                 continue;
             for (int c = 0; c < 3; ++c)
-                ch[c].push_back(lin[3 * i + c]);
+                hist[c][e[c]]++;
+            ++used;
         }
-        if (ch[0].size() > n / 20) {
+        if (used > n / 20) {
             float top[3];
             for (int c = 0; c < 3; ++c) {
-                auto at = ch[c].begin() + ptrdiff_t(ch[c].size() * 99 / 100);
-                std::nth_element(ch[c].begin(), at, ch[c].end());
-                top[c] = std::max(1e-3f, *at);
+                size_t acc = 0;
+                int v = 0;
+                for (; v < 255; ++v) {
+                    acc += hist[c][v];
+                    if (acc * 100 >= used * 99)
+                        break;
+                }
+                top[c] = std::max(1e-3f, tf.toLinear8[v]);
             }
             wp[0] = top[1] / top[0];
             wp[2] = top[1] / top[2];
@@ -293,10 +316,19 @@ void cartoonDescriptors(const std::vector<uint8_t>& rgb, int width, int height, 
     if (n < 4)
         return;
     // 0..15 hue, 16..31 saturation, 32..47 luma histograms; 48..79 gradients.
+    static const std::vector<uint8_t> gradBin = [] {
+        std::vector<uint8_t> t(1531);
+        for (int g = 0; g <= 1530; ++g)
+            t[size_t(g)] = uint8_t(g == 0 ? 0 : std::min(31, 1 + int(std::log2(double(g)) * 3.0)));
+        return t;
+    }();
     std::vector<uint32_t> colours(4096);
     double flat = 0, edges = 0, sat = 0, sat2 = 0, lum = 0, lum2 = 0;
-    for (int y = 0; y < height; ++y) {
+    // Every other row is enough for these shares.
+    size_t counted = 0;
+    for (int y = 0; y < height; y += 2) {
         for (int x = 0; x < width; ++x) {
+            ++counted;
             const uint8_t* e = &rgb[3 * (size_t(y) * width + x)];
             const float r = e[0] / 255.0f, g = e[1] / 255.0f, b = e[2] / 255.0f;
             const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
@@ -329,13 +361,13 @@ void cartoonDescriptors(const std::vector<uint8_t>& rgb, int width, int height, 
                     flat += 1;
                 if (grad > 60)
                     edges += 1;
-                const int gb = grad == 0 ? 0 : std::min(31, 1 + int(std::log2(double(grad)) * 3.0));
-                d[48 + gb] += 1.0f;
+                d[48 + gradBin[std::min(grad, 1530)]] += 1.0f;
             }
         }
     }
+    const size_t n2 = std::max<size_t>(1, counted);
     for (int i = 0; i < 80; ++i)
-        d[i] /= float(n);
+        d[i] /= float(n2);
     std::vector<uint32_t> sorted(colours);
     std::partial_sort(sorted.begin(), sorted.begin() + 8, sorted.end(), std::greater<uint32_t>());
     double top8 = 0;
@@ -344,14 +376,14 @@ void cartoonDescriptors(const std::vector<uint8_t>& rgb, int width, int height, 
         top8 += sorted[i];
     for (uint32_t c : colours)
         distinct += c > 0;
-    const double ms = sat / n, ml = lum / n;
-    d[80] = float(flat / n);
+    const double ms = sat / n2, ml = lum / n2;
+    d[80] = float(flat / n2);
     d[81] = float(distinct / 4096.0);
-    d[82] = float(edges / n);
+    d[82] = float(edges / n2);
     d[83] = float(ms);
-    d[84] = float(std::sqrt(std::max(0.0, sat2 / n - ms * ms)));
-    d[85] = float(std::sqrt(std::max(0.0, lum2 / n - ml * ml)));
-    d[86] = float(top8 / n);
+    d[84] = float(std::sqrt(std::max(0.0, sat2 / n2 - ms * ms)));
+    d[85] = float(std::sqrt(std::max(0.0, lum2 / n2 - ml * ml)));
+    d[86] = float(top8 / n2);
     d[87] = std::min(1.0f, noise / 10.0f);
     d[88] = p->skinShare;
     d[89] = (d[84] < 0.03f && d[85] < 0.03f) ? 1.0f : 0.0f;
@@ -369,12 +401,11 @@ void detectFaces(const std::vector<uint8_t>& rgb, int width, int height, Profile
         cv::Mat grey;
         cv::cvtColor(src, grey, cv::COLOR_RGB2GRAY);
         const int longSide = std::max(width, height);
-        double s = 1.0;
-        if (longSide > 640) {
-            s = 640.0 / longSide;
+        if (longSide > 400) {
+            const double s = 400.0 / longSide;
             cv::resize(grey, grey, cv::Size(), s, s, cv::INTER_AREA);
         }
-        const int minFace = std::max(20, std::min(grey.cols, grey.rows) / 16);
+        const int minFace = std::max(24, std::min(grey.cols, grey.rows) / 12);
         std::vector<facecascade::Face> faces = facecascade::detect(grey, minFace, true);
         for (const facecascade::Face& f : faces) {
             FaceBox b {};
@@ -448,7 +479,7 @@ Profile* analyse(const VXMIMAGE& image, const Format& fmt, uint32_t features, in
 
         std::vector<uint8_t> rgb;
         int w = 0, h = 0;
-        if (!makeSmallCopy(image, fmt, 1000, &rgb, &w, &h)) {
+        if (!makeSmallCopy(image, fmt, 640, &rgb, &w, &h)) {
             p->header.flags |= VXM_PROFILE_ERROR;
             p->header.status = 7;
             return p;
@@ -456,17 +487,10 @@ Profile* analyse(const VXMIMAGE& image, const Format& fmt, uint32_t features, in
         p->analysedWidth = w;
         p->analysedHeight = h;
 
-        // The planning copy.
-        {
-            VXMIMAGE a {w, h, w * 3, VXM_FMT_RGB8, rgb.data()};
-            Format af;
-            formatFromCode(VXM_FMT_RGB8, &af);
-            if (!makeSmallCopy(a, af, 480, &p->thumb, &p->thumbWidth, &p->thumbHeight)) {
-                p->header.flags |= VXM_PROFILE_ERROR;
-                p->header.status = 7;
-                return p;
-            }
-        }
+        // The planning copy is the analysis copy itself.
+        p->thumb = rgb;
+        p->thumbWidth = w;
+        p->thumbHeight = h;
 
         const bool faceKit = !engine || engine->faceDetection.load() != 0;
         if (faceKit && !(features & VXM_CALC_EXTREME))

@@ -122,6 +122,7 @@ struct ColourSteps {
     float skinTone = 0; // 0..1
     bool hdContrast = false;
     float hdAmount = 0, hdPivot = 0.5f;
+    float hdDelta[1025] = {}; // curve(y) - y, sampled at y * 1024
     std::vector<SelectiveRange> ranges;
 };
 
@@ -199,7 +200,7 @@ inline void colourPixel(float* p, const float* in, const ColourSteps& cs)
     }
     if (cs.hdContrast) {
         const float y = luma(r, g, b);
-        const float d = sigmoidCurve(clamp01(y), cs.hdAmount, cs.hdPivot) - y;
+        const float d = cs.hdDelta[int(clamp01(y) * 1024.0f + 0.5f)];
         r += d;
         g += d;
         b += d;
@@ -454,6 +455,8 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
                 cs.hdContrast = true;
                 cs.hdAmount = amount * 0.5f;
                 cs.hdPivot = pivot;
+                for (int i = 0; i <= 1024; ++i)
+                    cs.hdDelta[i] = sigmoidCurve(i / 1024.0f, cs.hdAmount, pivot) - i / 1024.0f;
                 cs.any = true;
             }
         }
@@ -578,6 +581,94 @@ void lightDiffusion(const VXMIMAGE& image, const Format& fmt, float amount, int 
     });
 }
 
+constexpr int kGrid = 33;
+
+struct Grid {
+    std::vector<float> v; // kGrid^3 entries of red, green, blue; red index slowest
+    const float* at(int r, int g, int b) const { return &v[3 * ((size_t(r) * kGrid + g) * kGrid + b)]; }
+};
+
+Grid buildGrid(const Plan& plan, int threads)
+{
+    Grid grid;
+    grid.v.resize(size_t(kGrid) * kGrid * kGrid * 3);
+    parallelFor(kGrid, threads, [&](int r) {
+        for (int g = 0; g < kGrid; ++g)
+            for (int b = 0; b < kGrid; ++b) {
+                const float in[3] = {r / float(kGrid - 1), g / float(kGrid - 1), b / float(kGrid - 1)};
+                float* out = &grid.v[3 * ((size_t(r) * kGrid + g) * kGrid + b)];
+                for (int c = 0; c < 3; ++c)
+                    out[c] = toneOf(in[c], c, plan.tone);
+                colourPixel(out, in, plan.colour);
+            }
+    });
+    return grid;
+}
+
+inline void tetrahedral(const Grid& grid, int ir, int ig, int ib, float fr, float fg, float fb, float* out)
+{
+    const float* c000 = grid.at(ir, ig, ib);
+    const float* c111 = grid.at(ir + 1, ig + 1, ib + 1);
+    const float *a, *b;
+    float w0, w1, w2, w3;
+    if (fr >= fg) {
+        if (fg >= fb) {
+            a = grid.at(ir + 1, ig, ib), b = grid.at(ir + 1, ig + 1, ib);
+            w0 = 1 - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb;
+        } else if (fr >= fb) {
+            a = grid.at(ir + 1, ig, ib), b = grid.at(ir + 1, ig, ib + 1);
+            w0 = 1 - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg;
+        } else {
+            a = grid.at(ir, ig, ib + 1), b = grid.at(ir + 1, ig, ib + 1);
+            w0 = 1 - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg;
+        }
+    } else {
+        if (fb >= fg) {
+            a = grid.at(ir, ig, ib + 1), b = grid.at(ir, ig + 1, ib + 1);
+            w0 = 1 - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr;
+        } else if (fb >= fr) {
+            a = grid.at(ir, ig + 1, ib), b = grid.at(ir, ig + 1, ib + 1);
+            w0 = 1 - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr;
+        } else {
+            a = grid.at(ir, ig + 1, ib), b = grid.at(ir + 1, ig + 1, ib);
+            w0 = 1 - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        out[c] = w0 * c000[c] + w1 * a[c] + w2 * b[c] + w3 * c111[c];
+}
+
+template <typename T>
+void gridRows(const VXMIMAGE& image, const Format& fmt, const Grid& grid, int y0, int y1)
+{
+    constexpr float maxV = sizeof(T) == 1 ? 255.0f : 65535.0f;
+    const int n = fmt.channels, ri = fmt.redIndex(), bi = fmt.blueIndex(), w = image.width;
+    const float k = float(kGrid - 1) / maxV;
+    for (int y = y0; y < y1; ++y) {
+        T* p = reinterpret_cast<T*>(rowPtrMut(image, y));
+        for (int x = 0; x < w; ++x, p += n) {
+            const float vr = p[ri] * k, vg = p[1] * k, vb = p[bi] * k;
+            const int ir = std::min(kGrid - 2, int(vr)), ig = std::min(kGrid - 2, int(vg)), ib = std::min(kGrid - 2, int(vb));
+            float out[3];
+            tetrahedral(grid, ir, ig, ib, vr - ir, vg - ig, vb - ib, out);
+            p[ri] = T(clamp01(out[0]) * maxV + 0.5f);
+            p[1] = T(clamp01(out[1]) * maxV + 0.5f);
+            p[bi] = T(clamp01(out[2]) * maxV + 0.5f);
+        }
+    }
+}
+
+void applyGrid(const VXMIMAGE& image, const Format& fmt, const Plan& plan, int threads)
+{
+    const Grid grid = buildGrid(plan, threads);
+    parallelRows(image.height, 32, threads, [&](int y0, int y1) {
+        if (fmt.is16)
+            gridRows<uint16_t>(image, fmt, grid, y0, y1);
+        else
+            gridRows<uint8_t>(image, fmt, grid, y0, y1);
+    });
+}
+
 } // namespace
 
 int applyCorrection(const VXMIMAGE& image, const Format& fmt, const Profile& profile, VXMPARAM* param, int threads)
@@ -620,31 +711,9 @@ int applyCorrection(const VXMIMAGE& image, const Format& fmt, const Profile& pro
                     parallelRows(image.height, 64, threads, [&](int y0, int y1) { applyRowsLut(image, fmt, lut, y0, y1); });
                 }
             } else {
-                // Tone table into floats, then the colour steps per pixel.
-                const int knotsN = fmt.is16 ? 4097 : 256;
-                std::vector<float> knots[3];
-                for (int c = 0; c < 3; ++c) {
-                    knots[c].resize(knotsN);
-                    for (int i = 0; i < knotsN; ++i)
-                        knots[c][i] = toneOf(i / float(knotsN - 1), c, plan.tone);
-                }
-                const int w = image.width;
-                parallelRows(image.height, 32, threads, [&](int y0, int y1) {
-                    std::vector<float> in(size_t(w) * 3), out(size_t(w) * 3);
-                    for (int y = y0; y < y1; ++y) {
-                        uint8_t* row = rowPtrMut(image, y);
-                        readRowRGB(row, w, fmt, in.data());
-                        for (size_t i = 0; i < in.size(); ++i) {
-                            const int c = int(i % 3);
-                            const float v = in[i] * float(knotsN - 1);
-                            const int k = std::min(knotsN - 2, int(v));
-                            out[i] = knots[c][k] + (knots[c][k + 1] - knots[c][k]) * (v - k);
-                        }
-                        for (int x = 0; x < w; ++x)
-                            colourPixel(&out[size_t(x) * 3], &in[size_t(x) * 3], plan.colour);
-                        writeRowRGB(row, w, fmt, out.data());
-                    }
-                });
+                // Tone and colour steps are functions of the pixel alone:
+                // sample them once on a grid and interpolate (tetrahedral).
+                applyGrid(image, fmt, plan, threads);
             }
         }
         if (plan.diffusion > 0.0f)

@@ -1,5 +1,6 @@
 #include "Stats.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Color.h"
@@ -35,6 +36,20 @@ float percentile(const std::vector<uint32_t>& hist, uint64_t total, double fract
     return 1.0f;
 }
 
+// log(y + 0.001) for y in 0..1 from a table.
+inline float logLuma(float y)
+{
+    static const std::vector<float> table = [] {
+        std::vector<float> t(4098);
+        for (int i = 0; i <= 4097; ++i)
+            t[size_t(i)] = std::log(std::min(1.0f, i / 4096.0f) + 1e-3f);
+        return t;
+    }();
+    const float v = std::clamp(y, 0.0f, 1.0f) * 4096.0f;
+    const int i = int(v);
+    return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * (v - float(i));
+}
+
 inline int bin(float v)
 {
     int b = int(v * (kBins - 1) + 0.5f);
@@ -47,7 +62,7 @@ ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTable
     const std::vector<FaceBox>* faces)
 {
     ImageStats s;
-    const uint64_t n = uint64_t(width) * height;
+    uint64_t n = uint64_t(width) * height;
     if (n == 0)
         return s;
     std::vector<uint32_t> hLuma(kBins), hMin(kBins), hMax(kBins), hChan[3];
@@ -61,8 +76,13 @@ ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTable
 
     double sumL = 0, sumL2 = 0, sumLog = 0, sumSat = 0, skinW = 0, skinY = 0;
     uint64_t clipH = 0, clipL = 0, clipW = 0;
-    for (uint64_t i = 0; i < n; ++i) {
-        const uint8_t* p = rgb + 3 * i;
+    // Large images are sampled at every other pixel of every other row.
+    const int step = n > 120000 ? 2 : 1;
+    uint64_t sampled = 0;
+    for (int y = 0; y < height; y += step)
+        for (int x = 0; x < width; x += step) {
+        ++sampled;
+        const uint8_t* p = rgb + 3 * (size_t(y) * width + x);
         const float r = tables.t[0][p[0]], g = tables.t[1][p[1]], b = tables.t[2][p[2]];
         const float l = luma(r, g, b);
         const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
@@ -75,7 +95,7 @@ ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTable
         sumL += l;
         sumL2 += double(l) * l;
         const float yl = 0.2126f * linT[0][p[0]] + 0.7152f * linT[1][p[1]] + 0.0722f * linT[2][p[2]];
-        sumLog += std::log(yl + 1e-3f);
+        sumLog += logLuma(yl);
         sumSat += mx - mn;
         if (mx >= 0.995f)
             ++clipH;
@@ -89,6 +109,7 @@ ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTable
             skinY += w * yl;
         }
     }
+    n = sampled;
     s.count = int(std::min<uint64_t>(n, 0x7fffffff));
     s.lumaMean = float(sumL / n);
     s.lumaStd = float(std::sqrt(std::max(0.0, sumL2 / n - (sumL / n) * (sumL / n))));
