@@ -220,9 +220,9 @@ int VXM_BGSyncApply(VXMIMAGE* image, const uint8_t* mask, VXM_ENGINE engine, int
     int tolerance, int background, int foreground, int targetR, int targetG, int targetB, double r, double g,
     double b);
 
-// For a skin-tone type (0 .. 5, lightest first), the 32-hex-digit identifier
+// For a skin-tone type (0 .. 11, palest first), the 32-hex-digit identifier
 // of a built-in look and two strengths; null for an unknown type. The
-// identifiers are the look folder's "skintone/skintone_<type>.cube".
+// identifiers are the MD5 of the look folder's "skintone/typeNN.cube".
 const char* VXM_GetAutoSkintoneParameters(int type, int* lutStrength, int* exposureStrength);
 
 } // extern "C"

@@ -376,16 +376,25 @@ const char* VXM_GetAutoSkintoneParameters(int type, int* lutStrength, int* expos
         int lut;
         int exposure;
     };
-    // Looks "skintone/skintone_<type>.cube" of the built-in look folder.
-    static const Entry entries[6] = {
-        {"81d48de246c0ffa6b1480cda8470dd74", 30, -10},
-        {"d6a43eb26085721b5acb604acc8fa80d", 35, -5},
-        {"4254629e06c891b86544339df0d3f46e", 40, 0},
-        {"a061973eebe36f573311faba9c2bb08e", 45, 5},
-        {"efbbca29fc997a9b3989b648823fde75", 50, 10},
-        {"29e53e6183439f63c6a5e418c0e9a2a0", 55, 15},
+    // Looks "skintone/typeNN.cube" of the built-in look folder, identified by
+    // the MD5 of that relative path. Types run from the palest (0) to the
+    // darkest (11): pale skin gets a gentler look and less brightening, dark
+    // skin a stronger look and more lift in the exposure.
+    static const Entry entries[12] = {
+        {"b779bbf3caac1a5028b4e65376520bb8", 30, -10},
+        {"5f07dfe0e941a67ac850a6d887c00cfd", 32, -8},
+        {"0461bcb38b2af46a28910252667da624", 35, -6},
+        {"9e6f96662fa02f38d4e057ea647601f9", 38, -4},
+        {"e00da9a6c88a2c8d1897f5fd0a582eaa", 40, -2},
+        {"de60b4356431d6c46941e301ef63d47f", 42, 0},
+        {"42e0b2a7f46d3672ecea7b54f753a108", 45, 2},
+        {"b92899c58d43bd515a9a978b08f9bfc3", 48, 5},
+        {"dae5987f840599389c78382e07805e0f", 50, 8},
+        {"5487c8ee7d2da8db5dabe08cfc3beaac", 52, 10},
+        {"5095a0def740bd51fb5b93c41f00fec9", 55, 12},
+        {"4bf28ee7a4495b18fd72589f19f17f6f", 58, 15},
     };
-    if (type < 0 || type > 5)
+    if (type < 0 || type > 11)
         return nullptr;
     if (lutStrength)
         *lutStrength = entries[type].lut;

@@ -439,7 +439,7 @@ TEST_P(CoreContract, EngineOptionsModelsAndSkinTones)
     VXMPARAM p = toCoreParams(automaticSettings(true));
     EXPECT_EQ(lib.Apply(&img, engine, profile, &p, 0, 100, 0), 0) << "single-threaded";
     lib.ReleaseProfile(profile);
-    for (int type = 0; type <= 5; ++type) {
+    for (int type = 0; type <= 11; ++type) {
         int lut = -1, exposure = -1000;
         const char* look = lib.GetAutoSkintoneParameters(type, &lut, &exposure);
         ASSERT_NE(look, nullptr);
@@ -447,6 +447,9 @@ TEST_P(CoreContract, EngineOptionsModelsAndSkinTones)
         EXPECT_GE(lut, 0);
         EXPECT_GT(exposure, -100);
     }
+    // The MD5 of the built-in look "skintone/type00.cube".
+    EXPECT_STREQ(lib.GetAutoSkintoneParameters(0, nullptr, nullptr), "b779bbf3caac1a5028b4e65376520bb8");
+    EXPECT_EQ(lib.GetAutoSkintoneParameters(12, nullptr, nullptr), nullptr);
 }
 
 TEST_P(CoreContract, FindsTheAstronautsFace)
