@@ -1,0 +1,391 @@
+#include "BitmapUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <QPainter>
+#include <QString>
+#include <QTransform>
+
+#include <libyuv/convert_argb.h>
+#include <libyuv/planar_functions.h>
+#include <libyuv/rotate_argb.h>
+#include <libyuv/scale_argb.h>
+
+#include "ExifReader.h"
+#include "ParallelRows.h"
+
+namespace {
+
+std::string lowerExtension(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+int inverseOrientation(int n)
+{
+    if (n == 6)
+        return 8;
+    if (n == 8)
+        return 6;
+    return n;
+}
+
+// Maps points of the (already scaled) stored image onto the upright result
+// of size w x h, for orientation n in a y-down coordinate system.
+QTransform orientationTransform(int n, double w, double h)
+{
+    switch (n) {
+    case 2:
+        return QTransform(-1, 0, 0, 1, w, 0);
+    case 3:
+        return QTransform(-1, 0, 0, -1, w, h);
+    case 4:
+        return QTransform(1, 0, 0, -1, 0, h);
+    case 5:
+        return QTransform(0, 1, 1, 0, 0, 0);
+    case 6:
+        return QTransform(0, 1, -1, 0, w, 0);
+    case 7:
+        return QTransform(0, -1, -1, 0, w, h);
+    case 8:
+        return QTransform(0, -1, 1, 0, 0, h);
+    default:
+        return QTransform();
+    }
+}
+
+// A QImage over the bitmap's pixels, converting only 16-bit three-sample
+// bitmaps (which Qt 5 has no format for) into the scratch copy.
+QImage qimageFor(const Bitmap& b, QImage* scratch)
+{
+    if (b.bitsPerSample() == 8)
+        return QImage(b.data(), b.width(), b.height(), b.bytesPerRow(),
+            b.hasAlpha() ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGB888);
+    if (b.hasAlpha())
+        return QImage(b.data(), b.width(), b.height(), b.bytesPerRow(), QImage::Format_RGBA64_Premultiplied);
+    *scratch = QImage(b.width(), b.height(), QImage::Format_RGBX64);
+    for (int y = 0; y < b.height(); ++y) {
+        const auto* in = reinterpret_cast<const uint16_t*>(b.row(y));
+        auto* out = reinterpret_cast<uint16_t*>(scratch->scanLine(y));
+        for (int x = 0; x < b.width(); ++x) {
+            out[4 * x] = in[3 * x];
+            out[4 * x + 1] = in[3 * x + 1];
+            out[4 * x + 2] = in[3 * x + 2];
+            out[4 * x + 3] = 0xFFFF;
+        }
+    }
+    return *scratch;
+}
+
+// Draws src into dst through the transform, with smooth scaling.
+void drawInto(const Bitmap& src, const Bitmap& dst, const QTransform& transform)
+{
+    QImage scratch;
+    const QImage source = qimageFor(src, &scratch);
+    QImage target(dst.data(), dst.width(), dst.height(), dst.bytesPerRow(),
+        dst.bitsPerSample() == 16 ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA8888_Premultiplied);
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setTransform(transform);
+    painter.drawImage(QPointF(0, 0), source);
+}
+
+// libyuv treats four-byte pixels without regard to their channel order.
+bool orientARGB(const Bitmap& src, const Bitmap& dst, int n)
+{
+    const int w = src.width();
+    const int h = src.height();
+    const uint8_t* s = src.data();
+    const int ss = src.bytesPerRow();
+    uint8_t* d = dst.data();
+    const int ds = dst.bytesPerRow();
+    switch (n) {
+    case 1:
+        return libyuv::ARGBCopy(s, ss, d, ds, w, h) == 0;
+    case 2:
+        return libyuv::ARGBMirror(s, ss, d, ds, w, h) == 0;
+    case 3:
+        return libyuv::ARGBRotate(s, ss, d, ds, w, h, libyuv::kRotate180) == 0;
+    case 4:
+        return libyuv::ARGBCopy(s, ss, d, ds, w, -h) == 0;
+    case 5: // upside down, then a quarter turn clockwise: the transpose
+        return libyuv::ARGBRotate(s, ss, d, ds, w, -h, libyuv::kRotate90) == 0;
+    case 6:
+        return libyuv::ARGBRotate(s, ss, d, ds, w, h, libyuv::kRotate90) == 0;
+    case 7: // upside down, then a quarter turn anticlockwise: the transverse
+        return libyuv::ARGBRotate(s, ss, d, ds, w, -h, libyuv::kRotate270) == 0;
+    case 8:
+        return libyuv::ARGBRotate(s, ss, d, ds, w, h, libyuv::kRotate270) == 0;
+    default:
+        return false;
+    }
+}
+
+bool scaleARGB(const Bitmap& src, const Bitmap& dst)
+{
+    // Bands of destination rows scale in parallel; each clips the same
+    // whole-image scaling so the bands join seamlessly.
+    bool ok = true;
+    parallelRows(dst.height(), [&](int y0, int y1) {
+        if (libyuv::ARGBScaleClip(src.data(), src.bytesPerRow(), src.width(), src.height(), dst.data(),
+                dst.bytesPerRow(), dst.width(), dst.height(), 0, y0, dst.width(), y1 - y0, libyuv::kFilterBox)
+            != 0)
+            ok = false;
+    });
+    return ok;
+}
+
+} // namespace
+
+bool BitmapUtils::isRaw(const std::string& path)
+{
+    static const char* const kNotRaw[] = { "jpg", "jpeg", "tif", "tiff", "bmp", "png", "gif" };
+    const std::string ext = lowerExtension(path);
+    for (const char* e : kNotRaw)
+        if (ext == e)
+            return false;
+    return true;
+}
+
+DecodedImage BitmapUtils::CreateCGImageFromPath(const std::string& path)
+{
+    std::string type;
+    if (!ImageFileDecoder::openSource(path, &type))
+        return DecodedImage();
+    DecodedImage image = ImageFileDecoder::decode(path);
+    if (type != "public.jpeg")
+        return image;
+    if (image.isNull() || image.model != DecodedImage::RGB) {
+        qWarning("invalid or non-RGB source image, unsupported");
+        return DecodedImage();
+    }
+    return image;
+}
+
+Bitmap BitmapUtils::sRGBA8FromCGImageRef(DecodedImage&& image)
+{
+    if (image.isNull())
+        return Bitmap();
+    Bitmap pixels = std::move(image.pixels);
+    const std::vector<uint8_t> icc = std::move(image.iccProfile);
+    const ColorManagement::AlphaMode alpha = image.alpha;
+    image = DecodedImage();
+    // The decoded buffer is ours alone, so an 8-bit image converts in place.
+    return ColorManagement::toSRGBA8(pixels, icc, alpha, true);
+}
+
+Bitmap BitmapUtils::sRGBA8imageFromFileName(const std::string& path, int* iso, int* orientation,
+    bool* flashNotFired, std::string* cameraModel)
+{
+    std::string type;
+    if (!ImageFileDecoder::openSource(path, &type)) {
+        qWarning("Plugin: file open failed create CGImage from %s", path.c_str());
+        return Bitmap();
+    }
+    qDebug("image type= %s", type.empty() ? "(null)" : type.c_str());
+    DecodedImage image = CreateCGImageFromPath(path);
+    if (image.isNull() || image.model != DecodedImage::RGB) {
+        qWarning("invalid or non-RGB source image, unsupported");
+        return Bitmap();
+    }
+    const ExifFacts exif = ExifReader::read(path);
+    if (orientation)
+        *orientation = exif.orientation;
+    if (iso && exif.hasIso)
+        *iso = exif.iso;
+    if (flashNotFired)
+        *flashNotFired = exif.flashNotFired;
+    if (cameraModel)
+        *cameraModel = exif.cameraModel();
+    return sRGBA8FromCGImageRef(std::move(image));
+}
+
+bool BitmapUtils::getExifOrientation(int* orientation, int* iso, const std::string& path)
+{
+    if (!ImageFileDecoder::openSource(path, nullptr))
+        return false;
+    const ExifFacts exif = ExifReader::read(path);
+    if (orientation)
+        *orientation = exif.orientation;
+    if (iso)
+        *iso = exif.hasIso ? exif.iso : -1;
+    return true;
+}
+
+Bitmap BitmapUtils::scaledImageRep(const Bitmap& b, int orientation, int maxDim, int bps, Bitmap::ColorSpace space)
+{
+    if (b.isNull() || (bps != 8 && bps != 16))
+        return Bitmap();
+    const int n = std::abs(orientation);
+    const bool quarterTurn = n >= 5 && n <= 8;
+    const int baseW = quarterTurn ? b.height() : b.width();
+    const int baseH = quarterTurn ? b.width() : b.height();
+    float s = 1;
+    if (baseW > maxDim || baseH > maxDim)
+        s = float(std::min(double(maxDim) / baseW, double(maxDim) / baseH));
+    const int w = std::max(1, int(double(baseW) * double(s)));
+    const int h = std::max(1, int(double(baseH) * double(s)));
+    Bitmap result = Bitmap::create(w, h, bps, 4, space);
+    if (result.isNull())
+        return result;
+    const int effective = n >= 2 && n <= 8 ? (orientation < 0 ? inverseOrientation(n) : n) : 1;
+
+    if (b.bitsPerSample() == 8 && b.samplesPerPixel() == 4 && bps == 8) {
+        if (s == 1 && w == baseW && h == baseH) {
+            if (orientARGB(b, result, effective))
+                return result;
+        } else if (effective == 1) {
+            if (scaleARGB(b, result))
+                return result;
+        } else {
+            // Scale in the stored orientation, then turn.
+            Bitmap scaled = Bitmap::create(quarterTurn ? h : w, quarterTurn ? w : h, 8, 4, space);
+            if (!scaled.isNull() && scaleARGB(b, scaled) && orientARGB(scaled, result, effective))
+                return result;
+        }
+    }
+
+    // Stored-image axes scale onto the result's axes so that it is filled.
+    const double sx = double(quarterTurn ? h : w) / b.width();
+    const double sy = double(quarterTurn ? w : h) / b.height();
+    drawInto(b, result, QTransform::fromScale(sx, sy) * orientationTransform(effective, w, h));
+    return result;
+}
+
+void BitmapUtils::bitmapExifCompensated(Bitmap* b, int orientation, bool invert)
+{
+    if (!b || b->isNull() || orientation == 1)
+        return;
+    const int maxDim = std::max(b->width(), b->height());
+    Bitmap turned
+        = scaledImageRep(*b, invert ? -orientation : orientation, maxDim, b->bitsPerSample(), Bitmap::DeviceRGB);
+    if (!turned.isNull())
+        *b = turned;
+}
+
+std::unique_ptr<QImage> BitmapUtils::CreateARGBBitmapContext(QSize size, bool hasColorSpace, uint8_t* data,
+    int bitsPerChannel, int bytesPerRow)
+{
+    if (!hasColorSpace)
+        return nullptr;
+    if (!data) {
+        std::fputs("Memory not allocated!", stderr);
+        return nullptr;
+    }
+    const QImage::Format format
+        = bitsPerChannel == 8 ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA64_Premultiplied;
+    auto image = std::make_unique<QImage>(data, size.width(), size.height(), bytesPerRow, format);
+    if (image->isNull() || (bitsPerChannel != 8 && bitsPerChannel != 16)) {
+        std::fputs("Context not created!", stderr);
+        return nullptr;
+    }
+    return image;
+}
+
+std::unique_ptr<QImage> BitmapUtils::CreateRGBBitmapContext(QSize size, bool hasColorSpace, uint8_t* data,
+    int bitsPerChannel)
+{
+    if (!hasColorSpace)
+        return nullptr;
+    if (!data) {
+        std::fputs("Memory not allocated!", stderr);
+        return nullptr;
+    }
+    // Qt 5 has no three-sample 16-bit format.
+    if (bitsPerChannel != 8) {
+        std::fputs("Context not created!", stderr);
+        return nullptr;
+    }
+    auto image
+        = std::make_unique<QImage>(data, size.width(), size.height(), size.width() * 3, QImage::Format_RGB888);
+    if (image->isNull()) {
+        std::fputs("Context not created!", stderr);
+        return nullptr;
+    }
+    return image;
+}
+
+Bitmap BitmapUtils::bitmapForTransfer(const VXMImageTransfer& t, Bitmap::ColorSpace space)
+{
+    const int bps = t.depth ? 16 : 8;
+    const int bytesPerSample = bps / 8;
+    const bool alpha = t.stride >= t.width * 4 * bytesPerSample;
+    return Bitmap::wrap(t.data, t.width, t.height, bps, alpha ? 4 : 3, t.stride, space);
+}
+
+VXMImageTransfer* BitmapUtils::allocScaledTransfer(const VXMImageTransfer* t, int newWidth)
+{
+    if (!t || !t->data || t->width <= 0 || t->height <= 0 || newWidth <= 0)
+        return nullptr;
+    const int bps = t->depth ? 16 : 8;
+    const int spp = t->hasAlpha ? 4 : 3;
+    const Bitmap src = Bitmap::wrap(t->data, t->width, t->height, bps, spp, t->stride, Bitmap::DeviceRGB);
+    if (src.isNull())
+        return nullptr;
+    const int newHeight = std::max(1, int(double(newWidth) / t->width * t->height));
+    // Draw into a four-sample bitmap, then keep the source's sample layout.
+    Bitmap drawn = Bitmap::create(newWidth, newHeight, bps, 4, Bitmap::DeviceRGB);
+    if (drawn.isNull())
+        return nullptr;
+    if (bps == 8 && spp == 4)
+        scaleARGB(src, drawn);
+    else
+        drawInto(src, drawn, QTransform::fromScale(double(newWidth) / t->width, double(newHeight) / t->height));
+    const int bytesPerRow = newWidth * bps * spp / 8;
+    auto* pixels = static_cast<uint8_t*>(std::malloc(size_t(bytesPerRow) * size_t(newHeight)));
+    if (!pixels)
+        return nullptr;
+    const int bytesPerSample = bps / 8;
+    for (int y = 0; y < newHeight; ++y) {
+        const uint8_t* in = drawn.row(y);
+        uint8_t* out = pixels + size_t(y) * size_t(bytesPerRow);
+        if (spp == 4) {
+            std::memcpy(out, in, size_t(bytesPerRow));
+            continue;
+        }
+        for (int x = 0; x < newWidth; ++x)
+            std::memcpy(out + size_t(x) * 3 * bytesPerSample, in + size_t(x) * 4 * bytesPerSample,
+                size_t(3 * bytesPerSample));
+    }
+    auto* result = new VXMImageTransfer(*t);
+    result->width = newWidth;
+    result->height = newHeight;
+    result->stride = bytesPerRow;
+    result->data = pixels;
+    result->data2 = pixels + bytesPerSample;
+    result->data3 = pixels + 2 * bytesPerSample;
+    return result;
+}
+
+void BitmapUtils::deleteTransfer(VXMImageTransfer* t)
+{
+    if (!t)
+        return;
+    std::free(t->data);
+    delete t;
+}
+
+void BitmapUtils::fillVXMIMAGE(VXMIMAGE* image, const Bitmap& b)
+{
+    if (!image)
+        return;
+    image->width = b.width();
+    image->height = b.height();
+    image->stride = b.bytesPerRow();
+    image->pixels = b.data();
+    if (b.bitsPerPixel() <= 32)
+        image->format = b.hasAlpha() ? VXM_FMT_RGBA8 : VXM_FMT_RGB8;
+    else
+        image->format = b.hasAlpha() ? VXM_FMT_RGBA16 : VXM_FMT_RGB16;
+}
