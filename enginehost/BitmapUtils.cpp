@@ -6,17 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <QPainter>
 #include <QString>
-#include <QTransform>
 
 #include <libyuv/convert_argb.h>
 #include <libyuv/planar_functions.h>
 #include <libyuv/rotate_argb.h>
-#include <libyuv/scale_argb.h>
 
 #include "ExifReader.h"
-#include "ParallelRows.h"
+#include "Resample.h"
 
 namespace {
 
@@ -40,70 +37,98 @@ int inverseOrientation(int n)
     return n;
 }
 
-// Maps points of the (already scaled) stored image onto the upright result
-// of size w x h, for orientation n in a y-down coordinate system.
-QTransform orientationTransform(int n, double w, double h)
+// A four-sample bitmap with the same samples (alpha at the maximum when
+// the source has none); the source itself when it has four.
+Bitmap withFourSamples(const Bitmap& b)
 {
-    switch (n) {
-    case 2:
-        return QTransform(-1, 0, 0, 1, w, 0);
-    case 3:
-        return QTransform(-1, 0, 0, -1, w, h);
-    case 4:
-        return QTransform(1, 0, 0, -1, 0, h);
-    case 5:
-        return QTransform(0, 1, 1, 0, 0, 0);
-    case 6:
-        return QTransform(0, 1, -1, 0, w, 0);
-    case 7:
-        return QTransform(0, -1, -1, 0, w, h);
-    case 8:
-        return QTransform(0, -1, 1, 0, 0, h);
-    default:
-        return QTransform();
-    }
-}
-
-// A QImage over the bitmap's pixels, converting only 16-bit three-sample
-// bitmaps (which Qt 5 has no format for) into the scratch copy.
-QImage qimageFor(const Bitmap& b, QImage* scratch)
-{
-    if (b.bitsPerSample() == 8)
-        return QImage(b.data(), b.width(), b.height(), b.bytesPerRow(),
-            b.hasAlpha() ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGB888);
-    if (b.hasAlpha())
-        return QImage(b.data(), b.width(), b.height(), b.bytesPerRow(), QImage::Format_RGBA64_Premultiplied);
-    *scratch = QImage(b.width(), b.height(), QImage::Format_RGBX64);
+    if (b.samplesPerPixel() == 4)
+        return b;
+    Bitmap out = Bitmap::create(b.width(), b.height(), b.bitsPerSample(), 4, b.colorSpace());
+    if (out.isNull())
+        return out;
     for (int y = 0; y < b.height(); ++y) {
-        const auto* in = reinterpret_cast<const uint16_t*>(b.row(y));
-        auto* out = reinterpret_cast<uint16_t*>(scratch->scanLine(y));
-        for (int x = 0; x < b.width(); ++x) {
-            out[4 * x] = in[3 * x];
-            out[4 * x + 1] = in[3 * x + 1];
-            out[4 * x + 2] = in[3 * x + 2];
-            out[4 * x + 3] = 0xFFFF;
+        if (b.bitsPerSample() == 8) {
+            const uint8_t* in = b.row(y);
+            uint8_t* o = out.row(y);
+            for (int x = 0; x < b.width(); ++x, in += 3, o += 4) {
+                o[0] = in[0];
+                o[1] = in[1];
+                o[2] = in[2];
+                o[3] = 255;
+            }
+        } else {
+            const auto* in = reinterpret_cast<const uint16_t*>(b.row(y));
+            auto* o = reinterpret_cast<uint16_t*>(out.row(y));
+            for (int x = 0; x < b.width(); ++x, in += 3, o += 4) {
+                o[0] = in[0];
+                o[1] = in[1];
+                o[2] = in[2];
+                o[3] = 65535;
+            }
         }
     }
-    return *scratch;
+    return out;
 }
 
-// Draws src into dst through the transform, with smooth scaling.
-void drawInto(const Bitmap& src, const Bitmap& dst, const QTransform& transform)
+Bitmap withDepth(const Bitmap& b, int bps)
 {
-    QImage scratch;
-    const QImage source = qimageFor(src, &scratch);
-    QImage target(dst.data(), dst.width(), dst.height(), dst.bytesPerRow(),
-        dst.bitsPerSample() == 16 ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA8888_Premultiplied);
-    QPainter painter(&target);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setTransform(transform);
-    painter.drawImage(QPointF(0, 0), source);
+    if (b.isNull() || b.bitsPerSample() == bps)
+        return b;
+    Bitmap out = Bitmap::create(b.width(), b.height(), bps, 4, b.colorSpace());
+    if (out.isNull())
+        return out;
+    for (int y = 0; y < b.height(); ++y) {
+        if (bps == 16) {
+            const uint8_t* in = b.row(y);
+            auto* o = reinterpret_cast<uint16_t*>(out.row(y));
+            for (int i = 0; i < 4 * b.width(); ++i)
+                o[i] = uint16_t(in[i] * 257);
+        } else {
+            const auto* in = reinterpret_cast<const uint16_t*>(b.row(y));
+            uint8_t* o = out.row(y);
+            for (int i = 0; i < 4 * b.width(); ++i)
+                o[i] = uint8_t((uint32_t(in[i]) * 255 + 32767) / 65535);
+        }
+    }
+    return out;
 }
+
+// Pixel remapping of a four-sample bitmap for orientation n: the stored
+// pixel (x, y) of a w x h image goes to the upright position.
+template <typename Pixel> void remap(const Bitmap& src, const Bitmap& dst, int n)
+{
+    const int w = src.width();
+    const int h = src.height();
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const Pixel*>(src.row(y));
+        for (int x = 0; x < w; ++x) {
+            int ux = x, uy = y;
+            switch (n) {
+            case 2: ux = w - 1 - x; break;
+            case 3: ux = w - 1 - x; uy = h - 1 - y; break;
+            case 4: uy = h - 1 - y; break;
+            case 5: ux = y; uy = x; break;
+            case 6: ux = h - 1 - y; uy = x; break;
+            case 7: ux = h - 1 - y; uy = w - 1 - x; break;
+            case 8: ux = y; uy = w - 1 - x; break;
+            default: break;
+            }
+            reinterpret_cast<Pixel*>(dst.row(uy))[ux] = in[x];
+        }
+    }
+}
+
+struct Pixel64 {
+    uint16_t s[4];
+};
 
 // libyuv treats four-byte pixels without regard to their channel order.
-bool orientARGB(const Bitmap& src, const Bitmap& dst, int n)
+bool orientInto(const Bitmap& src, const Bitmap& dst, int n)
 {
+    if (src.bitsPerSample() == 16) {
+        remap<Pixel64>(src, dst, n);
+        return true;
+    }
     const int w = src.width();
     const int h = src.height();
     const uint8_t* s = src.data();
@@ -132,18 +157,9 @@ bool orientARGB(const Bitmap& src, const Bitmap& dst, int n)
     }
 }
 
-bool scaleARGB(const Bitmap& src, const Bitmap& dst)
+bool scaleInto(const Bitmap& src, const Bitmap& dst)
 {
-    // Bands of destination rows scale in parallel; each clips the same
-    // whole-image scaling so the bands join seamlessly.
-    bool ok = true;
-    parallelRows(dst.height(), [&](int y0, int y1) {
-        if (libyuv::ARGBScaleClip(src.data(), src.bytesPerRow(), src.width(), src.height(), dst.data(),
-                dst.bytesPerRow(), dst.width(), dst.height(), 0, y0, dst.width(), y1 - y0, libyuv::kFilterBox)
-            != 0)
-            ok = false;
-    });
-    return ok;
+    return resampleArea(src, dst);
 }
 
 } // namespace
@@ -236,30 +252,30 @@ Bitmap BitmapUtils::scaledImageRep(const Bitmap& b, int orientation, int maxDim,
         s = float(std::min(double(maxDim) / baseW, double(maxDim) / baseH));
     const int w = std::max(1, int(double(baseW) * double(s)));
     const int h = std::max(1, int(double(baseH) * double(s)));
-    Bitmap result = Bitmap::create(w, h, bps, 4, space);
-    if (result.isNull())
-        return result;
     const int effective = n >= 2 && n <= 8 ? (orientation < 0 ? inverseOrientation(n) : n) : 1;
 
-    if (b.bitsPerSample() == 8 && b.samplesPerPixel() == 4 && bps == 8) {
-        if (s == 1 && w == baseW && h == baseH) {
-            if (orientARGB(b, result, effective))
-                return result;
-        } else if (effective == 1) {
-            if (scaleARGB(b, result))
-                return result;
-        } else {
-            // Scale in the stored orientation, then turn.
-            Bitmap scaled = Bitmap::create(quarterTurn ? h : w, quarterTurn ? w : h, 8, 4, space);
-            if (!scaled.isNull() && scaleARGB(b, scaled) && orientARGB(scaled, result, effective))
-                return result;
-        }
+    // Scale in the stored orientation, then turn, then set the depth.
+    const Bitmap source = withFourSamples(b);
+    if (source.isNull())
+        return Bitmap();
+    const int scaledW = quarterTurn ? h : w;
+    const int scaledH = quarterTurn ? w : h;
+    Bitmap scaled = source;
+    if (scaledW != source.width() || scaledH != source.height()) {
+        scaled = Bitmap::create(scaledW, scaledH, source.bitsPerSample(), 4, space);
+        if (scaled.isNull() || !scaleInto(source, scaled))
+            return Bitmap();
     }
-
-    // Stored-image axes scale onto the result's axes so that it is filled.
-    const double sx = double(quarterTurn ? h : w) / b.width();
-    const double sy = double(quarterTurn ? w : h) / b.height();
-    drawInto(b, result, QTransform::fromScale(sx, sy) * orientationTransform(effective, w, h));
+    Bitmap turned = scaled;
+    if (effective != 1 || scaled.data() == source.data()) {
+        turned = Bitmap::create(w, h, source.bitsPerSample(), 4, space);
+        if (turned.isNull() || !orientInto(scaled, turned, effective))
+            return Bitmap();
+    }
+    if (bps == turned.bitsPerSample())
+        return turned;
+    Bitmap result = withDepth(turned, bps);
+    result.setColorSpace(space);
     return result;
 }
 
@@ -335,13 +351,10 @@ VXMImageTransfer* BitmapUtils::allocScaledTransfer(const VXMImageTransfer* t, in
         return nullptr;
     const int newHeight = std::max(1, int(double(newWidth) / t->width * t->height));
     // Draw into a four-sample bitmap, then keep the source's sample layout.
+    const Bitmap four = withFourSamples(src);
     Bitmap drawn = Bitmap::create(newWidth, newHeight, bps, 4, Bitmap::DeviceRGB);
-    if (drawn.isNull())
+    if (four.isNull() || drawn.isNull() || !scaleInto(four, drawn))
         return nullptr;
-    if (bps == 8 && spp == 4)
-        scaleARGB(src, drawn);
-    else
-        drawInto(src, drawn, QTransform::fromScale(double(newWidth) / t->width, double(newHeight) / t->height));
     const int bytesPerRow = newWidth * bps * spp / 8;
     auto* pixels = static_cast<uint8_t*>(std::malloc(size_t(bytesPerRow) * size_t(newHeight)));
     if (!pixels)

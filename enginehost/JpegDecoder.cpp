@@ -16,7 +16,7 @@ struct ErrorManager {
     jpeg_error_mgr base;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool truncated;
+    bool truncated; // damaged or missing scan data
 };
 
 void onError(j_common_ptr cinfo)
@@ -29,11 +29,24 @@ void onError(j_common_ptr cinfo)
 void onMessage(j_common_ptr cinfo, int level)
 {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    // Level -1 is a warning about the data; a premature end of the stream
-    // leaves rows filled with grey, so it counts as a damaged file.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
-        err->truncated = true;
-        (*cinfo->err->format_message)(cinfo, err->message);
+    // Level -1 is a warning about the data. Warnings that mean damaged or
+    // missing scan data (the rest of the image comes out grey or garbled)
+    // count as a damaged file; the harmless ones are common in camera files.
+    if (level < 0) {
+        switch (cinfo->err->msg_code) {
+        case JWRN_BOGUS_PROGRESSION:
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_JPEG_EOF:
+        case JWRN_MUST_RESYNC:
+        case JWRN_NOT_SEQUENTIAL:
+            if (!err->truncated)
+                (*cinfo->err->format_message)(cinfo, err->message);
+            err->truncated = true;
+            break;
+        default:
+            break;
+        }
     }
     if (level < 0)
         ++cinfo->err->num_warnings;

@@ -1,7 +1,7 @@
 #pragma once
 // JPEG decoding through libjpeg-turbo. A damaged stream never ends the
 // process: libjpeg's fatal errors return here with the library's message,
-// and a stream that ends before its last scanline counts as damaged.
+// and a stream whose scan data is damaged or ends early counts as damaged.
 
 #include <cstdint>
 #include <string>
