@@ -2,8 +2,11 @@
 // An interleaved bitmap: 8 or 16 bits per sample, 3 or 4 samples a pixel
 // (a fourth sample is alpha), rows of bytesPerRow bytes and a colour-space
 // tag. Copies share the pixel buffer; deepCopy() makes an independent one.
-// A bitmap either owns its buffer (a malloc block, freed with the last copy)
-// or wraps memory that stays the caller's.
+// A bitmap either owns its buffer (a malloc block, released with the last
+// copy) or wraps memory that stays the caller's. Large released buffers are
+// kept for a moment so that the next image of a similar size can take them
+// instead of paging in fresh memory; what is not taken again is freed on a
+// background thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +25,10 @@ public:
     // when the size is not positive or memory runs out.
     static Bitmap create(int width, int height, int bitsPerSample, int samplesPerPixel, ColorSpace space,
         int bytesPerRow = 0);
+    // As create, with pixels left uninitialised: for bitmaps that are
+    // written completely right away.
+    static Bitmap createUninitialized(int width, int height, int bitsPerSample, int samplesPerPixel,
+        ColorSpace space, int bytesPerRow = 0);
     // A bitmap that takes ownership of a malloc block.
     static Bitmap adopt(uint8_t* pixels, int width, int height, int bitsPerSample, int samplesPerPixel,
         int bytesPerRow, ColorSpace space);
@@ -48,6 +55,9 @@ public:
     Bitmap deepCopy() const;
 
 private:
+    static Bitmap adoptBlock(uint8_t* pixels, size_t capacity, int width, int height, int bitsPerSample,
+        int samplesPerPixel, int bytesPerRow, ColorSpace space);
+
     std::shared_ptr<uint8_t> m_owner;
     uint8_t* m_pixels = nullptr;
     int m_width = 0;

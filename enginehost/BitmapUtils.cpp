@@ -8,11 +8,9 @@
 
 #include <QString>
 
-#include <libyuv/convert_argb.h>
-#include <libyuv/planar_functions.h>
-#include <libyuv/rotate_argb.h>
 
 #include "ExifReader.h"
+#include "ParallelRows.h"
 #include "Resample.h"
 
 namespace {
@@ -43,7 +41,7 @@ Bitmap withFourSamples(const Bitmap& b)
 {
     if (b.samplesPerPixel() == 4)
         return b;
-    Bitmap out = Bitmap::create(b.width(), b.height(), b.bitsPerSample(), 4, b.colorSpace());
+    Bitmap out = Bitmap::createUninitialized(b.width(), b.height(), b.bitsPerSample(), 4, b.colorSpace());
     if (out.isNull())
         return out;
     for (int y = 0; y < b.height(); ++y) {
@@ -74,7 +72,7 @@ Bitmap withDepth(const Bitmap& b, int bps)
 {
     if (b.isNull() || b.bitsPerSample() == bps)
         return b;
-    Bitmap out = Bitmap::create(b.width(), b.height(), bps, 4, b.colorSpace());
+    Bitmap out = Bitmap::createUninitialized(b.width(), b.height(), bps, 4, b.colorSpace());
     if (out.isNull())
         return out;
     for (int y = 0; y < b.height(); ++y) {
@@ -93,68 +91,53 @@ Bitmap withDepth(const Bitmap& b, int bps)
     return out;
 }
 
-// Pixel remapping of a four-sample bitmap for orientation n: the stored
-// pixel (x, y) of a w x h image goes to the upright position.
-template <typename Pixel> void remap(const Bitmap& src, const Bitmap& dst, int n)
-{
-    const int w = src.width();
-    const int h = src.height();
-    for (int y = 0; y < h; ++y) {
-        const auto* in = reinterpret_cast<const Pixel*>(src.row(y));
-        for (int x = 0; x < w; ++x) {
-            int ux = x, uy = y;
-            switch (n) {
-            case 2: ux = w - 1 - x; break;
-            case 3: ux = w - 1 - x; uy = h - 1 - y; break;
-            case 4: uy = h - 1 - y; break;
-            case 5: ux = y; uy = x; break;
-            case 6: ux = h - 1 - y; uy = x; break;
-            case 7: ux = h - 1 - y; uy = w - 1 - x; break;
-            case 8: ux = y; uy = w - 1 - x; break;
-            default: break;
-            }
-            reinterpret_cast<Pixel*>(dst.row(uy))[ux] = in[x];
-        }
-    }
-}
-
 struct Pixel64 {
     uint16_t s[4];
 };
 
-// libyuv treats four-byte pixels without regard to their channel order.
-bool orientInto(const Bitmap& src, const Bitmap& dst, int n)
+// Writes the upright image of src (orientation n) into dst. Each upright
+// pixel is fetched from its stored position; the work goes in 64 x 64
+// tiles so that quarter turns stay within the caches, in bands of upright
+// rows on several threads.
+template <typename Pixel> void orientTiled(const Bitmap& src, const Bitmap& dst, int n)
 {
-    if (src.bitsPerSample() == 16) {
-        remap<Pixel64>(src, dst, n);
-        return true;
-    }
     const int w = src.width();
     const int h = src.height();
-    const uint8_t* s = src.data();
-    const int ss = src.bytesPerRow();
-    uint8_t* d = dst.data();
-    const int ds = dst.bytesPerRow();
-    switch (n) {
-    case 1:
-        return libyuv::ARGBCopy(s, ss, d, ds, w, h) == 0;
-    case 2:
-        return libyuv::ARGBMirror(s, ss, d, ds, w, h) == 0;
-    case 3:
-        return libyuv::ARGBRotate(s, ss, d, ds, w, h, libyuv::kRotate180) == 0;
-    case 4:
-        return libyuv::ARGBCopy(s, ss, d, ds, w, -h) == 0;
-    case 5: // upside down, then a quarter turn clockwise: the transpose
-        return libyuv::ARGBRotate(s, ss, d, ds, w, -h, libyuv::kRotate90) == 0;
-    case 6:
-        return libyuv::ARGBRotate(s, ss, d, ds, w, h, libyuv::kRotate90) == 0;
-    case 7: // upside down, then a quarter turn anticlockwise: the transverse
-        return libyuv::ARGBRotate(s, ss, d, ds, w, -h, libyuv::kRotate270) == 0;
-    case 8:
-        return libyuv::ARGBRotate(s, ss, d, ds, w, h, libyuv::kRotate270) == 0;
-    default:
-        return false;
-    }
+    constexpr int kTile = 64;
+    parallelRows(dst.height(), [&](int y0, int y1) {
+        for (int ty = y0; ty < y1; ty += kTile) {
+            const int tyEnd = std::min(y1, ty + kTile);
+            for (int tx = 0; tx < dst.width(); tx += kTile) {
+                const int txEnd = std::min(dst.width(), tx + kTile);
+                for (int uy = ty; uy < tyEnd; ++uy) {
+                    auto* out = reinterpret_cast<Pixel*>(dst.row(uy));
+                    for (int ux = tx; ux < txEnd; ++ux) {
+                        int x = ux, y = uy;
+                        switch (n) {
+                        case 2: x = w - 1 - ux; break;
+                        case 3: x = w - 1 - ux; y = h - 1 - uy; break;
+                        case 4: y = h - 1 - uy; break;
+                        case 5: x = uy; y = ux; break;
+                        case 6: x = uy; y = h - 1 - ux; break;
+                        case 7: x = w - 1 - uy; y = h - 1 - ux; break;
+                        case 8: x = w - 1 - uy; y = ux; break;
+                        default: break;
+                        }
+                        out[ux] = reinterpret_cast<const Pixel*>(src.row(y))[x];
+                    }
+                }
+            }
+        }
+    }, kTile);
+}
+
+bool orientInto(const Bitmap& src, const Bitmap& dst, int n)
+{
+    if (src.bitsPerSample() == 16)
+        orientTiled<Pixel64>(src, dst, n);
+    else
+        orientTiled<uint32_t>(src, dst, n);
+    return true;
 }
 
 bool scaleInto(const Bitmap& src, const Bitmap& dst)
@@ -262,13 +245,13 @@ Bitmap BitmapUtils::scaledImageRep(const Bitmap& b, int orientation, int maxDim,
     const int scaledH = quarterTurn ? w : h;
     Bitmap scaled = source;
     if (scaledW != source.width() || scaledH != source.height()) {
-        scaled = Bitmap::create(scaledW, scaledH, source.bitsPerSample(), 4, space);
+        scaled = Bitmap::createUninitialized(scaledW, scaledH, source.bitsPerSample(), 4, space);
         if (scaled.isNull() || !scaleInto(source, scaled))
             return Bitmap();
     }
     Bitmap turned = scaled;
     if (effective != 1 || scaled.data() == source.data()) {
-        turned = Bitmap::create(w, h, source.bitsPerSample(), 4, space);
+        turned = Bitmap::createUninitialized(w, h, source.bitsPerSample(), 4, space);
         if (turned.isNull() || !orientInto(scaled, turned, effective))
             return Bitmap();
     }
@@ -352,7 +335,7 @@ VXMImageTransfer* BitmapUtils::allocScaledTransfer(const VXMImageTransfer* t, in
     const int newHeight = std::max(1, int(double(newWidth) / t->width * t->height));
     // Draw into a four-sample bitmap, then keep the source's sample layout.
     const Bitmap four = withFourSamples(src);
-    Bitmap drawn = Bitmap::create(newWidth, newHeight, bps, 4, Bitmap::DeviceRGB);
+    Bitmap drawn = Bitmap::createUninitialized(newWidth, newHeight, bps, 4, Bitmap::DeviceRGB);
     if (four.isNull() || drawn.isNull() || !scaleInto(four, drawn))
         return nullptr;
     const int bytesPerRow = newWidth * bps * spp / 8;

@@ -84,7 +84,7 @@ Bitmap ColorManagement::toSRGBA8(const Bitmap& source, const std::vector<uint8_t
     if (source.isNull() || source.samplesPerPixel() != 4)
         return Bitmap();
     const bool eight = source.bitsPerSample() == 8;
-    Bitmap out = inPlace && eight ? source : Bitmap::create(source.width(), source.height(), 8, 4, Bitmap::SRGB);
+    Bitmap out = inPlace && eight ? source : Bitmap::createUninitialized(source.width(), source.height(), 8, 4, Bitmap::SRGB);
     if (out.isNull())
         return out;
     out.setColorSpace(Bitmap::SRGB);

@@ -209,7 +209,7 @@ DecodedImage ImageFileDecoder::decodePng(const uint8_t* data, size_t size)
     png_set_interlace_handling(s.png);
     png_read_update_info(s.png, s.info);
 
-    s.bitmap = Bitmap::create(int(width), int(height), sixteen ? 16 : 8, 4, Bitmap::DeviceRGB);
+    s.bitmap = Bitmap::createUninitialized(int(width), int(height), sixteen ? 16 : 8, 4, Bitmap::DeviceRGB);
     if (s.bitmap.isNull() || png_get_rowbytes(s.png, s.info) > size_t(s.bitmap.bytesPerRow())) {
         qWarning("PNG: image too large");
         return image;
@@ -259,7 +259,7 @@ DecodedImage ImageFileDecoder::decodeTiff(const std::string& path)
     }
     // Keep the stored row order; the caller applies the orientation.
     reader.req_orientation = reader.orientation;
-    Bitmap bitmap = Bitmap::create(int(reader.width), int(reader.height), 8, 4, Bitmap::DeviceRGB);
+    Bitmap bitmap = Bitmap::createUninitialized(int(reader.width), int(reader.height), 8, 4, Bitmap::DeviceRGB);
     const bool ok = !bitmap.isNull()
         && TIFFRGBAImageGet(&reader, reinterpret_cast<uint32_t*>(bitmap.data()), reader.width, reader.height);
     const bool hasAlpha = reader.alpha != 0;
@@ -295,7 +295,7 @@ DecodedImage ImageFileDecoder::decodeWithQt(const std::string& path, const std::
     }
     const bool alpha = decoded.hasAlphaChannel();
     decoded = decoded.convertToFormat(QImage::Format_RGBA8888);
-    Bitmap bitmap = Bitmap::create(decoded.width(), decoded.height(), 8, 4, Bitmap::DeviceRGB);
+    Bitmap bitmap = Bitmap::createUninitialized(decoded.width(), decoded.height(), 8, 4, Bitmap::DeviceRGB);
     if (bitmap.isNull())
         return image;
     for (int y = 0; y < decoded.height(); ++y)

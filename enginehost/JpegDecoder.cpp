@@ -151,7 +151,7 @@ Bitmap JpegDecoder::decodeRGBA(const uint8_t* data, size_t size, JpegHeader* hea
     }
     cinfo.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
-    d.bitmap = Bitmap::create(int(cinfo.output_width), int(cinfo.output_height), 8, 4, Bitmap::DeviceRGB);
+    d.bitmap = Bitmap::createUninitialized(int(cinfo.output_width), int(cinfo.output_height), 8, 4, Bitmap::DeviceRGB);
     if (d.bitmap.isNull()) {
         if (error)
             *error = "out of memory";

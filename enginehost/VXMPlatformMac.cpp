@@ -47,7 +47,7 @@ Bitmap parallelCopy(const Bitmap& source)
 {
     if (source.isNull())
         return Bitmap();
-    Bitmap copy = Bitmap::create(source.width(), source.height(), source.bitsPerSample(), source.samplesPerPixel(),
+    Bitmap copy = Bitmap::createUninitialized(source.width(), source.height(), source.bitsPerSample(), source.samplesPerPixel(),
         source.colorSpace(), source.bytesPerRow());
     if (copy.isNull())
         return copy;
@@ -329,15 +329,23 @@ void VXMPlatformMac::doPrecalcPreview(const PrecalcRequest* request)
         r = *request;
         r.fingerprint = asciiText(r.fingerprint, 32);
     }
-    if (m_originalImageData.isNull())
+    Bitmap original, corrected, originalFull, correctedFull;
+    {
+        std::lock_guard<std::mutex> lock(m_bitmapMutex);
+        original = m_originalImageData;
+        corrected = m_correctedImage;
+        originalFull = m_originalImageDataFull;
+        correctedFull = m_correctedImageFull;
+    }
+    if (original.isNull())
         return;
     VXMImageTransfer preview;
-    describe(m_originalImageData, m_correctedImage, &preview, true);
+    describe(original, corrected, &preview, true);
     preview.hasAlpha = false;
     VXMImageTransfer full;
     std::memset(&full, 0, sizeof(full));
-    if (!m_bLowResPrecalc && !m_originalImageDataFull.isNull()) {
-        describe(m_originalImageDataFull, m_correctedImageFull, &full, true);
+    if (!m_bLowResPrecalc && !originalFull.isNull()) {
+        describe(originalFull, correctedFull, &full, true);
         full.hasAlpha = false;
     }
     // Without a full-size original (the low-resolution analysis modes) the
@@ -391,6 +399,7 @@ bool VXMPlatformMac::GetImage(VXMImageTransfer* out, bool original, bool fullSiz
     if (!lowRes)
         lock.unlock();
     const bool full = fullSize && !lowRes;
+    std::lock_guard<std::mutex> bitmaps(m_bitmapMutex);
     describe(full ? m_originalImageFull : m_originalImage, full ? m_correctedImageFull : m_correctedImage, out,
         original);
     return true;
@@ -401,6 +410,7 @@ Bitmap VXMPlatformMac::getOriginalRep(bool fullSize)
     std::unique_lock<std::timed_mutex> lock(m_reloadMutex, std::defer_lock);
     if (!lockForReading(&lock))
         return Bitmap();
+    std::lock_guard<std::mutex> bitmaps(m_bitmapMutex);
     return fullSize ? m_originalImageDataFull : m_originalImageData;
 }
 
@@ -503,6 +513,7 @@ void VXMPlatformMac::DestroyFullImages()
         && !m_correctedImageFull.isNull())
         m_bgMaskManager->createCopyOfOriginal(
             m_originalImageDataFull.data(), m_correctedImageFull.bytesPerRow(), m_iFullWidth, m_iFullHeight);
+    std::lock_guard<std::mutex> bitmaps(m_bitmapMutex);
     m_originalImageFull = Bitmap();
     m_originalImageDataFull = Bitmap();
     m_correctedImageFull = Bitmap();
@@ -527,10 +538,13 @@ void VXMPlatformMac::DestroyImagesAndProcessing()
         precalc->waitUntilAllOperationsAreFinished();
     }
     DestroyFullImages();
-    m_originalImage = Bitmap();
-    m_originalImageData = Bitmap();
-    m_correctedImage = Bitmap();
-    m_correctedImageData = Bitmap();
+    {
+        std::lock_guard<std::mutex> bitmaps(m_bitmapMutex);
+        m_originalImage = Bitmap();
+        m_originalImageData = Bitmap();
+        m_correctedImage = Bitmap();
+        m_correctedImageData = Bitmap();
+    }
     delete m_bgMaskManager;
     m_bgMaskManager = nullptr;
     delete m_precalc;
@@ -572,30 +586,56 @@ void VXMPlatformMac::initImageFull(const Bitmap& bitmap, bool adopt)
 
 void VXMPlatformMac::saveOriginalImage(const Bitmap& bitmap, bool adopt)
 {
-    m_originalImageData = adopt ? bitmap : parallelCopy(bitmap);
-    m_originalImageData.setColorSpace(Bitmap::SRGB);
-    m_originalImage = m_originalImageData;
+    Bitmap data = adopt ? bitmap : parallelCopy(bitmap);
+    data.setColorSpace(Bitmap::SRGB);
+    std::lock_guard<std::mutex> bitmaps(m_bitmapMutex);
+    m_originalImageData = data;
+    m_originalImage = data;
 }
 
 void VXMPlatformMac::saveOriginalImageFull(const Bitmap& bitmap, bool adopt)
 {
-    m_originalImageDataFull = adopt ? bitmap : parallelCopy(bitmap);
-    m_originalImageDataFull.setColorSpace(Bitmap::SRGB);
-    m_originalImageFull = m_originalImageDataFull;
+    Bitmap data = adopt ? bitmap : parallelCopy(bitmap);
+    data.setColorSpace(Bitmap::SRGB);
+    std::lock_guard<std::mutex> bitmaps(m_bitmapMutex);
+    m_originalImageDataFull = data;
+    m_originalImageFull = data;
 }
 
+// The corrected image starts as the original itself; the first correction
+// gives it its own pixels (ownCorrectedPixels), which it would copy from the
+// original anyway.
 void VXMPlatformMac::setCorrectedImage()
 {
-    m_correctedImageData = parallelCopy(m_originalImageData);
-    m_correctedImageData.setColorSpace(Bitmap::SRGB);
+    std::lock_guard<std::mutex> bitmaps(m_bitmapMutex);
+    m_correctedImageData = m_originalImageData;
     m_correctedImage = m_correctedImageData;
 }
 
 void VXMPlatformMac::setCorrectedImageFull()
 {
-    m_correctedImageDataFull = parallelCopy(m_originalImageDataFull);
-    m_correctedImageDataFull.setColorSpace(Bitmap::SRGB);
+    std::lock_guard<std::mutex> bitmaps(m_bitmapMutex);
+    m_correctedImageDataFull = m_originalImageDataFull;
     m_correctedImageFull = m_correctedImageDataFull;
+}
+
+bool VXMPlatformMac::ownCorrectedPixels(bool full)
+{
+    std::lock_guard<std::mutex> bitmaps(m_bitmapMutex);
+    Bitmap& corrected = full ? m_correctedImageFull : m_correctedImage;
+    const Bitmap& original = full ? m_originalImageDataFull : m_originalImageData;
+    if (corrected.isNull() || original.isNull())
+        return false;
+    if (corrected.data() != original.data()) {
+        std::memcpy(corrected.data(), original.data(), original.byteCount());
+        return true;
+    }
+    Bitmap own = parallelCopy(original);
+    if (own.isNull())
+        return false;
+    corrected = own;
+    (full ? m_correctedImageDataFull : m_correctedImageData) = own;
+    return true;
 }
 
 void VXMPlatformMac::AllocGamma(bool sixteenBit)

@@ -11,7 +11,9 @@
 // Invariants: the original and corrected images of one size have the same
 // geometry; every image kept is 8 bits per sample with 4 samples, tagged
 // sRGB. The original images are never written, so the originals and their
-// data copies share one buffer.
+// data copies share one buffer, and a corrected image shares it too until
+// its first correction. The bitmap members are read and replaced under
+// m_bitmapMutex.
 //
 // Locks: the reload lock is held by loads for their whole run, briefly by
 // readers; it is always taken inside the owner's processing lock.
@@ -118,6 +120,9 @@ public:
     void saveOriginalImageFull(const Bitmap& bitmap, bool adopt);
     void setCorrectedImage();
     void setCorrectedImageFull();
+    // Resets the corrected image of that size to the original pixels in a
+    // buffer of its own; false when there is no such image.
+    bool ownCorrectedPixels(bool full);
 
     void AllocGamma(bool sixteenBit);
     void DestroyGamma();
@@ -155,6 +160,7 @@ private:
     mutable std::mutex m_queueMutex;
     std::shared_ptr<SerialQueue> m_precalcQueue;
     std::shared_ptr<SerialQueue> m_applyQueue;
+    mutable std::mutex m_bitmapMutex;
     Bitmap m_originalImageData;
     Bitmap m_originalImageDataFull;
     Bitmap m_correctedImageData;

@@ -74,8 +74,12 @@ bool VXMPlatformMac::applyCorrection(ParametersPCStack* stack, VXMDetector* dete
     updateDetector(detector, false);
 
     const bool full = needFull && !lowRes;
-    Bitmap& corrected = full ? m_correctedImageFull : m_correctedImage;
-    const Bitmap& original = full ? m_originalImageDataFull : m_originalImageData;
+    Bitmap corrected, original;
+    {
+        std::lock_guard<std::mutex> bitmaps(m_bitmapMutex);
+        corrected = full ? m_correctedImageFull : m_correctedImage;
+        original = full ? m_originalImageDataFull : m_originalImageData;
+    }
     if (corrected.isNull() || original.isNull() || !m_precalc)
         return false;
     std::unique_ptr<ParametersPCStack>& last = full ? m_lastAppliedParamsFull : m_lastAppliedParams;
@@ -92,7 +96,12 @@ bool VXMPlatformMac::applyCorrection(ParametersPCStack* stack, VXMDetector* dete
         return false;
     }
 
-    std::memcpy(corrected.data(), original.data(), original.byteCount());
+    if (!ownCorrectedPixels(full))
+        return false;
+    {
+        std::lock_guard<std::mutex> bitmaps(m_bitmapMutex);
+        corrected = full ? m_correctedImageFull : m_correctedImage;
+    }
     if (full)
         m_isFullColorCorrected = false;
     else

@@ -203,7 +203,7 @@ TEST_F(EngineHost, LoadsATurnedJpegIntoPreviewAndFullSize)
     EXPECT_EQ(preview.height, 2400);
     VXMImageTransfer corrected = emptyTransfer();
     p->GetImage(&corrected, false, false);
-    EXPECT_NE(corrected.data, preview.data);
+    EXPECT_EQ(corrected.width, 1600);
     EXPECT_EQ(std::memcmp(corrected.data, preview.data, size_t(preview.stride) * 2400), 0);
 
     // Analysed off the main thread at once, on the full-size image.
@@ -512,6 +512,13 @@ TEST_F(EngineHost, SynchronousApply)
     detector.isDarkSkin = true;
     fakeCore()->tint = 1;
     EXPECT_EQ(p->ApplyCorrection(&s.stack, &detector, false), 0);
+    // The corrected preview has pixels of its own, reset to the original.
+    VXMImageTransfer original = emptyTransfer();
+    VXMImageTransfer corrected = emptyTransfer();
+    p->GetImage(&original, true, false);
+    p->GetImage(&corrected, false, false);
+    ASSERT_NE(corrected.data, original.data);
+    EXPECT_EQ(std::memcmp(corrected.data, original.data, size_t(original.stride) * size_t(original.height)), 0);
     EXPECT_TRUE(detector.bDone);
     EXPECT_TRUE(detector.bTintDetected);
     EXPECT_EQ(detector.sceneLabel, 12);
