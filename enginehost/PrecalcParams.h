@@ -9,7 +9,8 @@
 // members are read directly by the glue, the pipeline and the dynamic step.
 // The object owns the face rectangles, clip-art descriptors, dynamic models,
 // the 4:2:0 copy and the face-engine objects. `lock` guards the face-engine
-// members; everything else is used by one operation at a time.
+// members; everything else is used by one operation at a time. Arrays the
+// object owns are malloc blocks.
 
 #include <cstdint>
 #include <mutex>
@@ -83,7 +84,7 @@ public:
     SfbEngine* sfbEngine = nullptr;
     SFB_FACE* sfbFaces = nullptr; // engine-owned
     int32_t sfbFaceCount = 0;
-    _SFB_ENGINE_CFG* sfbAutoSettings = nullptr; // sfbFaceCount records, or null
+    _SFB_ENGINE_CFG* sfbAutoSettings = nullptr; // sfbFaceCount records (a malloc block), or null
     int32_t sfbAnalysedSide = 0;
     std::mutex lock;
     GT_IMAGE* fullYUV = nullptr;

@@ -175,8 +175,9 @@ private:
     std::unique_ptr<ParametersPCStack> m_detectionParams;
     VXMDetector m_lastDetector;
     void* m_filterRecord = nullptr;
-    ProgressCallback m_callBack = nullptr;
-    void* m_callbackUserData = nullptr;
+    // Set by the caller's thread, read by the apply queue's worker.
+    std::atomic<ProgressCallback> m_callBack { nullptr };
+    std::atomic<void*> m_callbackUserData { nullptr };
     std::vector<std::pair<std::string, LutContext*>> m_luts;
     std::map<std::string, std::string> m_mapLutPaths;
     std::map<std::string, std::string> m_mapLutPathsBuiltIn;

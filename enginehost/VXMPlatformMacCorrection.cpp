@@ -19,7 +19,9 @@ bool VXMPlatformMac::applyCallBackInternal(int done, int total, void* context)
         return false;
     if (queue->operationCount() == 0)
         return false;
-    if (self->m_callBack && self->m_callbackUserData && self->m_callBack(done, total, self->m_callbackUserData))
+    const ProgressCallback callback = self->m_callBack;
+    void* userData = self->m_callbackUserData;
+    if (callback && userData && callback(done, total, userData))
         return true;
     return queue->isFirstOperationCancelled();
 }

@@ -200,7 +200,13 @@ TEST_F(BitmapFiles, DecodesEveryReadableTypeIntoSRGBA8)
     ASSERT_TRUE(testimages::writePng(png, 40, 30, gradient));
     ASSERT_TRUE(testimages::writePng(png16, 40, 30, gradient, false, true));
     ASSERT_TRUE(testimages::writeTiff(tiff, 40, 30, gradient));
-    for (const std::string& file : { jpeg, png, png16, tiff }) {
+    const std::string bmp = path("a.bmp");
+    QImage image(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixel(x, y, gradient(x, y));
+    ASSERT_TRUE(image.save(QString::fromStdString(bmp), "BMP"));
+    for (const std::string& file : { jpeg, png, png16, tiff, bmp }) {
         int iso = 5, orientation = 0;
         bool flash = true;
         std::string model = "old";
@@ -223,6 +229,24 @@ TEST_F(BitmapFiles, DecodesEveryReadableTypeIntoSRGBA8)
         EXPECT_NEAR(px[2], int(expected & 255), tolerance) << file;
         EXPECT_EQ(px[3], 255);
     }
+}
+
+TEST_F(BitmapFiles, DecodesGif)
+{
+    // One red pixel from a two-colour palette.
+    const std::vector<uint8_t> gif = { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0, ',', 0,
+        0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 'D', 1, 0, ';' };
+    const std::string file = path("red.gif");
+    ASSERT_TRUE(testimages::writeAll(file, gif));
+    int iso = -1, orientation = 1;
+    bool flash = false;
+    std::string model;
+    const Bitmap b = BitmapUtils::sRGBA8imageFromFileName(file, &iso, &orientation, &flash, &model);
+    ASSERT_FALSE(b.isNull());
+    EXPECT_EQ(b.width(), 1);
+    EXPECT_EQ(b.row(0)[0], 255);
+    EXPECT_EQ(b.row(0)[1], 0);
+    EXPECT_EQ(b.row(0)[3], 255);
 }
 
 TEST_F(BitmapFiles, RefusesNonRGBImagesWithTheirLogLine)
