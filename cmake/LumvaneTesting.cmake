@@ -10,3 +10,23 @@ function(lumvane_add_gtest name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8")
 endfunction()
+
+# lumvane_add_gl_gtest(<name> SOURCES <files...> LIBS <targets...>)
+# Builds a GoogleTest program that needs an OpenGL context and registers it
+# as one CTest test, run on the xcb platform under its own virtual X server
+# (Mesa's software renderer is enough).
+function(lumvane_add_gl_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_program(LUMVANE_XVFB Xvfb)
+  if(NOT LUMVANE_XVFB)
+    message(FATAL_ERROR "Xvfb is needed by the OpenGL tests; run scripts/setup.sh")
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8"
+    TIMEOUT 600)
+endfunction()

@@ -34,60 +34,64 @@ struct VXMIMAGE {
 static_assert(sizeof(VXMIMAGE) == 24, "VXMIMAGE size");
 
 // The core's correction parameters; zeroed, then filled by the engine host.
-// Switches are 32-bit 0/1.
+// Switches are 32-bit 0/1. Every automatic step measures the image (from
+// the profile) and corrects toward a well-exposed, neutral, usual result;
+// its strength scales that correction and 0 leaves the step out.
+// doCorrection 0 runs only noise removal and image repair (the host's
+// separate noise and repair passes); all switches off leave the pixels.
 struct VXMPARAM {
     int32_t doCorrection; // 0
     int32_t tintOn; // 4
-    int32_t tintMethod; // 8: 0 aggressive, 1 default, 2 conservative, 3 strongest
-    float tintScale; // 12: 0 .. 1.5
-    int32_t blackEnhance; // 16
+    int32_t tintMethod; // 8: 0 aggressive, 1 default, 2 conservative, 3 strongest (trusts any estimate)
+    float tintScale; // 12: 0 .. 1.5, share of the measured cast removed (above 1 overshoots)
+    int32_t blackEnhance; // 16: 0 .. 100; 12 and more remove the measured black lift, above 12 also deepen the darkest tones
     int32_t tccOn; // 20: vibrancy
-    int32_t tcc; // 24: 0 .. 200
-    int32_t exposureStrength; // 28: manual strength in; the strength used out
+    int32_t tcc; // 24: 0 .. 200, vibrancy (low-saturation colours more, skin protected)
+    int32_t exposureStrength; // 28: manual strength in (100 = the measured correction, up to 150); the strength used out
     int32_t contrastOn; // 32
     int32_t contrastMode; // 36: 0 high contrast, else high definition
-    int32_t contrast; // 40: 0 .. 100
+    int32_t contrast; // 40: 0 .. 100, scaled by how flat the image is
     int32_t skinDepthBias; // 44: 0 none, 1..3 preferences, 5 automatic
-    float skinDepth; // 48: 0 .. 1
-    int32_t highlightPreservation; // 52
+    float skinDepth; // 48: 0 .. 1, pull of skin brightness toward the preference of skinDepthBias
+    int32_t highlightPreservation; // 52: 0 .. 100, softness of the highlight shoulder
     int32_t highlightPreservationOn; // 56
     int32_t reserved60; // 60
-    float sharpenScale; // 64
+    float sharpenScale; // 64: carried; sharpening is VXM_Sharpen's
     int32_t autoExposure; // 68: choose the exposure strength automatically
     int32_t faceAwareExposure; // 72
-    int32_t aggressive; // 76: 0 conservative, 1 moderate, 2 aggressive
+    int32_t aggressive; // 76: 0 conservative, 1 moderate, 2 aggressive (errors below 0.3, 0.12, 0 stops are left alone)
     int32_t governor; // 80: maximum automatic strength
     int32_t skinToneCorrectionOn; // 84
     float skinToneScale; // 88: 0 .. 1
     int32_t lightDiffusionOn; // 92
     float lightDiffusion; // 96: 0 .. 1
-    int32_t dynamicRange; // 100
+    int32_t dynamicRange; // 100: lift deep shadows of dark-keyed scenes with exposure
     int32_t dcfOn; // 104: colour fidelity
-    int32_t dcf; // 108: 0 standard, else vivid
+    int32_t dcf; // 108: 0 standard (keep the input's colour ratios), else vivid (also richer foliage and sky)
     float fidelity; // 112: 0 .. 1
-    int32_t localContrast; // 116
+    int32_t localContrast; // 116: not read: local contrast is the wide-radius VXM_Sharpen the host runs when it is on
     int32_t reserved120; // 120
     int32_t minStrength; // 124: minimum automatic strength
     int32_t reserved128[2]; // 128
-    int32_t skintoneExposure; // 136
+    int32_t skintoneExposure; // 136: exposure shift, 200 = one stop brighter
     int32_t reserved140[4]; // 140
     int32_t selectiveColorOn; // 156
-    int32_t selectiveColor[8][7]; // 160: r, a, m, p, H, S, L per range
+    int32_t selectiveColor[8][7]; // 160: r, a, m, p (hue ramp, degrees), H (-60..60 degrees), S, L (-100..100) per range
     int32_t reserved384[33]; // 384
     int32_t noiseRemovalOn; // 516
-    int32_t noisePreset; // 520
+    int32_t noisePreset; // 520: 0 default, 1 light, 2 medium, 3 strong, 4 strongest
     int32_t noiseStrength; // 524: offset, -30 .. 30
-    int32_t noiseDetail; // 528: offset
+    int32_t noiseDetail; // 528: offset, -3 .. 9; each step gives back 5% more luma detail
     int32_t reserved532; // 532
-    int32_t repairDensity; // 536: image repair
-    int32_t repairDeltaR; // 540
+    int32_t repairDensity; // 536: image repair: density, 25 = one stop darker
+    int32_t repairDeltaR; // 540: red gain in percent (-20 .. 20)
     int32_t repairDeltaG; // 544
     int32_t repairDeltaB; // 548
-    float repairGamma; // 552
-    int32_t repairContrast; // 556
-    int32_t repairSaturation; // 560
-    int32_t repairMode; // 564
-    int32_t repairAuto; // 568
+    float repairGamma; // 552: 1 = unchanged
+    int32_t repairContrast; // 556: percent
+    int32_t repairSaturation; // 560: percent
+    int32_t repairMode; // 564: reserved, 0
+    int32_t repairAuto; // 568: restore faded colours from the measurements instead of the values above
     int32_t repairEnable; // 572
 };
 static_assert(sizeof(VXMPARAM) == 576, "VXMPARAM size");
@@ -150,9 +154,11 @@ VXM_ENGINE VXM_CreateEngine();
 int VXM_DestroyEngine(VXM_ENGINE engine);
 int VXM_SetSingleThreadedEngine(VXM_ENGINE engine, bool singleThreaded);
 // Sets an engine option (id, value); unknown ids return non-zero.
+// Ids: 1 maximum worker threads (0 = every core), 2 face detection (0 off).
 int VXM_SetParam(VXM_ENGINE engine, int id, int value);
 // Loads the core's own models of the given kind from a folder; a folder
-// without models is not an error.
+// without models is not an error. The core ships no models; face cascades
+// in <folder>/haarcascades are preferred to Debian's opencv-data ones.
 int VXM_LoadAIEngine(VXM_ENGINE engine, int kind, const char* folder);
 
 // Analysis. Returns a profile (check its header) or null for bad input.
@@ -160,7 +166,8 @@ int VXM_LoadAIEngine(VXM_ENGINE engine, int kind, const char* folder);
 VXM_PROFILE VXM_Calc(const VXMIMAGE* image, int reserved1, VXM_ENGINE engine, uint32_t features, int iso,
     const char* cameraModel, int reserved2, int reserved3, int extra, VXM_ENGINE engine2);
 int VXM_ReleaseProfile(VXM_PROFILE profile);
-// mode 0: noise at the default preset; mode 4: noise for the strongest preset. Returns 1 or 0.
+// mode 0: noise at the default preset; mode 3 or 4: noise for the strongest preset
+// (a lower level counts). Returns 1 or 0; 0 without noise findings.
 int VXM_IsNoiseDetected(VXM_PROFILE profile, int mode);
 // mode: tint method 0..3. Returns 1 when the cast is beyond what the method tolerates.
 int VXM_AbnormalTintDetected(VXM_PROFILE profile, int mode);
@@ -198,17 +205,24 @@ int VXM_ReleaseBGProfile(VXM_BGPROFILE profile);
 // Measures the background colour of the image into the profile.
 int VXM_BGSyncCalc(const VXMIMAGE* image, VXM_ENGINE engine, VXM_BGPROFILE profile, int mode);
 int VXM_RGBFromBGProfile(VXM_BGPROFILE profile, double* r, double* g, double* b);
-// Fills mask (width x height bytes, 255 = background) for the image.
+// Fills mask (width x height bytes, 255 = background) for the image: pixels
+// within request->paramA levels of the border colour that touch the border,
+// closed and opened request->passes times and feathered by request->paramB
+// percent when request->smooth is set. The profile may be null.
 int VXM_FillBGMask(const VXMIMAGE* image, VXM_ENGINE engine, VXM_PROFILE profile, uint8_t* mask,
     const VXM_BGMASK_REQUEST* request);
 // Moves the background (through mask, as from VXM_FillBGMask at the image's
-// size) from the measured colour (r, g, b) toward the target colour.
+// size; null: by closeness to the measured colour within tolerance x 6
+// levels) from the measured colour (r, g, b, 8-bit levels) toward the target:
+// background and foreground are the shares (percent) of the move for mask
+// 255 and 0; exposure adds 100 = one stop to the background.
 int VXM_BGSyncApply(VXMIMAGE* image, const uint8_t* mask, VXM_ENGINE engine, int reserved, int exposure,
     int tolerance, int background, int foreground, int targetR, int targetG, int targetB, double r, double g,
     double b);
 
-// For a skin-tone type, the 32-hex-digit identifier of a built-in look and
-// two strengths; null for an unknown type.
+// For a skin-tone type (0 .. 11, palest first), the 32-hex-digit identifier
+// of a built-in look and two strengths; null for an unknown type. The
+// identifiers are the MD5 of the look folder's "skintone/typeNN.cube".
 const char* VXM_GetAutoSkintoneParameters(int type, int* lutStrength, int* exposureStrength);
 
 } // extern "C"

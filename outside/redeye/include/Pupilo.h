@@ -89,12 +89,17 @@ typedef unsigned (*RE_PROGRESS)(void* context, unsigned done, unsigned total);
 
 // Finds red pupils in image (inside roi when given) and appends them to list.
 // Returns 0 when at least one was found, 1 when none, another value on bad input.
+// Disc search runs only when no face was found. A stop asked through
+// progress returns what was found so far.
 unsigned ReDetectAutoEx(const _RE_IMAGE* image, _RE_EXTRA_INFO* extra, const _RE_ROI* roi, RE_PROGRESS progress,
     void* context, unsigned reserved, tagRE_LIST* list);
 // Detects and corrects in one call. flags as RE_FLAG_*; 0 selects both searches.
+// Returns 0 also when nothing was found; 2 for bad input.
 unsigned ReCorrectAuto(_RE_IMAGE* image, const _RE_ROI* roi, RE_PROGRESS progress, void* context, unsigned flags,
     unsigned reserved);
 // Corrects the regions of list, scaled from its reference size to the image.
+// Bad input returns 2; a stop asked through progress returns 0 with the
+// regions done so far corrected.
 unsigned ReCorrectRegions(_RE_IMAGE* image, tagRE_LIST* list, RE_PROGRESS progress, void* context, unsigned reserved);
 // Frees every region of list and leaves it empty.
 unsigned ReListEmpty(tagRE_LIST* list);

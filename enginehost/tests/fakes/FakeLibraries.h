@@ -1,0 +1,50 @@
+#pragma once
+// State of the test doubles of the correction core and the red-eye library.
+// Tests reach it through FakeCore_State and FakePupilo_State in the very
+// library instance the engine host opened.
+
+#include <cstdint>
+
+struct FakeCoreState {
+    // Set by tests.
+    uint32_t calcFlags; // profile header flags VXM_Calc returns
+    int32_t calcStatus;
+    int calcDelayMs; // VXM_Calc sleeps this long
+    int noise0;
+    int noise4;
+    int tint;
+    int faceCount; // face rectangles in a profile, analysis width 1000
+    int cartoon; // 1: 90 descriptors
+    // Recorded.
+    int calcCalls;
+    uint32_t lastFeatures;
+    int lastIso;
+    char lastCameraModel[256];
+    int lastWidth;
+    int lastHeight;
+    int lastFormat;
+    int lastExtra;
+    int liveProfiles;
+    int liveEngines;
+    int applyCalls;
+    int resizeCalls;
+    int singleThreaded;
+    int lastSharpenAmount;
+};
+
+struct FakePupiloState {
+    unsigned detectResult; // answer of ReDetectAutoEx (1: nothing found)
+    int detectCalls;
+    uint32_t lastFlags;
+    int lastReferenceWidth;
+    int lastReferenceHeight;
+    int lastImageWidth;
+    int lastExtraImageWidth;
+    int listEmptyCalls;
+    int correctCalls;
+};
+
+extern "C" {
+typedef FakeCoreState* (*PFN_FakeCore_State)();
+typedef FakePupiloState* (*PFN_FakePupilo_State)();
+}

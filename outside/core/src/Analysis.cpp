@@ -1,0 +1,521 @@
+#include "Analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include <opencv2/imgproc.hpp>
+
+#include "Color.h"
+#include "FaceCascade.h"
+#include "Stats.h"
+
+namespace vxm {
+
+namespace {
+
+int cvType(const Format& fmt) { return fmt.is16 ? CV_16UC(fmt.channels) : CV_8UC(fmt.channels); }
+
+cv::Mat wrap(const VXMIMAGE& image, const Format& fmt)
+{
+    return cv::Mat(image.height, image.width, cvType(fmt), image.pixels, size_t(image.stride));
+}
+
+} // namespace
+
+bool makeSmallCopy(const VXMIMAGE& image, const Format& fmt, int maxSide, std::vector<uint8_t>* rgb, int* width,
+    int* height)
+{
+    try {
+        cv::Mat src = wrap(image, fmt);
+        const int longSide = std::max(image.width, image.height);
+        cv::Mat small;
+        if (longSide > maxSide) {
+            const double s = double(maxSide) / longSide;
+            const int w = std::max(1, int(std::lround(image.width * s)));
+            const int h = std::max(1, int(std::lround(image.height * s)));
+            // Whole-number reductions are the fast case of area averaging.
+            const int whole = std::min(image.width / w, image.height / h);
+            if (whole >= 2 && (image.width / whole > w || image.height / whole > h)) {
+                cv::Mat step;
+                cv::resize(src, step, cv::Size(image.width / whole, image.height / whole), 0, 0, cv::INTER_AREA);
+                cv::resize(step, small, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+            } else {
+                cv::resize(src, small, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+            }
+        } else {
+            small = src;
+        }
+        cv::Mat small8;
+        if (fmt.is16)
+            small.convertTo(small8, CV_8U, 1.0 / 257.0);
+        else
+            small8 = small;
+        *width = small8.cols;
+        *height = small8.rows;
+        rgb->resize(size_t(small8.cols) * small8.rows * 3);
+        cv::Mat out(small8.rows, small8.cols, CV_8UC3, rgb->data());
+        int code = -1;
+        if (fmt.channels == 3)
+            code = fmt.bgr ? cv::COLOR_BGR2RGB : -1;
+        else
+            code = fmt.bgr ? cv::COLOR_BGRA2RGB : cv::COLOR_RGBA2RGB;
+        if (code < 0)
+            small8.copyTo(out);
+        else
+            cv::cvtColor(small8, out, code);
+        return true;
+    } catch (const cv::Exception&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+NoiseEstimate estimateNoise(const VXMIMAGE& image, const Format& fmt)
+{
+    NoiseEstimate est;
+    constexpr int B = 14; // block side; the Laplacian needs one more pixel on each side
+    if (image.width < B + 2 || image.height < B + 2)
+        return est;
+    const int gx = std::min(24, (image.width - 2) / B), gy = std::min(24, (image.height - 2) / B);
+    std::vector<float> sigY, sigC;
+    sigY.reserve(size_t(gx) * gy);
+    sigC.reserve(size_t(gx) * gy);
+    std::vector<float> rows(size_t(B + 2) * (B + 2) * 3);
+    std::vector<float> Y(size_t(B + 2) * (B + 2)), Cb(Y.size()), Cr(Y.size());
+    const float scale = 255.0f;
+    for (int by = 0; by < gy; ++by) {
+        for (int bx = 0; bx < gx; ++bx) {
+            const int x0 = int((int64_t(image.width - B - 2) * bx) / std::max(1, gx - 1));
+            const int y0 = int((int64_t(image.height - B - 2) * by) / std::max(1, gy - 1));
+            double mean = 0;
+            float mx = 0;
+            for (int y = 0; y < B + 2; ++y) {
+                const uint8_t* row = rowPtr(image, y0 + y) + size_t(x0) * fmt.bytesPerPixel();
+                float* dst = rows.data() + size_t(y) * (B + 2) * 3;
+                readRowRGB(row, B + 2, fmt, dst);
+                for (int x = 0; x < B + 2; ++x) {
+                    const float r = dst[3 * x] * scale, g = dst[3 * x + 1] * scale, b = dst[3 * x + 2] * scale;
+                    const size_t k = size_t(y) * (B + 2) + x;
+                    Y[k] = 0.299f * r + 0.587f * g + 0.114f * b;
+                    Cb[k] = b - Y[k];
+                    Cr[k] = r - Y[k];
+                    mean += Y[k];
+                    mx = std::max(mx, std::max(r, std::max(g, b)));
+                }
+            }
+            mean /= double((B + 2) * (B + 2));
+            if (mean < 12.0 || mx > 250.0f)
+                continue; // clipped or crushed blocks hide their noise
+            double sy = 0, sc = 0;
+            for (int y = 1; y <= B; ++y)
+                for (int x = 1; x <= B; ++x) {
+                    auto lap = [&](const std::vector<float>& p) {
+                        const size_t w = B + 2;
+                        const size_t k = size_t(y) * w + x;
+                        return p[k - w - 1] - 2 * p[k - w] + p[k - w + 1] - 2 * p[k - 1] + 4 * p[k] - 2 * p[k + 1]
+                            + p[k + w - 1] - 2 * p[k + w] + p[k + w + 1];
+                    };
+                    sy += std::fabs(lap(Y));
+                    sc += 0.5 * (std::fabs(lap(Cb)) + std::fabs(lap(Cr)));
+                }
+            const double k = std::sqrt(M_PI / 2.0) / (6.0 * B * B);
+            sigY.push_back(float(sy * k));
+            sigC.push_back(float(sc * k));
+        }
+    }
+    if (sigY.size() < 8)
+        return est;
+    // Flat blocks show the noise alone; textured ones add their detail.
+    auto low = [](std::vector<float>& v) {
+        const size_t i = v.size() / 5;
+        std::nth_element(v.begin(), v.begin() + i, v.end());
+        return v[i];
+    };
+    est.luma = low(sigY);
+    est.chroma = low(sigC);
+    est.valid = true;
+    return est;
+}
+
+namespace {
+
+// Colour cast from the pixels that are nearly grey, refined a few times, with
+// a guard against scenes ruled by one real colour.
+void estimateCast(const std::vector<uint8_t>& full, int fullWidth, int fullHeight, Profile* p)
+{
+    // Every other pixel of every other row is plenty for a global estimate.
+    std::vector<uint8_t> rgb;
+    rgb.reserve(size_t(fullWidth / 2 + 1) * (fullHeight / 2 + 1) * 3);
+    for (int y = 0; y < fullHeight; y += 2)
+        for (int x = 0; x < fullWidth; x += 2) {
+            const uint8_t* e = &full[3 * (size_t(y) * fullWidth + x)];
+            rgb.insert(rgb.end(), e, e + 3);
+        }
+    const size_t n = rgb.size() / 3;
+    const TransferTables& tf = transfer();
+    std::vector<float> lin(n * 3);
+    for (size_t i = 0; i < n * 3; ++i)
+        lin[i] = tf.toLinear8[rgb[i]];
+
+    // How much one saturated hue rules the scene.
+    float hueHist[12] = {};
+    double satCount = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const float r = rgb[3 * i] / 255.0f, g = rgb[3 * i + 1] / 255.0f, b = rgb[3 * i + 2] / 255.0f;
+        const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
+        if (mx < 0.08f || mx - mn < 0.25f * mx)
+            continue;
+        float h;
+        const float d = mx - mn;
+        if (mx == r)
+            h = std::fmod((g - b) / d + 6.0f, 6.0f);
+        else if (mx == g)
+            h = (b - r) / d + 2.0f;
+        else
+            h = (r - g) / d + 4.0f;
+        hueHist[std::min(11, int(h * 2.0f))] += 1.0f;
+        satCount += 1;
+    }
+    float best = 0;
+    int bestBin = 0;
+    for (int i = 0; i < 12; ++i)
+        if (hueHist[i] + hueHist[(i + 1) % 12] > best) {
+            best = hueHist[i] + hueHist[(i + 1) % 12];
+            bestBin = i;
+        }
+    const float dominantHue = (bestBin + 1) * 30.0f; // degrees, centre of the two bins
+    p->dominantColour = float(best / double(n)); // share of the image in one 60-degree hue band
+
+    float gain[3] = {1, 1, 1};
+    const float thresholds[] = {0.45f, 0.36f, 0.28f, 0.22f, 0.18f, 0.15f, 0.13f};
+    double greyShare = 0;
+    for (float t : thresholds) {
+        double sum[3] = {0, 0, 0}, wsum = 0;
+        size_t used = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* e = &rgb[3 * i];
+            if (std::max(e[0], std::max(e[1], e[2])) >= 250)
+                continue;
+            const float r = lin[3 * i] * gain[0], g = lin[3 * i + 1] * gain[1], b = lin[3 * i + 2] * gain[2];
+            const float y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+            if (y < 0.02f)
+                continue;
+            const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
+            const float c = (mx - mn) / mx;
+            if (c > t)
+                continue;
+            const float w = std::sqrt(y) * (1.0f - c / t);
+            sum[0] += w * lin[3 * i];
+            sum[1] += w * lin[3 * i + 1];
+            sum[2] += w * lin[3 * i + 2];
+            wsum += w;
+            ++used;
+        }
+        if (used < n / 200 || wsum <= 0 || sum[0] <= 0 || sum[2] <= 0)
+            break;
+        gain[0] = float(sum[1] / sum[0]);
+        gain[2] = float(sum[1] / sum[2]);
+        gain[1] = 1.0f;
+    }
+    // Support: the share of pixels that are grey once corrected.
+    {
+        size_t grey = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const float r = lin[3 * i] * gain[0], g = lin[3 * i + 1] * gain[1], b = lin[3 * i + 2] * gain[2];
+            const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
+            if (mx > 0.03f && (mx - mn) <= 0.2f * mx)
+                ++grey;
+        }
+        greyShare = double(grey) / n;
+    }
+    // White patch: the bright end of each channel among unclipped pixels.
+    float wp[3] = {1, 1, 1};
+    {
+        uint32_t hist[3][256] = {};
+        size_t used = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* e = &rgb[3 * i];
+            if (std::max(e[0], std::max(e[1], e[2])) >= 250)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                hist[c][e[c]]++;
+            ++used;
+        }
+        if (used > n / 20) {
+            float top[3];
+            for (int c = 0; c < 3; ++c) {
+                size_t acc = 0;
+                int v = 0;
+                for (; v < 255; ++v) {
+                    acc += hist[c][v];
+                    if (acc * 100 >= used * 99)
+                        break;
+                }
+                top[c] = std::max(1e-3f, tf.toLinear8[v]);
+            }
+            wp[0] = top[1] / top[0];
+            wp[2] = top[1] / top[2];
+        }
+    }
+    // Only what both estimates agree on, and no more than the smaller says.
+    auto agree = [](float a, float b) {
+        if ((a > 0) != (b > 0))
+            return 0.0f;
+        return std::fabs(a) < std::fabs(b) ? a : b;
+    };
+    float lr = agree(std::log(gain[0] / gain[1]), std::log(wp[0]));
+    float lb = agree(std::log(gain[2] / gain[1]), std::log(wp[2]));
+    lr = std::clamp(lr, -0.7f, 0.7f);
+    lb = std::clamp(lb, -0.7f, 0.7f);
+    gain[0] = std::exp(lr);
+    gain[1] = 1.0f;
+    gain[2] = std::exp(lb);
+    // Keep the luminance.
+    const float norm = 0.2126f * gain[0] + 0.7152f * gain[1] + 0.0722f * gain[2];
+    for (float& g : gain)
+        g = std::clamp(g / norm, 0.5f, 2.0f);
+    p->castMagnitude = std::sqrt(lr * lr + lb * lb);
+    for (int c = 0; c < 3; ++c)
+        p->castGain[c] = gain[c];
+
+    // Trust grows with the share of grey pixels and shrinks when one real
+    // colour rules the scene and few grey pixels back the estimate.
+    float trust = std::clamp(float(greyShare) / 0.05f, 0.0f, 1.0f);
+    const float dominant = std::clamp((p->dominantColour - 0.35f) / 0.35f, 0.0f, 1.0f);
+    trust *= 1.0f - 0.5f * dominant * (1.0f - std::clamp(float(greyShare) / 0.2f, 0.0f, 1.0f));
+    // A cast that points the way the ruling colour does is more likely that
+    // colour itself (a sunset, an orange cat) than a wrong white balance.
+    if (p->castMagnitude > 0.0f && dominant > 0.0f) {
+        const float cr = 1.0f / gain[0], cg = 1.0f / gain[1], cb = 1.0f / gain[2];
+        const float mx = std::max(cr, std::max(cg, cb)), mn = std::min(cr, std::min(cg, cb));
+        if (mx - mn > 1e-4f) {
+            float h;
+            const float d = mx - mn;
+            if (mx == cr)
+                h = std::fmod((cg - cb) / d + 6.0f, 6.0f);
+            else if (mx == cg)
+                h = (cb - cr) / d + 2.0f;
+            else
+                h = (cr - cg) / d + 4.0f;
+            float dh = std::fabs(h * 60.0f - dominantHue);
+            dh = std::min(dh, 360.0f - dh);
+            const float along = std::clamp(1.0f - (dh - 30.0f) / 40.0f, 0.0f, 1.0f);
+            trust *= 1.0f - 0.85f * along * dominant;
+        }
+    }
+    p->castConfidence = trust;
+}
+
+void cartoonDescriptors(const std::vector<uint8_t>& rgb, int width, int height, float noise, Profile* p)
+{
+    float* d = p->cartoon;
+    std::fill(d, d + 90, 0.0f);
+    const size_t n = size_t(width) * height;
+    if (n < 4)
+        return;
+    // 0..15 hue, 16..31 saturation, 32..47 luma histograms; 48..79 gradients.
+    static const std::vector<uint8_t> gradBin = [] {
+        std::vector<uint8_t> t(1531);
+        for (int g = 0; g <= 1530; ++g)
+            t[size_t(g)] = uint8_t(g == 0 ? 0 : std::min(31, 1 + int(std::log2(double(g)) * 3.0)));
+        return t;
+    }();
+    std::vector<uint32_t> colours(4096);
+    double flat = 0, edges = 0, sat = 0, sat2 = 0, lum = 0, lum2 = 0;
+    // Every other row is enough for these shares.
+    size_t counted = 0;
+    for (int y = 0; y < height; y += 2) {
+        for (int x = 0; x < width; ++x) {
+            ++counted;
+            const uint8_t* e = &rgb[3 * (size_t(y) * width + x)];
+            const float r = e[0] / 255.0f, g = e[1] / 255.0f, b = e[2] / 255.0f;
+            const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
+            const float s = mx > 0 ? (mx - mn) / mx : 0.0f;
+            const float l = luma(r, g, b);
+            if (s > 0.15f) {
+                float h;
+                const float dd = mx - mn;
+                if (mx == r)
+                    h = std::fmod((g - b) / dd + 6.0f, 6.0f);
+                else if (mx == g)
+                    h = (b - r) / dd + 2.0f;
+                else
+                    h = (r - g) / dd + 4.0f;
+                d[std::min(15, int(h / 6.0f * 16.0f))] += 1.0f;
+            }
+            d[16 + std::min(15, int(s * 16.0f))] += 1.0f;
+            d[32 + std::min(15, int(l * 16.0f))] += 1.0f;
+            colours[(e[0] >> 4) << 8 | (e[1] >> 4) << 4 | (e[2] >> 4)]++;
+            sat += s;
+            sat2 += s * s;
+            lum += l;
+            lum2 += l * l;
+            if (x + 1 < width && y + 1 < height) {
+                const uint8_t* ex = e + 3;
+                const uint8_t* ey = e + 3 * size_t(width);
+                const int grad = std::abs(ex[0] - e[0]) + std::abs(ex[1] - e[1]) + std::abs(ex[2] - e[2])
+                    + std::abs(ey[0] - e[0]) + std::abs(ey[1] - e[1]) + std::abs(ey[2] - e[2]);
+                if (grad <= 3)
+                    flat += 1;
+                if (grad > 60)
+                    edges += 1;
+                d[48 + gradBin[std::min(grad, 1530)]] += 1.0f;
+            }
+        }
+    }
+    const size_t n2 = std::max<size_t>(1, counted);
+    for (int i = 0; i < 80; ++i)
+        d[i] /= float(n2);
+    std::vector<uint32_t> sorted(colours);
+    std::partial_sort(sorted.begin(), sorted.begin() + 8, sorted.end(), std::greater<uint32_t>());
+    double top8 = 0;
+    size_t distinct = 0;
+    for (int i = 0; i < 8; ++i)
+        top8 += sorted[i];
+    for (uint32_t c : colours)
+        distinct += c > 0;
+    const double ms = sat / n2, ml = lum / n2;
+    d[80] = float(flat / n2);
+    d[81] = float(distinct / 4096.0);
+    d[82] = float(edges / n2);
+    d[83] = float(ms);
+    d[84] = float(std::sqrt(std::max(0.0, sat2 / n2 - ms * ms)));
+    d[85] = float(std::sqrt(std::max(0.0, lum2 / n2 - ml * ml)));
+    d[86] = float(top8 / n2);
+    d[87] = std::min(1.0f, noise / 10.0f);
+    d[88] = p->skinShare;
+    d[89] = (d[84] < 0.03f && d[85] < 0.03f) ? 1.0f : 0.0f;
+    // Clip art: large flat areas, few colours, crisp edges, no noise.
+    const float z = 6.0f * (d[80] - 0.35f) + 4.0f * (d[86] - 0.45f) + 3.0f * (0.25f - d[81]) - 2.0f * d[87];
+    p->cartoonValue = 1.0f / (1.0f + std::exp(-z));
+    p->cartoonThreshold = 0.5f;
+    p->monolith = d[89] > 0.5f ? 1 : 0;
+}
+
+void detectFaces(const std::vector<uint8_t>& rgb, int width, int height, Profile* p)
+{
+    try {
+        cv::Mat src(height, width, CV_8UC3, const_cast<uint8_t*>(rgb.data()));
+        cv::Mat grey;
+        cv::cvtColor(src, grey, cv::COLOR_RGB2GRAY);
+        const int longSide = std::max(width, height);
+        if (longSide > 400) {
+            const double s = 400.0 / longSide;
+            cv::resize(grey, grey, cv::Size(), s, s, cv::INTER_AREA);
+        }
+        const int minFace = std::max(24, std::min(grey.cols, grey.rows) / 12);
+        std::vector<facecascade::Face> faces = facecascade::detect(grey, minFace, true);
+        for (const facecascade::Face& f : faces) {
+            FaceBox b {};
+            b.x = float(f.box.x) / grey.cols;
+            b.y = float(f.box.y) / grey.rows;
+            b.w = float(f.box.width) / grey.cols;
+            b.h = float(f.box.height) / grey.rows;
+            int eyes = 0;
+            for (int k = 0; k < 2; ++k) {
+                const cv::Rect& e = f.eyes[k];
+                if (e.width > 0) {
+                    b.eyes[k][0] = float(e.x) / grey.cols;
+                    b.eyes[k][1] = float(e.y) / grey.rows;
+                    b.eyes[k][2] = float(e.width) / grey.cols;
+                    b.eyes[k][3] = float(e.height) / grey.rows;
+                    ++eyes;
+                }
+            }
+            b.confidence = std::clamp(30 + 8 * f.neighbours, 0, 100);
+            b.eyesConfidence = eyes == 2 ? 90 : (eyes == 1 ? 55 : 0);
+            p->faces.push_back(b);
+
+            VXM_FAE_FACE_RECT r {};
+            const float fx[3][4] = {{b.x, b.y, b.w, b.h}, {b.eyes[0][0], b.eyes[0][1], b.eyes[0][2], b.eyes[0][3]},
+                {b.eyes[1][0], b.eyes[1][1], b.eyes[1][2], b.eyes[1][3]}};
+            for (int k = 0; k < 3; ++k) {
+                r.coords[4 * k + 0] = int(fx[k][0] * width);
+                r.coords[4 * k + 1] = int(fx[k][1] * height);
+                r.coords[4 * k + 2] = int(fx[k][2] * width);
+                r.coords[4 * k + 3] = int(fx[k][3] * height);
+            }
+            r.analysisWidth = width;
+            r.confidence = b.confidence;
+            r.eyesConfidence = b.eyesConfidence;
+            p->faceRects.push_back(r);
+        }
+    } catch (const cv::Exception&) {
+        p->faces.clear();
+        p->faceRects.clear();
+    }
+}
+
+} // namespace
+
+Profile* analyse(const VXMIMAGE& image, const Format& fmt, uint32_t features, int iso, Engine* engine)
+{
+    Profile* p = new (std::nothrow) Profile;
+    if (!p)
+        return nullptr;
+    try {
+        p->features = features;
+        p->iso = iso;
+        p->sourceWidth = image.width;
+        p->sourceHeight = image.height;
+        p->source16 = fmt.is16;
+        if (!(features & VXM_CALC_NOISE))
+            p->header.flags |= VXM_PROFILE_NO_NOISE_DATA;
+        if (image.width < 8 || image.height < 8) {
+            p->header.flags |= VXM_PROFILE_ERROR;
+            p->header.status = 5;
+            return p;
+        }
+        if (features & VXM_CALC_NOISE) {
+            const NoiseEstimate noise = estimateNoise(image, fmt);
+            p->noiseMeasured = noise.valid;
+            p->noiseSigma = noise.luma;
+            p->noiseChroma = noise.chroma;
+            if (!noise.valid)
+                p->header.flags |= VXM_PROFILE_NO_NOISE_DATA;
+        }
+
+        std::vector<uint8_t> rgb;
+        int w = 0, h = 0;
+        if (!makeSmallCopy(image, fmt, 640, &rgb, &w, &h)) {
+            p->header.flags |= VXM_PROFILE_ERROR;
+            p->header.status = 7;
+            return p;
+        }
+        p->analysedWidth = w;
+        p->analysedHeight = h;
+
+        // The planning copy is the analysis copy itself.
+        p->thumb = rgb;
+        p->thumbWidth = w;
+        p->thumbHeight = h;
+
+        const bool faceKit = !engine || engine->faceDetection.load() != 0;
+        if (faceKit && !(features & VXM_CALC_EXTREME))
+            detectFaces(rgb, w, h, p);
+
+        const ImageStats s = measure(rgb.data(), w, h, ChannelTables::identity(), &p->faces);
+        for (int k = 0; k < 7; ++k)
+            p->lumaPercentile[k] = s.lumaP[k];
+        p->blackPoint = s.minP05;
+        p->whitePoint = s.maxP995;
+        p->clipLow = s.clipLow;
+        p->clipHigh = s.clipHigh;
+        p->clipWhite = s.clipWhite;
+        p->key = s.key;
+        p->meanSaturation = s.meanSaturation;
+        p->skinShare = s.skinShare;
+        p->skinLuma = s.skinLuma;
+
+        estimateCast(rgb, w, h, p);
+        cartoonDescriptors(rgb, w, h, p->noiseSigma, p);
+    } catch (const std::bad_alloc&) {
+        p->header.flags |= VXM_PROFILE_ERROR;
+        p->header.status = 7;
+    }
+    return p;
+}
+
+} // namespace vxm

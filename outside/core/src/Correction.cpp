@@ -1,0 +1,731 @@
+#include "Correction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "Analysis.h"
+#include "Color.h"
+#include "Filters.h"
+#include "Stats.h"
+#include "ThreadPool.h"
+
+namespace vxm {
+
+namespace {
+
+// Everything per channel that a correction does to tones, as parameters of
+// one function from an encoded input sample to an encoded output sample.
+struct ToneSteps {
+    // Image repair.
+    bool repair = false;
+    float repairGain[3] = {1, 1, 1}; // linear
+    float repairLow[3] = {0, 0, 0}, repairHigh[3] = {1, 1, 1}; // encoded levels
+    float repairGamma = 1, repairContrast = 0;
+    // Tint.
+    float wb[3] = {1, 1, 1};
+    // Black point (encoded) and exposure (linear gain with a shoulder).
+    float black = 0;
+    float gain = 1;
+    float knee = 0.9f;
+    float darkTop = 1;
+    float shadowLift = 0;
+    // Per-channel contrast curve.
+    float contrast = 0, pivot = 0.5f;
+    float toe = 0;
+};
+
+float sigmoidCurve(float v, float amount, float pivot)
+{
+    if (amount <= 0.0f)
+        return v;
+    constexpr float k = 6.0f;
+    auto s = [](float t) { return 1.0f / (1.0f + std::exp(-t)); };
+    const float lo = s(-k * pivot), hi = s(k * (1.0f - pivot));
+    const float c = (s(k * (v - pivot)) - lo) / (hi - lo);
+    return v + amount * (c - v);
+}
+
+float exposure(float x, const ToneSteps& t)
+{
+    if (t.gain < 1.0f) {
+        // Darkening: clipped whites come down less than the rest.
+        const float y = t.gain * x + (t.darkTop - t.gain) * x * x * x * x;
+        return y;
+    }
+    const float v = t.gain * x;
+    if (v <= t.knee)
+        return v;
+    const float room = 1.0f - t.knee;
+    return t.knee + room * (1.0f - std::exp(-(v - t.knee) / room));
+}
+
+float toneOf(float v, int c, const ToneSteps& t)
+{
+    const TransferTables& tf = transfer();
+    if (t.repair) {
+        v = clamp01((v - t.repairLow[c]) / std::max(0.05f, t.repairHigh[c] - t.repairLow[c]));
+        v = tf.encode(clamp01(tf.decode(v) * t.repairGain[c]));
+        if (t.repairGamma != 1.0f)
+            v = std::pow(v, 1.0f / t.repairGamma);
+        if (t.repairContrast != 0.0f)
+            v = clamp01(0.5f + (v - 0.5f) * (1.0f + t.repairContrast));
+    }
+    float x = tf.decode(v);
+    {
+        // Clipped whites stay white: the gain fades out near the top.
+        const float u = clamp01((x - 0.85f) / 0.15f);
+        x *= t.wb[c] + (1.0f - t.wb[c]) * u * u * (3.0f - 2.0f * u);
+    }
+    if (t.black > 0.0f) {
+        const float e = tf.encode(clamp01(x));
+        x = tf.decode(clamp01((e - t.black) / (1.0f - t.black)));
+    }
+    x = exposure(x, t);
+    v = tf.encode(clamp01(x));
+    if (t.shadowLift > 0.0f) {
+        const float u = 1.0f - v;
+        v = v + t.shadowLift * v * u * u * u * 2.4f;
+    }
+    v = sigmoidCurve(clamp01(v), t.contrast, t.pivot);
+    if (t.toe > 0.0f) {
+        const float s = std::max(0.0f, 1.0f - v / 0.25f);
+        v = v * (1.0f - t.toe * s * s);
+    }
+    return clamp01(v);
+}
+
+ChannelTables tablesFor(const ToneSteps& t)
+{
+    ChannelTables ct;
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            ct.t[c][i] = toneOf(i / 255.0f, c, t);
+    return ct;
+}
+
+struct SelectiveRange {
+    float weight[360];
+    float dh, ds, dl;
+};
+
+struct ColourSteps {
+    bool any = false;
+    float vibrance = 0; // boost of low-saturation colours
+    float saturation = 0; // plain saturation change (image repair)
+    float fidelity = 0; // 0..1 keep the input's colour ratios
+    bool vivid = false;
+    float skinTone = 0; // 0..1
+    bool hdContrast = false;
+    float hdAmount = 0, hdPivot = 0.5f;
+    float hdDelta[1025] = {}; // curve(y) - y, sampled at y * 1024
+    std::vector<SelectiveRange> ranges;
+};
+
+float hueOf(float r, float g, float b, float* sat, float* val)
+{
+    const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
+    *val = mx;
+    const float d = mx - mn;
+    *sat = mx > 0 ? d / mx : 0;
+    if (d <= 1e-6f)
+        return 0;
+    float h;
+    if (mx == r)
+        h = (g - b) / d;
+    else if (mx == g)
+        h = (b - r) / d + 2.0f;
+    else
+        h = (r - g) / d + 4.0f;
+    h *= 60.0f;
+    if (h < 0)
+        h += 360.0f;
+    return h;
+}
+
+void hsvToRgb(float h, float s, float v, float* p)
+{
+    h = std::fmod(h, 360.0f);
+    if (h < 0)
+        h += 360.0f;
+    const float c = v * s, hh = h / 60.0f;
+    const float x = c * (1.0f - std::fabs(std::fmod(hh, 2.0f) - 1.0f));
+    float r = 0, g = 0, b = 0;
+    switch (int(hh)) {
+    case 0: r = c, g = x; break;
+    case 1: r = x, g = c; break;
+    case 2: g = c, b = x; break;
+    case 3: g = x, b = c; break;
+    case 4: r = x, b = c; break;
+    default: r = c, b = x; break;
+    }
+    const float m = v - c;
+    p[0] = r + m;
+    p[1] = g + m;
+    p[2] = b + m;
+}
+
+// Weight of a hue ramp r, a, m, p (degrees, wrapping): rising from r to a,
+// full from a to m, falling from m to p.
+float rampWeight(int h, int r, int a, int m, int p)
+{
+    auto off = [](int from, int to) { return ((to - from) % 360 + 360) % 360; };
+    const int dh = off(r, h), da = off(r, a), dm = off(r, m), dp = off(r, p);
+    if (dh > dp)
+        return 0.0f;
+    if (dh < da)
+        return da > 0 ? float(dh) / float(da) : 1.0f;
+    if (dh <= dm)
+        return 1.0f;
+    return dp > dm ? float(dp - dh) / float(dp - dm) : 0.0f;
+}
+
+inline void colourPixel(float* p, const float* in, const ColourSteps& cs)
+{
+    float r = p[0], g = p[1], b = p[2];
+    if (cs.fidelity > 0.0f) {
+        // Keep the input's colour ratios at the new luminance.
+        const float yi = luma(in[0], in[1], in[2]), yo = luma(r, g, b);
+        if (yi > 1e-4f) {
+            const float k = yo / yi;
+            const float f = cs.fidelity;
+            r += f * (in[0] * k - r);
+            g += f * (in[1] * k - g);
+            b += f * (in[2] * k - b);
+        }
+    }
+    if (cs.hdContrast) {
+        const float y = luma(r, g, b);
+        const float d = cs.hdDelta[int(clamp01(y) * 1024.0f + 0.5f)];
+        r += d;
+        g += d;
+        b += d;
+    }
+    if (cs.skinTone > 0.0f) {
+        const float w = skinWeight(r, g, b) * cs.skinTone;
+        if (w > 0.0f) {
+            // Toward the hue of pleasant skin and away from too much red.
+            const float span = std::min(r - b, 0.42f * r);
+            const float tb = r - span, tg = tb + 0.5f * span;
+            const float y0 = luma(r, g, b), y1 = luma(r, tg, tb);
+            const float k = 0.5f * w;
+            g += k * (tg + (y0 - y1) - g);
+            b += k * (tb + (y0 - y1) - b);
+            r += k * (y0 - y1);
+        }
+    }
+    if (cs.vibrance != 0.0f || cs.saturation != 0.0f || cs.vivid) {
+        const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
+        const float s = mx - mn;
+        const float y = luma(r, g, b);
+        float f = 1.0f + cs.saturation;
+        if (cs.vibrance != 0.0f) {
+            const float protect = 1.0f - 0.8f * skinWeight(r, g, b);
+            const float u = 1.0f - std::min(1.0f, s * 1.6f);
+            f += cs.vibrance * u * u * protect;
+        }
+        if (cs.vivid) {
+            // Memory colours: foliage and sky.
+            const bool foliage = g >= r && g > b, sky = b > r && b >= g;
+            if (foliage || sky)
+                f += 0.25f * cs.fidelity + 0.08f;
+        }
+        // Keep inside the gamut.
+        float limit = 1e9f;
+        const float c[3] = {r - y, g - y, b - y};
+        for (float ci : c) {
+            if (ci > 1e-6f)
+                limit = std::min(limit, (1.0f - y) / ci);
+            else if (ci < -1e-6f)
+                limit = std::min(limit, -y / ci);
+        }
+        f = std::min(f, std::max(1.0f, limit));
+        r = y + c[0] * f;
+        g = y + c[1] * f;
+        b = y + c[2] * f;
+    }
+    if (!cs.ranges.empty()) {
+        float s, v;
+        float h = hueOf(clamp01(r), clamp01(g), clamp01(b), &s, &v);
+        const float sw = clamp01((s - 0.04f) / 0.2f);
+        if (sw > 0.0f) {
+            const int hi = std::min(359, int(h));
+            float dh = 0, ds = 0, dl = 0;
+            for (const SelectiveRange& sr : cs.ranges) {
+                const float w = sr.weight[hi] * sw;
+                dh += w * sr.dh;
+                ds += w * sr.ds;
+                dl += w * sr.dl;
+            }
+            if (dh != 0 || ds != 0 || dl != 0) {
+                s = clamp01(s * (1.0f + ds));
+                v = clamp01(v + dl * (dl > 0 ? (1.0f - v) : v) * 0.6f);
+                float out[3];
+                hsvToRgb(h + dh, s, v, out);
+                r = out[0], g = out[1], b = out[2];
+            }
+        }
+    }
+    p[0] = clamp01(r);
+    p[1] = clamp01(g);
+    p[2] = clamp01(b);
+}
+
+float log2f_safe(float v) { return std::log2(std::max(1e-6f, v)); }
+
+// Exposure error in stops from measurements made after tint and black
+// point; clipWhite is the share of pixels clipped in every channel.
+float exposureError(const ImageStats& s, float clipWhite, bool faceAware)
+{
+    const TransferTables& tf = transfer();
+    const float hi = tf.decode(s.maxP995);
+    const float key = std::max(0.002f, s.key);
+    float e = 0;
+    if (hi < 0.62f) {
+        // Nothing comes near white: lift the highlights to it, as far as the key allows.
+        e = std::max(0.0f, std::min(log2f_safe(0.96f / hi), log2f_safe(0.18f / key)));
+    } else if (clipWhite > 0.015f) {
+        // Far more clipped whites than a well-exposed photograph shows.
+        e = -std::clamp(0.45f * log2f_safe(clipWhite / 0.015f), 0.0f, 1.0f);
+        e = std::max(e, std::min(0.0f, log2f_safe(0.05f / key)));
+    }
+    if (faceAware && s.faceLuma > 0.0f) {
+        // Faces should end up neither dark nor washed out.
+        const float after = s.faceLuma * std::pow(2.0f, e);
+        float ef = 0;
+        if (after < 0.15f)
+            ef = 0.5f * log2f_safe(0.15f / after);
+        else if (after > 0.55f)
+            ef = 0.5f * log2f_safe(0.55f / after);
+        if (ef > 0.0f)
+            ef = std::min(ef, std::max(0.0f, log2f_safe(0.98f / hi) - e) + 0.3f);
+        e += ef;
+    }
+    return std::clamp(e, -2.0f, 3.0f);
+}
+
+struct Plan {
+    ToneSteps tone;
+    ColourSteps colour;
+    bool toneIdentity = true;
+    bool noise = false;
+    NoiseSettings noiseSettings;
+    float diffusion = 0;
+    int exposureStrength = -1; // written back when >= 0
+};
+
+bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, const Format& fmt, Plan* plan)
+{
+    ToneSteps& t = plan->tone;
+    ColourSteps& cs = plan->colour;
+    const bool main = pr.doCorrection != 0;
+    const uint8_t* thumb = pf.thumb.data();
+    const int tw = pf.thumbWidth, th = pf.thumbHeight;
+    if (pf.thumb.empty() || tw <= 0 || th <= 0)
+        return false;
+    bool toneWork = false;
+
+    // Image repair: density, colour shifts, gamma, contrast and saturation,
+    // or, when automatic, faded-colour restoration from the measurements.
+    if (pr.repairEnable) {
+        t.repair = true;
+        toneWork = true;
+        if (pr.repairAuto) {
+            const ImageStats s = measure(thumb, tw, th, ChannelTables::identity());
+            for (int c = 0; c < 3; ++c) {
+                t.repairLow[c] = std::min(0.3f, s.chanP[c][0]);
+                t.repairHigh[c] = std::max(0.7f, s.chanP[c][1]);
+            }
+            cs.saturation += std::clamp((0.22f - s.meanSaturation) * 1.5f, 0.0f, 0.4f);
+        } else {
+            const float density = std::pow(2.0f, -pr.repairDensity / 25.0f);
+            const int deltas[3] = {pr.repairDeltaR, pr.repairDeltaG, pr.repairDeltaB};
+            for (int c = 0; c < 3; ++c)
+                t.repairGain[c] = density * std::clamp(1.0f + deltas[c] / 100.0f, 0.2f, 3.0f);
+            t.repairGamma = (pr.repairGamma > 0.05f && pr.repairGamma < 10.0f) ? pr.repairGamma : 1.0f;
+            t.repairContrast = std::clamp(pr.repairContrast / 100.0f, -0.9f, 2.0f);
+            cs.saturation += std::clamp(pr.repairSaturation / 100.0f, -1.0f, 2.0f);
+        }
+    }
+
+    if (main) {
+        // Tint: the measured cast, by method and scale.
+        if (pr.tintOn && pr.tintScale > 0.0f && pf.castMagnitude > 0.0f) {
+            static const float share[4] = {1.0f, 0.85f, 0.6f, 1.0f};
+            static const float tolerance[4] = {0.01f, 0.02f, 0.05f, 0.0f};
+            const int m = std::clamp(pr.tintMethod, 0, 3);
+            float trust = m == 3 ? std::max(pf.castConfidence, 0.8f) : pf.castConfidence;
+            const float beyond = std::max(0.0f, pf.castMagnitude - tolerance[m]) / pf.castMagnitude;
+            const float k = std::clamp(pr.tintScale, 0.0f, 1.5f) * share[m] * trust * beyond;
+            for (int c = 0; c < 3; ++c)
+                t.wb[c] = std::pow(pf.castGain[c], k);
+            toneWork = true;
+        }
+
+        // Black point.
+        ImageStats s = measure(thumb, tw, th, tablesFor(t));
+        if (pr.blackEnhance > 0 && s.minP05 > 0.02f) {
+            const float share = std::min(1.0f, pr.blackEnhance / 12.0f);
+            t.black = std::min(0.45f, (s.minP05 - 0.01f) * share);
+            toneWork = true;
+        }
+        if (pr.blackEnhance > 12)
+            t.toe = std::min(0.6f, (pr.blackEnhance - 12) / 88.0f * 0.5f);
+
+        // Exposure.
+        s = measure(thumb, tw, th, tablesFor(t), &pf.faces);
+        float e = 0;
+        if (pr.autoExposure || pr.exposureStrength > 0 || pr.skinDepth > 0.0f || pr.skintoneExposure != 0)
+            e = exposureError(s, pf.clipWhite, pr.faceAwareExposure != 0);
+        float strength = 0;
+        if (pr.autoExposure) {
+            static const float deadZone[3] = {0.3f, 0.12f, 0.0f};
+            const float dz = deadZone[std::clamp(pr.aggressive, 0, 2)];
+            // Below the dead zone nothing, above twice it the full correction.
+            const float a = std::fabs(e);
+            const float ramp = dz > 0.0f ? std::clamp((a - dz) / dz, 0.0f, 1.0f) : 1.0f;
+            strength = 100.0f * ramp * ramp * (3.0f - 2.0f * ramp);
+            const float top = pr.governor > 0 ? float(std::min(pr.governor, 150)) : 100.0f;
+            strength = std::min(strength, top);
+            strength = std::max(strength, float(std::clamp(pr.minStrength, 0, 150)));
+            strength = std::min(strength, std::max(top, float(pr.minStrength)));
+            if (e == 0.0f)
+                strength = 0;
+            plan->exposureStrength = int(std::lround(strength));
+        } else if (pr.exposureStrength > 0) {
+            strength = float(std::min(pr.exposureStrength, 150));
+            plan->exposureStrength = pr.exposureStrength;
+        }
+        float stops = e * strength / 100.0f;
+        // Skin-aware bias toward a preferred skin brightness.
+        if (pr.skinDepth > 0.0f && pr.skinDepthBias > 0) {
+            const float skin = s.faceLuma > 0 ? s.faceLuma : (s.skinShare > 0.02f ? s.skinLuma : 0.0f);
+            if (skin > 0.0f) {
+                float target = 0.32f;
+                switch (pr.skinDepthBias) {
+                case 1: target = 0.38f; break;
+                case 2: target = 0.32f; break;
+                case 3: target = 0.42f; break;
+                default: target = skin < 0.12f ? skin * 1.4f : 0.32f; break;
+                }
+                const float after = skin * std::pow(2.0f, stops);
+                stops += std::clamp(pr.skinDepth, 0.0f, 1.0f) * 0.6f * std::clamp(log2f_safe(target / after), -1.0f, 1.0f);
+            }
+        }
+        if (pr.skintoneExposure != 0)
+            stops += std::clamp(pr.skintoneExposure / 200.0f, -1.0f, 1.0f);
+        if (stops != 0.0f) {
+            t.gain = std::pow(2.0f, stops);
+            toneWork = true;
+            if (t.gain < 1.0f)
+                t.darkTop = t.gain + (1.0f - t.gain) * 0.7f;
+        }
+        // Highlight preservation: an earlier, softer shoulder.
+        if (pr.highlightPreservationOn && pr.highlightPreservation > 0) {
+            t.knee = 0.9f - 0.35f * std::clamp(pr.highlightPreservation / 100.0f, 0.0f, 1.0f);
+            if (t.gain < 1.0f)
+                t.darkTop = std::min(t.darkTop, 1.0f - 0.1f * pr.highlightPreservation / 100.0f);
+            toneWork = true;
+        }
+        // Dynamic range: lift deep shadows of dark-keyed scenes whose highlights are fine.
+        if (pr.dynamicRange && (pr.autoExposure || pr.exposureStrength > 0)) {
+            s = measure(thumb, tw, th, tablesFor(t));
+            if (s.key < 0.06f && s.maxP995 > 0.9f) {
+                t.shadowLift = std::clamp((0.06f - s.key) / 0.06f, 0.0f, 1.0f) * 0.25f * std::max(strength, 50.0f) / 100.0f;
+                toneWork = true;
+            }
+        }
+
+        // Contrast toward a usual spread of tones.
+        if (pr.contrastOn && pr.contrast > 0) {
+            s = measure(thumb, tw, th, tablesFor(t));
+            const float target = 0.17f;
+            const float need = std::clamp(target / std::max(0.02f, s.lumaStd) - 1.0f, 0.0f, 1.0f);
+            const float amount = std::clamp(pr.contrast / 100.0f, 0.0f, 1.0f) * (0.1f + 0.9f * need);
+            const float pivot = std::clamp(s.lumaP[3], 0.3f, 0.65f);
+            if (pr.contrastMode == 0) {
+                t.contrast = amount * 0.6f;
+                t.pivot = pivot;
+                toneWork = true;
+            } else {
+                cs.hdContrast = true;
+                cs.hdAmount = amount * 0.5f;
+                cs.hdPivot = pivot;
+                for (int i = 0; i <= 1024; ++i)
+                    cs.hdDelta[i] = sigmoidCurve(i / 1024.0f, cs.hdAmount, pivot) - i / 1024.0f;
+                cs.any = true;
+            }
+        }
+
+        if (pr.tccOn && pr.tcc > 0) {
+            s = measure(thumb, tw, th, tablesFor(t));
+            const float need = std::clamp((0.26f - s.meanSaturation) / 0.14f, 0.15f, 1.0f);
+            cs.vibrance = std::clamp(pr.tcc / 100.0f, 0.0f, 2.0f) * 0.45f * need;
+            cs.any = true;
+        }
+        if (pr.dcfOn && pr.fidelity > 0.0f) {
+            cs.fidelity = std::clamp(pr.fidelity, 0.0f, 1.0f) * 0.6f;
+            cs.vivid = pr.dcf != 0;
+            cs.any = true;
+        }
+        if (pr.skinToneCorrectionOn && pr.skinToneScale > 0.0f) {
+            cs.skinTone = std::clamp(pr.skinToneScale, 0.0f, 1.0f);
+            cs.any = true;
+        }
+        if (pr.selectiveColorOn) {
+            for (int i = 0; i < 8; ++i) {
+                const int32_t* e = pr.selectiveColor[i];
+                if (e[4] == 0 && e[5] == 0 && e[6] == 0)
+                    continue;
+                SelectiveRange sr;
+                for (int h = 0; h < 360; ++h)
+                    sr.weight[h] = rampWeight(h, ((e[0] % 360) + 360) % 360, ((e[1] % 360) + 360) % 360,
+                        ((e[2] % 360) + 360) % 360, ((e[3] % 360) + 360) % 360);
+                sr.dh = float(std::clamp(e[4], -180, 180));
+                sr.ds = std::clamp(e[5], -100, 100) / 100.0f;
+                sr.dl = std::clamp(e[6], -100, 100) / 100.0f;
+                cs.ranges.push_back(sr);
+            }
+            cs.any = cs.any || !cs.ranges.empty();
+        }
+        if (pr.lightDiffusionOn && pr.lightDiffusion > 0.0f)
+            plan->diffusion = std::clamp(pr.lightDiffusion, 0.0f, 1.0f);
+    }
+    if (cs.saturation != 0.0f)
+        cs.any = true;
+
+    if (pr.noiseRemovalOn) {
+        const NoiseEstimate n = estimateNoise(image, fmt);
+        static const float presetStrength[5] = {1.0f, 0.7f, 1.0f, 1.3f, 1.6f};
+        NoiseSettings& ns = plan->noiseSettings;
+        ns.sigmaLuma = n.valid ? n.luma : pf.noiseSigma;
+        ns.sigmaChroma = n.valid ? n.chroma : pf.noiseChroma;
+        ns.strength = std::clamp(presetStrength[std::clamp(pr.noisePreset, 0, 4)] * (1.0f + pr.noiseStrength / 60.0f), 0.2f, 2.5f);
+        ns.detail = std::clamp(0.15f + pr.noiseDetail * 0.05f, 0.0f, 0.6f);
+        plan->noise = true;
+    }
+    plan->toneIdentity = !toneWork;
+    return true;
+}
+
+template <typename T>
+void applyRowsLut(const VXMIMAGE& image, const Format& fmt, const std::vector<T>* lut, int y0, int y1)
+{
+    const int n = fmt.channels, ri = fmt.redIndex(), bi = fmt.blueIndex(), w = image.width;
+    const T* lr = lut[0].data();
+    const T* lg = lut[1].data();
+    const T* lb = lut[2].data();
+    for (int y = y0; y < y1; ++y) {
+        T* p = reinterpret_cast<T*>(rowPtrMut(image, y));
+        for (int x = 0; x < w; ++x, p += n) {
+            p[ri] = lr[p[ri]];
+            p[1] = lg[p[1]];
+            p[bi] = lb[p[bi]];
+        }
+    }
+}
+
+void lightDiffusion(const VXMIMAGE& image, const Format& fmt, float amount, int threads)
+{
+    const int w = image.width, h = image.height;
+    const int f = std::max(1, std::max(w, h) / 256);
+    const int sw = (w + f - 1) / f, sh = (h + f - 1) / f;
+    cv::Mat small(sh, sw, CV_32FC3);
+    parallelRows(sh, 4, threads, [&](int r0, int r1) {
+        std::vector<float> rgb(size_t(w) * 3);
+        std::vector<double> acc(size_t(sw) * 3);
+        for (int sy = r0; sy < r1; ++sy) {
+            std::fill(acc.begin(), acc.end(), 0.0);
+            const int ya = sy * f, yb = std::min(h, ya + f);
+            for (int y = ya; y < yb; ++y) {
+                readRowRGB(rowPtr(image, y), w, fmt, rgb.data());
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        acc[size_t(x / f) * 3 + c] += rgb[size_t(x) * 3 + c];
+            }
+            float* d = small.ptr<float>(sy);
+            for (int sx = 0; sx < sw; ++sx) {
+                const double cnt = double(std::min(w, (sx + 1) * f) - sx * f) * (yb - ya);
+                for (int c = 0; c < 3; ++c)
+                    d[sx * 3 + c] = float(acc[size_t(sx) * 3 + c] / cnt);
+            }
+        }
+    });
+    const double sigma = std::max(1.0, std::max(sw, sh) / 60.0);
+    cv::GaussianBlur(small, small, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
+    parallelRows(h, 32, threads, [&](int y0, int y1) {
+        std::vector<float> rgb(size_t(w) * 3);
+        for (int y = y0; y < y1; ++y) {
+            const int sy = std::min(sh - 1, y / f);
+            const float* srow = small.ptr<float>(sy);
+            uint8_t* row = rowPtrMut(image, y);
+            readRowRGB(row, w, fmt, rgb.data());
+            for (int x = 0; x < w; ++x) {
+                const float* b = srow + 3 * std::min(sw - 1, x / f);
+                float* p = &rgb[size_t(x) * 3];
+                const float lb = luma(b[0], b[1], b[2]);
+                const float hw = clamp01((lb - 0.35f) / 0.5f);
+                const float k = amount * 0.45f * hw;
+                for (int c = 0; c < 3; ++c) {
+                    // Screen the blurred light over the image.
+                    const float screen = 1.0f - (1.0f - p[c]) * (1.0f - b[c]);
+                    p[c] += k * (0.5f * (screen + b[c]) - p[c]);
+                }
+            }
+            writeRowRGB(row, w, fmt, rgb.data());
+        }
+    });
+}
+
+constexpr int kGrid = 33;
+
+struct Grid {
+    std::vector<float> v; // kGrid^3 entries of red, green, blue; red index slowest
+    const float* at(int r, int g, int b) const { return &v[3 * ((size_t(r) * kGrid + g) * kGrid + b)]; }
+};
+
+Grid buildGrid(const Plan& plan, int threads)
+{
+    Grid grid;
+    grid.v.resize(size_t(kGrid) * kGrid * kGrid * 3);
+    parallelFor(kGrid, threads, [&](int r) {
+        for (int g = 0; g < kGrid; ++g)
+            for (int b = 0; b < kGrid; ++b) {
+                const float in[3] = {r / float(kGrid - 1), g / float(kGrid - 1), b / float(kGrid - 1)};
+                float* out = &grid.v[3 * ((size_t(r) * kGrid + g) * kGrid + b)];
+                for (int c = 0; c < 3; ++c)
+                    out[c] = toneOf(in[c], c, plan.tone);
+                colourPixel(out, in, plan.colour);
+            }
+    });
+    return grid;
+}
+
+inline void tetrahedral(const Grid& grid, int ir, int ig, int ib, float fr, float fg, float fb, float* out)
+{
+    const float* c000 = grid.at(ir, ig, ib);
+    const float* c111 = grid.at(ir + 1, ig + 1, ib + 1);
+    const float *a, *b;
+    float w0, w1, w2, w3;
+    if (fr >= fg) {
+        if (fg >= fb) {
+            a = grid.at(ir + 1, ig, ib), b = grid.at(ir + 1, ig + 1, ib);
+            w0 = 1 - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb;
+        } else if (fr >= fb) {
+            a = grid.at(ir + 1, ig, ib), b = grid.at(ir + 1, ig, ib + 1);
+            w0 = 1 - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg;
+        } else {
+            a = grid.at(ir, ig, ib + 1), b = grid.at(ir + 1, ig, ib + 1);
+            w0 = 1 - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg;
+        }
+    } else {
+        if (fb >= fg) {
+            a = grid.at(ir, ig, ib + 1), b = grid.at(ir, ig + 1, ib + 1);
+            w0 = 1 - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr;
+        } else if (fb >= fr) {
+            a = grid.at(ir, ig + 1, ib), b = grid.at(ir, ig + 1, ib + 1);
+            w0 = 1 - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr;
+        } else {
+            a = grid.at(ir, ig + 1, ib), b = grid.at(ir + 1, ig + 1, ib);
+            w0 = 1 - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        out[c] = w0 * c000[c] + w1 * a[c] + w2 * b[c] + w3 * c111[c];
+}
+
+template <typename T>
+void gridRows(const VXMIMAGE& image, const Format& fmt, const Grid& grid, int y0, int y1)
+{
+    constexpr float maxV = sizeof(T) == 1 ? 255.0f : 65535.0f;
+    const int n = fmt.channels, ri = fmt.redIndex(), bi = fmt.blueIndex(), w = image.width;
+    const float k = float(kGrid - 1) / maxV;
+    for (int y = y0; y < y1; ++y) {
+        T* p = reinterpret_cast<T*>(rowPtrMut(image, y));
+        for (int x = 0; x < w; ++x, p += n) {
+            const float vr = p[ri] * k, vg = p[1] * k, vb = p[bi] * k;
+            const int ir = std::min(kGrid - 2, int(vr)), ig = std::min(kGrid - 2, int(vg)), ib = std::min(kGrid - 2, int(vb));
+            float out[3];
+            tetrahedral(grid, ir, ig, ib, vr - ir, vg - ig, vb - ib, out);
+            p[ri] = T(clamp01(out[0]) * maxV + 0.5f);
+            p[1] = T(clamp01(out[1]) * maxV + 0.5f);
+            p[bi] = T(clamp01(out[2]) * maxV + 0.5f);
+        }
+    }
+}
+
+void applyGrid(const VXMIMAGE& image, const Format& fmt, const Plan& plan, int threads)
+{
+    const Grid grid = buildGrid(plan, threads);
+    parallelRows(image.height, 32, threads, [&](int y0, int y1) {
+        if (fmt.is16)
+            gridRows<uint16_t>(image, fmt, grid, y0, y1);
+        else
+            gridRows<uint8_t>(image, fmt, grid, y0, y1);
+    });
+}
+
+} // namespace
+
+int applyCorrection(const VXMIMAGE& image, const Format& fmt, const Profile& profile, VXMPARAM* param, int threads)
+{
+    Plan plan;
+    try {
+        if (!makePlan(profile, *param, image, fmt, &plan))
+            return 2;
+
+        if (plan.noise)
+            removeNoise(image, fmt, plan.noiseSettings, threads);
+
+        const bool colour = plan.colour.any;
+        if (!plan.toneIdentity || colour) {
+            const int levels = fmt.is16 ? 65536 : 256;
+            if (!colour) {
+                // Tone only: one table lookup per sample.
+                if (fmt.is16) {
+                    std::vector<uint16_t> lut[3];
+                    std::vector<float> knots(4097);
+                    for (int c = 0; c < 3; ++c) {
+                        for (int i = 0; i <= 4096; ++i)
+                            knots[i] = toneOf(i / 4096.0f, c, plan.tone);
+                        lut[c].resize(levels);
+                        for (int i = 0; i < levels; ++i) {
+                            const float v = i / 65535.0f * 4096.0f;
+                            const int k = std::min(4095, int(v));
+                            const float o = knots[k] + (knots[k + 1] - knots[k]) * (v - k);
+                            lut[c][i] = uint16_t(clamp01(o) * 65535.0f + 0.5f);
+                        }
+                    }
+                    parallelRows(image.height, 64, threads, [&](int y0, int y1) { applyRowsLut(image, fmt, lut, y0, y1); });
+                } else {
+                    std::vector<uint8_t> lut[3];
+                    for (int c = 0; c < 3; ++c) {
+                        lut[c].resize(256);
+                        for (int i = 0; i < 256; ++i)
+                            lut[c][i] = uint8_t(toneOf(i / 255.0f, c, plan.tone) * 255.0f + 0.5f);
+                    }
+                    parallelRows(image.height, 64, threads, [&](int y0, int y1) { applyRowsLut(image, fmt, lut, y0, y1); });
+                }
+            } else {
+                // Tone and colour steps are functions of the pixel alone:
+                // sample them once on a grid and interpolate (tetrahedral).
+                applyGrid(image, fmt, plan, threads);
+            }
+        }
+        if (plan.diffusion > 0.0f)
+            lightDiffusion(image, fmt, plan.diffusion, threads);
+    } catch (const std::bad_alloc&) {
+        return 7;
+    } catch (const cv::Exception&) {
+        return 7;
+    }
+    if (plan.exposureStrength >= 0)
+        param->exposureStrength = plan.exposureStrength;
+    return 0;
+}
+
+} // namespace vxm

@@ -1,0 +1,188 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "Analysis.h"
+#include "Bands.h"
+#include "Color.h"
+#include "Filters.h"
+#include "ThreadPool.h"
+
+namespace vxm {
+
+namespace {
+
+inline float lumaOf(const float* p) { return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]; }
+
+// Adds the luma difference d (0..1 scale) to every colour sample.
+inline void addDetail(float* p, float d)
+{
+    p[0] += d;
+    p[1] += d;
+    p[2] += d;
+}
+
+inline float detailOf(float y, float blur, float gain, float threshold)
+{
+    float d = y - blur;
+    const float a = std::fabs(d);
+    if (a <= threshold)
+        return 0.0f;
+    d = (d > 0 ? a - threshold : threshold - a);
+    return gain * d;
+}
+
+void sharpenSmall(const VXMIMAGE& image, const Format& fmt, float gain, float threshold, float sigma, int threads)
+{
+    const int R = std::max(1, int(std::ceil(3.0f * sigma)));
+    std::vector<float> kernel(size_t(2 * R + 1));
+    float ks = 0;
+    for (int i = -R; i <= R; ++i)
+        ks += kernel[size_t(i + R)] = std::exp(-0.5f * i * i / (sigma * sigma));
+    for (float& k : kernel)
+        k /= ks;
+    const int w = image.width, bpp = fmt.bytesPerPixel();
+    constexpr int strip = 1024;
+    processBands(image, R, threads, [&](int y0, int y1, const BandRows& rows) {
+        std::vector<float> rgb, Y, T;
+        for (int x0 = 0; x0 < w; x0 += strip) {
+            const int x1 = std::min(w, x0 + strip);
+            const int px0 = std::max(0, x0 - R), px1 = std::min(w, x1 + R);
+            const int pw = px1 - px0, ph = (y1 - y0) + 2 * R, py0 = y0 - R;
+            rgb.resize(size_t(pw) * 3);
+            Y.resize(size_t(pw) * ph);
+            T.resize(size_t(pw) * ph);
+            for (int j = 0; j < ph; ++j) {
+                readRowRGB(rows.row(py0 + j) + size_t(px0) * bpp, pw, fmt, rgb.data());
+                for (int i = 0; i < pw; ++i)
+                    Y[size_t(j) * pw + i] = lumaOf(&rgb[3 * size_t(i)]);
+            }
+            // Vertical pass for the rows that are needed, then horizontal.
+            for (int j = R; j < ph - R; ++j) {
+                float* d = &T[size_t(j) * pw];
+                std::fill(d, d + pw, 0.0f);
+                for (int k = -R; k <= R; ++k) {
+                    const float* s = &Y[size_t(j + k) * pw];
+                    const float kk = kernel[size_t(k + R)];
+                    for (int i = 0; i < pw; ++i)
+                        d[i] += kk * s[i];
+                }
+            }
+            for (int y = y0; y < y1; ++y) {
+                const int j = y - py0;
+                const float* t = &T[size_t(j) * pw];
+                const float* yy = &Y[size_t(j) * pw];
+                readRowRGB(rows.row(y) + size_t(x0) * bpp, x1 - x0, fmt, rgb.data());
+                for (int x = x0; x < x1; ++x) {
+                    const int i = x - px0;
+                    float blur = 0;
+                    for (int k = -R; k <= R; ++k)
+                        blur += kernel[size_t(k + R)] * t[std::clamp(i + k, 0, pw - 1)];
+                    addDetail(&rgb[3 * size_t(x - x0)], detailOf(yy[i], blur, gain, threshold));
+                }
+                writeRowRGB(rowPtrMut(image, y) + size_t(x0) * bpp, x1 - x0, fmt, rgb.data());
+            }
+        }
+    });
+}
+
+// Wide radii (local contrast): the blur is computed on a reduced luma copy
+// and interpolated back, so its cost does not grow with the radius.
+void sharpenWide(const VXMIMAGE& image, const Format& fmt, float gain, float threshold, float sigma, int threads)
+{
+    const int f = std::max(2, int(sigma / 3.0f));
+    const int w = image.width, h = image.height;
+    const int sw = (w + f - 1) / f, sh = (h + f - 1) / f;
+    cv::Mat small(sh, sw, CV_32F);
+    parallelRows(sh, 8, threads, [&](int r0, int r1) {
+        std::vector<float> rgb(size_t(w) * 3);
+        std::vector<double> acc(static_cast<size_t>(sw));
+        for (int sy = r0; sy < r1; ++sy) {
+            std::fill(acc.begin(), acc.end(), 0.0);
+            const int ya = sy * f, yb = std::min(h, ya + f);
+            for (int y = ya; y < yb; ++y) {
+                readRowRGB(rowPtr(image, y), w, fmt, rgb.data());
+                for (int x = 0; x < w; ++x)
+                    acc[size_t(x / f)] += lumaOf(&rgb[3 * size_t(x)]);
+            }
+            float* d = small.ptr<float>(sy);
+            for (int sx = 0; sx < sw; ++sx) {
+                const int cw = std::min(w, (sx + 1) * f) - sx * f;
+                d[sx] = float(acc[size_t(sx)] / double(cw * (yb - ya)));
+            }
+        }
+    });
+    const double ss = sigma / f;
+    cv::GaussianBlur(small, small, cv::Size(0, 0), ss, ss, cv::BORDER_REPLICATE);
+    parallelRows(h, 32, threads, [&](int y0, int y1) {
+        std::vector<float> rgb(size_t(w) * 3);
+        for (int y = y0; y < y1; ++y) {
+            const float fy = std::clamp((y + 0.5f) / f - 0.5f, 0.0f, float(sh - 1));
+            const int iy = std::min(sh - 2 < 0 ? 0 : sh - 2, int(fy));
+            const int iy1 = std::min(sh - 1, iy + 1);
+            const float ty = fy - iy;
+            const float* r0 = small.ptr<float>(iy);
+            const float* r1 = small.ptr<float>(iy1);
+            uint8_t* row = rowPtrMut(image, y);
+            readRowRGB(row, w, fmt, rgb.data());
+            for (int x = 0; x < w; ++x) {
+                const float fx = std::clamp((x + 0.5f) / f - 0.5f, 0.0f, float(sw - 1));
+                const int ix = std::min(sw - 2 < 0 ? 0 : sw - 2, int(fx));
+                const int ix1 = std::min(sw - 1, ix + 1);
+                const float tx = fx - ix;
+                const float top = r0[ix] + (r0[ix1] - r0[ix]) * tx;
+                const float bot = r1[ix] + (r1[ix1] - r1[ix]) * tx;
+                const float blur = top + (bot - top) * ty;
+                float* p = &rgb[3 * size_t(x)];
+                addDetail(p, detailOf(lumaOf(p), blur, gain, threshold));
+            }
+            writeRowRGB(row, w, fmt, rgb.data());
+        }
+    });
+}
+
+} // namespace
+
+void unsharpMask(const VXMIMAGE& image, const Format& fmt, float amount, float threshold, float radius, int threads)
+{
+    if (amount <= 0.0f)
+        return;
+    const float gain = amount / 100.0f;
+    const float thr = std::max(0.0f, threshold) / 255.0f;
+    const float sigma = std::clamp(radius, 0.3f, 200.0f);
+    if (sigma <= 6.0f)
+        sharpenSmall(image, fmt, gain, thr, sigma, threads);
+    else
+        sharpenWide(image, fmt, gain, thr, sigma, threads);
+}
+
+float sharpnessOf(const VXMIMAGE& image, const Format& fmt, float* edgeDensity)
+{
+    std::vector<uint8_t> rgb;
+    int w = 0, h = 0;
+    if (!makeSmallCopy(image, fmt, 1000, &rgb, &w, &h) || w < 3 || h < 3) {
+        *edgeDensity = 0;
+        return 0;
+    }
+    cv::Mat src(h, w, CV_8UC3, rgb.data()), grey, lap;
+    cv::cvtColor(src, grey, cv::COLOR_RGB2GRAY);
+    cv::Laplacian(grey, lap, CV_32F, 1);
+    double sum = 0;
+    size_t edges = 0;
+    for (int y = 1; y < h - 1; ++y) {
+        const float* l = lap.ptr<float>(y);
+        const uint8_t* g = grey.ptr<uint8_t>(y);
+        for (int x = 1; x < w - 1; ++x) {
+            sum += std::fabs(l[x]);
+            if (std::abs(int(g[x + 1]) - int(g[x - 1])) + std::abs(int(grey.ptr<uint8_t>(y + 1)[x]) - int(grey.ptr<uint8_t>(y - 1)[x])) > 40)
+                ++edges;
+        }
+    }
+    const double n = double(w - 2) * (h - 2);
+    *edgeDensity = float(edges / n);
+    return float(sum / n / 255.0);
+}
+
+} // namespace vxm

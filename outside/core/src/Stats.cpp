@@ -1,0 +1,155 @@
+#include "Stats.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Color.h"
+
+namespace vxm {
+
+ChannelTables ChannelTables::identity()
+{
+    ChannelTables t;
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            t.t[c][i] = i / 255.0f;
+    return t;
+}
+
+namespace {
+
+constexpr int kBins = 1024;
+
+float percentile(const std::vector<uint32_t>& hist, uint64_t total, double fraction)
+{
+    const double target = fraction * double(total);
+    uint64_t acc = 0;
+    for (int i = 0; i < kBins; ++i) {
+        acc += hist[i];
+        if (double(acc) >= target) {
+            // Interpolate inside the bin.
+            const double before = double(acc - hist[i]);
+            const double within = hist[i] ? (target - before) / double(hist[i]) : 0.5;
+            return float((i + within) / kBins);
+        }
+    }
+    return 1.0f;
+}
+
+// log(y + 0.001) for y in 0..1 from a table.
+inline float logLuma(float y)
+{
+    static const std::vector<float> table = [] {
+        std::vector<float> t(4098);
+        for (int i = 0; i <= 4097; ++i)
+            t[size_t(i)] = std::log(std::min(1.0f, i / 4096.0f) + 1e-3f);
+        return t;
+    }();
+    const float v = std::clamp(y, 0.0f, 1.0f) * 4096.0f;
+    const int i = int(v);
+    return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * (v - float(i));
+}
+
+inline int bin(float v)
+{
+    int b = int(v * (kBins - 1) + 0.5f);
+    return b < 0 ? 0 : (b >= kBins ? kBins - 1 : b);
+}
+
+} // namespace
+
+ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTables& tables,
+    const std::vector<FaceBox>* faces)
+{
+    ImageStats s;
+    uint64_t n = uint64_t(width) * height;
+    if (n == 0)
+        return s;
+    std::vector<uint32_t> hLuma(kBins), hMin(kBins), hMax(kBins), hChan[3];
+    for (auto& h : hChan)
+        h.assign(kBins, 0);
+    const TransferTables& tf = transfer();
+    float linT[3][256];
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            linT[c][i] = tf.decode(tables.t[c][i]);
+
+    double sumL = 0, sumL2 = 0, sumLog = 0, sumSat = 0, skinW = 0, skinY = 0;
+    uint64_t clipH = 0, clipL = 0, clipW = 0;
+    // Large images are sampled at every other pixel of every other row.
+    const int step = n > 120000 ? 2 : 1;
+    uint64_t sampled = 0;
+    for (int y = 0; y < height; y += step)
+        for (int x = 0; x < width; x += step) {
+        ++sampled;
+        const uint8_t* p = rgb + 3 * (size_t(y) * width + x);
+        const float r = tables.t[0][p[0]], g = tables.t[1][p[1]], b = tables.t[2][p[2]];
+        const float l = luma(r, g, b);
+        const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
+        hLuma[bin(l)]++;
+        hMin[bin(mn)]++;
+        hMax[bin(mx)]++;
+        hChan[0][bin(r)]++;
+        hChan[1][bin(g)]++;
+        hChan[2][bin(b)]++;
+        sumL += l;
+        sumL2 += double(l) * l;
+        const float yl = 0.2126f * linT[0][p[0]] + 0.7152f * linT[1][p[1]] + 0.0722f * linT[2][p[2]];
+        sumLog += logLuma(yl);
+        sumSat += mx - mn;
+        if (mx >= 0.995f)
+            ++clipH;
+        if (mn >= 0.98f)
+            ++clipW;
+        if (mx <= 0.01f)
+            ++clipL;
+        const float w = skinWeight(r, g, b);
+        if (w > 0.0f) {
+            skinW += w;
+            skinY += w * yl;
+        }
+    }
+    n = sampled;
+    s.count = int(std::min<uint64_t>(n, 0x7fffffff));
+    s.lumaMean = float(sumL / n);
+    s.lumaStd = float(std::sqrt(std::max(0.0, sumL2 / n - (sumL / n) * (sumL / n))));
+    const double fr[7] = {0.005, 0.01, 0.05, 0.5, 0.95, 0.99, 0.995};
+    for (int k = 0; k < 7; ++k)
+        s.lumaP[k] = percentile(hLuma, n, fr[k]);
+    s.minP005 = percentile(hMin, n, 0.0005);
+    s.minP05 = percentile(hMin, n, 0.005);
+    s.maxP995 = percentile(hMax, n, 0.995);
+    s.maxP999 = percentile(hMax, n, 0.999);
+    for (int c = 0; c < 3; ++c) {
+        s.chanP[c][0] = percentile(hChan[c], n, 0.005);
+        s.chanP[c][1] = percentile(hChan[c], n, 0.995);
+    }
+    s.clipHigh = float(double(clipH) / n);
+    s.clipLow = float(double(clipL) / n);
+    s.clipWhite = float(double(clipW) / n);
+    s.key = float(std::exp(sumLog / n) - 1e-3);
+    s.meanSaturation = float(sumSat / n);
+    s.skinShare = float(skinW / n);
+    s.skinLuma = skinW > 0 ? float(skinY / skinW) : 0.0f;
+
+    if (faces && !faces->empty()) {
+        double fy = 0, fw = 0;
+        for (const FaceBox& f : *faces) {
+            // The central part of the face box: mostly skin.
+            const int x0 = std::max(0, int((f.x + f.w * 0.2f) * width));
+            const int x1 = std::min(width, int((f.x + f.w * 0.8f) * width));
+            const int y0 = std::max(0, int((f.y + f.h * 0.25f) * height));
+            const int y1 = std::min(height, int((f.y + f.h * 0.85f) * height));
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const uint8_t* p = rgb + 3 * (size_t(y) * width + x);
+                    fy += 0.2126f * linT[0][p[0]] + 0.7152f * linT[1][p[1]] + 0.0722f * linT[2][p[2]];
+                    fw += 1;
+                }
+        }
+        s.faceLuma = fw > 0 ? float(fy / fw) : 0.0f;
+    }
+    return s;
+}
+
+} // namespace vxm

@@ -1,0 +1,126 @@
+// Quality of the automatic correction on real photographs (skimage/data
+// from Debian's python3-skimage): each photograph is degraded in a known
+// way, analysed and corrected with the settings of an automatic
+// correction, and compared with the original by CIEDE2000 and PSNR. The
+// correction must come measurably closer to the original than the degraded
+// input, on average closer than a per-channel levels stretch, and must
+// change an undegraded original only a little.
+// vxm-before-after writes the same cases as pictures.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+
+#include "CoreLibrary.h"
+#include "ImageQuality.h"
+#include "QualityPhotos.h"
+#include "TestPhotos.h"
+
+using namespace vxmtest;
+
+namespace {
+
+struct Scores {
+    double degraded = 0, corrected = 0, levels = 0;
+    double psnrDegraded = 0, psnrCorrected = 0;
+    int count = 0;
+};
+
+class CorrectionQuality : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string why;
+        s_folder = new std::string(testPhotoFolder(&why));
+        s_why = new std::string(why);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        delete s_why;
+    }
+    void SetUp() override
+    {
+        if (s_folder->empty())
+            GTEST_SKIP() << *s_why;
+        std::string error;
+        ASSERT_TRUE(lib.open(binDir(), "libVexmoorPro_x64.so", &error)) << error;
+        for (const std::string& name : qualityPhotoNames()) {
+            Rgb8 photo;
+            ASSERT_TRUE(loadPhoto(*s_folder + "/" + name, &photo, &error)) << error;
+            photos[name] = photo;
+        }
+    }
+
+    Scores score(Degradation kind)
+    {
+        Scores s;
+        for (const auto& [name, original] : photos) {
+            const Rgb8 degraded = degrade(original, kind);
+            const Rgb8 fixed = correct(lib, degraded, automaticSettings(kind == Degradation::Noise));
+            EXPECT_FALSE(fixed.empty()) << name;
+            if (fixed.empty())
+                continue;
+            const double dIn = meanDeltaE2000(original, degraded), dOut = meanDeltaE2000(original, fixed);
+            const double dLevels = meanDeltaE2000(original, levelsStretch(degraded));
+            std::printf("  %-20s dE00 degraded %5.2f corrected %5.2f levels %5.2f | PSNR %5.2f -> %5.2f dB\n",
+                name.c_str(), dIn, dOut, dLevels, psnr(original, degraded), psnr(original, fixed));
+            s.degraded += dIn;
+            s.corrected += dOut;
+            s.levels += dLevels;
+            s.psnrDegraded += psnr(original, degraded);
+            s.psnrCorrected += psnr(original, fixed);
+            ++s.count;
+        }
+        if (s.count) {
+            s.degraded /= s.count;
+            s.corrected /= s.count;
+            s.levels /= s.count;
+            s.psnrDegraded /= s.count;
+            s.psnrCorrected /= s.count;
+        }
+        return s;
+    }
+
+    CoreLibrary lib;
+    std::map<std::string, Rgb8> photos;
+    static std::string* s_folder;
+    static std::string* s_why;
+};
+
+std::string* CorrectionQuality::s_folder = nullptr;
+std::string* CorrectionQuality::s_why = nullptr;
+
+TEST_F(CorrectionQuality, CorrectsEveryKindOfDegradation)
+{
+    for (const DegradationInfo& k : allDegradations()) {
+        SCOPED_TRACE(k.name);
+        std::printf("%s\n", k.name);
+        const Scores s = score(k.kind);
+        ASSERT_EQ(s.count, int(photos.size()));
+        std::printf("  mean: dE00 %.2f -> %.2f (levels %.2f), PSNR %.2f -> %.2f dB\n", s.degraded, s.corrected,
+            s.levels, s.psnrDegraded, s.psnrCorrected);
+        // Measurably closer than the degraded input, in colour and in signal.
+        EXPECT_LT(s.corrected, s.degraded * 0.95);
+        EXPECT_GT(s.psnrCorrected, s.psnrDegraded + 0.2);
+        // Closer than the plain levels stretch.
+        EXPECT_LT(s.corrected, s.levels);
+    }
+}
+
+TEST_F(CorrectionQuality, LeavesGoodPhotographsNearlyAlone)
+{
+    double sum = 0;
+    for (const auto& [name, original] : photos) {
+        const Rgb8 fixed = correct(lib, original, automaticSettings(false));
+        ASSERT_FALSE(fixed.empty()) << name;
+        const double d = meanDeltaE2000(original, fixed);
+        std::printf("  %-20s dE00 %.2f PSNR %.2f dB\n", name.c_str(), d, psnr(original, fixed));
+        EXPECT_LT(d, 3.0) << name;
+        sum += d;
+    }
+    EXPECT_LT(sum / photos.size(), 2.0);
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// Known degradations of a photograph, the per-channel levels stretch used
+// as a baseline, and the differences measured against the original.
+
+#include <string>
+#include <vector>
+
+#include "PhotoIO.h"
+
+namespace vxmtest {
+
+enum class Degradation { None, Under, Over, Flat, Warm, Cool, Green, Noise };
+
+struct DegradationInfo {
+    Degradation kind;
+    const char* name;
+};
+
+const std::vector<DegradationInfo>& allDegradations(); // without None
+
+// The photograph degraded in a known way (deterministic).
+Rgb8 degrade(const Rgb8& original, Degradation kind);
+
+// Per-channel stretch of the 1st to the 99th percentile to 0..255.
+Rgb8 levelsStretch(const Rgb8& image);
+
+// Mean CIEDE2000 difference (sRGB, D65) and PSNR in dB over all samples.
+double meanDeltaE2000(const Rgb8& a, const Rgb8& b);
+double psnr(const Rgb8& a, const Rgb8& b);
+
+} // namespace vxmtest

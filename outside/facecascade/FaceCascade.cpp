@@ -1,0 +1,168 @@
+#include "FaceCascade.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+namespace facecascade {
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::vector<std::string> folders;
+    bool tried = false;
+    bool loaded = false;
+    cv::CascadeClassifier face;
+    cv::CascadeClassifier eye;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+bool fileExists(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+// Call with the mutex held.
+bool ensureLoaded(State& s)
+{
+    if (s.tried)
+        return s.loaded;
+    s.tried = true;
+    std::vector<std::string> folders = s.folders;
+    folders.push_back("/usr/share/opencv4/haarcascades");
+    folders.push_back("/usr/share/opencv/haarcascades");
+    for (const std::string& folder : folders) {
+        const std::string facePath = folder + "/haarcascade_frontalface_default.xml";
+        const std::string eyePath = folder + "/haarcascade_eye.xml";
+        if (!fileExists(facePath))
+            continue;
+        try {
+            if (s.face.load(facePath)) {
+                if (fileExists(eyePath))
+                    s.eye.load(eyePath);
+                s.loaded = true;
+                break;
+            }
+        } catch (const cv::Exception&) {
+        }
+    }
+    return s.loaded;
+}
+
+std::vector<cv::Rect> eyesIn(State& s, const cv::Mat& grey, const cv::Rect& region)
+{
+    std::vector<cv::Rect> eyes;
+    if (s.eye.empty())
+        return eyes;
+    const cv::Rect r = region & cv::Rect(0, 0, grey.cols, grey.rows);
+    if (r.width < 12 || r.height < 12)
+        return eyes;
+    // Eyes lie in the upper part of a face.
+    cv::Rect upper(r.x, r.y, r.width, std::max(12, r.height * 6 / 10));
+    upper &= cv::Rect(0, 0, grey.cols, grey.rows);
+    cv::Mat roi = grey(upper);
+    const int minEye = std::max(6, r.width / 10);
+    const int maxEye = std::max(minEye + 1, r.width / 2);
+    try {
+        s.eye.detectMultiScale(roi, eyes, 1.1, 3, 0, cv::Size(minEye, minEye), cv::Size(maxEye, maxEye));
+    } catch (const cv::Exception&) {
+        eyes.clear();
+    }
+    for (cv::Rect& e : eyes) {
+        e.x += upper.x;
+        e.y += upper.y;
+    }
+    return eyes;
+}
+
+} // namespace
+
+void addSearchFolder(const std::string& folder)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.tried)
+        s.folders.push_back(folder);
+}
+
+bool available()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return ensureLoaded(s);
+}
+
+std::vector<Face> detect(const cv::Mat& grey, int minFace, bool withEyes)
+{
+    std::vector<Face> out;
+    if (grey.empty() || grey.type() != CV_8UC1)
+        return out;
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!ensureLoaded(s))
+        return out;
+    minFace = std::max(20, minFace);
+    if (grey.cols < minFace || grey.rows < minFace)
+        return out;
+    std::vector<cv::Rect> boxes;
+    std::vector<int> support;
+    try {
+        cv::Mat eq;
+        cv::equalizeHist(grey, eq);
+        s.face.detectMultiScale(eq, boxes, support, 1.25, 4, 0, cv::Size(minFace, minFace));
+    } catch (const cv::Exception&) {
+        return out;
+    }
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        Face f;
+        f.box = boxes[i];
+        f.neighbours = i < support.size() ? support[i] : 0;
+        if (withEyes) {
+            std::vector<cv::Rect> eyes = eyesIn(s, grey, f.box);
+            // Keep the two largest eyes that sit side by side.
+            std::sort(eyes.begin(), eyes.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
+            std::vector<cv::Rect> kept;
+            for (const cv::Rect& e : eyes) {
+                bool overlaps = false;
+                for (const cv::Rect& k : kept)
+                    if ((e & k).area() > 0)
+                        overlaps = true;
+                if (!overlaps)
+                    kept.push_back(e);
+                if (kept.size() == 2)
+                    break;
+            }
+            std::sort(kept.begin(), kept.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.x < b.x; });
+            for (size_t k = 0; k < kept.size(); ++k)
+                f.eyes[k] = kept[k];
+        }
+        out.push_back(f);
+    }
+    return out;
+}
+
+std::vector<cv::Rect> detectEyes(const cv::Mat& grey, const cv::Rect& region)
+{
+    if (grey.empty() || grey.type() != CV_8UC1)
+        return {};
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!ensureLoaded(s))
+        return {};
+    return eyesIn(s, grey, region);
+}
+
+} // namespace facecascade

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs a command under a virtual X server of its own. Xvfb picks a free
+# display number itself (-displayfd), so any number of these may run at once.
+set -euo pipefail
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+
+for _ in $(seq 200); do
+  if [ -s "$work/display" ]; then break; fi
+  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+if [ ! -s "$work/display" ]; then
+  echo "Xvfb gave no display number" >&2
+  exit 1
+fi
+
+DISPLAY=":$(head -n 1 "$work/display")" "$@"
