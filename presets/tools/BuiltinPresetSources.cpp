@@ -35,8 +35,10 @@ const char kBrownClay[] = "c38430dc8256b608db843e07b649dd98";
 
 // The automatic correction every preset starts from: measured exposure,
 // gentle depth, tint removal, a little vibrancy, sharpening and noise
-// removal, highlight preservation, face-aware and skin-aware exposure. No
-// face retouching, looks or local tools.
+// removal, highlight preservation and face-aware exposure. The skin-aware
+// exposure bias is left to the presets for people: on other subjects it
+// takes skin-coloured areas (fur, wood, food) for skin. No face
+// retouching, looks or local tools.
 void automatic(VXMParams& p)
 {
     p.bGroupTone = true;
@@ -50,7 +52,10 @@ void automatic(VXMParams& p)
     p.ASSOn = true;
     p.exposureOn = true;
     p.aggressive = 1;
-    p.governor = 50;
+    // Three quarters of the measured exposure correction at most; checked
+    // on under-exposed and flat photographs, without changing well-exposed
+    // ones.
+    p.governor = 75;
     p.MinStrength = 0;
     p.iStrength = 100;
     p.contrastOn = true;
@@ -72,8 +77,8 @@ void automatic(VXMParams& p)
     p.presetNumber = 0;
     p.noiseStrength = 0;
     p.noiseDetail = 0;
-    p.skinDepthOn = true;
-    p.iSkinDepth = 50;
+    p.skinDepthOn = false;
+    p.iSkinDepth = 40;
     p.skinDepthBias = 5;
     p.skinToneCorrectionOn = false;
     p.fSkinToneScale = 0.4f;
@@ -125,7 +130,7 @@ void tool(bool& on, int32_t& strength, int value)
 
 // Face retouching at the given strengths, with the skin-aware exposure
 // and the skin-tone correction that portraits want.
-void retouch(VXMParams& p, const Retouch& r, int skinDepth = 60)
+void retouch(VXMParams& p, const Retouch& r, int skinDepth = 40)
 {
     tool(p.fbSmoothOn, p.iFlawraSmooth, r.smooth);
     p.fbSmoothType = r.smooth <= 20 ? 0 : 1; // subtle up to 20, else default
@@ -323,7 +328,7 @@ std::vector<PresetSource> scenePresets()
         { 52, "Landscape - Winter", "Snow scene: neutral white snow without a blue cast, kept bright, crisp detail",
           layer0([](VXMParams& p) {
               scenery(p, 30, 15);
-              exposure(p, 2, 60);
+              exposure(p, 2, 85);
               p.tintMethod = 0;
               p.fTintScale = 0.6f;
               p.iHighlightPreservation = 60;
@@ -338,40 +343,39 @@ std::vector<PresetSource> scenePresets()
           }) },
         { 9, "People - Night", "People at night or with flash: brighter faces, flash shine removed, more noise removal",
           layer0([](VXMParams& p) {
-              exposure(p, 2, 65);
+              exposure(p, 2, 85);
               p.fTintScale = 0.3f;
               p.iHighlightPreservation = 60;
               noise(p, 2, 5, 0);
               p.shrp_scal_1 = 0.25f;
-              retouch(p, Retouch().withSmooth(25).withBlemish(20).withShine(35).withTeeth(15).withEyes(15), 70);
+              retouch(p, Retouch().withSmooth(25).withBlemish(20).withShine(35).withTeeth(15).withEyes(15), 50);
           }) },
         { 8, "People - White Background", "People on white: a clean high-key background, faces not darkened, soft depth",
           layer0([](VXMParams& p) {
-              exposure(p, 1, 40);
+              exposure(p, 1, 50);
               p.fContrast = 0.1f;
               p.iHighlightPreservation = 25;
               p.fTintScale = 0.6f;
-              retouch(p, Retouch().withSmooth(20).withBlemish(20).withShine(20).withTeeth(15).withEyes(20), 60);
+              retouch(p, Retouch().withSmooth(20).withBlemish(20).withShine(20).withTeeth(15).withEyes(20));
           }) },
         { 4, "People - Dark Background", "People on dark: faces exposed by the skin, the dark background left dark",
           layer0([](VXMParams& p) {
               exposure(p, 0, 45);
               p.iBlackEnhance = 16;
               p.iHighlightPreservation = 60;
-              retouch(p, Retouch().withSmooth(20).withBlemish(20).withShine(25).withTeeth(15).withEyes(20), 80);
+              retouch(p, Retouch().withSmooth(20).withBlemish(20).withShine(25).withTeeth(15).withEyes(20), 60);
           }) },
         { 5, "People - Light Background", "Backlit people: faces lifted out of the shadow, the bright background held back",
           layer0([](VXMParams& p) {
-              exposure(p, 2, 75);
+              exposure(p, 2, 90);
               p.iHighlightPreservation = 75;
-              retouch(p, Retouch().withSmooth(20).withBlemish(20).withShine(15).withTeeth(15).withEyes(20), 80);
+              retouch(p, Retouch().withSmooth(20).withBlemish(20).withShine(15).withTeeth(15).withEyes(20), 60);
               p.skinDepthBias = 3; // brighter skin
           }) },
         { 7, "People - Groups", "Groups: even exposure for many faces, only the lightest skin retouching",
           layer0([](VXMParams& p) {
-              exposure(p, 1, 55);
               p.shrp_scal_1 = 0.4f;
-              retouch(p, Retouch().withSmooth(15).withBlemish(15).withShine(15), 50);
+              retouch(p, Retouch().withSmooth(15).withBlemish(15).withShine(15), 30);
           }) },
         { 2, "Newborn & Baby", "Babies: soft and warm, very light smoothing, no eye or teeth work, a faint glow",
           layer0([](VXMParams& p) {
@@ -379,7 +383,7 @@ std::vector<PresetSource> scenePresets()
               p.shrp_scal_1 = 0.2f;
               p.iTCC = 5;
               p.fTintScale = 0.45f;
-              retouch(p, Retouch().withSmooth(15).withBlemish(25), 50);
+              retouch(p, Retouch().withSmooth(15).withBlemish(25), 30);
               p.fSkinToneScale = 0.5f;
               diffusion(p, 15);
           }) },
@@ -408,7 +412,7 @@ std::vector<PresetSource> scenePresets()
         { 91, "Underwater", "Underwater: strong blue-green cast removal, haze cut with contrast, colour restored",
           layer0([](VXMParams& p) {
               scenery(p, 45, 22);
-              exposure(p, 2, 60);
+              exposure(p, 2, 85);
               p.tintMethod = 3;
               p.fTintScale = 1.2f;
               p.fContrast = 0.35f;
@@ -445,7 +449,7 @@ void soften(Preset& preset)
     p.fTintScale = hundredths(p.fTintScale * 0.6f);
     p.shrp_scal_1 = hundredths(p.shrp_scal_1 * 0.6f);
     p.iLocalContrast = scaled(p.iLocalContrast, f);
-    p.governor = std::min(p.governor, 45);
+    p.governor = std::min(p.governor, 50);
     p.aggressive = std::min(p.aggressive, 1);
     p.iSkinDepth = scaled(p.iSkinDepth, 0.6f);
     p.fSkinToneScale = hundredths(p.fSkinToneScale * 0.6f);
@@ -566,8 +570,9 @@ std::vector<PresetSource> basisPresets()
           }) },
         { 3, "Fill Flash", "Dark foregrounds and faces: shadows and skin lifted, highlights protected",
           layer0([](VXMParams& p) {
-              exposure(p, 2, 75);
-              p.iSkinDepth = 80;
+              exposure(p, 2, 90);
+              p.skinDepthOn = true;
+              p.iSkinDepth = 60;
               p.skinDepthBias = 3;
               p.iHighlightPreservation = 70;
           }) },
@@ -698,7 +703,7 @@ std::vector<PresetSource> lifestylePresets()
               p.tintMethod = 0;
               p.fTintScale = 0.6f;
               noise(p, 1, 0, 0);
-              retouch(p, Retouch().withSmooth(15).withShine(40).withTeeth(10), 60);
+              retouch(p, Retouch().withSmooth(15).withShine(40).withTeeth(10));
           }) },
         { 25, "Morning Coffee", "Cosy indoor light: the warm light kept, warm hues enriched, a soft glow",
           layer0([](VXMParams& p) {
@@ -715,7 +720,7 @@ std::vector<PresetSource> lifestylePresets()
           }) },
         { 26, "Vacation Photos", "Holiday snapshots: more colour and sky, skin-aware exposure, the lightest smoothing",
           layer0([](VXMParams& p) {
-              retouch(p, Retouch().withSmooth(10).withShine(15), 50);
+              retouch(p, Retouch().withSmooth(10).withShine(15), 30);
               p.iTCC = 35;
               p.bLocalContrast = true;
               p.iLocalContrast = 10;
@@ -767,7 +772,7 @@ std::vector<PresetSource> portraitPresets()
           }) },
         { 36, "Rugged Skin", "Character portraits: skin texture kept, only shine and blemishes touched, crisp detail",
           layer0([](VXMParams& p) {
-              retouch(p, Retouch().withBlemish(15).withShine(20), 40);
+              retouch(p, Retouch().withBlemish(15).withShine(20), 30);
               p.fbSmoothType = 1;
               p.shrp_scal_1 = 0.6f;
               p.fContrast = 0.3f;
@@ -819,7 +824,7 @@ std::vector<PresetSource> catPresets()
           withFinishing(
               [](VXMParams& p) {
                   scenery(p, 20, 10);
-                  exposure(p, 2, 80);
+                  exposure(p, 2, 95);
                   noise(p, 2, 5, 0);
               },
               Finish().withShadows(25).withExposure(5)) },
