@@ -230,13 +230,9 @@ bool ImageMetadata::writeInto(const std::string& path, const OutputMetadata& c, 
             exif["Exif.Image.YResolution"] = rational(c.tiff.yResolution);
         if (c.tiff.hasResolutionUnit)
             exif["Exif.Image.ResolutionUnit"] = uint16_t(c.tiff.resolutionUnit == 3 ? 3 : 2);
-        const bool hasExifIfd = std::any_of(exif.begin(), exif.end(),
-            [](const Exiv2::Exifdatum& d) { return d.groupName() == "Photo"; });
-        if (hasExifIfd) {
-            exif["Exif.Photo.PixelXDimension"] = uint32_t(c.width);
-            exif["Exif.Photo.PixelYDimension"] = uint32_t(c.height);
-            exif["Exif.Photo.ColorSpace"] = uint16_t(c.sRGB ? 1 : 0xFFFF);
-        }
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(c.width);
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(c.height);
+        exif["Exif.Photo.ColorSpace"] = uint16_t(c.sRGB ? 1 : 0xFFFF);
         Exiv2::XmpData xmp = m_data->xmp;
         for (const char* key : kRemovedXmp) {
             auto it = xmp.findKey(Exiv2::XmpKey(key));
