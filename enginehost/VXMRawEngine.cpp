@@ -260,6 +260,7 @@ bool VXMRawEngine::initWithFile(const char* path)
         m_lib->close(static_cast<libraw_data_t*>(m_processor));
     m_processor = nullptr;
 
+    m_unpacked = false;
     libraw_data_t* processor = m_lib->init ? m_lib->init(0) : nullptr;
     m_processor = processor;
     if (!processor || !m_lib->openFile || m_lib->openFile(processor, path) != LIBRAW_SUCCESS) {
@@ -393,8 +394,9 @@ bool VXMRawEngine::deliverImage(int mode, int size, VXMImageTransfer* transfer, 
         if (m_image && m_lib->clearMem)
             m_lib->clearMem(static_cast<libraw_processed_image_t*>(m_image));
         m_image = nullptr;
-        if (!m_lib->unpack || m_lib->unpack(processor) != LIBRAW_SUCCESS)
+        if (!m_unpacked && (!m_lib->unpack || m_lib->unpack(processor) != LIBRAW_SUCCESS))
             return false;
+        m_unpacked = true;
         libraw_output_params_t& out = processor->params;
         if (exposure) {
             out.exp_correc = 1;

@@ -79,6 +79,7 @@ private:
     void* m_processor = nullptr; // libraw_data_t*
     void* m_image = nullptr; // libraw_processed_image_t*
     void* m_thumbnail = nullptr; // libraw_processed_image_t*
+    bool m_unpacked = false; // LibRaw unpacks a file once; later developments reuse it
     LensInfo* m_lens = nullptr;
     char* m_path = nullptr;
     VXMRAWParams m_lastSettings;
