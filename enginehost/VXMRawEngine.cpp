@@ -159,7 +159,9 @@ LibRawEngine::~LibRawEngine()
 
 void* LibRawEngine::initLibRaw(const char* path)
 {
-    void* handle = path ? dlopen(path, RTLD_LOCAL | RTLD_LAZY) : nullptr;
+    // Never unmapped: LibRaw develops on OpenMP worker threads that outlive
+    // its calls, and they would run unmapped code after a real unload.
+    void* handle = path ? dlopen(path, RTLD_LOCAL | RTLD_LAZY | RTLD_NODELETE) : nullptr;
     if (!handle) {
         std::printf("FAILED libpath=%s\n", path ? path : "(null)");
         return nullptr;
