@@ -106,7 +106,6 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
     bool flashNotFired = false;
     std::string cameraModel;
     ImageMetadata metadata;
-    bool haveMetadata = false;
     std::string type;
     DecodedImage image;
     if (ImageFileDecoder::openSource(path, &type))
@@ -124,7 +123,7 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
             qWarning("source color space does not support output");
             copy.disableOriginalColorSpace();
         }
-        haveMetadata = metadata.read(path);
+        metadata.read(path);
         const ExifFacts exif = ExifReader::read(path);
         orientation = exif.orientation >= 1 && exif.orientation <= 8 ? exif.orientation : 1;
         iso = exif.hasIso ? exif.iso : -1;
@@ -203,12 +202,24 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
     if (outputType == ImageFileWriter::BMP) {
         // BMP: no crop, turn, scaling, watermark or colour conversion.
         output = working;
-        ColorManagement::unpremultiply(output);
+        if (source.sourceAlpha)
+            ColorManagement::unpremultiply(output);
         outputProfile.clear();
     } else {
         if (outputType == ImageFileWriter::JPEG)
             copy.depth = 0;
-        output = createCropRotatedBitmapImageRep(working, crop.get(), &copy, outputProfile);
+        const int bits = copy.depth == 0 ? 8 : copy.depth == 1 ? 16 : working.bitsPerSample();
+        if (!crop->needCropRotate() && !copy.bResize && bits == working.bitsPerSample()) {
+            // Nothing to cut, turn or scale: the working bitmap, ours alone,
+            // becomes the output without another full-size copy.
+            output = working;
+            if (source.sourceAlpha)
+                ColorManagement::unpremultiply(output);
+            if (!ColorManagement::convertFromSRGB(output, outputProfile))
+                output = Bitmap();
+        } else {
+            output = createCropRotatedBitmapImageRep(working, crop.get(), &copy, outputProfile);
+        }
         if (output.isNull())
             return -1;
         applyWatermark(watermark, &output);
@@ -253,8 +264,6 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
         changes.height = output.height();
         changes.sRGB = ColorManagement::isSRGB(outputProfile);
         changes.tiff = tiff;
-        if (!haveMetadata)
-            metadata.read(std::string());
         if (!metadata.writeInto(file.temporaryPath(), changes, &error)) {
             // The image matters more than its metadata: write it again without.
             qWarning("processImageFromPath: metadata not written to %s: %s", toPath.c_str(), error.c_str());
