@@ -1,5 +1,11 @@
 #include "PhotoshopHost.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Bitmap.h"
+
 namespace {
 
 bool big(const FilterRecord* r)
@@ -81,4 +87,35 @@ void SetMaskRect(FilterRecord* r, VRect rect)
         r->bigDocumentData->maskRect32 = rect;
     else
         r->maskRect = narrow(rect);
+}
+
+bool ConvertToDeviceColorSpace32bitHost8(FilterRecord* r, const Bitmap& b)
+{
+    if (!r || !r->sSPBasic || !r->sSPBasic->AcquireSuite || b.isNull() || b.bitsPerSample() != 8
+        || b.samplesPerPixel() != 4)
+        return false;
+    const void* acquired = nullptr;
+    if (r->sSPBasic->AcquireSuite(kPSColorSpaceSuite, kPSColorSpaceSuiteVersion1, &acquired) != 0 || !acquired)
+        return false;
+    const auto* suite = static_cast<const PSColorSpaceSuite1*>(acquired);
+    bool ok = suite->Convert8 != nullptr;
+    std::vector<uint8_t> colors(size_t(b.width()) * 4);
+    for (int y = 0; ok && y < b.height(); ++y) {
+        uint8_t* row = b.row(y);
+        std::fill(colors.begin(), colors.end(), 0);
+        for (int x = 0; x < b.width(); ++x)
+            std::memcpy(&colors[size_t(x) * 4 + 1], row + size_t(x) * 4, 3);
+        // The suite counts in 16 bits: wide rows go in pieces.
+        for (int x = 0; ok && x < b.width(); x += 32767) {
+            const int16_t count = int16_t(std::min(32767, b.width() - x));
+            ok = suite->Convert8(kColorSpaceRGB, kColorSpaceMonitorRGB, &colors[size_t(x) * 4], count) == 0;
+        }
+        if (!ok)
+            break;
+        for (int x = 0; x < b.width(); ++x)
+            std::memcpy(row + size_t(x) * 4, &colors[size_t(x) * 4 + 1], 3);
+    }
+    if (r->sSPBasic->ReleaseSuite)
+        r->sSPBasic->ReleaseSuite(kPSColorSpaceSuite, kPSColorSpaceSuiteVersion1);
+    return ok;
 }

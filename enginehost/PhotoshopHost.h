@@ -73,6 +73,25 @@ enum {
     plugInModeRGB48 = 11,
 };
 
+// The host's suite broker and the one suite the engine acquires from it.
+struct SPBasicSuite {
+    int32_t (*AcquireSuite)(const char* name, int32_t version, const void** suite);
+    int32_t (*ReleaseSuite)(const char* name, int32_t version);
+};
+
+#define kPSColorSpaceSuite "Photoshop ColorSpace Suite for Plug-ins"
+constexpr int32_t kPSColorSpaceSuiteVersion1 = 1;
+
+enum {
+    kColorSpaceRGB = 0,
+    kColorSpaceMonitorRGB = 11,
+};
+
+struct PSColorSpaceSuite1 {
+    // Converts count 4-byte entries (colour in bytes 1 to 3) in place.
+    int32_t (*Convert8)(int32_t sourceSpace, int32_t resultSpace, uint8_t* colors, int16_t count);
+};
+
 struct FilterRecord {
     Point16 imageSize;
     Rect16 filterRect;
@@ -96,7 +115,7 @@ struct FilterRecord {
     ProgressProc progressProc;
     AdvanceStateProc advanceState;
     DisplayPixelsProc displayPixels;
-    void* sSPBasic; // the basic suite; not used on this platform
+    SPBasicSuite* sSPBasic;
     BigDocumentStruct* bigDocumentData;
 };
 
@@ -110,3 +129,9 @@ VPoint GetWholeSize(const FilterRecord* r);
 void SetInRect(FilterRecord* r, VRect rect);
 void SetOutRect(FilterRecord* r, VRect rect);
 void SetMaskRect(FilterRecord* r, VRect rect);
+
+class Bitmap;
+// Converts an 8-bit bitmap of 4 samples to monitor RGB, row by row, through
+// the host's colour-space suite; false when the suite is missing or a call
+// fails (the rows before it stay converted).
+bool ConvertToDeviceColorSpace32bitHost8(FilterRecord* r, const Bitmap& bitmap);

@@ -237,3 +237,58 @@ TEST_F(PhotoshopHost, ShownCorrectionsAreConvertedOnce)
     ASSERT_EQ(p->GetImage(&corrected, false, false), 0);
     EXPECT_EQ(corrected.data[0], 255 - m_host.document[0]);
 }
+
+namespace {
+
+int g_convertCalls = 0;
+int g_failAfter = -1;
+
+int32_t convert8(int32_t source, int32_t result, uint8_t* colors, int16_t count)
+{
+    if (source != kColorSpaceRGB || result != kColorSpaceMonitorRGB || g_convertCalls++ == g_failAfter)
+        return -1;
+    for (int i = 0; i < count; ++i)
+        for (int c = 1; c < 4; ++c)
+            colors[4 * i + c] = uint8_t(colors[4 * i + c] / 2);
+    return 0;
+}
+
+PSColorSpaceSuite1 g_suite { convert8 };
+int g_released = 0;
+
+int32_t acquireSuite(const char* name, int32_t version, const void** suite)
+{
+    if (std::strcmp(name, kPSColorSpaceSuite) != 0 || version != 1)
+        return -1;
+    *suite = &g_suite;
+    return 0;
+}
+
+int32_t releaseSuite(const char*, int32_t)
+{
+    ++g_released;
+    return 0;
+}
+
+} // namespace
+
+TEST(PhotoshopRecord, ColourSpaceSuiteConvertsRowByRow)
+{
+    SPBasicSuite basic { acquireSuite, releaseSuite };
+    FilterRecord r;
+    std::memset(&r, 0, sizeof(r));
+    Bitmap b = Bitmap::create(3, 4, 8, 4, Bitmap::SRGB);
+    std::memset(b.data(), 200, b.byteCount());
+    EXPECT_FALSE(ConvertToDeviceColorSpace32bitHost8(&r, b)); // no suite broker
+    r.sSPBasic = &basic;
+    g_convertCalls = 0;
+    g_failAfter = 2;
+    EXPECT_FALSE(ConvertToDeviceColorSpace32bitHost8(&r, b));
+    EXPECT_EQ(b.row(1)[0], 100); // rows before the failing call are converted
+    EXPECT_EQ(b.row(1)[3], 200); // alpha untouched
+    EXPECT_EQ(b.row(2)[0], 200);
+    EXPECT_EQ(g_released, 1);
+    g_failAfter = -1;
+    EXPECT_TRUE(ConvertToDeviceColorSpace32bitHost8(&r, b));
+    EXPECT_EQ(b.row(3)[2], 100);
+}
