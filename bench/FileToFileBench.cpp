@@ -74,9 +74,10 @@ void BM_FloorTurboJpegDecodeEncode(benchmark::State& state)
     const std::string out = f.dir.filePath("floor.jpg").toStdString();
     tjhandle decoder = tjInitDecompress();
     tjhandle encoder = tjInitCompress();
+    // One pixel buffer for every round, so the floor pays no page faults.
+    std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 3);
     for (auto _ : state) {
         const std::vector<uint8_t> file = testimages::readAll(f.path);
-        std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 3);
         tjDecompress2(decoder, file.data(), static_cast<unsigned long>(file.size()), pixels.data(), kWidth, 0,
             kHeight, TJPF_RGB, 0);
         unsigned char* jpeg = nullptr;

@@ -246,6 +246,25 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
     options.bitsPerSample = output.bitsPerSample();
     options.jpegQuality = std::clamp(int(std::lround(copy.getJPEGQuality() * 100)), 1, 100);
 
+    OutputMetadata changes;
+    changes.software = exifComment;
+    changes.orientation = writtenOrientation;
+    changes.width = output.width();
+    changes.height = output.height();
+    changes.sRGB = ColorManagement::isSRGB(outputProfile);
+    changes.tiff = tiff;
+    // JPEG metadata goes in with the encoding; other types get it afterwards.
+    bool metadataWritten = outputType == ImageFileWriter::BMP;
+    if (outputType == ImageFileWriter::JPEG) {
+        std::vector<JpegSegment> segments;
+        std::string why;
+        if (metadata.jpegSegments(changes, &segments, &why)) {
+            for (JpegSegment& s : segments)
+                options.jpegMarkers.emplace_back(s.app, std::move(s.payload));
+            metadataWritten = true;
+        }
+    }
+
     AtomicFile file(toPath);
     if (!file.open()) {
         qWarning("Write file %s failed, probably insufficient rights!", toPath.c_str());
@@ -256,14 +275,7 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
         qWarning("Write file %s failed, probably insufficient rights! (%s)", toPath.c_str(), error.c_str());
         return -1;
     }
-    if (outputType != ImageFileWriter::BMP) {
-        OutputMetadata changes;
-        changes.software = exifComment;
-        changes.orientation = writtenOrientation;
-        changes.width = output.width();
-        changes.height = output.height();
-        changes.sRGB = ColorManagement::isSRGB(outputProfile);
-        changes.tiff = tiff;
+    if (!metadataWritten) {
         if (!metadata.writeInto(file.temporaryPath(), changes, &error)) {
             // The image matters more than its metadata: write it again without.
             qWarning("processImageFromPath: metadata not written to %s: %s", toPath.c_str(), error.c_str());

@@ -191,8 +191,14 @@ bool ImageFileWriter::writeJpeg(const std::string& path, const Bitmap& b, const 
     cinfo.X_density = UINT16(std::clamp(std::lround(o.dpiX), 1L, 65535L));
     cinfo.Y_density = UINT16(std::clamp(std::lround(o.dpiY), 1L, 65535L));
     jpeg_start_compress(&cinfo, TRUE);
+    for (const auto& marker : o.jpegMarkers)
+        if (marker.first == 1)
+            jpeg_write_marker(&cinfo, JPEG_APP0 + 1, marker.second.data(), unsigned(marker.second.size()));
     if (!o.iccProfile.empty())
         jpeg_write_icc_profile(&cinfo, o.iccProfile.data(), unsigned(o.iccProfile.size()));
+    for (const auto& marker : o.jpegMarkers)
+        if (marker.first != 1 && marker.first >= 0 && marker.first <= 15)
+            jpeg_write_marker(&cinfo, JPEG_APP0 + marker.first, marker.second.data(), unsigned(marker.second.size()));
     if (!direct)
         converted.resize(size_t(b.width()) * 3);
     while (cinfo.next_scanline < cinfo.image_height) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Bitmap.h"
@@ -26,6 +27,8 @@ struct EncodeOptions {
     double tiffYResolution = 72;
     int tiffResolutionUnit = 2;
     std::string software; // TIFF Software tag, when not empty
+    // JPEG only: marker segments written after the header, APPn payloads.
+    std::vector<std::pair<int, std::vector<uint8_t>>> jpegMarkers;
 };
 
 class ImageFileWriter {

@@ -187,6 +187,107 @@ int ImageMetadata::orientation() const
     return v >= 1 && v <= 8 ? int(v) : 1;
 }
 
+namespace {
+
+// The EXIF written into an output whose encoder wrote base (a TIFF's
+// structure tags; empty for other types).
+Exiv2::ExifData outputExif(const Exiv2::ExifData& base, const Exiv2::ExifData& source, int sourceOrientation,
+    const OutputMetadata& c)
+{
+    Exiv2::ExifData exif = base;
+    for (const Exiv2::Exifdatum& d : source) {
+        const std::string key = d.key();
+        if (!keepExifGroup(d.groupName()) || isStructureTag(key))
+            continue;
+        if (exif.findKey(Exiv2::ExifKey(key)) != exif.end())
+            continue;
+        exif.add(d);
+    }
+    if (!c.software.empty()) {
+        exif["Exif.Image.Software"] = c.software;
+    } else {
+        auto it = source.findKey(Exiv2::ExifKey("Exif.Image.Software"));
+        if (it != source.end())
+            exif["Exif.Image.Software"] = it->value();
+    }
+    if (c.orientation > 0)
+        exif["Exif.Image.Orientation"] = uint16_t(c.orientation);
+    else if (source.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) != source.end())
+        exif["Exif.Image.Orientation"] = uint16_t(sourceOrientation);
+    if (c.tiff.hasXResolution)
+        exif["Exif.Image.XResolution"] = rational(c.tiff.xResolution);
+    if (c.tiff.hasYResolution)
+        exif["Exif.Image.YResolution"] = rational(c.tiff.yResolution);
+    if (c.tiff.hasResolutionUnit)
+        exif["Exif.Image.ResolutionUnit"] = uint16_t(c.tiff.resolutionUnit == 3 ? 3 : 2);
+    exif["Exif.Photo.PixelXDimension"] = uint32_t(c.width);
+    exif["Exif.Photo.PixelYDimension"] = uint32_t(c.height);
+    exif["Exif.Photo.ColorSpace"] = uint16_t(c.sRGB ? 1 : 0xFFFF);
+    return exif;
+}
+
+Exiv2::XmpData outputXmp(const Exiv2::XmpData& source)
+{
+    Exiv2::XmpData xmp = source;
+    for (const char* key : kRemovedXmp) {
+        auto it = xmp.findKey(Exiv2::XmpKey(key));
+        if (it != xmp.end())
+            xmp.erase(it);
+    }
+    return xmp;
+}
+
+constexpr size_t kMaxSegment = 65533; // bytes of a JPEG marker segment's payload
+
+std::vector<uint8_t> segment(const char* header, size_t headerSize, const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> out(header, header + headerSize);
+    out.insert(out.end(), data, data + size);
+    return out;
+}
+
+} // namespace
+
+bool ImageMetadata::jpegSegments(const OutputMetadata& c, std::vector<JpegSegment>* segments, std::string* error) const
+{
+    ExifReader::initialise();
+    segments->clear();
+    try {
+        const Exiv2::ExifData exif = outputExif(Exiv2::ExifData(), m_data->exif, orientation(), c);
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+        static const char exifHeader[] = "Exif\0";
+        if (blob.size() + 6 > kMaxSegment)
+            return false;
+        segments->push_back({ 1, segment(exifHeader, 6, blob.data(), blob.size()) });
+
+        const Exiv2::XmpData xmp = outputXmp(m_data->xmp);
+        if (!xmp.empty()) {
+            std::string packet;
+            if (Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat) != 0)
+                return false;
+            static const char xmpHeader[] = "http://ns.adobe.com/xap/1.0/";
+            if (packet.size() + sizeof(xmpHeader) > kMaxSegment)
+                return false;
+            segments->push_back({ 1,
+                segment(xmpHeader, sizeof(xmpHeader), reinterpret_cast<const uint8_t*>(packet.data()), packet.size()) });
+        }
+        if (!m_data->iptc.empty()) {
+            const Exiv2::DataBuf irb = Exiv2::Photoshop::setIptcIrb(nullptr, 0, m_data->iptc);
+            static const char psHeader[] = "Photoshop 3.0";
+            if (size_t(irb.size_) + sizeof(psHeader) > kMaxSegment)
+                return false;
+            segments->push_back({ 13, segment(psHeader, sizeof(psHeader), irb.pData_, size_t(irb.size_)) });
+        }
+    } catch (const std::exception& e) {
+        if (error)
+            *error = e.what();
+        segments->clear();
+        return false;
+    }
+    return true;
+}
+
 bool ImageMetadata::writeInto(const std::string& path, const OutputMetadata& c, std::string* error) const
 {
     ExifReader::initialise();
@@ -198,49 +299,8 @@ bool ImageMetadata::writeInto(const std::string& path, const OutputMetadata& c, 
             return false;
         }
         image->readMetadata();
-        // The encoded file's own EXIF (a TIFF's structure tags) comes first.
-        Exiv2::ExifData exif = image->exifData();
-        const Exiv2::ExifData& source = m_data->exif;
-        for (const Exiv2::Exifdatum& d : source) {
-            const std::string key = d.key();
-            if (!keepExifGroup(d.groupName()) || isStructureTag(key))
-                continue;
-            if (exif.findKey(Exiv2::ExifKey(key)) != exif.end())
-                continue;
-            exif.add(d);
-        }
-        const auto copyFromSource = [&](const char* key) {
-            auto it = source.findKey(Exiv2::ExifKey(key));
-            if (it != source.end())
-                exif[key] = it->value();
-        };
-        if (!c.software.empty())
-            exif["Exif.Image.Software"] = c.software;
-        else
-            copyFromSource("Exif.Image.Software");
-        const int orientation = c.orientation > 0 ? c.orientation : 0;
-        if (orientation > 0) {
-            exif["Exif.Image.Orientation"] = uint16_t(orientation);
-        } else if (source.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) != source.end()) {
-            exif["Exif.Image.Orientation"] = uint16_t(this->orientation());
-        }
-        if (c.tiff.hasXResolution)
-            exif["Exif.Image.XResolution"] = rational(c.tiff.xResolution);
-        if (c.tiff.hasYResolution)
-            exif["Exif.Image.YResolution"] = rational(c.tiff.yResolution);
-        if (c.tiff.hasResolutionUnit)
-            exif["Exif.Image.ResolutionUnit"] = uint16_t(c.tiff.resolutionUnit == 3 ? 3 : 2);
-        exif["Exif.Photo.PixelXDimension"] = uint32_t(c.width);
-        exif["Exif.Photo.PixelYDimension"] = uint32_t(c.height);
-        exif["Exif.Photo.ColorSpace"] = uint16_t(c.sRGB ? 1 : 0xFFFF);
-        Exiv2::XmpData xmp = m_data->xmp;
-        for (const char* key : kRemovedXmp) {
-            auto it = xmp.findKey(Exiv2::XmpKey(key));
-            if (it != xmp.end())
-                xmp.erase(it);
-        }
-        image->setExifData(exif);
-        image->setXmpData(xmp);
+        image->setExifData(outputExif(image->exifData(), m_data->exif, orientation(), c));
+        image->setXmpData(outputXmp(m_data->xmp));
         image->setIptcData(m_data->iptc);
         image->writeMetadata();
     } catch (const std::exception& e) {

@@ -8,8 +8,10 @@
 // pixel size, colour space and resolution as the output has them; the
 // source's XMP without the paths that describe the old pixels; its IPTC.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "SaveSettings.h"
 
@@ -20,6 +22,12 @@ struct OutputMetadata {
     int height = 0;
     bool sRGB = true;
     ResolutionInfo tiff; // the resolution tags written
+};
+
+// A JPEG marker segment: APPn number and payload.
+struct JpegSegment {
+    int app;
+    std::vector<uint8_t> payload;
 };
 
 class ImageMetadata {
@@ -43,6 +51,11 @@ public:
     // Writes the metadata into the encoded file at path; false, with the
     // error text, when exiv2 refuses.
     bool writeInto(const std::string& path, const OutputMetadata& changes, std::string* error) const;
+
+    // The same metadata as marker segments for a JPEG encoder to write
+    // (EXIF and XMP in APP1, IPTC in APP13); false when they do not fit into
+    // segments, so that writeInto must be used after encoding.
+    bool jpegSegments(const OutputMetadata& changes, std::vector<JpegSegment>* segments, std::string* error) const;
 
 private:
     struct Data;
