@@ -338,3 +338,16 @@ TEST_F(FileProcessing, SmallImagesAreWrittenUncorrected)
     ASSERT_EQ(process(in, path("tiny-out.jpg")), 0);
     EXPECT_EQ(readWritten(path("tiny-out.jpg")).image.pixels.width(), 20);
 }
+
+TEST_F(FileProcessing, MetadataTooLargeForAJpegStillGivesTheImage)
+{
+    MessageLog log;
+    const std::string in = path("big-exif.tif");
+    ASSERT_TRUE(testimages::writeTiff(in, 48, 32, gradient));
+    ASSERT_TRUE(testimages::writeExif(in, { { "Exif.Image.Make", "Canon" },
+        { "Exif.Image.ImageDescription", std::string(70000, 'x') } }));
+    ASSERT_EQ(process(in, path("big-exif.jpg")), 0);
+    const WrittenFile w = readWritten(path("big-exif.jpg"));
+    EXPECT_EQ(w.image.pixels.width(), 48);
+    EXPECT_EQ(folderEntries(m_dir.path()), (std::vector<std::string> { "big-exif.jpg", "big-exif.tif" }));
+}
