@@ -349,5 +349,7 @@ TEST_F(FileProcessing, MetadataTooLargeForAJpegStillGivesTheImage)
     ASSERT_EQ(process(in, path("big-exif.jpg")), 0);
     const WrittenFile w = readWritten(path("big-exif.jpg"));
     EXPECT_EQ(w.image.pixels.width(), 48);
+    // The tags that fit are kept.
+    EXPECT_EQ(w.exif.at("Exif.Image.Make"), "Canon");
     EXPECT_EQ(folderEntries(m_dir.path()), (std::vector<std::string> { "big-exif.jpg", "big-exif.tif" }));
 }
