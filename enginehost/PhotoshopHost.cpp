@@ -105,7 +105,7 @@ bool ConvertToDeviceColorSpace32bitHost8(FilterRecord* r, const Bitmap& b)
         std::fill(colors.begin(), colors.end(), 0);
         for (int x = 0; x < b.width(); ++x)
             std::memcpy(&colors[size_t(x) * 4 + 1], row + size_t(x) * 4, 3);
-        // The suite counts in 16 bits: wide rows go in pieces.
+        // The suite counts in 16 bits: wide rows go in runs of 32767.
         for (int x = 0; ok && x < b.width(); x += 32767) {
             const int16_t count = int16_t(std::min(32767, b.width() - x));
             ok = suite->Convert8(kColorSpaceRGB, kColorSpaceMonitorRGB, &colors[size_t(x) * 4], count) == 0;
