@@ -577,13 +577,12 @@ TEST_F(EngineHost, AsynchronousApplyReportsFromItsQueue)
     ASSERT_EQ(load(p, jpeg("async.jpg", 300, 200)), 0);
     Reports reports;
     EXPECT_EQ(p->ApplyCorrectionFullAsync(&s.stack, Reports::callback, &reports, nullptr), 0);
-    ASSERT_TRUE(reports.waitFor(3));
+    ASSERT_TRUE(reports.waitFor(8));
     {
         std::lock_guard<std::mutex> lock(reports.mutex);
-        ASSERT_EQ(reports.calls.size(), 3u);
-        EXPECT_EQ(reports.calls[0], std::make_pair(0, 11));
-        EXPECT_EQ(reports.calls[1], std::make_pair(1, 11));
-        EXPECT_EQ(reports.calls[2], std::make_pair(11, 11));
+        const std::vector<std::pair<int, int>> expected
+            = { { 0, 11 }, { 1, 11 }, { 4, 11 }, { 5, 11 }, { 6, 11 }, { 7, 11 }, { 8, 11 }, { 11, 11 } };
+        EXPECT_EQ(reports.calls, expected);
         EXPECT_NE(reports.thread, std::this_thread::get_id());
     }
 
