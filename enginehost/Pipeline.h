@@ -27,8 +27,9 @@
 // callback (may be null) with context, and total as the total; true from
 // the callback stops the run: the steps up to face beautification that
 // follow are skipped, the remaining reports are still made, and the run
-// returns false without its post-correction steps. Only the blends start
-// threads of their own; nothing here takes a lock.
+// returns false without its post-correction steps. The pixel steps run on
+// worker threads that they join before returning; nothing here takes a
+// lock, so the caller serialises corrections of one buffer.
 
 #include "IVXMPlatform.h"
 #include "VXMRecords.h"
