@@ -26,10 +26,12 @@ void blendRows(const VexmoorImageTransfer* source, VexmoorImageTransfer* target,
             if (mask16)
                 w = invert ? (m16[x] ^ 65535u) : m16[x];
             else if (mask)
-                w = invert ? 65535u - uint32_t(m8[x]) * 256u : uint32_t(m8[x]) * 256u;
+                w = invert ? 65535u - uint32_t(m8[x]) * 257u : uint32_t(m8[x]) * 257u;
             const uint32_t rest = 65535u - w;
+            // Rounded division by the full weight: weight 0 keeps the target
+            // and the full weight takes the source, exactly.
             for (int k = 0; k < 3; ++k)
-                t[k] = Sample((uint64_t(w) * s[k] + uint64_t(rest) * t[k]) >> 16);
+                t[k] = Sample((w * uint32_t(s[k]) + rest * uint32_t(t[k]) + 32767u) / 65535u);
         }
     }
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "RowBands.h"
+
 const uint8_t gPositiveContrast[256] = {
     0, 1, 2, 2, 3, 4, 5, 6, 6, 7, 8, 9, 10, 10, 11, 12,
     13, 14, 14, 15, 16, 17, 18, 19, 20, 20, 21, 22, 23, 24, 25, 25,
@@ -371,28 +373,33 @@ void apply1DLuts(const VexmoorImageTransfer* image, const uint8_t* lutR, const u
     const int bpc = bytesPerChannel(image);
     const int step = samplesPerPixel(image);
     const uint8_t* luts[3] = { lutR, lutG, lutB };
+    const int threads = pixelThreadCount((long long)image->width * image->height);
     if (bpc == 1) {
-        for (int y = 0; y < image->height; ++y) {
-            uint8_t* p = image->data + size_t(y) * size_t(image->stride);
-            for (int x = 0; x < image->width; ++x, p += step) {
-                p[0] = luts[0][p[0]];
-                p[1] = luts[1][p[1]];
-                p[2] = luts[2][p[2]];
+        forEachRowBand(image->height, threads, [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                uint8_t* p = image->data + size_t(y) * size_t(image->stride);
+                for (int x = 0; x < image->width; ++x, p += step) {
+                    p[0] = luts[0][p[0]];
+                    p[1] = luts[1][p[1]];
+                    p[2] = luts[2][p[2]];
+                }
             }
-        }
+        });
         return;
     }
     std::vector<uint16_t> wide(3 * 65536);
     for (int c = 0; c < 3; ++c)
         widen(luts[c], wide.data() + 65536 * c);
-    for (int y = 0; y < image->height; ++y) {
-        auto* p = reinterpret_cast<uint16_t*>(image->data + size_t(y) * size_t(image->stride));
-        for (int x = 0; x < image->width; ++x, p += step) {
-            p[0] = wide[p[0]];
-            p[1] = wide[65536 + p[1]];
-            p[2] = wide[2 * 65536 + p[2]];
+    forEachRowBand(image->height, threads, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            auto* p = reinterpret_cast<uint16_t*>(image->data + size_t(y) * size_t(image->stride));
+            for (int x = 0; x < image->width; ++x, p += step) {
+                p[0] = wide[p[0]];
+                p[1] = wide[65536 + p[1]];
+                p[2] = wide[2 * 65536 + p[2]];
+            }
         }
-    }
+    });
 }
 
 void Apply1DLuts(uint8_t* pixels, int stride, int width, int height, bool is16Bit, int, bool hasAlpha,
@@ -409,18 +416,20 @@ void DoDeltaCorrection(const VexmoorImageTransfer* image, int dR, int dG, int dB
     const int bpc = bytesPerChannel(image);
     const int step = samplesPerPixel(image);
     const int d[3] = { bgr ? dB : dR, dG, bgr ? dR : dB };
-    for (int y = 0; y < image->height; ++y) {
-        uint8_t* row = image->data + size_t(y) * size_t(image->stride);
-        if (bpc == 1) {
-            uint8_t* p = row;
-            for (int x = 0; x < image->width; ++x, p += step)
-                for (int c = 0; c < 3; ++c)
-                    p[c] = uint8_t(std::min(255, std::max(0, p[c] + d[c])));
-        } else {
-            auto* p = reinterpret_cast<uint16_t*>(row);
-            for (int x = 0; x < image->width; ++x, p += step)
-                for (int c = 0; c < 3; ++c)
-                    p[c] = uint16_t(std::min(65535, std::max(0, p[c] + 256 * d[c])));
+    forEachRowBand(image->height, pixelThreadCount((long long)image->width * image->height), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            uint8_t* row = image->data + size_t(y) * size_t(image->stride);
+            if (bpc == 1) {
+                uint8_t* p = row;
+                for (int x = 0; x < image->width; ++x, p += step)
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = uint8_t(std::min(255, std::max(0, p[c] + d[c])));
+            } else {
+                auto* p = reinterpret_cast<uint16_t*>(row);
+                for (int x = 0; x < image->width; ++x, p += step)
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = uint16_t(std::min(65535, std::max(0, p[c] + 256 * d[c])));
+            }
         }
-    }
+    });
 }

@@ -22,7 +22,7 @@
 #include "VXMRecords.h"
 #include "VexmoorCore.h"
 
-class SfbEngine;
+struct SfbEngine;
 class VXMPlatformImpl;
 
 class PrecalcParams {

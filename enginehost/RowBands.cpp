@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace {
 constexpr long long kPixelsPerThread = 1 << 16;
 constexpr int kMaxThreads = 8;
@@ -14,7 +16,15 @@ int pixelThreadCount(long long pixels)
 {
     if (pixels < 2 * kPixelsPerThread)
         return 1;
-    const int hardware = std::max(1, int(std::thread::hardware_concurrency()));
+    // The processors this process may run on, which a CPU affinity mask
+    // may make fewer than the machine has.
+    cpu_set_t set;
+    int hardware = 0;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        hardware = CPU_COUNT(&set);
+    if (hardware <= 0)
+        hardware = int(std::thread::hardware_concurrency());
+    hardware = std::max(1, hardware);
     const long long byWork = pixels / kPixelsPerThread;
     return int(std::min<long long>({ byWork, hardware, kMaxThreads }));
 }

@@ -13,6 +13,7 @@
 #include "ParametersPCStack.h"
 #include "PrecalcParams.h"
 #include "SFB.h"
+#include "SfbEngine.h"
 #include "VXMPlatformMac.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "BGMaskManager.h"
 #include "BitmapUtils.h"
+#include "LookCatalogue.h"
 #include "ParallelRows.h"
 #include "PrecalcParams.h"
 #include "SerialQueue.h"
@@ -77,6 +78,7 @@ VXMPlatformMac::VXMPlatformMac(const std::string& productId, const std::string& 
         m_bLowRes = true;
         m_bLowResPrecalc = true;
     }
+    m_looks = std::make_unique<LookCatalogue>(QString::fromStdString(m_binDir), QString::fromStdString(m_lutDir));
     fillMapLutPaths(true);
     fillMapLutPaths(false);
 }

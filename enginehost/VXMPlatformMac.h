@@ -30,6 +30,7 @@
 #include "ParametersPCStack.h"
 
 class BGMaskManager;
+class LookCatalogue;
 class PrecalcParams;
 class SerialQueue;
 class VXMPlatformImpl;
@@ -101,6 +102,11 @@ public:
     bool isSFBEnabled() const;
     bool isLowRes() const { return m_bLowRes; }
     uint8_t* getBGMaskforParams(VXMParamsStack* stack, bool fullRes);
+    // The background mask already computed for the record when analysis is
+    // this object's analysis and width x height is the size of one of its
+    // images; null otherwise. Never computes.
+    std::shared_ptr<const uint8_t> currentBGMask(
+        const PrecalcParams* analysis, const VXMParams* params, int width, int height);
     void setProcessingDelegate(IVXMProcessingDelegate* delegate) { m_processingDelegate = delegate; }
     IVXMProcessingDelegate* processingDelegate() const { return m_processingDelegate; }
     VXMRawEngine* createRawEngine(int type, void* libraryHandle);
@@ -127,7 +133,7 @@ public:
     void AllocGamma(bool sixteenBit);
     void DestroyGamma();
 
-    // Look catalogue and cache.
+    // Look catalogue and cache (LookCatalogue).
     bool fillMapLutPaths(bool builtIn);
     std::vector<std::string> GetListOfLuts();
     void fillLutContextsInParams(ParametersPCStack* stack);
@@ -192,9 +198,7 @@ private:
     // Set by the caller's thread, read by the apply queue's worker.
     std::atomic<ProgressCallback> m_callBack { nullptr };
     std::atomic<void*> m_callbackUserData { nullptr };
-    std::vector<std::pair<std::string, LutContext*>> m_luts;
-    std::map<std::string, std::string> m_mapLutPaths;
-    std::map<std::string, std::string> m_mapLutPathsBuiltIn;
+    std::unique_ptr<LookCatalogue> m_looks; // guards its own catalogues and cache
     GammaCurve m_gammaCurve;
     bool m_isColorCorrected = true;
     bool m_isFullColorCorrected = true;

@@ -3,6 +3,8 @@
 // detection results to the caller.
 #include "VXMPlatformMac.h"
 
+#include <atomic>
+
 #include <cstring>
 
 #include "BGMaskManager.h"
@@ -24,6 +26,34 @@ bool VXMPlatformMac::applyCallBackInternal(int done, int total, void* context)
     if (callback && userData && callback(done, total, userData))
         return true;
     return queue->isFirstOperationCancelled();
+}
+
+namespace {
+
+// The progress function's context for one correction: remembers whether
+// the correction was asked to stop.
+struct ApplyRun {
+    VXMPlatformMac* self;
+    std::atomic<bool> stopped { false };
+
+    static bool report(int done, int total, void* context)
+    {
+        auto* run = static_cast<ApplyRun*>(context);
+        if (!VXMPlatformMac::applyCallBackInternal(done, total, run->self))
+            return false;
+        run->stopped = true;
+        return true;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<const uint8_t> VXMPlatformMac::currentBGMask(
+    const PrecalcParams* analysis, const VXMParams* params, int width, int height)
+{
+    if (!analysis || analysis != m_precalc || !m_bgMaskManager)
+        return nullptr;
+    return m_bgMaskManager->currentMask(params, width, height);
 }
 
 void VXMPlatformMac::updateDetector(VXMDetector* detector, bool done)
@@ -127,12 +157,20 @@ bool VXMPlatformMac::applyCorrection(ParametersPCStack* stack, VXMDetector* dete
     for (unsigned char c : m_cameraModel)
         if (c < 0x80 && camera.size() < 511)
             camera.push_back(char(c));
+    ApplyRun run { this };
     applyCorrectionToBufferStacked(image, original.data(), stack, m_precalc, &m_lastDetector, m_ISO,
-        camera.c_str(), nullptr, 2, total, applyCallBackInternal, this);
+        camera.c_str(), nullptr, 2, total, ApplyRun::report, &run);
 
-    if (!last)
-        last = std::make_unique<ParametersPCStack>(4);
-    last->CopyParams(stack);
+    // A stopped correction leaves a partly corrected image: it must not
+    // count as applied, or the same stack asked again would find nothing
+    // to do.
+    if (run.stopped) {
+        last.reset();
+    } else {
+        if (!last)
+            last = std::make_unique<ParametersPCStack>(4);
+        last->CopyParams(stack);
+    }
     m_lastDetector.bNoiseDetected = m_precalc->noiseDetectedForPreset(stack->params[0].presetNumber);
     m_lastDetector.bTintDetected = m_precalc->tintDetected(stack->params[0].tintMethod);
     m_lastDetector.bDone = true;

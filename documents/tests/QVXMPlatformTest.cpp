@@ -66,7 +66,10 @@ TEST_F(BridgeOverFakeHost, LoadHandsOnADefaultStackWithTheCallersLayerAndFaces)
     ASSERT_EQ(host.loadStack.faces.size(), 2u);
     EXPECT_EQ(host.loadStack.faces[0].id, 3);
     EXPECT_EQ(host.loadStack.faces[0].eye2X, 30);
-    EXPECT_EQ(host.loadStack.faces[0].roll, 3);
+    // Box and angle follow from the eyes: level eyes 20 pixels apart.
+    EXPECT_EQ(host.loadStack.faces[0].roll, 0);
+    EXPECT_EQ(host.loadStack.faces[0].width, 44);
+    EXPECT_EQ(host.loadStack.faces[0].height, 44);
     EXPECT_NE(host.loadStack.faces[0].x, 999);
     EXPECT_EQ(host.loadStack.faces[1].id, 9);
     EXPECT_EQ(host.loadStack.faces[1].eye2Y, 62);

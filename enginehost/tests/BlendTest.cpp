@@ -6,7 +6,10 @@
 
 namespace {
 
-int expected(int w, int source, int target) { return int((uint64_t(w) * source + uint64_t(65535 - w) * target) >> 16); }
+int expected(int w, int source, int target)
+{
+    return int((uint64_t(w) * source + uint64_t(65535 - w) * target + 32767) / 65535);
+}
 
 TEST(DoBlend, ThreadCountFollowsTheHeight)
 {
@@ -55,18 +58,34 @@ TEST(DoBlend, StrengthWeightsTheSource)
                 }
 }
 
-TEST(DoBlend, StrengthZeroTakesTheSourceLessAtMostOneLevel)
+// The ends of the weight range are exact: strength 0 or a full mask takes
+// the source, an empty mask keeps the target.
+TEST(DoBlend, EndsOfTheWeightAreExact)
 {
-    TestImage source = makeTestImage(16, 16, true, 3, 5);
-    TestImage target = makeTestImage(16, 16, true, 3, 6);
-    VexmoorImageTransfer s = source.descriptor(), t = target.descriptor();
-    DoBlend(&s, &t, 0, nullptr, false);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            for (int c = 0; c < 3; ++c) {
-                EXPECT_LE(target.sample(x, y, c), source.sample(x, y, c));
-                EXPECT_GE(target.sample(x, y, c), source.sample(x, y, c) - 1);
-            }
+    for (bool is16 : { false, true }) {
+        TestImage source = makeTestImage(16, 16, is16, 3, 5);
+        TestImage target = makeTestImage(16, 16, is16, 3, 6);
+        const TestImage orig = target;
+        VexmoorImageTransfer s = source.descriptor(), t = target.descriptor();
+        DoBlend(&s, &t, 0, nullptr, false);
+        EXPECT_EQ(target.bytes, source.bytes) << is16;
+
+        std::vector<uint8_t> m8(16 * 16, 0);
+        for (size_t i = 0; i < 128; ++i)
+            m8[i] = 255;
+        VexmoorImageTransfer mask;
+        std::memset(&mask, 0, sizeof(mask));
+        mask.width = mask.height = mask.stride = 16;
+        mask.bytesPerPixel = 1;
+        mask.data = m8.data();
+        target = orig;
+        t = target.descriptor();
+        DoBlend(&s, &t, 100, &mask, false);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(target.sample(x, y, c), (y < 8 ? source : orig).sample(x, y, c)) << is16 << " " << y;
+    }
 }
 
 TEST(DoBlend, MasksOfBothDepthsAndTheirComplement)
@@ -96,7 +115,7 @@ TEST(DoBlend, MasksOfBothDepthsAndTheirComplement)
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x) {
                     const size_t i = size_t(y) * W + size_t(x);
-                    int w = wide ? m16[i] : m8[i] * 256;
+                    int w = wide ? m16[i] : m8[i] * 257;
                     if (invert)
                         w = wide ? (w ^ 65535) : 65535 - w;
                     for (int c = 0; c < 3; ++c)

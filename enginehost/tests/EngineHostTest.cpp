@@ -23,36 +23,6 @@ using testimages::gradient;
 
 namespace {
 
-// A caller-side stack of four zeroed layers with the groups on.
-struct CallerStack {
-    CallerStack()
-    {
-        std::memset(params, 0, sizeof(params));
-        std::memset(masks, 0, sizeof(masks));
-        for (VXMParams& p : params) {
-            p.bGroupTone = p.bGroupColor = p.bGroupDetails = p.bGroupEyes = p.bGroupSkin = true;
-            p.iPCVersion = 6;
-            p.pcOpacity = 100;
-        }
-        masks[0].type = 1;
-        for (VXMMask& m : masks)
-            m.centerX = m.centerY = 0.5f;
-        std::memset(&crop, 0, sizeof(crop));
-        crop.crop_center_x = crop.crop_center_y = 0.5f;
-        crop.crop_w = crop.crop_h = 1;
-        stack.count = 4;
-        stack.params = params;
-        stack.masks = masks;
-        stack.crop = &crop;
-        stack.faces = nullptr;
-        stack.faceCount = 0;
-    }
-    VXMParams params[4];
-    VXMMask masks[4];
-    VXMCropSettings crop;
-    VXMParamsStack stack;
-};
-
 VXMImageTransfer emptyTransfer()
 {
     VXMImageTransfer t;
@@ -577,13 +547,12 @@ TEST_F(EngineHost, AsynchronousApplyReportsFromItsQueue)
     ASSERT_EQ(load(p, jpeg("async.jpg", 300, 200)), 0);
     Reports reports;
     EXPECT_EQ(p->ApplyCorrectionFullAsync(&s.stack, Reports::callback, &reports, nullptr), 0);
-    ASSERT_TRUE(reports.waitFor(3));
+    ASSERT_TRUE(reports.waitFor(8));
     {
         std::lock_guard<std::mutex> lock(reports.mutex);
-        ASSERT_EQ(reports.calls.size(), 3u);
-        EXPECT_EQ(reports.calls[0], std::make_pair(0, 11));
-        EXPECT_EQ(reports.calls[1], std::make_pair(1, 11));
-        EXPECT_EQ(reports.calls[2], std::make_pair(11, 11));
+        const std::vector<std::pair<int, int>> expected
+            = { { 0, 11 }, { 1, 11 }, { 4, 11 }, { 5, 11 }, { 6, 11 }, { 7, 11 }, { 8, 11 }, { 11, 11 } };
+        EXPECT_EQ(reports.calls, expected);
         EXPECT_NE(reports.thread, std::this_thread::get_id());
     }
 

@@ -13,8 +13,40 @@
 #include <QtGlobal>
 
 #include "FakeLibraries.h"
+#include "VXMRecords.h"
 
 namespace testing_support {
+
+// A caller-side stack of four zeroed layers with the groups on.
+struct CallerStack {
+    CallerStack()
+    {
+        std::memset(params, 0, sizeof(params));
+        std::memset(masks, 0, sizeof(masks));
+        for (VXMParams& p : params) {
+            p.bGroupTone = p.bGroupColor = p.bGroupDetails = p.bGroupEyes = p.bGroupSkin = true;
+            p.iPCVersion = 6;
+            p.pcOpacity = 100;
+        }
+        masks[0].type = 1;
+        for (VXMMask& m : masks)
+            m.centerX = m.centerY = 0.5f;
+        std::memset(&crop, 0, sizeof(crop));
+        crop.crop_center_x = crop.crop_center_y = 0.5f;
+        crop.crop_w = crop.crop_h = 1;
+        stack.count = 4;
+        stack.params = params;
+        stack.masks = masks;
+        stack.crop = &crop;
+        stack.faces = nullptr;
+        stack.faceCount = 0;
+    }
+    VXMParams params[4];
+    VXMMask masks[4];
+    VXMCropSettings crop;
+    VXMParamsStack stack;
+};
+
 
 // "full" (core and red-eye), "nore" (core only), "nocore" (red-eye only), "empty".
 inline std::string fakeBin(const char* kind)

@@ -11,38 +11,14 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "EngineHostTesting.h"
 #include "IVXMPlatform.h"
 #include "ImageFileDecoder.h"
 #include "VXMRecords.h"
 
 namespace filetesting {
 
-struct CallerStack {
-    CallerStack()
-    {
-        std::memset(params, 0, sizeof(params));
-        std::memset(masks, 0, sizeof(masks));
-        for (VXMParams& p : params) {
-            p.bGroupTone = p.bGroupColor = p.bGroupDetails = p.bGroupEyes = p.bGroupSkin = true;
-            p.iPCVersion = 6;
-            p.pcOpacity = 100;
-        }
-        masks[0].type = 1;
-        std::memset(&crop, 0, sizeof(crop));
-        crop.crop_center_x = crop.crop_center_y = 0.5f;
-        crop.crop_w = crop.crop_h = 1;
-        stack.count = 4;
-        stack.params = params;
-        stack.masks = masks;
-        stack.crop = &crop;
-        stack.faces = nullptr;
-        stack.faceCount = 0;
-    }
-    VXMParams params[4];
-    VXMMask masks[4];
-    VXMCropSettings crop;
-    VXMParamsStack stack;
-};
+using CallerStack = testing_support::CallerStack;
 
 inline VXMSaveSettings saveSettings(int colorSpace = 0, int depth = 0)
 {

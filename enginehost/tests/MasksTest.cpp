@@ -232,7 +232,7 @@ TEST(BlendWithMask, RadialShowsTheSourceInside)
     target.bytes.assign(size_t(target.stride()) * 80, 50);
     VXMUTILSMask m { makeMask(MASK_RADIAL, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f) };
     EXPECT_TRUE(blendWithMask(source.data(), target.data(), target.stride(), 120, 80, false, 0, false, &m));
-    EXPECT_EQ(target.sample(60, 40, 0), 199);
+    EXPECT_EQ(target.sample(60, 40, 0), 200);
     EXPECT_EQ(target.sample(2, 2, 1), 50);
     EXPECT_TRUE(maskBlendInverted(&m.mask));
     m.mask.invert = true;

@@ -30,6 +30,22 @@ struct FakeCoreState {
     int resizeCalls;
     int singleThreaded;
     int lastSharpenAmount;
+    // Pipeline steps.
+    int applyAddRed; // VXM_Apply's main correction adds this to the red of 8-bit RGB(A) pixels
+    int applyExposure; // the exposure strength VXM_Apply reports back
+    int applyLog[8][3]; // per VXM_Apply call: doCorrection, noiseRemovalOn, repairEnable
+    int sharpenCalls;
+    int sharpenAmounts[4];
+    float sharpenRadii[4];
+    int sharpenThresholds[4];
+    int fillBGMaskCalls;
+    int fillBGMaskValue; // written into every mask VXM_FillBGMask fills
+    int lastFillBGMaskFormat;
+    int bgSyncCalcCalls;
+    int bgSyncApplyCalls;
+    int lastBGMaskFirst; // first mask value VXM_BGSyncApply saw, -1 without a mask
+    int lastBGTarget[3];
+    int lastBGShares[4]; // exposure, tolerance, background, foreground
 };
 
 struct FakePupiloState {

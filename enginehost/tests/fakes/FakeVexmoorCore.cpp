@@ -1,6 +1,7 @@
 // A test double of the correction core: records what it is given and
 // answers as the test's state says. Profiles carry the header the engine
 // host reads and a few face rectangles.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -153,9 +154,25 @@ int VXM_GetCartoonDetectionDescriptors(VXM_PROFILE, float* descriptors, float* t
     return 90;
 }
 
-int VXM_Apply(VXMIMAGE*, VXM_ENGINE, VXM_PROFILE, VXMPARAM*, int, int, int)
+int VXM_Apply(VXMIMAGE* image, VXM_ENGINE, VXM_PROFILE, VXMPARAM* param, int, int, int)
 {
+    if (g_state.applyCalls < 8 && param) {
+        g_state.applyLog[g_state.applyCalls][0] = param->doCorrection;
+        g_state.applyLog[g_state.applyCalls][1] = param->noiseRemovalOn;
+        g_state.applyLog[g_state.applyCalls][2] = param->repairEnable;
+    }
     ++g_state.applyCalls;
+    if (param && param->doCorrection && g_state.applyAddRed && image
+        && (image->format == VXM_FMT_RGB8 || image->format == VXM_FMT_RGBA8)) {
+        const int bpp = bytesPerPixel(image->format);
+        for (int y = 0; y < image->height; ++y) {
+            uint8_t* p = image->pixels + size_t(y) * size_t(image->stride);
+            for (int x = 0; x < image->width; ++x, p += bpp)
+                p[0] = uint8_t(std::min(255, p[0] + g_state.applyAddRed));
+        }
+    }
+    if (param && param->autoExposure)
+        param->exposureStrength = g_state.applyExposure;
     return 0;
 }
 
@@ -199,9 +216,15 @@ int VXM_CalcAutoSharpness(const VXMIMAGE*, int, float* proposed, float* edgeDens
     return 0;
 }
 
-int VXM_Sharpen(VXMIMAGE*, int amount, int, float)
+int VXM_Sharpen(VXMIMAGE*, int amount, int threshold, float radius)
 {
     g_state.lastSharpenAmount = amount;
+    if (g_state.sharpenCalls < 4) {
+        g_state.sharpenAmounts[g_state.sharpenCalls] = amount;
+        g_state.sharpenRadii[g_state.sharpenCalls] = radius;
+        g_state.sharpenThresholds[g_state.sharpenCalls] = threshold;
+    }
+    ++g_state.sharpenCalls;
     return 0;
 }
 
@@ -218,6 +241,7 @@ int VXM_ReleaseBGProfile(VXM_BGPROFILE profile)
 
 int VXM_BGSyncCalc(const VXMIMAGE*, VXM_ENGINE, VXM_BGPROFILE, int)
 {
+    ++g_state.bgSyncCalcCalls;
     return 0;
 }
 
@@ -230,14 +254,27 @@ int VXM_RGBFromBGProfile(VXM_BGPROFILE profile, double* r, double* g, double* b)
     return 0;
 }
 
-int VXM_FillBGMask(const VXMIMAGE*, VXM_ENGINE, VXM_PROFILE, uint8_t*, const VXM_BGMASK_REQUEST*)
+int VXM_FillBGMask(const VXMIMAGE* image, VXM_ENGINE, VXM_PROFILE, uint8_t* mask, const VXM_BGMASK_REQUEST*)
 {
+    ++g_state.fillBGMaskCalls;
+    g_state.lastFillBGMaskFormat = image ? image->format : -1;
+    if (image && mask)
+        std::memset(mask, g_state.fillBGMaskValue, size_t(image->width) * size_t(image->height));
     return 0;
 }
 
-int VXM_BGSyncApply(VXMIMAGE*, const uint8_t*, VXM_ENGINE, int, int, int, int, int, int, int, int, double, double,
-    double)
+int VXM_BGSyncApply(VXMIMAGE*, const uint8_t* mask, VXM_ENGINE, int, int exposure, int tolerance, int background,
+    int foreground, int r, int g, int b, double, double, double)
 {
+    ++g_state.bgSyncApplyCalls;
+    g_state.lastBGMaskFirst = mask ? mask[0] : -1;
+    g_state.lastBGTarget[0] = r;
+    g_state.lastBGTarget[1] = g;
+    g_state.lastBGTarget[2] = b;
+    g_state.lastBGShares[0] = exposure;
+    g_state.lastBGShares[1] = tolerance;
+    g_state.lastBGShares[2] = background;
+    g_state.lastBGShares[3] = foreground;
     return 0;
 }
 

@@ -605,52 +605,84 @@ Grid buildGrid(const Plan& plan, int threads)
     return grid;
 }
 
-inline void tetrahedral(const Grid& grid, int ir, int ig, int ib, float fr, float fg, float fb, float* out)
-{
-    const float* c000 = grid.at(ir, ig, ib);
-    const float* c111 = grid.at(ir + 1, ig + 1, ib + 1);
-    const float *a, *b;
-    float w0, w1, w2, w3;
-    if (fr >= fg) {
-        if (fg >= fb) {
-            a = grid.at(ir + 1, ig, ib), b = grid.at(ir + 1, ig + 1, ib);
-            w0 = 1 - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb;
-        } else if (fr >= fb) {
-            a = grid.at(ir + 1, ig, ib), b = grid.at(ir + 1, ig, ib + 1);
-            w0 = 1 - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg;
-        } else {
-            a = grid.at(ir, ig, ib + 1), b = grid.at(ir + 1, ig, ib + 1);
-            w0 = 1 - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg;
-        }
-    } else {
-        if (fb >= fg) {
-            a = grid.at(ir, ig, ib + 1), b = grid.at(ir, ig + 1, ib + 1);
-            w0 = 1 - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr;
-        } else if (fb >= fr) {
-            a = grid.at(ir, ig + 1, ib), b = grid.at(ir, ig + 1, ib + 1);
-            w0 = 1 - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr;
-        } else {
-            a = grid.at(ir, ig + 1, ib), b = grid.at(ir + 1, ig + 1, ib);
-            w0 = 1 - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
+// The six tetrahedra of a grid cell as the comparisons of the fractions
+// choose them (ties resolved as written out below), looked up instead of
+// branched on: neighbouring pixels rarely fall into the same one.
+struct Tetra {
+    int a, b; // offsets of the corners after the first and the second step
+    int hi, mid, lo; // which fractions (0 r, 1 g, 2 b) are the steps
+};
+
+constexpr int kStepR = kGrid * kGrid * 3, kStepG = kGrid * 3, kStepB = 3;
+
+// Index bits: fr >= fg, fg >= fb, fr >= fb, fb >= fg, fb >= fr.
+struct TetraTable {
+    Tetra t[32];
+    TetraTable()
+    {
+        const Tetra rgb {kStepR, kStepR + kStepG, 0, 1, 2}, rbg {kStepR, kStepR + kStepB, 0, 2, 1};
+        const Tetra brg {kStepB, kStepR + kStepB, 2, 0, 1}, bgr {kStepB, kStepG + kStepB, 2, 1, 0};
+        const Tetra gbr {kStepG, kStepG + kStepB, 1, 2, 0}, grb {kStepG, kStepR + kStepG, 1, 0, 2};
+        for (int k = 0; k < 32; ++k) {
+            const bool rg = k & 16, gb = k & 8, rb = k & 4, bg = k & 2, br = k & 1;
+            if (rg)
+                t[k] = gb ? rgb : (rb ? rbg : brg);
+            else
+                t[k] = bg ? bgr : (br ? gbr : grb);
         }
     }
-    for (int c = 0; c < 3; ++c)
-        out[c] = w0 * c000[c] + w1 * a[c] + w2 * b[c] + w3 * c111[c];
+};
+
+// Grid cell of a value along one axis: lower index and fraction.
+struct AxisCell {
+    int index;
+    float frac;
+};
+
+inline AxisCell axisCell(float v)
+{
+    const int i = std::min(kGrid - 2, int(v));
+    return {i, v - i};
 }
 
 template <typename T>
 void gridRows(const VXMIMAGE& image, const Format& fmt, const Grid& grid, int y0, int y1)
 {
     constexpr float maxV = sizeof(T) == 1 ? 255.0f : 65535.0f;
+    static const TetraTable tetra;
     const int n = fmt.channels, ri = fmt.redIndex(), bi = fmt.blueIndex(), w = image.width;
     const float k = float(kGrid - 1) / maxV;
+    AxisCell cells8[256];
+    if constexpr (sizeof(T) == 1)
+        for (int v = 0; v < 256; ++v)
+            cells8[v] = axisCell(v * k);
+    const float* base = grid.v.data();
     for (int y = y0; y < y1; ++y) {
         T* p = reinterpret_cast<T*>(rowPtrMut(image, y));
         for (int x = 0; x < w; ++x, p += n) {
-            const float vr = p[ri] * k, vg = p[1] * k, vb = p[bi] * k;
-            const int ir = std::min(kGrid - 2, int(vr)), ig = std::min(kGrid - 2, int(vg)), ib = std::min(kGrid - 2, int(vb));
+            AxisCell cr, cg, cb;
+            if constexpr (sizeof(T) == 1) {
+                cr = cells8[p[ri]];
+                cg = cells8[p[1]];
+                cb = cells8[p[bi]];
+            } else {
+                cr = axisCell(p[ri] * k);
+                cg = axisCell(p[1] * k);
+                cb = axisCell(p[bi] * k);
+            }
+            const float f[3] = {cr.frac, cg.frac, cb.frac};
+            const int key = (f[0] >= f[1]) << 4 | (f[1] >= f[2]) << 3 | (f[0] >= f[2]) << 2 | (f[2] >= f[1]) << 1
+                | (f[2] >= f[0]);
+            const Tetra& t = tetra.t[key];
+            const float* c000 = base + cr.index * kStepR + cg.index * kStepG + cb.index * kStepB;
+            const float* a = c000 + t.a;
+            const float* b = c000 + t.b;
+            const float* c111 = c000 + kStepR + kStepG + kStepB;
+            const float hi = f[t.hi], mid = f[t.mid], lo = f[t.lo];
+            const float w0 = 1 - hi, w1 = hi - mid, w2 = mid - lo, w3 = lo;
             float out[3];
-            tetrahedral(grid, ir, ig, ib, vr - ir, vg - ig, vb - ib, out);
+            for (int c = 0; c < 3; ++c)
+                out[c] = w0 * c000[c] + w1 * a[c] + w2 * b[c] + w3 * c111[c];
             p[ri] = T(clamp01(out[0]) * maxV + 0.5f);
             p[1] = T(clamp01(out[1]) * maxV + 0.5f);
             p[bi] = T(clamp01(out[2]) * maxV + 0.5f);

@@ -46,7 +46,7 @@ void sharpenSmall(const VXMIMAGE& image, const Format& fmt, float gain, float th
     const int w = image.width, bpp = fmt.bytesPerPixel();
     constexpr int strip = 1024;
     processBands(image, R, threads, [&](int y0, int y1, const BandRows& rows) {
-        std::vector<float> rgb, Y, T;
+        std::vector<float> rgb, Y, T, H;
         for (int x0 = 0; x0 < w; x0 += strip) {
             const int x1 = std::min(w, x0 + strip);
             const int px0 = std::max(0, x0 - R), px1 = std::min(w, x1 + R);
@@ -70,17 +70,32 @@ void sharpenSmall(const VXMIMAGE& image, const Format& fmt, float gain, float th
                         d[i] += kk * s[i];
                 }
             }
+            // Horizontal pass tap by tap, so that the inner loops run over
+            // contiguous samples; only the taps beyond the band's columns
+            // take the clamped index.
+            const int i0 = x0 - px0, i1 = x1 - px0;
+            H.resize(size_t(pw));
             for (int y = y0; y < y1; ++y) {
                 const int j = y - py0;
                 const float* t = &T[size_t(j) * pw];
                 const float* yy = &Y[size_t(j) * pw];
+                float* hb = H.data();
+                std::fill(hb + i0, hb + i1, 0.0f);
+                for (int k = -R; k <= R; ++k) {
+                    const float kk = kernel[size_t(k + R)];
+                    const int lo = std::clamp(-k, i0, i1), hi = std::clamp(pw - k, lo, i1);
+                    for (int i = i0; i < lo; ++i)
+                        hb[i] += kk * t[std::clamp(i + k, 0, pw - 1)];
+                    const float* tk = t + k;
+                    for (int i = lo; i < hi; ++i)
+                        hb[i] += kk * tk[i];
+                    for (int i = hi; i < i1; ++i)
+                        hb[i] += kk * t[std::clamp(i + k, 0, pw - 1)];
+                }
                 readRowRGB(rows.row(y) + size_t(x0) * bpp, x1 - x0, fmt, rgb.data());
                 for (int x = x0; x < x1; ++x) {
                     const int i = x - px0;
-                    float blur = 0;
-                    for (int k = -R; k <= R; ++k)
-                        blur += kernel[size_t(k + R)] * t[std::clamp(i + k, 0, pw - 1)];
-                    addDetail(&rgb[3 * size_t(x - x0)], detailOf(yy[i], blur, gain, threshold));
+                    addDetail(&rgb[3 * size_t(x - x0)], detailOf(yy[i], hb[i], gain, threshold));
                 }
                 writeRowRGB(rowPtrMut(image, y) + size_t(x0) * bpp, x1 - x0, fmt, rgb.data());
             }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include <sched.h>
 #include <vector>
 
 namespace vxm {
@@ -42,7 +44,13 @@ class Pool {
 public:
     Pool()
     {
-        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        // As many threads as the process may use processors: an affinity
+        // mask can leave fewer than the machine has.
+        unsigned n = std::thread::hardware_concurrency();
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+            n = unsigned(CPU_COUNT(&set));
+        n = std::max(1u, n);
         for (unsigned i = 1; i < n; ++i)
             m_workers.emplace_back([this] { loop(); });
     }
