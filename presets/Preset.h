@@ -117,6 +117,32 @@ public:
     // emits changed(). Nothing without a revert state. The state stays.
     void revert();
 
+    // ---- Profile element -----------------------------------------------------
+
+    // One "profile" element in the layout of the preset's version: 2, or 3
+    // to 6. Any other version writes nothing. asEditable writes the
+    // read-only markers as "false".
+    void toXml(QXmlStreamWriter& writer, bool asEditable) const;
+    // Called on a "profile" start element; returns after its end. Presets
+    // of version 5 or older are migrated and made read-only. A version
+    // newer than the current one, or older than 2, puts the reader in the
+    // error state; callers then drop the preset. Only whether withIcons is
+    // non-zero counts.
+    static QSharedPointer<Preset> fromXml(QXmlStreamReader& reader, bool builtIn, double withIcons);
+
+    void writeVersion2(QXmlStreamWriter& writer, bool asEditable) const;
+    void writeVersion3Plus(QXmlStreamWriter& writer, bool asEditable, int version) const;
+    void writeNames(QXmlStreamWriter& writer) const;
+    void writeDescriptions(QXmlStreamWriter& writer) const;
+    // "correctionLayer<index>" for a layer from 1 to count - 1 whose mask is
+    // on; nothing otherwise.
+    void writeCorrectionLayer(QXmlStreamWriter& writer, int index) const;
+    void writeIcons(QXmlStreamWriter& writer) const;
+    void readNames(QXmlStreamReader& reader);
+    void readDescriptions(QXmlStreamReader& reader);
+    void readCorrectionLayer(QXmlStreamReader& reader, int index);
+    void readIcons(QXmlStreamReader& reader, bool withIcons);
+
     // ---- Correction element (layer 0) --------------------------------------
 
     // One "correction" element: the 142 parameter elements, then the

@@ -11,6 +11,7 @@
 // Debug lines only when enabled ("presets.xml.debug=true"): files with
 // unknown elements are read often by the folder synchroniser.
 Q_LOGGING_CATEGORY(lcPresetXml, "presets.xml", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPresetFile, "presets.file")
 
 namespace PresetXml {
 

@@ -11,7 +11,12 @@
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
+// Element-level notes (unknown elements, values dropped); debug lines are
+// off unless enabled.
 Q_DECLARE_LOGGING_CATEGORY(lcPresetXml)
+// Preset files, folders and the catalogue: reader errors, files refused,
+// groups saved and skipped.
+Q_DECLARE_LOGGING_CATEGORY(lcPresetFile)
 
 namespace PresetXml {
 

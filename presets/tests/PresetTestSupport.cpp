@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include "Environment.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
@@ -17,7 +19,7 @@ QtMessageHandler g_previous = nullptr;
 
 void capture(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (context.category && QByteArray(context.category) == "presets.xml") {
+    if (context.category && QByteArray(context.category).startsWith("presets.")) {
         QMutexLocker lock(&g_logMutex);
         g_lines << message;
         return;
@@ -86,7 +88,7 @@ CapturedLog::CapturedLog()
 {
     QMutexLocker lock(&g_logMutex);
     g_lines.clear();
-    QLoggingCategory::setFilterRules(QStringLiteral("presets.xml.debug=true"));
+    QLoggingCategory::setFilterRules(QStringLiteral("presets.*.debug=true"));
     g_previous = qInstallMessageHandler(capture);
 }
 
@@ -100,6 +102,22 @@ QStringList CapturedLog::lines() const
 {
     QMutexLocker lock(&g_logMutex);
     return g_lines;
+}
+
+void useProduct(const char* productId)
+{
+    Environment::setProductId(productId);
+}
+
+SceneEngineInstalled::SceneEngineInstalled()
+    : m_previous(Environment::aiEngine())
+{
+    Environment::setAiEngine(&m_engine);
+}
+
+SceneEngineInstalled::~SceneEngineInstalled()
+{
+    Environment::setAiEngine(m_previous);
 }
 
 QStringList readLines(const QString& path)
