@@ -71,11 +71,15 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
     auto sceneClass = std::make_shared<std::optional<int>>();
     QVXMPlatform* platform = image->platform();
     const bool wantsCategory = m_presetManager && image->needsCategoryPreset();
-    const auto started = m_taskManager.startTask(image->loadPriority(), [image, platform, sceneClass, wantsCategory]() -> int {
+    // The task reads the document's state as it is now, never the live one.
+    const QSharedPointer<VXMRAWParams> raw = image->rawParams();
+    const auto rawCopy = raw ? std::make_shared<VXMRAWParams>(*raw) : std::shared_ptr<VXMRAWParams>();
+    const QList<VXM_FACE> faces = image->sfbFaces();
+    const auto task = [image, platform, sceneClass, wantsCategory, rawCopy, faces]() -> int {
         const QString path = QDir::toNativeSeparators(image->filePath());
         // No record: the engine analyses with its default stack.
-        const int result = platform->loadImageFromFile(
-            path, nullptr, 2400, nullptr, Environment::rawLibHandle(), image->rawParams().data(), image->sfbFaces());
+        const int result
+            = platform->loadImageFromFile(path, nullptr, 2400, nullptr, Environment::rawLibHandle(), rawCopy.get(), faces);
         if (result != 0)
             return result;
         image->setDetectedClass(platform->detectClass());
@@ -83,7 +87,8 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
         if (wantsCategory)
             *sceneClass = image->detectedClass().sceneClass;
         return 0;
-    });
+    };
+    const auto started = m_taskManager.startTask(image->loadPriority(), task);
     m_pendingLoads.insert(image, started.second);
 
     return AsyncFuture::observe(started.first)
@@ -260,23 +265,26 @@ void ImageLoader::upgradePlatformToFullRes(SharedVxmImage image)
                   [image, fresh]() -> QFuture<int> {
                       *fresh = new QVXMPlatform(QVXMPlatform::Modes(), image.data());
                       QVXMPlatform* platform = *fresh;
-                      return Executor::run([image, platform]() -> int {
+                      const QSharedPointer<VXMRAWParams> raw = image->rawParams();
+                      const auto rawCopy = raw ? std::make_shared<VXMRAWParams>(*raw) : std::shared_ptr<VXMRAWParams>();
+                      const QList<VXM_FACE> faces = image->sfbFaces();
+                      const auto stack = std::make_shared<QVXMParams>(
+                          static_cast<const QVXMParams*>(image->preset()->paramsStack()));
+                      return Executor::run([image, platform, rawCopy, faces, stack]() -> int {
                           qDebug().noquote() << QStringLiteral("toFullRes=\"%1\"").arg(image->filePath());
                           const int code = platform->loadImageFromFile(QDir::toNativeSeparators(image->filePath()),
-                              nullptr, 2400, nullptr, Environment::rawLibHandle(), image->rawParams().data(),
-                              image->sfbFaces());
+                              nullptr, 2400, nullptr, Environment::rawLibHandle(), rawCopy.get(), faces);
                           if (code != 0)
                               return code;
                           image->setDetectedClass(platform->detectClass());
                           image->setDetectedAicolorParams(platform->detectAicolorParams());
-                          QVXMParams stack(image->preset()->paramsStack());
                           VXMDetector* detector = image->detector();
                           if (detector)
                               QVXMPlatform::resetDetector(detector, image->needsPostprocessBGinDetector());
                           const QVXMAIDetection detection = image->detectedClass();
-                          QVXMParams low(&stack);
+                          QVXMParams low(stack.get());
                           platform->applyCorrection(&low, detector, detection, false);
-                          QVXMParams full(&stack);
+                          QVXMParams full(stack.get());
                           platform->applyCorrection(&full, detector, detection, true);
                           return 0;
                       });
