@@ -12,14 +12,29 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QSize>
 
 #include "Bitmap.h"
+#include "IVXMAIEngine.h"
 #include "ImageFileDecoder.h"
 #include "VXMRecords.h"
 #include "VexmoorCore.h"
+
+class HostCropSettings;
+class ParametersPCStack;
+class PrecalcParams;
+class SaveSettings;
+class VXMPlatformImpl;
+
+// Receives the progress of file processing in percent.
+class ProcessingProgress {
+public:
+    virtual ~ProcessingProgress() = default;
+    virtual void setDoubleValue(double percent) = 0;
+};
 
 class BitmapUtils {
 public:
@@ -74,4 +89,49 @@ public:
 
     // A bitmap over a descriptor's pixels (not copied).
     static Bitmap bitmapForTransfer(const VXMImageTransfer& t, Bitmap::ColorSpace space);
+
+    // --- Correction and output drawing (BitmapUtilsOutput.cpp). Bitmaps
+    // are 4 samples, alpha last.
+
+    // Analyses a copy of at most 1200 pixels a side (or reuses precalc for
+    // 8-bit bitmaps) and, when the analysis succeeds, corrects b in place
+    // with the whole stack. Returns the analysis' result (0, -1, -9, -10);
+    // -1 without a stack.
+    static int processFullScaleImage(Bitmap* b, ParametersPCStack* stack, int iso, const std::string& cameraModel,
+        bool flashNotFired, PrecalcParams* precalc, VXMPlatformImpl* platform, IVXMAIEngine* aiEngineDynamic);
+    // A new bitmap with the crop cut out, turned by its quarter turns,
+    // mirrored, scaled to the save settings' size and converted from sRGB
+    // into the output profile (empty: sRGB). b has premultiplied alpha; the
+    // result has straight alpha. Bits per sample from the save settings'
+    // depth (0 eight, 1 sixteen, other: b's; 8 without settings). Null on
+    // failure. The crop's remaining angle beyond quarter turns is not applied.
+    static Bitmap createCropRotatedBitmapImageRep(const Bitmap& b, HostCropSettings* crop, const SaveSettings* save,
+        const std::vector<uint8_t>& outputProfile);
+    // The same in sRGB without save settings; the whole image when crop is null.
+    static Bitmap createCropRotatedBitmapImageRepWithCurrentSettings(const Bitmap& b, HostCropSettings* crop);
+    // Stamps an 8-bit RGBA watermark (alpha flag set) into the bottom-right
+    // corner, a third of the width or height; nothing without alpha or when
+    // it does not fit.
+    static void applyWatermark(const VXMImageTransfer* watermark, Bitmap* b);
+    // Resize modes 6 (fill, cropped) and 7 (fit) through the core, then
+    // sharpening; b becomes null when the resize fails.
+    static void applyVXMResizeAndSharp(Bitmap* b, const SaveSettings& settings, VXMPlatformImpl* platform);
+    static Bitmap createVXMResizedBitmap(const Bitmap& b, int width, int height, bool fill, VXMPlatformImpl* platform);
+    static bool applyVXMSharpen(const Bitmap& b, int sharpen, bool autoSharp, VXMPlatformImpl* platform);
+
+    // --- One file corrected into another (BitmapUtilsProcessing.cpp).
+
+    // Decodes path (RAW files through LibRaw when rawLibHandle is given),
+    // corrects it with stack and writes toPath as TIFF, JPEG, PNG or BMP by
+    // its extension, with the source's metadata and the output profile.
+    // The output is written to a temporary file beside toPath and renamed
+    // into place, so an existing file is replaced only by a complete one.
+    // Returns 0 (also for an extension of none of the four types, where
+    // nothing is written), -1 on failure, or the analysis' refusal -9/-10
+    // (nothing written). precalc may be null; progress may be null.
+    static int processImageFromPath(const std::string& path, const std::string& toPath, ParametersPCStack* stack,
+        PrecalcParams* precalc, const SaveSettings& saveSettings, const HostCropSettings& cropSettings,
+        bool fixOrientation, const std::string& exifComment, const VXMImageTransfer* watermark,
+        ProcessingProgress* progress, int fileNum, int fromTotal, VXMPlatformImpl* platform, void* rawLibHandle,
+        VXMRAWParams* rawParams, IVXMAIEngine* aiEngineDynamic);
 };

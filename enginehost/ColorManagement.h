@@ -24,4 +24,22 @@ public:
     // buffer, which the result then shares. Null on failure. A profile that
     // does not parse, or is not an RGB profile, counts as sRGB.
     static Bitmap toSRGBA8(const Bitmap& source, const std::vector<uint8_t>& icc, AlphaMode alpha, bool inPlace);
+    // As toSRGBA8 with 16 bits per sample in the result.
+    static Bitmap toSRGBA16(const Bitmap& source, const std::vector<uint8_t>& icc, AlphaMode alpha);
+
+    // Output profiles made with lcms2, as ICC data.
+    static std::vector<uint8_t> sRGBProfileData();
+    static std::vector<uint8_t> adobeRGBProfileData();
+    static std::vector<uint8_t> proPhotoProfileData();
+    // True when the data parse as an RGB profile that can be converted into.
+    static bool isOutputProfile(const std::vector<uint8_t>& icc);
+    // True when the profile describes sRGB (empty data included).
+    static bool isSRGB(const std::vector<uint8_t>& icc);
+
+    // Undoes premultiplied alpha of a 4-sample bitmap in place.
+    static void unpremultiply(const Bitmap& bitmap);
+    // Converts a bitmap of straight (not premultiplied) sRGB colours into
+    // the profile, in place; alpha is kept. False when the profile cannot
+    // be used.
+    static bool convertFromSRGB(const Bitmap& bitmap, const std::vector<uint8_t>& icc);
 };

@@ -55,6 +55,11 @@ bool readRational(const Exiv2::ExifData& exif, const char* key, double* value)
 
 } // namespace
 
+void ExifReader::initialise()
+{
+    initialiseExiv2();
+}
+
 std::string ExifFacts::cameraModel() const
 {
     if (!hasMake && !hasModel)
@@ -65,7 +70,7 @@ std::string ExifFacts::cameraModel() const
 ExifFacts ExifReader::read(const std::string& path)
 {
     ExifFacts facts;
-    initialiseExiv2();
+    initialise();
     try {
         auto image = Exiv2::ImageFactory::open(path);
         if (!image.get())

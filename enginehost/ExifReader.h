@@ -28,4 +28,7 @@ class ExifReader {
 public:
     static constexpr int kIsoCap = 3200;
     static ExifFacts read(const std::string& path);
+    // Makes exiv2 ready for use on several threads; called by every reader
+    // and writer of metadata before its first exiv2 call.
+    static void initialise();
 };

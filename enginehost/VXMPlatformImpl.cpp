@@ -224,16 +224,6 @@ int VXMPlatformImpl::LoadImageFromPath(const char* path, VXMParamsStack* detecti
     return ok ? 0 : -1;
 }
 
-int VXMPlatformImpl::LoadImageFromPhotoshop(
-    void*, VXMParamsStack*, int, float*, bool, const char*, IVXMAIEngine*)
-{
-    std::lock_guard<std::mutex> lock(m_processingMutex);
-    if (m_disabled)
-        return -1;
-    qWarning("LoadImageFromPhotoshop: no Photoshop host on this platform");
-    return -1;
-}
-
 int VXMPlatformImpl::GetImage(VXMImageTransfer* out, bool original, bool fullSize)
 {
     if (!out)
@@ -269,11 +259,6 @@ int VXMPlatformImpl::ApplyCorrectionFullAsync(
     return 0;
 }
 
-int VXMPlatformImpl::ApplyPhotoshopColorCorrection(bool)
-{
-    return 0;
-}
-
 int VXMPlatformImpl::CopyImageResizedForAI(VXMImageTransfer* out, bool original, int size, bool keepAspect)
 {
     if (!out || size <= 0)
@@ -303,26 +288,6 @@ int VXMPlatformImpl::CopyImageResizedForAI(VXMImageTransfer* out, bool original,
     VXMIMAGE source { preview.width, preview.height, preview.stride, format, preview.data };
     VXMIMAGE destination { width, height, out->stride, format, out->data };
     return VXM_Resize(&source, &destination) == 0 ? 0 : -1;
-}
-
-int VXMPlatformImpl::ProcessImageFromPath(const char*, const char*, VXMParamsStack*, bool, VXMSaveSettings*,
-    VXMCropSettings*, bool, const char*, VXMImageTransfer*, ProgressCallback, void*, int, int, void*, VXMRAWParams*,
-    IVXMAIEngine*, VXMDetector*)
-{
-    std::lock_guard<std::mutex> lock(m_processingMutex);
-    if (m_disabled)
-        return -1;
-    qWarning("ProcessImageFromPath: file processing is not available");
-    return -1;
-}
-
-int VXMPlatformImpl::ProcessImageForPhotoshop(void*, VXMParamsStack*, bool, int, const char*, IVXMAIEngine*)
-{
-    std::lock_guard<std::mutex> lock(m_processingMutex);
-    if (m_disabled)
-        return -1;
-    qWarning("ProcessImageForPhotoshop: no Photoshop host on this platform");
-    return -1;
 }
 
 std::vector<std::string> VXMPlatformImpl::GetListOfLuts()

@@ -136,6 +136,20 @@ public:
     // A path that fits the RAW engine's 511-byte text, or false.
     static bool rawEnginePath(const char* path, std::string* out);
 
+    // --- The Photoshop host's document (VXMPlatformMacPhotoshop.cpp);
+    // filterRecord is a FilterRecord (PhotoshopHost.h) kept until the next
+    // load or the release. False when the host refuses a request.
+    bool LoadImageFromPhotoshop(void* filterRecord, ParametersPCStack* detection, int previewSize,
+        float* originalScaling, bool convertTo8Bits, const std::string& fingerprint, IVXMAIEngine* aiEngineDynamic);
+    // Corrects the host's pixels in place.
+    bool ProcessImageForPhotoshop(void* filterRecord, ParametersPCStack* stack, bool doAnalysis, int analysisSize,
+        const std::string& fingerprint, IVXMAIEngine* aiEngineDynamic);
+    // Converts the corrected image of that size for the monitor once per correction.
+    void applyPhotoshopColorCorrection(bool fullSize);
+    // What the host shows on the monitor for a 4-sample bitmap, in place.
+    void applyCS4ColorCorrectionTo(const Bitmap& bitmap);
+    static bool hostSupportsPSMM();
+
 private:
     bool decodeFile(const char* path, VXMRAWParams* rawParams, Bitmap* full);
     bool decodeRaw(VXMRAWParams* rawParams, Bitmap* full);

@@ -130,6 +130,76 @@ bool writeTiff(const std::string& path, int width, int height, const PixelFn& pi
     return true;
 }
 
+bool writeDng(const std::string& path, int width, int height, int previewWidth, int previewHeight,
+    const PixelFn& pixel)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return false;
+    const uint8_t version[4] = { 1, 4, 0, 0 };
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_REDUCEDIMAGE));
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(previewWidth));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(previewHeight));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_MAKE, "Lumvane");
+    TIFFSetField(tif, TIFFTAG_MODEL, "Test CFA");
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
+    TIFFSetField(tif, TIFFTAG_DNGBACKWARDVERSION, version);
+    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Lumvane Test CFA");
+    const float matrix[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+    TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, matrix);
+    const float neutral[3] = { 0.5f, 1.0f, 0.6f };
+    TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
+    TIFFSetField(tif, TIFFTAG_CALIBRATIONILLUMINANT1, uint16_t(21));
+    uint64_t subIfd[1] = { 0 };
+    TIFFSetField(tif, TIFFTAG_SUBIFD, 1, subIfd);
+    std::vector<uint8_t> preview(size_t(previewWidth) * 3);
+    for (int y = 0; y < previewHeight; ++y) {
+        for (int x = 0; x < previewWidth; ++x) {
+            const uint32_t c = pixel(x * width / previewWidth, y * height / previewHeight);
+            preview[size_t(x) * 3] = uint8_t(c >> 16);
+            preview[size_t(x) * 3 + 1] = uint8_t(c >> 8);
+            preview[size_t(x) * 3 + 2] = uint8_t(c);
+        }
+        TIFFWriteScanline(tif, preview.data(), uint32_t(y), 0);
+    }
+    if (!TIFFWriteDirectory(tif)) {
+        TIFFClose(tif);
+        return false;
+    }
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(0));
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(32803)); // colour filter array
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    const uint16_t repeat[2] = { 2, 2 };
+    TIFFSetField(tif, TIFFTAG_CFAREPEATPATTERNDIM, repeat);
+    const uint8_t pattern[4] = { 0, 1, 1, 2 };
+    TIFFSetField(tif, TIFFTAG_CFAPATTERN, 4, pattern);
+    const uint32_t white[1] = { 4095 };
+    TIFFSetField(tif, TIFFTAG_WHITELEVEL, 1, white);
+    std::vector<uint16_t> row(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = pixel(x, y);
+            const int channel = (y & 1) == 0 ? ((x & 1) == 0 ? 0 : 1) : ((x & 1) == 0 ? 1 : 2);
+            row[size_t(x)] = uint16_t(((c >> (16 - 8 * channel)) & 0xFF) * 4095 / 255);
+        }
+        TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+    }
+    const bool ok = TIFFWriteDirectory(tif) == 1;
+    TIFFClose(tif);
+    return ok;
+}
+
 bool writeExif(const std::string& path, const std::map<std::string, std::string>& values)
 {
     try {

@@ -23,6 +23,12 @@ bool writePng(const std::string& path, int width, int height, const PixelFn& pix
     bool sixteenBit = false);
 bool writeTiff(const std::string& path, int width, int height, const PixelFn& pixel, bool gray = false);
 
+// A small camera RAW file: a DNG whose raw image is a 16-bit RGGB colour
+// filter array of width x height (12-bit values), with an 8-bit RGB preview
+// of previewWidth x previewHeight in its first directory.
+bool writeDng(const std::string& path, int width, int height, int previewWidth, int previewHeight,
+    const PixelFn& pixel = gradient);
+
 // Sets EXIF keys ("Exif.Image.Orientation" = "6", ...) in an existing file.
 bool writeExif(const std::string& path, const std::map<std::string, std::string>& values);
 

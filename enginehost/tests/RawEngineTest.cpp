@@ -1,0 +1,231 @@
+// RAW development through Debian's LibRaw, opened at run time, on a small
+// DNG that the test writes with libtiff.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "EngineHostTesting.h"
+#include "FileTesting.h"
+#include "TestFiles.h"
+#include "VXMPlatformImpl.h"
+#include "VXMRawEngine.h"
+
+using namespace testing_support;
+using namespace filetesting;
+
+namespace {
+
+constexpr int kRawW = 128;
+constexpr int kRawH = 96;
+constexpr int kPreviewW = 32;
+constexpr int kPreviewH = 24;
+
+class RawEngine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        testing::internal::CaptureStdout();
+        s_library = VxmPlatformRawInit(LIBRAW_PATH);
+        testing::internal::GetCapturedStdout();
+    }
+    static void TearDownTestSuite() { VxmPlatformRawTerminate(s_library); }
+
+    void SetUp() override
+    {
+        ASSERT_NE(s_library, nullptr) << LIBRAW_PATH;
+        resetFakes();
+        qputenv("XDG_DATA_HOME", m_dir.filePath("data").toUtf8());
+        m_dng = tempPath(m_dir, "camera.dng");
+        ASSERT_TRUE(testimages::writeDng(m_dng, kRawW, kRawH, kPreviewW, kPreviewH));
+        m_platform = VxmPlatformCreate("Lumvane", fakeBin("full").c_str(), "", "", true, false, 0);
+    }
+    void TearDown() override { m_platform->Release(); }
+
+    VXMPlatformImpl* impl() { return static_cast<VXMPlatformImpl*>(m_platform); }
+
+    static void* s_library;
+    QTemporaryDir m_dir;
+    std::string m_dng;
+    IVXMPlatform* m_platform = nullptr;
+};
+
+void* RawEngine::s_library = nullptr;
+
+VXMImageTransfer emptyTransfer()
+{
+    VXMImageTransfer t;
+    std::memset(&t, 0, sizeof(t));
+    return t;
+}
+
+VXMRAWParams defaults()
+{
+    VXMRAWParams p;
+    VXMRawEngine::setToDefault(&p);
+    return p;
+}
+
+} // namespace
+
+TEST(RawLibrary, OpeningAndClosing)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(VxmPlatformRawInit("/nonexistent/libraw.so"), nullptr);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("FAILED libpath=/nonexistent/libraw.so"), std::string::npos);
+
+    // A library without libraw_init is refused.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(VxmPlatformRawInit((fakeBin("full") + "/libPupilo.so").c_str()), nullptr);
+    printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("libraw NOT LOADED"), std::string::npos);
+
+    testing::internal::CaptureStdout();
+    void* handle = VxmPlatformRawInit(LIBRAW_PATH);
+    printed = testing::internal::GetCapturedStdout();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_NE(printed.find("libraw LOADED"), std::string::npos);
+    EXPECT_EQ(VxmPlatformRawTerminate(handle), 0);
+    EXPECT_EQ(VxmPlatformRawTerminate(handle), -1); // closed already
+    EXPECT_EQ(VxmPlatformRawTerminate(nullptr), 0);
+}
+
+TEST_F(RawEngine, WithoutALibraryNothingOpens)
+{
+    VXMRawEngine engine(VXMRAWENGINE_LIBRAW, nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(engine.initWithFile(m_dng.c_str()));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "VXMRawEngine::initWithFile:\n" + m_dng + "\n");
+    VXMImageTransfer t = emptyTransfer();
+    VXMRAWParams p = defaults();
+    EXPECT_FALSE(engine.deliverImage(2, 0, &t, &p, impl()));
+    int unknown = 0;
+    VXMRawEngine bogus(VXMRAWENGINE_LIBRAW, &unknown); // not a handle from VxmPlatformRawInit
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(bogus.initWithFile(m_dng.c_str()));
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(RawEngine, DevelopsTheDng)
+{
+    VXMRawEngine engine(VXMRAWENGINE_LIBRAW, s_library);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(engine.initWithFile(m_dng.c_str()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(engine.imageW(), kRawW);
+    EXPECT_EQ(engine.imageFinalW(), kRawW);
+    EXPECT_EQ(engine.imageFinalH(), kRawH);
+    char camera[VXMRawEngine::kTextBufferSize] = { 0 };
+    char lens[VXMRawEngine::kTextBufferSize] = { 0 };
+    ASSERT_TRUE(engine.getRawProperties(camera, lens));
+    EXPECT_STREQ(camera, "Lumvane Test CFA");
+    int iso = 0;
+    EXPECT_FALSE(engine.getExif(&iso, nullptr, nullptr));
+
+    VXMRAWParams p = defaults();
+    EXPECT_TRUE(engine.needsRawConversion(&p));
+    VXMImageTransfer t = emptyTransfer();
+    ASSERT_TRUE(engine.deliverImage(2, 0, &t, &p, impl()));
+    EXPECT_EQ(t.width, kRawW);
+    EXPECT_EQ(t.height, kRawH);
+    EXPECT_EQ(t.bytesPerPixel, 3);
+    EXPECT_EQ(t.depth, 0u);
+    EXPECT_EQ(t.stride, kRawW * 3);
+
+    // Same exposure, profile and depth: the development is reused, and the
+    // transfer's buffer, large enough, is kept.
+    p.iTint = 20;
+    EXPECT_FALSE(engine.needsRawConversion(&p));
+    uint8_t* buffer = t.data;
+    ASSERT_TRUE(engine.deliverImage(1, 0, &t, &p, impl()));
+    EXPECT_EQ(t.data, buffer);
+
+    p.iOutputDepth = 1;
+    EXPECT_TRUE(engine.needsRawConversion(&p));
+    ASSERT_TRUE(engine.deliverImage(2, 0, &t, &p, impl()));
+    EXPECT_EQ(t.bytesPerPixel, 6);
+    EXPECT_EQ(t.depth, 1u);
+
+    // An exposure outside 0.25 .. 8 is switched off in the caller's record.
+    p.bExposure = true;
+    p.fExposure = 10;
+    ASSERT_TRUE(engine.deliverImage(2, 0, &t, &p, impl()));
+    EXPECT_FALSE(p.bExposure);
+    // Exposure 0 keeps the switch (and, differing, develops again with no shift).
+    p.bExposure = true;
+    p.fExposure = 0;
+    EXPECT_TRUE(engine.needsRawConversion(&p));
+    EXPECT_TRUE(p.bExposure);
+    ASSERT_TRUE(engine.deliverImage(2, 0, &t, &p, impl()));
+    EXPECT_TRUE(p.bExposure);
+
+    // Without RAW parameters the defaults apply, except the depth.
+    VXMRAWParams off = defaults();
+    off.bUseRawParams = false;
+    off.iOutputDepth = 1;
+    VXMRawEngine second(VXMRAWENGINE_LIBRAW, s_library);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(second.initWithFile(m_dng.c_str()));
+    testing::internal::GetCapturedStdout();
+    VXMImageTransfer t2 = emptyTransfer();
+    ASSERT_TRUE(second.deliverImage(2, 0, &t2, &off, impl()));
+    EXPECT_EQ(t2.bytesPerPixel, 6);
+    std::free(t.data);
+    std::free(t2.data);
+}
+
+TEST_F(RawEngine, EmbeddedPreviewAsThumbnail)
+{
+    VXMRawEngine engine(VXMRAWENGINE_LIBRAW, s_library);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(engine.initWithFile(m_dng.c_str()));
+    testing::internal::GetCapturedStdout();
+    VXMRAWParams p = defaults();
+    VXMImageTransfer t = emptyTransfer();
+    // Both sides must be smaller than the size asked for.
+    EXPECT_FALSE(engine.deliverImage(0, kPreviewW, &t, &p, impl()));
+    ASSERT_TRUE(engine.deliverImage(0, 160, &t, &p, impl()));
+    EXPECT_EQ(t.width, kPreviewW);
+    EXPECT_EQ(t.height, kPreviewH);
+    EXPECT_EQ(t.bytesPerPixel, 3);
+    std::free(t.data);
+
+    // The engine host's thumbnail uses the preview for small sizes.
+    VXMImageTransfer thumb = emptyTransfer();
+    int orientation = 0;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(m_platform->CreateThumbnail(m_dng.c_str(), 100, &thumb, &orientation, s_library), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(thumb.width, kPreviewW);
+    m_platform->ReleaseThumbnail(&thumb);
+}
+
+TEST_F(RawEngine, DngToCorrectedFiles)
+{
+    CallerStack s;
+    VXMSaveSettings settings = saveSettings();
+    VXMCropSettings crop = wholeImage();
+    for (const char* name : { "camera.jpg", "camera.tif", "camera.png" }) {
+        const std::string out = tempPath(m_dir, name);
+        testing::internal::CaptureStdout();
+        const int result = m_platform->ProcessImageFromPath(m_dng.c_str(), out.c_str(), &s.stack, true, &settings,
+            &crop, false, "Lumvane test", nullptr, nullptr, nullptr, 0, 1, s_library, nullptr, nullptr, nullptr);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(result, 0) << name;
+        const WrittenFile w = readWritten(out);
+        EXPECT_EQ(w.image.pixels.width(), kRawW) << name;
+        EXPECT_EQ(w.image.pixels.height(), kRawH) << name;
+        EXPECT_EQ(w.exif.at("Exif.Image.Make"), "Lumvane") << name;
+        EXPECT_EQ(w.exif.at("Exif.Image.Orientation"), "1") << name;
+    }
+    // Without LibRaw the file is read by the platform decoder: the preview.
+    const std::string out = tempPath(m_dir, "preview.jpg");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(m_platform->ProcessImageFromPath(m_dng.c_str(), out.c_str(), &s.stack, true, &settings, &crop, false,
+                  "", nullptr, nullptr, nullptr, 0, 1, nullptr, nullptr, nullptr, nullptr),
+        0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readWritten(out).image.pixels.width(), kPreviewW);
+}
