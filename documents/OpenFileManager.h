@@ -10,6 +10,7 @@
 // which the film strip's thumbnail task calls from a pool thread: the
 // current index and the film-strip range are atomic for it.
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
