@@ -1,0 +1,116 @@
+#pragma once
+// Schedules all engine work on open images: loading a file into an engine
+// platform with the scene and AI colour detection that follow, the
+// category preset, corrections kept in step with each image's state, and
+// unloading.
+//
+// A GUI-thread object. Its heavy work runs as tasks on the global thread
+// pool; every result is applied back on the loader's thread through future
+// continuations bound to the loader (none runs once the loader is gone).
+// The maps are touched only on the loader's thread.
+//
+// Stages for display: load, then (when LOADED) startRawSync and
+// startCorrectionsSync; loadForDisplay chains them with the image models.
+// Futures returned here may be dropped; the work goes on.
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QMultiHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+#include "AsyncFuture.h"
+#include "AsyncTaskManager.h"
+#include "VxmImage.h"
+
+class PresetManager;
+class QVXMParams;
+
+class ImageLoader : public QObject {
+    Q_OBJECT
+public:
+    // One correction in flight: its future, the deferred that finishes a
+    // full-resolution one, and the stack it applies (owned).
+    struct CorrectionsApplication {
+        QFuture<void> future;
+        AsyncFuture::Deferred<void> deferred;
+        QVXMParams* params = nullptr;
+    };
+
+    // lowResOnly: platforms keep and correct the preview only.
+    explicit ImageLoader(bool lowResOnly, QObject* parent = nullptr);
+    ~ImageLoader() override;
+
+    void setMaxPendingUndloads(uint count) { m_maxPendingUnloads = count; }
+    // The catalogue that picks category presets; null switches them off.
+    void setPresetManager(PresetManager* manager) { m_presetManager = manager; }
+
+    // ---- Stages ------------------------------------------------------------
+
+    // Loads the file into a platform and detects its scene unless the image
+    // is LOADED or READY already. Finishes once the result is applied: the
+    // image is then LOADED or LOAD_FAILED. Cancelled when the task was
+    // stopped before it ran (the image is LOAD_FAILED then).
+    QFuture<void> load(SharedVxmImage image);
+    // Unloads the image (keeping its platform) and loads it for display
+    // again with the default crop, after any reload of it in progress.
+    QFuture<void> reload(SharedVxmImage image);
+    // From now on a RAW change of the image's state re-processes the file.
+    void startRawSync(SharedVxmImage image);
+    // Ties the image's state, faces and full-resolution wish to new
+    // corrections and starts the first ones; finishes when the first
+    // low-resolution correction is done, with the image READY.
+    QFuture<void> startCorrectionsSync(SharedVxmImage image);
+
+    // ---- Display loading, corrections, unloading ---------------------------
+
+    QFuture<void> loadForDisplay(SharedVxmImage image);
+    // A finished future when a low-resolution correction of the image is in
+    // flight (its end re-runs it when the stack changed meanwhile).
+    QFuture<void> applyLowResCorrections(SharedVxmImage image);
+    void applyFullResCorrections(SharedVxmImage image);
+    QFuture<void> unload(SharedVxmImage image, bool cleanPlatform);
+    QFuture<void> unloadForDisplay(SharedVxmImage image);
+    void reloadRaw(SharedVxmImage image);
+
+    void createImageModel(SharedVxmImage image);
+    void removeModels(SharedVxmImage image);
+    // Releases the image's platform, images and detector record at once.
+    static void cleanImagePlatform(SharedVxmImage image);
+
+    int numPendingLoads() const { return m_pendingLoads.size(); }
+
+signals:
+    void lowResApplicationCountChanged(int numPending);
+
+private:
+    void onLoadFinished(SharedVxmImage image, int result, std::optional<int> sceneClass);
+    void onLoadCanceled(SharedVxmImage image);
+    QFuture<void> onLowResApplied(SharedVxmImage image);
+    void onFullResProgress(SharedVxmImage image, int current, int total);
+    void onShouldComputeFullResChanged(SharedVxmImage image, bool shouldCompute);
+    void upgradePlatformToFullRes(SharedVxmImage image);
+    void startImageModelSync(SharedVxmImage image);
+
+    QHash<SharedVxmImage, QMetaObject::Connection> m_rawSyncConnections;
+    QMultiHash<SharedVxmImage, QMetaObject::Connection> m_correctionsSyncConnections;
+    QHash<SharedVxmImage, CorrectionsApplication> m_fullResApplications;
+    QHash<SharedVxmImage, CorrectionsApplication> m_lowResApplications;
+    QHash<SharedVxmImage, QMetaObject::Connection> m_fullResProgressConnections;
+    QSet<SharedVxmImage> m_displayedImages;
+    QHash<SharedVxmImage, QMetaObject::Connection> m_imageModelSyncConnections;
+    QHash<SharedVxmImage, AsyncFuture::Observable<void>> m_displayLoads;
+    QHash<SharedVxmImage, AsyncFuture::Observable<void>> m_displayUnloads;
+    QHash<SharedVxmImage, AsyncFuture::Observable<void>> m_displayReloads;
+    QList<SharedVxmImage> m_unloadQueue;
+    uint m_maxPendingUnloads = 0;
+    AsyncTaskManager<int> m_taskManager;
+    QHash<SharedVxmImage, QString> m_pendingLoads;
+    bool m_lowResOnly;
+    PresetManager* m_presetManager = nullptr;
+};

@@ -1,0 +1,364 @@
+#include "VxmImage.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+#include "ImageModel.h"
+#include "Preset.h"
+#include "QVXMPlatform.h"
+#include "StackManager.h"
+
+VxmImage::VxmImage(const QString& filePath, QObject* parent)
+    : Undoable(parent)
+    , m_filePath(filePath)
+    , m_stackManager(new StackManager(this))
+    , m_currentState(SharedVxmImageState::create())
+{
+    static const bool registered = [] {
+        qRegisterMetaType<SharedVxmImageState>("SharedVxmImageState");
+        qRegisterMetaType<QSharedPointer<Preset>>();
+        qRegisterMetaType<QList<VXM_FACE>>();
+        qRegisterMetaType<PushOption>("PushOption");
+        qRegisterMetaType<SharedVxmImage>("SharedVxmImage");
+        qRegisterMetaType<VxmImage::StateProperties>();
+        qRegisterMetaType<VxmImage::ImageTypes>();
+        qRegisterMetaType<VxmImage::LoadStatus>();
+        qRegisterMetaType<VxmImage::VisibilityStatus>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+
+    QVXMPlatform::initializeDefaultRawParams(m_currentState->rawParams);
+    // The first state is based like every state installed later, so that a
+    // strength change scales the preset's own values, not an empty record.
+    m_currentState->uber->params = *m_currentState->preset->params(0);
+    m_aiDetection.sceneClass = 0;
+}
+
+VxmImage::~VxmImage()
+{
+    for (QImage*& cached : m_cachedImages) {
+        delete cached;
+        cached = nullptr;
+    }
+    delete m_detector;
+}
+
+int VxmImage::slotOf(ImageType kind)
+{
+    switch (kind) {
+    case ORIGINAL_LOWRES:
+        return 0;
+    case ORIGINAL_FULLRES:
+        return 1;
+    case CORRECTED_LOWRES:
+        return 2;
+    case CORRECTED_FULLRES:
+        return 3;
+    }
+    return -1;
+}
+
+// ---- Plain values -----------------------------------------------------------
+
+VXMDetector* VxmImage::detector() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_detector;
+}
+
+bool VxmImage::needsPostprocessBGinDetector() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_needsPostprocessBGinDetector;
+}
+
+QUndoStack* VxmImage::undoStack() const
+{
+    return m_stackManager->undoStack();
+}
+
+QImage VxmImage::image(ImageType kind) const
+{
+    const int slot = slotOf(kind);
+    if (slot < 0)
+        return QImage();
+    if (m_cachedImages[slot])
+        return *m_cachedImages[slot];
+    return m_images[slot];
+}
+
+bool VxmImage::isPlatformOwned(const QImage& image)
+{
+    return image.text(QStringLiteral("owned")) == QLatin1String("platform");
+}
+
+void VxmImage::setIndex(int index)
+{
+    if (index == m_index)
+        return;
+    m_index = index;
+    emit requestIndexChange(index);
+}
+
+void VxmImage::setPlatform(QVXMPlatform* platform)
+{
+    m_platform = platform;
+}
+
+void VxmImage::setLoadStatus(VxmImage::LoadStatus status)
+{
+    if (status == m_loadStatus)
+        return;
+    m_loadStatus = status;
+    emit requestLoadStatusChange(status);
+}
+
+void VxmImage::setAvailableImages(VxmImage::ImageTypes images)
+{
+    if (images == m_availableImages)
+        return;
+    m_availableImages = images;
+    emit requestAvailableImagesChange(images);
+}
+
+void VxmImage::setVisibilityStatus(VxmImage::VisibilityStatus status)
+{
+    if (status == m_visibilityStatus)
+        return;
+    m_visibilityStatus = status;
+    emit requestVisibilityStatusChange(status);
+}
+
+void VxmImage::setSFBFacesModel(SFBFacesModel* model)
+{
+    if (model == m_sfbFacesModel)
+        return;
+    m_sfbFacesModel = model;
+    emit requestSFBFacesModelChange(model);
+}
+
+void VxmImage::setImageSizes(QSize fullRes, QSize lowRes)
+{
+    if (fullRes == m_sizeFullRes && lowRes == m_sizeLowRes)
+        return;
+    m_sizeFullRes = fullRes;
+    m_sizeLowRes = lowRes;
+    emit requestImageSizeChange();
+}
+
+void VxmImage::setShouldComputeFullRes(bool shouldCompute)
+{
+    if (m_isInCropWidget || shouldCompute == m_shouldComputeFullRes)
+        return;
+    m_shouldComputeFullRes = shouldCompute;
+    emit requestShouldComputeFullResChange(shouldCompute);
+}
+
+void VxmImage::setImageModel(ImageModel* model)
+{
+    if (model == m_imageModel)
+        return;
+    m_imageModel = model;
+    if (model) {
+        // Each crop or transform change renders a new film-strip thumbnail.
+        connect(model, &ImageModel::requestCropChange, this, [this] { createAndCacheThumbnail(); },
+            Qt::DirectConnection);
+        connect(model, &ImageModel::requestTransformChange, this, [this] { createAndCacheThumbnail(); },
+            Qt::DirectConnection);
+    }
+    emit requestImageModelChange(model);
+}
+
+void VxmImage::setSFBFaces(QList<VXM_FACE> faces)
+{
+    if (!faces.isSharedWith(m_sfbFaces))
+        m_sfbFaces = faces;
+    emit requestSfbFacesChange(faces);
+}
+
+// ---- Images -------------------------------------------------------------------
+
+void VxmImage::setImages(VxmImage::ImageTypes changed)
+{
+    for (const ImageType kind : { ORIGINAL_FULLRES, ORIGINAL_LOWRES, CORRECTED_FULLRES, CORRECTED_LOWRES }) {
+        if (!changed.testFlag(kind))
+            continue;
+        QImage& target = m_images[slotOf(kind)];
+        target = QImage();
+        if (!m_platform)
+            continue;
+        const bool original = kind == ORIGINAL_LOWRES || kind == ORIGINAL_FULLRES;
+        const bool fullSize = kind == ORIGINAL_FULLRES || kind == CORRECTED_FULLRES;
+        QImage fetched;
+        if (m_platform->getImage(fetched, original, fullSize) == 0)
+            target = fetched;
+        if (kind == CORRECTED_LOWRES)
+            createAndCacheThumbnail();
+    }
+    deleteCachedImages(changed);
+    emit requestImageChange(changed);
+    if (changed.testFlag(ORIGINAL_FULLRES))
+        emit requestImageReadyForPrint();
+}
+
+void VxmImage::cacheImages()
+{
+    deleteCachedImages(ImageTypes(ORIGINAL_LOWRES | ORIGINAL_FULLRES | CORRECTED_LOWRES | CORRECTED_FULLRES));
+    int made = 0;
+    for (const ImageType kind : { ORIGINAL_FULLRES, ORIGINAL_LOWRES, CORRECTED_FULLRES, CORRECTED_LOWRES }) {
+        const int slot = slotOf(kind);
+        if (!isPlatformOwned(m_images[slot]))
+            continue;
+        auto* copy = new QImage(m_images[slot].copy());
+        // The copy owns its pixels.
+        copy->setText(QStringLiteral("owned"), QStringLiteral("app"));
+        m_cachedImages[slot] = copy;
+        ++made;
+    }
+    if (made > 0)
+        emit requestImageChange(ImageTypes(ORIGINAL_LOWRES | ORIGINAL_FULLRES | CORRECTED_LOWRES | CORRECTED_FULLRES));
+}
+
+void VxmImage::deleteCachedImages(VxmImage::ImageTypes kinds)
+{
+    for (const ImageType kind : { ORIGINAL_LOWRES, ORIGINAL_FULLRES, CORRECTED_LOWRES, CORRECTED_FULLRES }) {
+        if (!kinds.testFlag(kind))
+            continue;
+        QImage*& cached = m_cachedImages[slotOf(kind)];
+        delete cached;
+        cached = nullptr;
+    }
+}
+
+// ---- Detection ----------------------------------------------------------------
+
+void VxmImage::setDetector(VXMDetector* detector, bool needsPostprocessBGinDetector)
+{
+    QMutexLocker lock(&m_mutex);
+    m_detector = detector;
+    m_strengthBaseUpdated = false;
+    m_needsPostprocessBGinDetector = needsPostprocessBGinDetector;
+}
+
+bool VxmImage::getDetectorBG(uint* rgb) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_detector || !m_detector->bDoneBGDetection)
+        return false;
+    if (rgb)
+        *rgb = m_detector->rgbBG;
+    return true;
+}
+
+void VxmImage::storeDetection(const VXMAIDetection& d)
+{
+    // Called with the mutex held.
+    m_aiDetection.sceneClass = d.sceneClass;
+    m_aiDetection.skinValue = d.skinValue;
+    m_aiDetection.doneFlag = d.done;
+    m_aiDetection.darkSkin = d.darkSkin;
+    if (!m_detector)
+        m_detector = QVXMPlatform::defaultDetector();
+    m_detector->isDarkSkin = d.darkSkin != 0;
+    m_detector->sceneLabel = d.sceneClass;
+}
+
+void VxmImage::setDetectedClass(VXMAIDetection detection)
+{
+    QMutexLocker lock(&m_mutex);
+    storeDetection(detection);
+}
+
+QVXMAIDetection VxmImage::detectedClass()
+{
+    QVXMPlatform* platform = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_aiDetection.doneFlag == 1 || !m_platform)
+            return m_aiDetection;
+        platform = m_platform;
+    }
+    // The classifier runs without the mutex; its result is stored as
+    // setDetectedClass stores one.
+    const VXMAIDetection found = platform->detectClass();
+    QMutexLocker lock(&m_mutex);
+    storeDetection(found);
+    return m_aiDetection;
+}
+
+void VxmImage::setDetectedAicolorParams(VXMParams params)
+{
+    QMutexLocker lock(&m_mutex);
+    m_aiDetection.aiColorValid = true;
+    m_aiDetection.aiColorDeltaR = params.dp2_iDeltaR;
+    m_aiDetection.aiColorDeltaB = params.dp2_iDeltaB;
+}
+
+bool VxmImage::fillWithDetectedAicolorParams(VXMParams* params)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_aiDetection.aiColorValid || !params)
+        return false;
+    params->dp2_bEnable = true;
+    params->dp2_iDensity = 0;
+    if (!m_aiColorFilled) {
+        // The first fill is remembered and reused by every later one.
+        m_aiColorRed = m_aiDetection.aiColorDeltaR;
+        m_aiColorGreen = 0;
+        m_aiColorBlue = m_aiDetection.aiColorDeltaB;
+        m_aiColorFilled = true;
+        params->dp2_iSaturation = 0;
+    }
+    params->dp2_iDeltaR = m_aiColorRed;
+    params->dp2_iDeltaG = m_aiColorGreen;
+    params->dp2_iDeltaB = m_aiColorBlue;
+    params->dp2_fGamma = 1.0f;
+    params->dp2_iContrast = 0;
+    return true;
+}
+
+QString VxmImage::clipartDetectorSpecimen() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_detector)
+        return QString();
+    QString text;
+    text.reserve(900);
+    text += QString::number(m_detector->CartoonVersion);
+    for (const float value : m_detector->CartoonDetectors) {
+        text += QLatin1Char(',');
+        text += QString::number(double(value), 'g', 6);
+    }
+    return text;
+}
+
+int VxmImage::exposureStrength() const
+{
+    const QSharedPointer<Preset> p = preset();
+    if (!p)
+        return 0;
+    const VXMParams* layer = p->params(0);
+    int result = layer->iStrength;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (layer->ASSOn && m_detector && m_detector->bAutoExposureDone)
+            result = m_detector->iAutoexposure;
+    }
+    if (result == 0 && QCoreApplication::applicationName().contains(QLatin1String("DeskLine")))
+        result = layer->bGroupFinishing && layer->bFinishExposure ? layer->iFinishExposure : 0;
+    return result;
+}
+
+void VxmImage::updateParamsFromDetector()
+{
+    const QSharedPointer<Preset> p = preset();
+    if (!p)
+        return;
+    const int strength = exposureStrength();
+    p->params(0)->iStrength = strength;
+    if (!m_strengthBaseUpdated && m_currentState->uber) {
+        m_currentState->uber->params.iStrength = strength;
+        m_strengthBaseUpdated = true;
+    }
+}

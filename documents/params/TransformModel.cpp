@@ -1,0 +1,64 @@
+#include "TransformModel.h"
+
+#include "CropSettings.h"
+
+TransformModel::TransformModel(const CropSettings& settings)
+{
+    if (settings.flipH)
+        flipH();
+    if (settings.flipV)
+        flipV();
+    rotate(float(settings.angle));
+}
+
+namespace {
+
+bool quarterTurned(float angle)
+{
+    return angle > 0.0f && angle < 180.0f;
+}
+
+} // namespace
+
+void TransformModel::flipH()
+{
+    if (quarterTurned(m_rotationAngle))
+        m_flipV = !m_flipV;
+    else
+        m_flipH = !m_flipH;
+}
+
+void TransformModel::flipV()
+{
+    if (quarterTurned(m_rotationAngle))
+        m_flipH = !m_flipH;
+    else
+        m_flipV = !m_flipV;
+}
+
+void TransformModel::rotate(float degrees)
+{
+    float a = m_rotationAngle + degrees;
+    if (a >= 360.0f)
+        a -= 360.0f;
+    if (a <= -360.0f)
+        a += 360.0f;
+    m_rotationAngle = a;
+}
+
+QTransform TransformModel::getTransformation() const
+{
+    QTransform t;
+    if (m_flipH)
+        t *= m_flipHTransform;
+    if (m_flipV)
+        t *= m_flipVTransform;
+    return t * getRotationMatrix();
+}
+
+QTransform TransformModel::getRotationMatrix() const
+{
+    QTransform r;
+    r.rotate(m_rotationAngle, Qt::ZAxis);
+    return r;
+}

@@ -1,0 +1,328 @@
+// The loader over the real engine host and the outside libraries of
+// build/bin: files become documents that load, correct and follow their
+// state.
+#include "ImageLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include "Environment.h"
+#include "FakeAIEngine.h"
+#include "ImageModel.h"
+#include "OpenFileManager.h"
+#include "Preset.h"
+#include "PresetGroup.h"
+#include "PresetManager.h"
+#include "QVXMPlatform.h"
+
+namespace {
+
+const int kWidth = 96;
+const int kHeight = 64;
+
+// Runs the event loop until the future has ended; false on time-out.
+bool waitFor(const QFuture<void>& future, int ms = 20000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!future.isFinished()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // Continuations queued behind the future.
+    QCoreApplication::processEvents();
+    return true;
+}
+
+template <typename Predicate>
+bool waitUntil(Predicate done, int ms = 20000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void spin(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QStringList* g_warnings = nullptr;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg && g_warnings)
+        *g_warnings << message;
+}
+
+class LoaderOverEngineHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Environment::setProductId("Lumvane Photo");
+        Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
+        Environment::setWorkDirectory(m_dir.path());
+        Environment::setSupportedFileTypes({ "JPEG", "TIF", "BMP", "PNG" });
+    }
+    void TearDown() override
+    {
+        Environment::setAiEngine(nullptr);
+        Environment::setNeedSkintoneDetection(true);
+        QPixmapCache::clear();
+        Environment::aspectsCache = m_aspects;
+    }
+
+    QString writeJpeg(const char* name)
+    {
+        QImage picture(kWidth, kHeight, QImage::Format_RGB888);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                picture.setPixel(x, y, qRgb(60 + x, 40 + 2 * y, (x * y) % 180));
+        const QString path = m_dir.filePath(QString::fromUtf8(name));
+        EXPECT_TRUE(picture.save(path, "JPEG", 95));
+        return path;
+    }
+
+    SharedVxmImage open(const QString& path)
+    {
+        m_list.addFiles({ path }, true, false);
+        return m_list.images().isEmpty() ? SharedVxmImage() : m_list.images().last();
+    }
+
+    QTemporaryDir m_dir;
+    OpenFileManager m_list { nullptr, 1 };
+    const QHash<QString, double> m_aspects = Environment::aspectsCache;
+};
+
+} // namespace
+
+TEST_F(LoaderOverEngineHost, AJpegBecomesAReadyDocument)
+{
+    ImageLoader loader(true);
+    const SharedVxmImage image = open(writeJpeg("holiday.jpg"));
+    ASSERT_TRUE(image);
+    QSignalSpy pending(&loader, &ImageLoader::lowResApplicationCountChanged);
+    QSignalSpy thumbs(image.data(), &VxmImage::requestThumbChanged);
+
+    const QFuture<void> loaded = loader.loadForDisplay(image);
+    EXPECT_EQ(loader.loadForDisplay(image), loaded); // one chain per image
+    ASSERT_TRUE(waitFor(loaded));
+    EXPECT_FALSE(loaded.isCanceled());
+    EXPECT_EQ(image->loadStatus(), VxmImage::READY);
+    EXPECT_EQ(image->availableImages(),
+        VxmImage::ImageTypes(VxmImage::ORIGINAL_LOWRES | VxmImage::CORRECTED_LOWRES));
+    EXPECT_EQ(image->sizeFullRes(), QSize(kWidth, kHeight));
+    EXPECT_EQ(image->sizeLowRes(), QSize(kWidth, kHeight));
+    EXPECT_EQ(image->image(VxmImage::ORIGINAL_LOWRES).size(), QSize(kWidth, kHeight));
+    EXPECT_EQ(image->image(VxmImage::CORRECTED_LOWRES).size(), QSize(kWidth, kHeight));
+    EXPECT_TRUE(image->image(VxmImage::ORIGINAL_FULLRES).isNull());
+    ASSERT_NE(image->imageModel(), nullptr);
+    EXPECT_EQ(image->imageModel()->cropRectLowRes(), QRectF(0, 0, kWidth, kHeight));
+    ASSERT_FALSE(pending.isEmpty());
+    EXPECT_EQ(pending.last().at(0).toInt(), 0);
+    EXPECT_GE(thumbs.count(), 1);
+    QPixmap thumbnail;
+    EXPECT_TRUE(QPixmapCache::find(QDir::toNativeSeparators(image->filePath()), &thumbnail));
+    EXPECT_EQ(loader.numPendingLoads(), 0);
+    EXPECT_EQ(image->undoStack()->count(), 0); // loading records nothing
+
+    // A loaded image passes the load stage at once.
+    const QFuture<void> again = loader.load(image);
+    EXPECT_TRUE(again.isFinished());
+    EXPECT_FALSE(again.isCanceled());
+    EXPECT_EQ(loader.numPendingLoads(), 0);
+}
+
+TEST_F(LoaderOverEngineHost, ARefusedFileFailsWithItsPathAndCode)
+{
+    const QString path = m_dir.filePath(QStringLiteral("broken.jpg"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture at all");
+    }
+    ImageLoader loader(true);
+    const SharedVxmImage image = open(path);
+    ASSERT_TRUE(image);
+    QStringList warnings;
+    g_warnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    const QFuture<void> loaded = loader.loadForDisplay(image);
+    const bool ended = waitFor(loaded);
+    qInstallMessageHandler(previous);
+    g_warnings = nullptr;
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(loaded.isCanceled());
+    EXPECT_EQ(image->loadStatus(), VxmImage::LOAD_FAILED);
+    EXPECT_EQ(image->platform(), nullptr);
+    EXPECT_EQ(image->detector(), nullptr);
+    EXPECT_EQ(image->imageModel(), nullptr);
+    const QString prefix = QStringLiteral("vxmplatform can't load image from ") + QDir::toNativeSeparators(path)
+        + QStringLiteral(" with ret code ");
+    const bool logged = std::any_of(warnings.begin(), warnings.end(),
+        [&](const QString& w) { return w.startsWith(prefix) && w.size() > prefix.size(); });
+    EXPECT_TRUE(logged) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LoaderOverEngineHost, StrengthChangesCorrectAgainButCropsDoNot)
+{
+    ImageLoader loader(true);
+    const SharedVxmImage image = open(writeJpeg("street.jpg"));
+    ASSERT_TRUE(waitFor(loader.loadForDisplay(image)));
+    ASSERT_EQ(image->loadStatus(), VxmImage::READY);
+    QSignalSpy pending(&loader, &ImageLoader::lowResApplicationCountChanged);
+    QSignalSpy previews(image.data(), &VxmImage::requestImageChange);
+
+    CropSettings crop;
+    crop.rect = QRectF(0.25, 0.25, 0.5, 0.5);
+    image->setCropSettings(crop, PUSH);
+    spin(300);
+    EXPECT_EQ(pending.count(), 0);
+    EXPECT_EQ(image->imageModel()->cropRectLowRes(), QRectF(24, 16, 48, 32)); // the model follows at once
+
+    image->setUberValue(160);
+    ASSERT_TRUE(waitUntil([&] { return pending.count() >= 1; }));
+    EXPECT_EQ(pending.last().at(0).toInt(), 0);
+    EXPECT_TRUE(std::any_of(previews.begin(), previews.end(), [](const QList<QVariant>& args) {
+        return args.at(0).value<VxmImage::ImageTypes>().testFlag(VxmImage::CORRECTED_LOWRES);
+    }));
+}
+
+TEST_F(LoaderOverEngineHost, FullResolutionLoadersCorrectTheFullImageOnRequest)
+{
+    ImageLoader loader(false);
+    const SharedVxmImage image = open(writeJpeg("portrait.jpg"));
+    ASSERT_TRUE(waitFor(loader.loadForDisplay(image)));
+    ASSERT_EQ(image->loadStatus(), VxmImage::READY);
+    EXPECT_EQ(image->availableImages() & VxmImage::ImageTypes(VxmImage::ORIGINAL_FULLRES | VxmImage::CORRECTED_FULLRES),
+        VxmImage::ImageTypes(VxmImage::ORIGINAL_FULLRES));
+    image->setShouldComputeFullRes(true);
+    ASSERT_TRUE(waitUntil([&] { return image->availableImages().testFlag(VxmImage::CORRECTED_FULLRES); }));
+    EXPECT_EQ(image->image(VxmImage::CORRECTED_FULLRES).size(), QSize(kWidth, kHeight));
+}
+
+TEST_F(LoaderOverEngineHost, APreviewOnlyPlatformIsRaisedWhenFullResolutionIsWanted)
+{
+    ImageLoader loader(true);
+    const SharedVxmImage image = open(writeJpeg("upgrade.jpg"));
+    ASSERT_TRUE(waitFor(loader.loadForDisplay(image)));
+    QVXMPlatform* previewOnly = image->platform();
+    image->setShouldComputeFullRes(true);
+    ASSERT_TRUE(waitUntil([&] { return image->availableImages().testFlag(VxmImage::ORIGINAL_FULLRES); }));
+    EXPECT_NE(image->platform(), previewOnly);
+    EXPECT_TRUE(image->availableImages().testFlag(VxmImage::CORRECTED_FULLRES));
+    EXPECT_EQ(image->image(VxmImage::ORIGINAL_FULLRES).size(), QSize(kWidth, kHeight));
+}
+
+TEST_F(LoaderOverEngineHost, TheSceneClassPicksTheCategoryPresetWithoutAnUndoStep)
+{
+    FakeAIEngine scene(4);
+    scene.info.needsResize = 1;
+    scene.info.squareInput = 1;
+    scene.info.inputSize = 32;
+    scene.result = VXMAIDetection { 3, 0, 0, 0, 1, 0 };
+    Environment::setAiEngine(&scene);
+    Environment::setNeedSkintoneDetection(false);
+
+    PresetManager catalogue;
+    auto* group = new PresetGroup(QStringLiteral("Scenes"));
+    auto landscape = QSharedPointer<Preset>::create();
+    landscape->setUid(30);
+    group->appendPreset(landscape);
+    group->setLabelsToUid({ { 3, 30 } });
+    group->setDefaultUid(30);
+    catalogue.appendGroup(group);
+    catalogue.setCategoryPresetGroup(group);
+
+    ImageLoader loader(true);
+    loader.setPresetManager(&catalogue);
+    const SharedVxmImage image = open(writeJpeg("hills.jpg"));
+    image->setNeedsCategoryPreset(true);
+    ASSERT_TRUE(waitFor(loader.loadForDisplay(image)));
+    EXPECT_EQ(image->detectedClass().sceneClass, 3);
+    EXPECT_EQ(image->preset(), landscape);
+    EXPECT_FALSE(image->needsCategoryPreset());
+    EXPECT_EQ(image->undoStack()->count(), 0);
+    EXPECT_EQ(image->detector()->sceneLabel, 3);
+}
+
+TEST_F(LoaderOverEngineHost, ReloadsRunOneAfterTheOtherAndResetTheCrop)
+{
+    ImageLoader loader(true);
+    const SharedVxmImage image = open(writeJpeg("reload.jpg"));
+    ASSERT_TRUE(waitFor(loader.loadForDisplay(image)));
+    CropSettings crop;
+    crop.rect = QRectF(0, 0, 0.5, 0.5);
+    image->setCropSettings(crop, PUSH);
+
+    QList<VxmImage::LoadStatus> statuses;
+    QObject::connect(image.data(), &VxmImage::requestLoadStatusChange,
+        [&](VxmImage::LoadStatus status) { statuses << status; });
+    const QFuture<void> first = loader.reload(image);
+    const QFuture<void> second = loader.reload(image);
+    ASSERT_TRUE(waitFor(second));
+    EXPECT_TRUE(first.isFinished());
+    const QList<VxmImage::LoadStatus> once { VxmImage::LOADED, VxmImage::UNLOADED, VxmImage::LOADED, VxmImage::READY };
+    EXPECT_EQ(statuses, once + once);
+    EXPECT_EQ(image->loadStatus(), VxmImage::READY);
+    EXPECT_EQ(image->cropSettings(), CropSettings());
+    // The second reload found the crop reset already: one undo step back.
+    image->undoStack()->undo();
+    EXPECT_EQ(image->cropSettings(), crop);
+}
+
+TEST_F(LoaderOverEngineHost, RawChangesReprocessOnceHoweverOftenTheSyncStarts)
+{
+    ImageLoader loader(true);
+    const SharedVxmImage image = open(writeJpeg("raw.jpg"));
+    ASSERT_TRUE(waitFor(loader.loadForDisplay(image)));
+    loader.startRawSync(image); // already started by the display load
+
+    int unloads = 0;
+    QObject::connect(image.data(), &VxmImage::requestLoadStatusChange, [&](VxmImage::LoadStatus status) {
+        if (status == VxmImage::UNLOADED)
+            ++unloads;
+    });
+    auto raw = QSharedPointer<VXMRAWParams>::create(*image->rawParams());
+    raw->bExposure = true;
+    raw->fExposure = 1.5f;
+    image->setCorrectionParamsRaw(raw);
+    ASSERT_TRUE(waitUntil([&] { return unloads >= 1 && image->loadStatus() == VxmImage::READY; }));
+    spin(300);
+    EXPECT_EQ(unloads, 1);
+}
+
+TEST_F(LoaderOverEngineHost, UnloadingForDisplayReleasesThePlatform)
+{
+    ImageLoader loader(true);
+    const SharedVxmImage image = open(writeJpeg("gone.jpg"));
+    ASSERT_TRUE(waitFor(loader.loadForDisplay(image)));
+    ASSERT_TRUE(waitFor(loader.unloadForDisplay(image)));
+    EXPECT_EQ(image->loadStatus(), VxmImage::UNLOADED);
+    EXPECT_EQ(image->platform(), nullptr);
+    EXPECT_EQ(image->availableImages(), VxmImage::ImageTypes());
+    EXPECT_EQ(image->imageModel(), nullptr);
+
+    // It can be shown again.
+    ASSERT_TRUE(waitFor(loader.loadForDisplay(image)));
+    EXPECT_EQ(image->loadStatus(), VxmImage::READY);
+}
