@@ -137,11 +137,9 @@ QString Environment::vexmoorSharedlocation(bool allUsers)
         base.truncate(qMax(0, base.lastIndexOf(QLatin1Char('/'))));
         return base + folderName;
     }
-    QDir dir(writable(QStandardPaths::AppDataLocation));
-    // Without an existing parent, cdUp fails and the app-data folder
-    // itself carries the shared folder.
-    dir.cdUp();
-    return dir.absolutePath() + folderName;
+    // The parent is taken by name, so the answer does not change once the
+    // folders are created.
+    return QFileInfo(QDir::cleanPath(writable(QStandardPaths::AppDataLocation))).absolutePath() + folderName;
 }
 
 QString Environment::presetsLocation()

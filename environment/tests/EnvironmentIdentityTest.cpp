@@ -113,12 +113,16 @@ TEST_F(EnvironmentIdentity, SharedFolderIsBesideTheAppDataFolder)
     EXPECT_EQ(Environment::vexmoorSharedlocation(false), Environment::dataLocation());
 }
 
-TEST_F(EnvironmentIdentity, SharedFolderWithoutAnExistingParentIsInsideAppData)
+TEST_F(EnvironmentIdentity, SharedFolderDoesNotMoveWhenTheFoldersAreCreated)
 {
     Environment::initApp(QStringLiteral("NoSuchOrganisation"), QStringLiteral("Tool"), QStringLiteral("1"));
     Environment::setProductId("Vexmoor Benchline v3");
-    EXPECT_EQ(Environment::vexmoorSharedlocation(false),
-              dataHome() + QStringLiteral("/NoSuchOrganisation/Tool/Vexmoor Shared"));
+    const QString before = Environment::vexmoorSharedlocation(false);
+    const QString presetsBefore = Environment::presetsLocation();
+    EXPECT_EQ(before, dataHome() + QStringLiteral("/NoSuchOrganisation/Vexmoor Shared"));
+    Environment::ensurePathsExist();
+    EXPECT_EQ(Environment::vexmoorSharedlocation(false), before);
+    EXPECT_EQ(Environment::presetsLocation(), presetsBefore);
 }
 
 TEST_F(EnvironmentIdentity, StartUpFoldersDependOnTheProduct)
