@@ -10,6 +10,7 @@
 
 #include "Analysis.h"
 #include "Color.h"
+#include "ColourCast.h"
 #include "Filters.h"
 #include "Stats.h"
 #include "ThreadPool.h"
@@ -224,9 +225,12 @@ inline void colourPixel(float* p, const float* in, const ColourSteps& cs)
         const float y = luma(r, g, b);
         float f = 1.0f + cs.saturation;
         if (cs.vibrance != 0.0f) {
+            // Skin is spared, and so are near-greys: boosting them would
+            // only colour them (or deepen a cast left in them).
             const float protect = 1.0f - 0.8f * skinWeight(r, g, b);
+            const float g0 = clamp01((s - 0.02f) / 0.08f);
             const float u = 1.0f - std::min(1.0f, s * 1.6f);
-            f += cs.vibrance * u * u * protect;
+            f += cs.vibrance * u * u * protect * g0 * g0 * (3.0f - 2.0f * g0);
         }
         if (cs.vivid) {
             // Memory colours: foliage and sky.
@@ -355,12 +359,13 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
     if (main) {
         // Tint: the measured cast, by method and scale.
         if (pr.tintOn && pr.tintScale > 0.0f && pf.castMagnitude > 0.0f) {
-            static const float share[4] = {1.0f, 0.85f, 0.6f, 1.0f};
-            static const float tolerance[4] = {0.01f, 0.02f, 0.05f, 0.0f};
+            // Per method: the share of photographs expected to have a cast
+            // at all; the strongest method trusts any estimate.
+            static const float prior[4] = {0.6f, 0.4f, 0.25f, 1.0f};
             const int m = std::clamp(pr.tintMethod, 0, 3);
-            float trust = m == 3 ? std::max(pf.castConfidence, 0.8f) : pf.castConfidence;
-            const float beyond = std::max(0.0f, pf.castMagnitude - tolerance[m]) / pf.castMagnitude;
-            const float k = std::clamp(pr.tintScale, 0.0f, 1.5f) * share[m] * trust * beyond;
+            const float trust = m == 3 ? std::max(pf.castConfidence, 0.8f) : pf.castConfidence;
+            const float share = m == 3 ? 1.0f : castShare(pf.castMagnitude, pf.castUncertainty, prior[m]) * pf.castUsable;
+            const float k = std::clamp(pr.tintScale, 0.0f, 1.5f) * share * trust;
             for (int c = 0; c < 3; ++c)
                 t.wb[c] = std::pow(pf.castGain[c], k);
             toneWork = true;
@@ -434,7 +439,9 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         // Dynamic range: lift deep shadows of dark-keyed scenes whose highlights are fine.
         if (pr.dynamicRange && (pr.autoExposure || pr.exposureStrength > 0)) {
             s = measure(thumb, tw, th, tablesFor(t));
-            if (s.key < 0.06f && s.maxP995 > 0.9f) {
+            // A night scene with a few lights is dark on purpose: the
+            // highlights must cover some of the picture.
+            if (s.key < 0.06f && s.maxP995 > 0.9f && s.lumaP[4] > 0.55f) {
                 t.shadowLift = std::clamp((0.06f - s.key) / 0.06f, 0.0f, 1.0f) * 0.25f * std::max(strength, 50.0f) / 100.0f;
                 toneWork = true;
             }

@@ -44,6 +44,8 @@ struct Profile {
     float castGain[3] = {1, 1, 1};
     float castMagnitude = 0; // log-chroma distance of the cast
     float castConfidence = 0;
+    float castUncertainty = 0; // log-chroma, likely error of the estimate
+    float castUsable = 0; // 0..1, chance that the estimate means anything
     float dominantColour = 0; // 0..1, how much one saturated hue rules the scene
 
     // Noise: standard deviation in 8-bit levels at the source resolution.
