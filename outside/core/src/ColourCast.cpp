@@ -323,4 +323,10 @@ float castShare(float magnitude, float uncertainty, float prior)
     return posterior * t2 / (t2 + s2);
 }
 
+float castPrior(int method)
+{
+    static const float prior[4] = {0.6f, 0.4f, 0.25f, 1.0f};
+    return prior[std::clamp(method, 0, 3)];
+}
+
 } // namespace vxm

@@ -31,4 +31,8 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height);
 // large casts of sure ones almost in full.
 float castShare(float magnitude, float uncertainty, float prior);
 
+// The share of photographs expected to have a cast, by tint method
+// (0 aggressive, 1 default, 2 conservative); 1 for 3, which trusts any estimate.
+float castPrior(int method);
+
 } // namespace vxm

@@ -40,23 +40,30 @@ struct ToneSteps {
     float toe = 0;
 };
 
+// S-shaped contrast around a pivot that stays where it is (as do black
+// and white): a logistic half on each side, with equal slopes where they meet.
 float sigmoidCurve(float v, float amount, float pivot)
 {
     if (amount <= 0.0f)
         return v;
-    constexpr float k = 6.0f;
+    constexpr float k = 4.0f;
     auto s = [](float t) { return 1.0f / (1.0f + std::exp(-t)); };
-    const float lo = s(-k * pivot), hi = s(k * (1.0f - pivot));
-    const float c = (s(k * (v - pivot)) - lo) / (hi - lo);
+    static const float half = s(k) - 0.5f;
+    float c;
+    if (v < pivot)
+        c = pivot * (1.0f - (0.5f - s(k * (v / pivot - 1.0f))) / half);
+    else
+        c = pivot + (1.0f - pivot) * (s(k * (v - pivot) / (1.0f - pivot)) - 0.5f) / half;
     return v + amount * (c - v);
 }
 
 float exposure(float x, const ToneSteps& t)
 {
     if (t.gain < 1.0f) {
-        // Darkening: clipped whites come down less than the rest.
-        const float y = t.gain * x + (t.darkTop - t.gain) * x * x * x * x;
-        return y;
+        // Darkening: a plain gain, with a shoulder over the top fifth that
+        // brings clipped whites down less than the rest.
+        const float u = std::max(0.0f, (x - 0.8f) / 0.2f);
+        return t.gain * x + (t.darkTop - t.gain) * u * u;
     }
     const float v = t.gain * x;
     if (v <= t.knee)
@@ -283,7 +290,7 @@ float log2f_safe(float v) { return std::log2(std::max(1e-6f, v)); }
 
 // Exposure error in stops from measurements made after tint and black
 // point; clipWhite is the share of pixels clipped in every channel.
-float exposureError(const ImageStats& s, float clipWhite, bool faceAware)
+float exposureError(const ImageStats& s, float clipWhite, float clipPartial, bool faceAware)
 {
     const TransferTables& tf = transfer();
     const float hi = tf.decode(s.maxP995);
@@ -292,9 +299,15 @@ float exposureError(const ImageStats& s, float clipWhite, bool faceAware)
     if (hi < 0.62f) {
         // Nothing comes near white: lift the highlights to it, as far as the key allows.
         e = std::max(0.0f, std::min(log2f_safe(0.96f / hi), log2f_safe(0.18f / key)));
-    } else if (clipWhite > 0.015f) {
-        // Far more clipped whites than a well-exposed photograph shows.
-        e = -std::clamp(0.45f * log2f_safe(clipWhite / 0.015f), 0.0f, 1.0f);
+    } else if (clipWhite > 0.015f || clipPartial > 0.03f) {
+        // Far more clipped whites than a well-exposed photograph shows, or
+        // many colours pushed into the top in one or two channels (more
+        // than a strong cast does on its own) in a bright picture.
+        const float white = 0.45f * log2f_safe(std::max(1.0f, clipWhite / 0.015f));
+        // Colours pushed into the top count in bright-keyed pictures only.
+        const float bright = std::clamp((key - 0.1f) / 0.1f, 0.0f, 1.0f);
+        const float colour = bright * 0.45f * log2f_safe(std::max(1.0f, clipPartial / 0.03f));
+        e = -std::clamp(std::max(white, colour), 0.0f, 1.0f);
         e = std::max(e, std::min(0.0f, log2f_safe(0.05f / key)));
     }
     if (faceAware && s.faceLuma > 0.0f) {
@@ -359,12 +372,10 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
     if (main) {
         // Tint: the measured cast, by method and scale.
         if (pr.tintOn && pr.tintScale > 0.0f && pf.castMagnitude > 0.0f) {
-            // Per method: the share of photographs expected to have a cast
-            // at all; the strongest method trusts any estimate.
-            static const float prior[4] = {0.6f, 0.4f, 0.25f, 1.0f};
+            // The strongest method trusts any estimate.
             const int m = std::clamp(pr.tintMethod, 0, 3);
             const float trust = m == 3 ? std::max(pf.castConfidence, 0.8f) : pf.castConfidence;
-            const float share = m == 3 ? 1.0f : castShare(pf.castMagnitude, pf.castUncertainty, prior[m]) * pf.castUsable;
+            const float share = m == 3 ? 1.0f : castShare(pf.castMagnitude, pf.castUncertainty, castPrior(m)) * pf.castUsable;
             const float k = std::clamp(pr.tintScale, 0.0f, 1.5f) * share * trust;
             for (int c = 0; c < 3; ++c)
                 t.wb[c] = std::pow(pf.castGain[c], k);
@@ -385,7 +396,7 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         s = measure(thumb, tw, th, tablesFor(t), &pf.faces);
         float e = 0;
         if (pr.autoExposure || pr.exposureStrength > 0 || pr.skinDepth > 0.0f || pr.skintoneExposure != 0)
-            e = exposureError(s, pf.clipWhite, pr.faceAwareExposure != 0);
+            e = exposureError(s, pf.clipWhite, std::max(0.0f, pf.clipHigh - pf.clipWhite), pr.faceAwareExposure != 0);
         float strength = 0;
         if (pr.autoExposure) {
             static const float deadZone[3] = {0.3f, 0.12f, 0.0f};
@@ -427,7 +438,7 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
             t.gain = std::pow(2.0f, stops);
             toneWork = true;
             if (t.gain < 1.0f)
-                t.darkTop = t.gain + (1.0f - t.gain) * 0.7f;
+                t.darkTop = t.gain + (1.0f - t.gain) * 0.55f;
         }
         // Highlight preservation: an earlier, softer shoulder.
         if (pr.highlightPreservationOn && pr.highlightPreservation > 0) {
@@ -451,7 +462,15 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         if (pr.contrastOn && pr.contrast > 0) {
             s = measure(thumb, tw, th, tablesFor(t));
             const float target = 0.17f;
-            const float need = std::clamp(target / std::max(0.02f, s.lumaStd) - 1.0f, 0.0f, 1.0f);
+            // A narrow spread over a full range of tones (a dusk sky with a
+            // few lights, a misty view with a dark tree) is the scene's own;
+            // only a compressed range asks for much more contrast.
+            const float spread = std::clamp(target / std::max(0.02f, s.lumaStd) - 1.0f, 0.0f, 1.0f);
+            const float range = s.lumaP[6] - s.lumaP[0];
+            const float compressed = std::clamp((0.9f - range) / 0.3f, 0.0f, 1.0f);
+            // And it would push highlights that clip already further up.
+            const float clipping = std::clamp((s.clipHigh - 0.005f) / 0.03f, 0.0f, 0.7f);
+            const float need = spread * (0.15f + 0.85f * compressed) * (1.0f - clipping);
             const float amount = std::clamp(pr.contrast / 100.0f, 0.0f, 1.0f) * (0.1f + 0.9f * need);
             const float pivot = std::clamp(s.lumaP[3], 0.3f, 0.65f);
             if (pr.contrastMode == 0) {
@@ -470,7 +489,9 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
 
         if (pr.tccOn && pr.tcc > 0) {
             s = measure(thumb, tw, th, tablesFor(t));
-            const float need = std::clamp((0.26f - s.meanSaturation) / 0.14f, 0.15f, 1.0f);
+            // Dull colours need it, not merely dark ones: saturation is
+            // judged relative to brightness.
+            const float need = std::clamp((0.45f - s.meanChroma) / 0.25f, 0.15f, 1.0f);
             cs.vibrance = std::clamp(pr.tcc / 100.0f, 0.0f, 2.0f) * 0.45f * need;
             cs.any = true;
         }

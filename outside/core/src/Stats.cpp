@@ -74,7 +74,7 @@ ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTable
         for (int i = 0; i < 256; ++i)
             linT[c][i] = tf.decode(tables.t[c][i]);
 
-    double sumL = 0, sumL2 = 0, sumLog = 0, sumSat = 0, skinW = 0, skinY = 0;
+    double sumL = 0, sumL2 = 0, sumLog = 0, sumSat = 0, sumChroma = 0, skinW = 0, skinY = 0;
     uint64_t clipH = 0, clipL = 0, clipW = 0;
     // Large images are sampled at every other pixel of every other row.
     const int step = n > 120000 ? 2 : 1;
@@ -97,6 +97,7 @@ ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTable
         const float yl = 0.2126f * linT[0][p[0]] + 0.7152f * linT[1][p[1]] + 0.0722f * linT[2][p[2]];
         sumLog += logLuma(yl);
         sumSat += mx - mn;
+        sumChroma += (mx - mn) / std::max(mx, 0.1f);
         if (mx >= 0.995f)
             ++clipH;
         if (mn >= 0.98f)
@@ -129,6 +130,7 @@ ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTable
     s.clipWhite = float(double(clipW) / n);
     s.key = float(std::exp(sumLog / n) - 1e-3);
     s.meanSaturation = float(sumSat / n);
+    s.meanChroma = float(sumChroma / n);
     s.skinShare = float(skinW / n);
     s.skinLuma = skinW > 0 ? float(skinY / skinW) : 0.0f;
 
