@@ -438,7 +438,7 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
             t.gain = std::pow(2.0f, stops);
             toneWork = true;
             if (t.gain < 1.0f)
-                t.darkTop = t.gain + (1.0f - t.gain) * 0.55f;
+                t.darkTop = t.gain + (1.0f - t.gain) * 0.3f;
         }
         // Highlight preservation: an earlier, softer shoulder.
         if (pr.highlightPreservationOn && pr.highlightPreservation > 0) {
