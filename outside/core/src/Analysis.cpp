@@ -1,6 +1,7 @@
 #include "Analysis.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -9,69 +10,11 @@
 #include "Color.h"
 #include "ColourCast.h"
 #include "FaceCascade.h"
+#include "SmallCopy.h"
 #include "Stats.h"
+#include "ThreadPool.h"
 
 namespace vxm {
-
-namespace {
-
-int cvType(const Format& fmt) { return fmt.is16 ? CV_16UC(fmt.channels) : CV_8UC(fmt.channels); }
-
-cv::Mat wrap(const VXMIMAGE& image, const Format& fmt)
-{
-    return cv::Mat(image.height, image.width, cvType(fmt), image.pixels, size_t(image.stride));
-}
-
-} // namespace
-
-bool makeSmallCopy(const VXMIMAGE& image, const Format& fmt, int maxSide, std::vector<uint8_t>* rgb, int* width,
-    int* height)
-{
-    try {
-        cv::Mat src = wrap(image, fmt);
-        const int longSide = std::max(image.width, image.height);
-        cv::Mat small;
-        if (longSide > maxSide) {
-            const double s = double(maxSide) / longSide;
-            const int w = std::max(1, int(std::lround(image.width * s)));
-            const int h = std::max(1, int(std::lround(image.height * s)));
-            // Whole-number reductions are the fast case of area averaging.
-            const int whole = std::min(image.width / w, image.height / h);
-            if (whole >= 2 && (image.width / whole > w || image.height / whole > h)) {
-                cv::Mat step;
-                cv::resize(src, step, cv::Size(image.width / whole, image.height / whole), 0, 0, cv::INTER_AREA);
-                cv::resize(step, small, cv::Size(w, h), 0, 0, cv::INTER_AREA);
-            } else {
-                cv::resize(src, small, cv::Size(w, h), 0, 0, cv::INTER_AREA);
-            }
-        } else {
-            small = src;
-        }
-        cv::Mat small8;
-        if (fmt.is16)
-            small.convertTo(small8, CV_8U, 1.0 / 257.0);
-        else
-            small8 = small;
-        *width = small8.cols;
-        *height = small8.rows;
-        rgb->resize(size_t(small8.cols) * small8.rows * 3);
-        cv::Mat out(small8.rows, small8.cols, CV_8UC3, rgb->data());
-        int code = -1;
-        if (fmt.channels == 3)
-            code = fmt.bgr ? cv::COLOR_BGR2RGB : -1;
-        else
-            code = fmt.bgr ? cv::COLOR_BGRA2RGB : cv::COLOR_RGBA2RGB;
-        if (code < 0)
-            small8.copyTo(out);
-        else
-            cv::cvtColor(small8, out, code);
-        return true;
-    } catch (const cv::Exception&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
 
 NoiseEstimate estimateNoise(const VXMIMAGE& image, const Format& fmt)
 {
@@ -289,6 +232,7 @@ Profile* analyse(const VXMIMAGE& image, const Format& fmt, uint32_t features, in
     Profile* p = new (std::nothrow) Profile;
     if (!p)
         return nullptr;
+    const int threads = engine ? engine->threads() : hardwareThreads();
     try {
         p->features = features;
         p->iso = iso;
@@ -302,56 +246,88 @@ Profile* analyse(const VXMIMAGE& image, const Format& fmt, uint32_t features, in
             p->header.status = 5;
             return p;
         }
-        if (features & VXM_CALC_NOISE) {
-            const NoiseEstimate noise = estimateNoise(image, fmt);
+
+        // The steps are independent enough to run side by side: first the
+        // small copy and the noise (at full resolution), then faces, tone
+        // statistics and clip-art descriptors, and the colour cast. A task
+        // that runs out of memory marks the profile; none throws.
+        std::atomic<bool> outOfMemory {false};
+        std::vector<uint8_t> rgb;
+        int w = 0, h = 0;
+        NoiseEstimate noise;
+        const bool wantNoise = (features & VXM_CALC_NOISE) != 0;
+        parallelFor(2, threads, [&](int task) {
+            try {
+                if (task == 0) {
+                    if (!makeSmallCopy(image, fmt, 640, &rgb, &w, &h, threads))
+                        outOfMemory = true;
+                } else if (wantNoise) {
+                    noise = estimateNoise(image, fmt);
+                }
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
+            }
+        });
+        if (outOfMemory) {
+            p->header.flags |= VXM_PROFILE_ERROR;
+            p->header.status = 7;
+            return p;
+        }
+        if (wantNoise) {
             p->noiseMeasured = noise.valid;
             p->noiseSigma = noise.luma;
             p->noiseChroma = noise.chroma;
             if (!noise.valid)
                 p->header.flags |= VXM_PROFILE_NO_NOISE_DATA;
         }
+        p->analysedWidth = w;
+        p->analysedHeight = h;
 
-        std::vector<uint8_t> rgb;
-        int w = 0, h = 0;
-        if (!makeSmallCopy(image, fmt, 640, &rgb, &w, &h)) {
+        const bool faceKit = !engine || engine->faceDetection.load() != 0;
+        const bool faces = faceKit && !(features & VXM_CALC_EXTREME);
+        bool failed[3] = {false, false, false};
+        parallelFor(3, threads, [&](int task) {
+            try {
+                if (task == 0) {
+                    if (faces)
+                        detectFaces(rgb, w, h, p);
+                } else if (task == 1) {
+                    const ImageStats s = measure(rgb.data(), w, h, ChannelTables::identity());
+                    for (int k = 0; k < 7; ++k)
+                        p->lumaPercentile[k] = s.lumaP[k];
+                    p->blackPoint = s.minP05;
+                    p->whitePoint = s.maxP995;
+                    p->clipLow = s.clipLow;
+                    p->clipHigh = s.clipHigh;
+                    p->clipWhite = s.clipWhite;
+                    p->key = s.key;
+                    p->meanSaturation = s.meanSaturation;
+                    p->skinShare = s.skinShare;
+                    p->skinLuma = s.skinLuma;
+                    cartoonDescriptors(rgb, w, h, p->noiseSigma, p);
+                } else {
+                    const CastEstimate cast = estimateCast(rgb.data(), w, h);
+                    for (int c = 0; c < 3; ++c)
+                        p->castGain[c] = cast.gain[c];
+                    p->castMagnitude = cast.magnitude;
+                    p->castConfidence = cast.confidence;
+                    p->castUncertainty = cast.uncertainty;
+                    p->castUsable = cast.usable;
+                    p->dominantColour = cast.dominant;
+                }
+            } catch (const std::bad_alloc&) {
+                failed[task] = true;
+            }
+        });
+        if (failed[0] || failed[1] || failed[2]) {
             p->header.flags |= VXM_PROFILE_ERROR;
             p->header.status = 7;
             return p;
         }
-        p->analysedWidth = w;
-        p->analysedHeight = h;
-
-        // The planning copy is the analysis copy itself.
-        p->thumb = rgb;
+        // The analysis copy serves as the planning copy too.
+        p->thumb = std::move(rgb);
         p->thumbWidth = w;
         p->thumbHeight = h;
-
-        const bool faceKit = !engine || engine->faceDetection.load() != 0;
-        if (faceKit && !(features & VXM_CALC_EXTREME))
-            detectFaces(rgb, w, h, p);
-
-        const ImageStats s = measure(rgb.data(), w, h, ChannelTables::identity(), &p->faces);
-        for (int k = 0; k < 7; ++k)
-            p->lumaPercentile[k] = s.lumaP[k];
-        p->blackPoint = s.minP05;
-        p->whitePoint = s.maxP995;
-        p->clipLow = s.clipLow;
-        p->clipHigh = s.clipHigh;
-        p->clipWhite = s.clipWhite;
-        p->key = s.key;
-        p->meanSaturation = s.meanSaturation;
-        p->skinShare = s.skinShare;
-        p->skinLuma = s.skinLuma;
-
-        const CastEstimate cast = estimateCast(rgb.data(), w, h);
-        for (int c = 0; c < 3; ++c)
-            p->castGain[c] = cast.gain[c];
-        p->castMagnitude = cast.magnitude;
-        p->castConfidence = cast.confidence;
-        p->castUncertainty = cast.uncertainty;
-        p->castUsable = cast.usable;
-        p->dominantColour = cast.dominant;
-        cartoonDescriptors(rgb, w, h, p->noiseSigma, p);
     } catch (const std::bad_alloc&) {
         p->header.flags |= VXM_PROFILE_ERROR;
         p->header.status = 7;

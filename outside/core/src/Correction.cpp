@@ -38,6 +38,15 @@ struct ToneSteps {
     // Per-channel contrast curve.
     float contrast = 0, pivot = 0.5f;
     float toe = 0;
+
+    bool operator==(const ToneSteps& o) const
+    {
+        auto same3 = [](const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; };
+        return repair == o.repair && same3(repairGain, o.repairGain) && same3(repairLow, o.repairLow)
+            && same3(repairHigh, o.repairHigh) && repairGamma == o.repairGamma && repairContrast == o.repairContrast
+            && same3(wb, o.wb) && black == o.black && gain == o.gain && knee == o.knee && darkTop == o.darkTop
+            && shadowLift == o.shadowLift && contrast == o.contrast && pivot == o.pivot && toe == o.toe;
+    }
 };
 
 // S-shaped contrast around a pivot that stays where it is (as do black
@@ -335,7 +344,32 @@ struct Plan {
     int exposureStrength = -1; // written back when >= 0
 };
 
-bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, const Format& fmt, Plan* plan)
+// Statistics of the planning copy through the tone steps planned so far;
+// measured again only when the steps have changed since the last time.
+class PlanStats {
+public:
+    PlanStats(const Profile& pf, int threads) : m_pf(pf), m_threads(threads) {}
+    const ImageStats& of(const ToneSteps& t, bool withFaces)
+    {
+        if (!m_valid || !(t == m_tone) || (withFaces && !m_faces)) {
+            m_stats = measure(m_pf.thumb.data(), m_pf.thumbWidth, m_pf.thumbHeight, tablesFor(t),
+                withFaces ? &m_pf.faces : nullptr, m_threads);
+            m_tone = t;
+            m_faces = withFaces;
+            m_valid = true;
+        }
+        return m_stats;
+    }
+
+private:
+    const Profile& m_pf;
+    int m_threads;
+    bool m_valid = false, m_faces = false;
+    ToneSteps m_tone;
+    ImageStats m_stats;
+};
+
+bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, const Format& fmt, int threads, Plan* plan)
 {
     ToneSteps& t = plan->tone;
     ColourSteps& cs = plan->colour;
@@ -352,7 +386,7 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         t.repair = true;
         toneWork = true;
         if (pr.repairAuto) {
-            const ImageStats s = measure(thumb, tw, th, ChannelTables::identity());
+            const ImageStats s = measure(thumb, tw, th, ChannelTables::identity(), nullptr, threads);
             for (int c = 0; c < 3; ++c) {
                 t.repairLow[c] = std::min(0.3f, s.chanP[c][0]);
                 t.repairHigh[c] = std::max(0.7f, s.chanP[c][1]);
@@ -383,7 +417,8 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         }
 
         // Black point.
-        ImageStats s = measure(thumb, tw, th, tablesFor(t));
+        PlanStats stats(pf, threads);
+        ImageStats s = stats.of(t, false);
         if (pr.blackEnhance > 0 && s.minP05 > 0.02f) {
             const float share = std::min(1.0f, pr.blackEnhance / 12.0f);
             t.black = std::min(0.45f, (s.minP05 - 0.01f) * share);
@@ -393,7 +428,7 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
             t.toe = std::min(0.6f, (pr.blackEnhance - 12) / 88.0f * 0.5f);
 
         // Exposure.
-        s = measure(thumb, tw, th, tablesFor(t), &pf.faces);
+        s = stats.of(t, true);
         float e = 0;
         if (pr.autoExposure || pr.exposureStrength > 0 || pr.skinDepth > 0.0f || pr.skintoneExposure != 0)
             e = exposureError(s, pf.clipWhite, std::max(0.0f, pf.clipHigh - pf.clipWhite), pr.faceAwareExposure != 0);
@@ -449,7 +484,7 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         }
         // Dynamic range: lift deep shadows of dark-keyed scenes whose highlights are fine.
         if (pr.dynamicRange && (pr.autoExposure || pr.exposureStrength > 0)) {
-            s = measure(thumb, tw, th, tablesFor(t));
+            s = stats.of(t, false);
             // A night scene with a few lights is dark on purpose: the
             // highlights must cover some of the picture.
             if (s.key < 0.06f && s.maxP995 > 0.9f && s.lumaP[4] > 0.55f) {
@@ -460,7 +495,7 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
 
         // Contrast toward a usual spread of tones.
         if (pr.contrastOn && pr.contrast > 0) {
-            s = measure(thumb, tw, th, tablesFor(t));
+            s = stats.of(t, false);
             const float target = 0.17f;
             // A narrow spread over a full range of tones (a dusk sky with a
             // few lights, a misty view with a dark tree) is the scene's own;
@@ -488,7 +523,7 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         }
 
         if (pr.tccOn && pr.tcc > 0) {
-            s = measure(thumb, tw, th, tablesFor(t));
+            s = stats.of(t, false);
             // Dull colours need it, not merely dark ones: saturation is
             // judged relative to brightness.
             const float need = std::clamp((0.45f - s.meanChroma) / 0.25f, 0.15f, 1.0f);
@@ -611,89 +646,118 @@ void lightDiffusion(const VXMIMAGE& image, const Format& fmt, float amount, int 
 
 constexpr int kGrid = 33;
 
+typedef float Float4 __attribute__((vector_size(16)));
+
+// The correction sampled on a kGrid^3 lattice of input colours, each node
+// the output red, green, blue (and a pad) already scaled to the output
+// range, so that a pixel costs one tetrahedral interpolation.
 struct Grid {
-    std::vector<float> v; // kGrid^3 entries of red, green, blue; red index slowest
-    const float* at(int r, int g, int b) const { return &v[3 * ((size_t(r) * kGrid + g) * kGrid + b)]; }
+    std::vector<Float4> node; // red index slowest
+    static constexpr int strideB = 1, strideG = kGrid, strideR = kGrid * kGrid;
+    // The two middle corners of the tetrahedron, as offsets from the lower
+    // corner, for each order of the fractions: bit 0 r >= g, bit 1 g >= b,
+    // bit 2 r >= b (3 and 4 cannot happen).
+    int cornerA[8], cornerB[8];
+    Grid()
+    {
+        const int orders[8][2] = {{strideB, strideG}, {strideB, strideR}, {strideG, strideB}, {strideR, strideG},
+            {strideB, strideG}, {strideR, strideB}, {strideG, strideR}, {strideR, strideG}};
+        for (int k = 0; k < 8; ++k) {
+            cornerA[k] = orders[k][0];
+            cornerB[k] = orders[k][0] + orders[k][1];
+        }
+    }
 };
 
-Grid buildGrid(const Plan& plan, int threads)
+Grid buildGrid(const Plan& plan, float scale, int threads)
 {
     Grid grid;
-    grid.v.resize(size_t(kGrid) * kGrid * kGrid * 3);
+    grid.node.resize(size_t(kGrid) * kGrid * kGrid);
     parallelFor(kGrid, threads, [&](int r) {
         for (int g = 0; g < kGrid; ++g)
             for (int b = 0; b < kGrid; ++b) {
                 const float in[3] = {r / float(kGrid - 1), g / float(kGrid - 1), b / float(kGrid - 1)};
-                float* out = &grid.v[3 * ((size_t(r) * kGrid + g) * kGrid + b)];
+                float out[3];
                 for (int c = 0; c < 3; ++c)
                     out[c] = toneOf(in[c], c, plan.tone);
                 colourPixel(out, in, plan.colour);
+                grid.node[(size_t(r) * kGrid + g) * kGrid + b] = Float4 {out[0] * scale, out[1] * scale, out[2] * scale, 0.0f};
             }
     });
     return grid;
 }
 
-inline void tetrahedral(const Grid& grid, int ir, int ig, int ib, float fr, float fg, float fb, float* out)
+// Interpolates at lattice cell `base` with fractions fr, fg, fb (0..1),
+// without branches: the order of the fractions picks the tetrahedron.
+inline Float4 tetrahedral(const Grid& grid, const Float4* base, float fr, float fg, float fb)
 {
-    const float* c000 = grid.at(ir, ig, ib);
-    const float* c111 = grid.at(ir + 1, ig + 1, ib + 1);
-    const float *a, *b;
-    float w0, w1, w2, w3;
-    if (fr >= fg) {
-        if (fg >= fb) {
-            a = grid.at(ir + 1, ig, ib), b = grid.at(ir + 1, ig + 1, ib);
-            w0 = 1 - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb;
-        } else if (fr >= fb) {
-            a = grid.at(ir + 1, ig, ib), b = grid.at(ir + 1, ig, ib + 1);
-            w0 = 1 - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg;
-        } else {
-            a = grid.at(ir, ig, ib + 1), b = grid.at(ir + 1, ig, ib + 1);
-            w0 = 1 - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg;
-        }
-    } else {
-        if (fb >= fg) {
-            a = grid.at(ir, ig, ib + 1), b = grid.at(ir, ig + 1, ib + 1);
-            w0 = 1 - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr;
-        } else if (fb >= fr) {
-            a = grid.at(ir, ig + 1, ib), b = grid.at(ir, ig + 1, ib + 1);
-            w0 = 1 - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr;
-        } else {
-            a = grid.at(ir, ig + 1, ib), b = grid.at(ir + 1, ig + 1, ib);
-            w0 = 1 - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
-        }
-    }
-    for (int c = 0; c < 3; ++c)
-        out[c] = w0 * c000[c] + w1 * a[c] + w2 * b[c] + w3 * c111[c];
+    const int order = int(fr >= fg) | int(fg >= fb) << 1 | int(fr >= fb) << 2;
+    const float hi = std::max(fr, std::max(fg, fb)), lo = std::min(fr, std::min(fg, fb));
+    const float mid = fr + fg + fb - hi - lo;
+    const Float4 c0 = base[0], c1 = base[grid.cornerA[order]], c2 = base[grid.cornerB[order]];
+    const Float4 c3 = base[Grid::strideR + Grid::strideG + Grid::strideB];
+    return c0 * (1.0f - hi) + c1 * (hi - mid) + c2 * (mid - lo) + c3 * lo;
 }
 
-template <typename T>
-void gridRows(const VXMIMAGE& image, const Format& fmt, const Grid& grid, int y0, int y1)
+// Lattice cell offset and fraction of every 8-bit level along one axis.
+struct AxisTable {
+    int cell[256];
+    float frac[256];
+    explicit AxisTable(int stride)
+    {
+        for (int v = 0; v < 256; ++v) {
+            const float x = v * float(kGrid - 1) / 255.0f;
+            const int i = std::min(kGrid - 2, int(x));
+            cell[v] = i * stride;
+            frac[v] = x - float(i);
+        }
+    }
+};
+
+void gridRows8(const VXMIMAGE& image, const Format& fmt, const Grid& grid, int y0, int y1)
 {
-    constexpr float maxV = sizeof(T) == 1 ? 255.0f : 65535.0f;
+    static const AxisTable axR(Grid::strideR), axG(Grid::strideG), axB(Grid::strideB);
     const int n = fmt.channels, ri = fmt.redIndex(), bi = fmt.blueIndex(), w = image.width;
-    const float k = float(kGrid - 1) / maxV;
+    const Float4* nodes = grid.node.data();
     for (int y = y0; y < y1; ++y) {
-        T* p = reinterpret_cast<T*>(rowPtrMut(image, y));
+        uint8_t* p = rowPtrMut(image, y);
+        for (int x = 0; x < w; ++x, p += n) {
+            const int r = p[ri], g = p[1], b = p[bi];
+            const Float4 o = tetrahedral(grid, nodes + axR.cell[r] + axG.cell[g] + axB.cell[b], axR.frac[r], axG.frac[g], axB.frac[b]);
+            p[ri] = uint8_t(o[0] + 0.5f);
+            p[1] = uint8_t(o[1] + 0.5f);
+            p[bi] = uint8_t(o[2] + 0.5f);
+        }
+    }
+}
+
+void gridRows16(const VXMIMAGE& image, const Format& fmt, const Grid& grid, int y0, int y1)
+{
+    const int n = fmt.channels, ri = fmt.redIndex(), bi = fmt.blueIndex(), w = image.width;
+    const float k = float(kGrid - 1) / 65535.0f;
+    const Float4* nodes = grid.node.data();
+    for (int y = y0; y < y1; ++y) {
+        uint16_t* p = reinterpret_cast<uint16_t*>(rowPtrMut(image, y));
         for (int x = 0; x < w; ++x, p += n) {
             const float vr = p[ri] * k, vg = p[1] * k, vb = p[bi] * k;
             const int ir = std::min(kGrid - 2, int(vr)), ig = std::min(kGrid - 2, int(vg)), ib = std::min(kGrid - 2, int(vb));
-            float out[3];
-            tetrahedral(grid, ir, ig, ib, vr - ir, vg - ig, vb - ib, out);
-            p[ri] = T(clamp01(out[0]) * maxV + 0.5f);
-            p[1] = T(clamp01(out[1]) * maxV + 0.5f);
-            p[bi] = T(clamp01(out[2]) * maxV + 0.5f);
+            const Float4* base = nodes + ir * Grid::strideR + ig * Grid::strideG + ib;
+            const Float4 o = tetrahedral(grid, base, vr - float(ir), vg - float(ig), vb - float(ib));
+            p[ri] = uint16_t(o[0] + 0.5f);
+            p[1] = uint16_t(o[1] + 0.5f);
+            p[bi] = uint16_t(o[2] + 0.5f);
         }
     }
 }
 
 void applyGrid(const VXMIMAGE& image, const Format& fmt, const Plan& plan, int threads)
 {
-    const Grid grid = buildGrid(plan, threads);
+    const Grid grid = buildGrid(plan, fmt.is16 ? 65535.0f : 255.0f, threads);
     parallelRows(image.height, 32, threads, [&](int y0, int y1) {
         if (fmt.is16)
-            gridRows<uint16_t>(image, fmt, grid, y0, y1);
+            gridRows16(image, fmt, grid, y0, y1);
         else
-            gridRows<uint8_t>(image, fmt, grid, y0, y1);
+            gridRows8(image, fmt, grid, y0, y1);
     });
 }
 
@@ -703,7 +767,7 @@ int applyCorrection(const VXMIMAGE& image, const Format& fmt, const Profile& pro
 {
     Plan plan;
     try {
-        if (!makePlan(profile, *param, image, fmt, &plan))
+        if (!makePlan(profile, *param, image, fmt, threads, &plan))
             return 2;
 
         if (plan.noise)

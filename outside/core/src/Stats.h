@@ -31,7 +31,8 @@ struct ImageStats {
     float faceLuma = 0; // mean linear luminance inside faces, 0 without faces
 };
 
+// threads > 1 splits the work between the core's worker threads.
 ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTables& tables,
-    const std::vector<FaceBox>* faces = nullptr);
+    const std::vector<FaceBox>* faces = nullptr, int threads = 1);
 
 } // namespace vxm
