@@ -714,40 +714,49 @@ struct AxisTable {
     }
 };
 
-void gridRows8(const VXMIMAGE& image, const Format& fmt, const Grid& grid, int y0, int y1)
+// One loop per sample layout, so that the offsets are constants.
+template <typename T, int N, bool BGR>
+void gridRowsOf(const VXMIMAGE& image, const Grid& grid, int y0, int y1)
 {
+    constexpr int ri = BGR ? 2 : 0, bi = BGR ? 0 : 2;
     static const AxisTable axR(Grid::strideR), axG(Grid::strideG), axB(Grid::strideB);
-    const int n = fmt.channels, ri = fmt.redIndex(), bi = fmt.blueIndex(), w = image.width;
+    const float k = float(kGrid - 1) / 65535.0f;
     const Float4* nodes = grid.node.data();
+    const int w = image.width;
     for (int y = y0; y < y1; ++y) {
-        uint8_t* p = rowPtrMut(image, y);
-        for (int x = 0; x < w; ++x, p += n) {
-            const int r = p[ri], g = p[1], b = p[bi];
-            const Float4 o = tetrahedral(grid, nodes + axR.cell[r] + axG.cell[g] + axB.cell[b], axR.frac[r], axG.frac[g], axB.frac[b]);
-            p[ri] = uint8_t(o[0] + 0.5f);
-            p[1] = uint8_t(o[1] + 0.5f);
-            p[bi] = uint8_t(o[2] + 0.5f);
+        T* p = reinterpret_cast<T*>(rowPtrMut(image, y));
+        for (int x = 0; x < w; ++x, p += N) {
+            const Float4* base;
+            float fr, fg, fb;
+            if constexpr (sizeof(T) == 1) {
+                const int r = p[ri], g = p[1], b = p[bi];
+                base = nodes + axR.cell[r] + axG.cell[g] + axB.cell[b];
+                fr = axR.frac[r];
+                fg = axG.frac[g];
+                fb = axB.frac[b];
+            } else {
+                const float vr = p[ri] * k, vg = p[1] * k, vb = p[bi] * k;
+                const int ir = std::min(kGrid - 2, int(vr)), ig = std::min(kGrid - 2, int(vg)), ib = std::min(kGrid - 2, int(vb));
+                base = nodes + ir * Grid::strideR + ig * Grid::strideG + ib;
+                fr = vr - float(ir);
+                fg = vg - float(ig);
+                fb = vb - float(ib);
+            }
+            const Float4 o = tetrahedral(grid, base, fr, fg, fb);
+            p[ri] = T(o[0] + 0.5f);
+            p[1] = T(o[1] + 0.5f);
+            p[bi] = T(o[2] + 0.5f);
         }
     }
 }
 
-void gridRows16(const VXMIMAGE& image, const Format& fmt, const Grid& grid, int y0, int y1)
+template <typename T>
+void gridRows(const VXMIMAGE& image, const Format& fmt, const Grid& grid, int y0, int y1)
 {
-    const int n = fmt.channels, ri = fmt.redIndex(), bi = fmt.blueIndex(), w = image.width;
-    const float k = float(kGrid - 1) / 65535.0f;
-    const Float4* nodes = grid.node.data();
-    for (int y = y0; y < y1; ++y) {
-        uint16_t* p = reinterpret_cast<uint16_t*>(rowPtrMut(image, y));
-        for (int x = 0; x < w; ++x, p += n) {
-            const float vr = p[ri] * k, vg = p[1] * k, vb = p[bi] * k;
-            const int ir = std::min(kGrid - 2, int(vr)), ig = std::min(kGrid - 2, int(vg)), ib = std::min(kGrid - 2, int(vb));
-            const Float4* base = nodes + ir * Grid::strideR + ig * Grid::strideG + ib;
-            const Float4 o = tetrahedral(grid, base, vr - float(ir), vg - float(ig), vb - float(ib));
-            p[ri] = uint16_t(o[0] + 0.5f);
-            p[1] = uint16_t(o[1] + 0.5f);
-            p[bi] = uint16_t(o[2] + 0.5f);
-        }
-    }
+    if (fmt.channels == 3)
+        fmt.bgr ? gridRowsOf<T, 3, true>(image, grid, y0, y1) : gridRowsOf<T, 3, false>(image, grid, y0, y1);
+    else
+        fmt.bgr ? gridRowsOf<T, 4, true>(image, grid, y0, y1) : gridRowsOf<T, 4, false>(image, grid, y0, y1);
 }
 
 void applyGrid(const VXMIMAGE& image, const Format& fmt, const Plan& plan, int threads)
@@ -755,9 +764,9 @@ void applyGrid(const VXMIMAGE& image, const Format& fmt, const Plan& plan, int t
     const Grid grid = buildGrid(plan, fmt.is16 ? 65535.0f : 255.0f, threads);
     parallelRows(image.height, 32, threads, [&](int y0, int y1) {
         if (fmt.is16)
-            gridRows16(image, fmt, grid, y0, y1);
+            gridRows<uint16_t>(image, fmt, grid, y0, y1);
         else
-            gridRows8(image, fmt, grid, y0, y1);
+            gridRows<uint8_t>(image, fmt, grid, y0, y1);
     });
 }
 

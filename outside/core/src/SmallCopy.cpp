@@ -38,43 +38,40 @@ struct Spans {
 };
 
 template <typename T>
-void reduceRow(const T* row, const Format& fmt, const Spans& xs, int w, float* out)
-{
-    const int n = fmt.channels, ri = fmt.redIndex(), bi = fmt.blueIndex();
-    for (int x = 0; x < w; ++x) {
-        const float* wt = &xs.weight[xs.offset[size_t(x)]];
-        const T* p = row + size_t(xs.first[size_t(x)]) * n;
-        float r = 0, g = 0, b = 0;
-        for (int k = 0; k < xs.count[size_t(x)]; ++k, p += n) {
-            r += wt[k] * p[ri];
-            g += wt[k] * p[1];
-            b += wt[k] * p[bi];
-        }
-        out[3 * x] = r;
-        out[3 * x + 1] = g;
-        out[3 * x + 2] = b;
-    }
-}
-
-template <typename T>
 void reduce(const VXMIMAGE& image, const Format& fmt, int w, int h, uint8_t* dst, int threads)
 {
     const Spans xs(image.width, w), ys(image.height, h);
+    const int n = fmt.channels, ri = fmt.redIndex(), bi = fmt.blueIndex();
+    const size_t rowSamples = size_t(image.width) * n;
     const float scale = sizeof(T) == 1 ? 1.0f : 1.0f / 257.0f;
     parallelRows(h, 8, threads, [&](int y0, int y1) {
-        std::vector<float> acc(size_t(w) * 3), row(size_t(w) * 3);
+        std::vector<float> acc(rowSamples);
         for (int y = y0; y < y1; ++y) {
+            // Down the rows first (a plain weighted sum of whole rows, which
+            // vectorises), then across.
             std::fill(acc.begin(), acc.end(), 0.0f);
-            const float* wt = &ys.weight[ys.offset[size_t(y)]];
+            const float* wy = &ys.weight[ys.offset[size_t(y)]];
             for (int k = 0; k < ys.count[size_t(y)]; ++k) {
                 const T* src = reinterpret_cast<const T*>(rowPtr(image, ys.first[size_t(y)] + k));
-                reduceRow(src, fmt, xs, w, row.data());
-                for (size_t i = 0; i < acc.size(); ++i)
-                    acc[i] += wt[k] * row[i];
+                const float wk = wy[k];
+                float* a = acc.data();
+                for (size_t i = 0; i < rowSamples; ++i)
+                    a[i] += wk * float(src[i]);
             }
             uint8_t* d = dst + size_t(y) * w * 3;
-            for (size_t i = 0; i < acc.size(); ++i)
-                d[i] = uint8_t(std::clamp(acc[i] * scale + 0.5f, 0.0f, 255.0f));
+            for (int x = 0; x < w; ++x, d += 3) {
+                const float* wx = &xs.weight[xs.offset[size_t(x)]];
+                const float* p = acc.data() + size_t(xs.first[size_t(x)]) * n;
+                float r = 0, g = 0, b = 0;
+                for (int k = 0; k < xs.count[size_t(x)]; ++k, p += n) {
+                    r += wx[k] * p[ri];
+                    g += wx[k] * p[1];
+                    b += wx[k] * p[bi];
+                }
+                d[0] = uint8_t(std::clamp(r * scale + 0.5f, 0.0f, 255.0f));
+                d[1] = uint8_t(std::clamp(g * scale + 0.5f, 0.0f, 255.0f));
+                d[2] = uint8_t(std::clamp(b * scale + 0.5f, 0.0f, 255.0f));
+            }
         }
     });
 }
