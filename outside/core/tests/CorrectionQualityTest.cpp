@@ -141,6 +141,27 @@ TEST_F(CorrectionQuality, LeavesGoodPhotographsNearlyAlone)
     EXPECT_LT(sum / photos.size(), 1.0);
 }
 
+TEST_F(CorrectionQuality, ReportsCastsItIsSureOf)
+{
+    auto abnormal = [&](const Rgb8& image) {
+        Rgb8 copy = image;
+        VXMIMAGE img {copy.width, copy.height, copy.width * 3, VXM_FMT_RGB8, copy.pixels.data()};
+        VXM_PROFILE profile = lib.Calc(&img, 0, nullptr, VXM_CALC_BASE, -1, "", 0, 0, 0, nullptr);
+        const int found = profile ? lib.AbnormalTintDetected(profile, 1) : -1;
+        if (profile)
+            lib.ReleaseProfile(profile);
+        return found;
+    };
+    // A photograph with plenty of grey surfaces: its casts are clear, its
+    // own balance is not one.
+    const Rgb8& astronaut = photos.at("astronaut.png");
+    EXPECT_EQ(abnormal(astronaut), 0);
+    for (Degradation kind : {Degradation::Warm, Degradation::Cool, Degradation::Green})
+        EXPECT_EQ(abnormal(degrade(astronaut, kind)), 1) << int(kind);
+    for (const ColouredScene& scene : colouredScenes())
+        EXPECT_EQ(abnormal(scene.make(480, 320)), 0) << scene.name;
+}
+
 TEST_F(CorrectionQuality, KeepsTheColourOfColouredScenes)
 {
     CorrectionSettings castOnly;
