@@ -3,8 +3,8 @@
 // linear light from the bright, nearly grey surfaces of the scene, with
 // every pixel judged after balancing by the current estimate. A channel
 // gain on the whole image (the usual wrong white balance) therefore moves
-// the estimate by exactly that gain and leaves the trust unchanged, so a
-// cast image and its original end up corrected alike.
+// the estimate by that gain (up to what it clips) and leaves the trust
+// unchanged, so a cast image and its original end up corrected alike.
 
 #include <cstdint>
 
