@@ -4,13 +4,18 @@
 // 6000 x 4000 with VXM_Resize, with light noise added so that it is not
 // unnaturally smooth. The library is opened with dlopen as the host does;
 // the AVX build is used when the processor has AVX2 and FMA.
-//   vxm-core-bench [--benchmark_filter=...]
+//   vxm-core-bench [--threads=N] [--benchmark_filter=...]
+// --threads sets the core's worker threads (VXM_SetParam 1; 0, the default,
+// is every core). With taskset, give the same number: the core sizes its
+// pool from the machine, not from the affinity mask.
 // Each correction reports the peak memory it took beyond the image
 // ("peakExtraMB", from the process's high-water mark).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -23,6 +28,8 @@
 using namespace vxmtest;
 
 namespace {
+
+int g_threads = 0;
 
 struct Fixture {
     CoreLibrary lib;
@@ -40,6 +47,8 @@ struct Fixture {
             return;
         }
         engine = lib.CreateEngine();
+        if (engine && g_threads > 0)
+            lib.SetParam(engine, 1, g_threads);
         const std::string folder = testPhotoFolder(&error);
         Rgb8 photo;
         if (folder.empty() || !loadPhoto(folder + "/motorcycle_left.png", &photo, &error)) {
@@ -157,4 +166,21 @@ BENCHMARK(BM_Apply)->ArgNames({"bits", "noise"})->Args({8, 0})->Args({8, 1})->Ar
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResizeToPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Our own option first; the rest goes to Google Benchmark.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--threads=", 10) == 0)
+            g_threads = std::max(0, std::atoi(argv[i] + 10));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

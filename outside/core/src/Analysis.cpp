@@ -1,76 +1,20 @@
 #include "Analysis.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
 #include <opencv2/imgproc.hpp>
 
 #include "Color.h"
+#include "ColourCast.h"
 #include "FaceCascade.h"
+#include "SmallCopy.h"
 #include "Stats.h"
+#include "ThreadPool.h"
 
 namespace vxm {
-
-namespace {
-
-int cvType(const Format& fmt) { return fmt.is16 ? CV_16UC(fmt.channels) : CV_8UC(fmt.channels); }
-
-cv::Mat wrap(const VXMIMAGE& image, const Format& fmt)
-{
-    return cv::Mat(image.height, image.width, cvType(fmt), image.pixels, size_t(image.stride));
-}
-
-} // namespace
-
-bool makeSmallCopy(const VXMIMAGE& image, const Format& fmt, int maxSide, std::vector<uint8_t>* rgb, int* width,
-    int* height)
-{
-    try {
-        cv::Mat src = wrap(image, fmt);
-        const int longSide = std::max(image.width, image.height);
-        cv::Mat small;
-        if (longSide > maxSide) {
-            const double s = double(maxSide) / longSide;
-            const int w = std::max(1, int(std::lround(image.width * s)));
-            const int h = std::max(1, int(std::lround(image.height * s)));
-            // Whole-number reductions are the fast case of area averaging.
-            const int whole = std::min(image.width / w, image.height / h);
-            if (whole >= 2 && (image.width / whole > w || image.height / whole > h)) {
-                cv::Mat step;
-                cv::resize(src, step, cv::Size(image.width / whole, image.height / whole), 0, 0, cv::INTER_AREA);
-                cv::resize(step, small, cv::Size(w, h), 0, 0, cv::INTER_AREA);
-            } else {
-                cv::resize(src, small, cv::Size(w, h), 0, 0, cv::INTER_AREA);
-            }
-        } else {
-            small = src;
-        }
-        cv::Mat small8;
-        if (fmt.is16)
-            small.convertTo(small8, CV_8U, 1.0 / 257.0);
-        else
-            small8 = small;
-        *width = small8.cols;
-        *height = small8.rows;
-        rgb->resize(size_t(small8.cols) * small8.rows * 3);
-        cv::Mat out(small8.rows, small8.cols, CV_8UC3, rgb->data());
-        int code = -1;
-        if (fmt.channels == 3)
-            code = fmt.bgr ? cv::COLOR_BGR2RGB : -1;
-        else
-            code = fmt.bgr ? cv::COLOR_BGRA2RGB : cv::COLOR_RGBA2RGB;
-        if (code < 0)
-            small8.copyTo(out);
-        else
-            cv::cvtColor(small8, out, code);
-        return true;
-    } catch (const cv::Exception&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
 
 NoiseEstimate estimateNoise(const VXMIMAGE& image, const Format& fmt)
 {
@@ -140,173 +84,6 @@ NoiseEstimate estimateNoise(const VXMIMAGE& image, const Format& fmt)
 }
 
 namespace {
-
-// Colour cast from the pixels that are nearly grey, refined a few times, with
-// a guard against scenes ruled by one real colour.
-void estimateCast(const std::vector<uint8_t>& full, int fullWidth, int fullHeight, Profile* p)
-{
-    // Every other pixel of every other row is plenty for a global estimate.
-    std::vector<uint8_t> rgb;
-    rgb.reserve(size_t(fullWidth / 2 + 1) * (fullHeight / 2 + 1) * 3);
-    for (int y = 0; y < fullHeight; y += 2)
-        for (int x = 0; x < fullWidth; x += 2) {
-            const uint8_t* e = &full[3 * (size_t(y) * fullWidth + x)];
-            rgb.insert(rgb.end(), e, e + 3);
-        }
-    const size_t n = rgb.size() / 3;
-    const TransferTables& tf = transfer();
-    std::vector<float> lin(n * 3);
-    for (size_t i = 0; i < n * 3; ++i)
-        lin[i] = tf.toLinear8[rgb[i]];
-
-    // How much one saturated hue rules the scene.
-    float hueHist[12] = {};
-    double satCount = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const float r = rgb[3 * i] / 255.0f, g = rgb[3 * i + 1] / 255.0f, b = rgb[3 * i + 2] / 255.0f;
-        const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
-        if (mx < 0.08f || mx - mn < 0.25f * mx)
-            continue;
-        float h;
-        const float d = mx - mn;
-        if (mx == r)
-            h = std::fmod((g - b) / d + 6.0f, 6.0f);
-        else if (mx == g)
-            h = (b - r) / d + 2.0f;
-        else
-            h = (r - g) / d + 4.0f;
-        hueHist[std::min(11, int(h * 2.0f))] += 1.0f;
-        satCount += 1;
-    }
-    float best = 0;
-    int bestBin = 0;
-    for (int i = 0; i < 12; ++i)
-        if (hueHist[i] + hueHist[(i + 1) % 12] > best) {
-            best = hueHist[i] + hueHist[(i + 1) % 12];
-            bestBin = i;
-        }
-    const float dominantHue = (bestBin + 1) * 30.0f; // degrees, centre of the two bins
-    p->dominantColour = float(best / double(n)); // share of the image in one 60-degree hue band
-
-    float gain[3] = {1, 1, 1};
-    const float thresholds[] = {0.45f, 0.36f, 0.28f, 0.22f, 0.18f, 0.15f, 0.13f};
-    double greyShare = 0;
-    for (float t : thresholds) {
-        double sum[3] = {0, 0, 0}, wsum = 0;
-        size_t used = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t* e = &rgb[3 * i];
-            if (std::max(e[0], std::max(e[1], e[2])) >= 250)
-                continue;
-            const float r = lin[3 * i] * gain[0], g = lin[3 * i + 1] * gain[1], b = lin[3 * i + 2] * gain[2];
-            const float y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
-            if (y < 0.02f)
-                continue;
-            const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
-            const float c = (mx - mn) / mx;
-            if (c > t)
-                continue;
-            const float w = std::sqrt(y) * (1.0f - c / t);
-            sum[0] += w * lin[3 * i];
-            sum[1] += w * lin[3 * i + 1];
-            sum[2] += w * lin[3 * i + 2];
-            wsum += w;
-            ++used;
-        }
-        if (used < n / 200 || wsum <= 0 || sum[0] <= 0 || sum[2] <= 0)
-            break;
-        gain[0] = float(sum[1] / sum[0]);
-        gain[2] = float(sum[1] / sum[2]);
-        gain[1] = 1.0f;
-    }
-    // Support: the share of pixels that are grey once corrected.
-    {
-        size_t grey = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const float r = lin[3 * i] * gain[0], g = lin[3 * i + 1] * gain[1], b = lin[3 * i + 2] * gain[2];
-            const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
-            if (mx > 0.03f && (mx - mn) <= 0.2f * mx)
-                ++grey;
-        }
-        greyShare = double(grey) / n;
-    }
-    // White patch: the bright end of each channel among unclipped pixels.
-    float wp[3] = {1, 1, 1};
-    {
-        uint32_t hist[3][256] = {};
-        size_t used = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t* e = &rgb[3 * i];
-            if (std::max(e[0], std::max(e[1], e[2])) >= 250)
-                continue;
-            for (int c = 0; c < 3; ++c)
-                hist[c][e[c]]++;
-            ++used;
-        }
-        if (used > n / 20) {
-            float top[3];
-            for (int c = 0; c < 3; ++c) {
-                size_t acc = 0;
-                int v = 0;
-                for (; v < 255; ++v) {
-                    acc += hist[c][v];
-                    if (acc * 100 >= used * 99)
-                        break;
-                }
-                top[c] = std::max(1e-3f, tf.toLinear8[v]);
-            }
-            wp[0] = top[1] / top[0];
-            wp[2] = top[1] / top[2];
-        }
-    }
-    // Only what both estimates agree on, and no more than the smaller says.
-    auto agree = [](float a, float b) {
-        if ((a > 0) != (b > 0))
-            return 0.0f;
-        return std::fabs(a) < std::fabs(b) ? a : b;
-    };
-    float lr = agree(std::log(gain[0] / gain[1]), std::log(wp[0]));
-    float lb = agree(std::log(gain[2] / gain[1]), std::log(wp[2]));
-    lr = std::clamp(lr, -0.7f, 0.7f);
-    lb = std::clamp(lb, -0.7f, 0.7f);
-    gain[0] = std::exp(lr);
-    gain[1] = 1.0f;
-    gain[2] = std::exp(lb);
-    // Keep the luminance.
-    const float norm = 0.2126f * gain[0] + 0.7152f * gain[1] + 0.0722f * gain[2];
-    for (float& g : gain)
-        g = std::clamp(g / norm, 0.5f, 2.0f);
-    p->castMagnitude = std::sqrt(lr * lr + lb * lb);
-    for (int c = 0; c < 3; ++c)
-        p->castGain[c] = gain[c];
-
-    // Trust grows with the share of grey pixels and shrinks when one real
-    // colour rules the scene and few grey pixels back the estimate.
-    float trust = std::clamp(float(greyShare) / 0.05f, 0.0f, 1.0f);
-    const float dominant = std::clamp((p->dominantColour - 0.35f) / 0.35f, 0.0f, 1.0f);
-    trust *= 1.0f - 0.5f * dominant * (1.0f - std::clamp(float(greyShare) / 0.2f, 0.0f, 1.0f));
-    // A cast that points the way the ruling colour does is more likely that
-    // colour itself (a sunset, an orange cat) than a wrong white balance.
-    if (p->castMagnitude > 0.0f && dominant > 0.0f) {
-        const float cr = 1.0f / gain[0], cg = 1.0f / gain[1], cb = 1.0f / gain[2];
-        const float mx = std::max(cr, std::max(cg, cb)), mn = std::min(cr, std::min(cg, cb));
-        if (mx - mn > 1e-4f) {
-            float h;
-            const float d = mx - mn;
-            if (mx == cr)
-                h = std::fmod((cg - cb) / d + 6.0f, 6.0f);
-            else if (mx == cg)
-                h = (cb - cr) / d + 2.0f;
-            else
-                h = (cr - cg) / d + 4.0f;
-            float dh = std::fabs(h * 60.0f - dominantHue);
-            dh = std::min(dh, 360.0f - dh);
-            const float along = std::clamp(1.0f - (dh - 30.0f) / 40.0f, 0.0f, 1.0f);
-            trust *= 1.0f - 0.85f * along * dominant;
-        }
-    }
-    p->castConfidence = trust;
-}
 
 void cartoonDescriptors(const std::vector<uint8_t>& rgb, int width, int height, float noise, Profile* p)
 {
@@ -455,6 +232,7 @@ Profile* analyse(const VXMIMAGE& image, const Format& fmt, uint32_t features, in
     Profile* p = new (std::nothrow) Profile;
     if (!p)
         return nullptr;
+    const int threads = engine ? engine->threads() : hardwareThreads();
     try {
         p->features = features;
         p->iso = iso;
@@ -468,49 +246,88 @@ Profile* analyse(const VXMIMAGE& image, const Format& fmt, uint32_t features, in
             p->header.status = 5;
             return p;
         }
-        if (features & VXM_CALC_NOISE) {
-            const NoiseEstimate noise = estimateNoise(image, fmt);
+
+        // The steps are independent enough to run side by side: first the
+        // small copy and the noise (at full resolution), then faces, tone
+        // statistics and clip-art descriptors, and the colour cast. A task
+        // that runs out of memory marks the profile; none throws.
+        std::atomic<bool> outOfMemory {false};
+        std::vector<uint8_t> rgb;
+        int w = 0, h = 0;
+        NoiseEstimate noise;
+        const bool wantNoise = (features & VXM_CALC_NOISE) != 0;
+        parallelFor(2, threads, [&](int task) {
+            try {
+                if (task == 0) {
+                    if (!makeSmallCopy(image, fmt, 640, &rgb, &w, &h, threads))
+                        outOfMemory = true;
+                } else if (wantNoise) {
+                    noise = estimateNoise(image, fmt);
+                }
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
+            }
+        });
+        if (outOfMemory) {
+            p->header.flags |= VXM_PROFILE_ERROR;
+            p->header.status = 7;
+            return p;
+        }
+        if (wantNoise) {
             p->noiseMeasured = noise.valid;
             p->noiseSigma = noise.luma;
             p->noiseChroma = noise.chroma;
             if (!noise.valid)
                 p->header.flags |= VXM_PROFILE_NO_NOISE_DATA;
         }
+        p->analysedWidth = w;
+        p->analysedHeight = h;
 
-        std::vector<uint8_t> rgb;
-        int w = 0, h = 0;
-        if (!makeSmallCopy(image, fmt, 640, &rgb, &w, &h)) {
+        const bool faceKit = !engine || engine->faceDetection.load() != 0;
+        const bool faces = faceKit && !(features & VXM_CALC_EXTREME);
+        bool failed[3] = {false, false, false};
+        parallelFor(3, threads, [&](int task) {
+            try {
+                if (task == 0) {
+                    if (faces)
+                        detectFaces(rgb, w, h, p);
+                } else if (task == 1) {
+                    const ImageStats s = measure(rgb.data(), w, h, ChannelTables::identity());
+                    for (int k = 0; k < 7; ++k)
+                        p->lumaPercentile[k] = s.lumaP[k];
+                    p->blackPoint = s.minP05;
+                    p->whitePoint = s.maxP995;
+                    p->clipLow = s.clipLow;
+                    p->clipHigh = s.clipHigh;
+                    p->clipWhite = s.clipWhite;
+                    p->key = s.key;
+                    p->meanSaturation = s.meanSaturation;
+                    p->skinShare = s.skinShare;
+                    p->skinLuma = s.skinLuma;
+                    cartoonDescriptors(rgb, w, h, p->noiseSigma, p);
+                } else {
+                    const CastEstimate cast = estimateCast(rgb.data(), w, h);
+                    for (int c = 0; c < 3; ++c)
+                        p->castGain[c] = cast.gain[c];
+                    p->castMagnitude = cast.magnitude;
+                    p->castConfidence = cast.confidence;
+                    p->castUncertainty = cast.uncertainty;
+                    p->castUsable = cast.usable;
+                    p->dominantColour = cast.dominant;
+                }
+            } catch (const std::bad_alloc&) {
+                failed[task] = true;
+            }
+        });
+        if (failed[0] || failed[1] || failed[2]) {
             p->header.flags |= VXM_PROFILE_ERROR;
             p->header.status = 7;
             return p;
         }
-        p->analysedWidth = w;
-        p->analysedHeight = h;
-
-        // The planning copy is the analysis copy itself.
-        p->thumb = rgb;
+        // The analysis copy serves as the planning copy too.
+        p->thumb = std::move(rgb);
         p->thumbWidth = w;
         p->thumbHeight = h;
-
-        const bool faceKit = !engine || engine->faceDetection.load() != 0;
-        if (faceKit && !(features & VXM_CALC_EXTREME))
-            detectFaces(rgb, w, h, p);
-
-        const ImageStats s = measure(rgb.data(), w, h, ChannelTables::identity(), &p->faces);
-        for (int k = 0; k < 7; ++k)
-            p->lumaPercentile[k] = s.lumaP[k];
-        p->blackPoint = s.minP05;
-        p->whitePoint = s.maxP995;
-        p->clipLow = s.clipLow;
-        p->clipHigh = s.clipHigh;
-        p->clipWhite = s.clipWhite;
-        p->key = s.key;
-        p->meanSaturation = s.meanSaturation;
-        p->skinShare = s.skinShare;
-        p->skinLuma = s.skinLuma;
-
-        estimateCast(rgb, w, h, p);
-        cartoonDescriptors(rgb, w, h, p->noiseSigma, p);
     } catch (const std::bad_alloc&) {
         p->header.flags |= VXM_PROFILE_ERROR;
         p->header.status = 7;

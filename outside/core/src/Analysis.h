@@ -20,9 +20,4 @@ NoiseEstimate estimateNoise(const VXMIMAGE& image, const Format& fmt);
 // Fills a new profile; never returns null (errors are in its header).
 Profile* analyse(const VXMIMAGE& image, const Format& fmt, uint32_t features, int iso, Engine* engine);
 
-// Converts an image to an 8-bit red, green, blue copy whose long side is at
-// most maxSide (area averaging). False when memory runs out.
-bool makeSmallCopy(const VXMIMAGE& image, const Format& fmt, int maxSide, std::vector<uint8_t>* rgb, int* width,
-    int* height);
-
 } // namespace vxm

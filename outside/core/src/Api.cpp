@@ -10,6 +10,7 @@
 
 #include "Analysis.h"
 #include "Background.h"
+#include "ColourCast.h"
 #include "Correction.h"
 #include "Engine.h"
 #include "FaceCascade.h"
@@ -161,8 +162,10 @@ int VXM_AbnormalTintDetected(VXM_PROFILE profile, int mode)
     if (!p || (p->header.flags & VXM_PROFILE_ERROR))
         return 0;
     static const float tolerance[4] = {0.04f, 0.07f, 0.12f, 0.03f};
-    const float t = tolerance[std::clamp(mode, 0, 3)];
-    return p->castMagnitude * p->castConfidence > t ? 1 : 0;
+    const int m = std::clamp(mode, 0, 3);
+    // The part of the measured cast the method would remove.
+    const float share = m == 3 ? 1.0f : castShare(p->castMagnitude, p->castUncertainty, castPrior(m)) * p->castUsable;
+    return p->castMagnitude * p->castConfidence * share > tolerance[m] ? 1 : 0;
 }
 
 int VXM_FAEFaceCount(VXM_PROFILE profile)

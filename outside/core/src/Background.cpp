@@ -6,7 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "Analysis.h"
+#include "SmallCopy.h"
 #include "Color.h"
 #include "ThreadPool.h"
 

@@ -10,6 +10,7 @@
 
 #include "Analysis.h"
 #include "Color.h"
+#include "ColourCast.h"
 #include "Filters.h"
 #include "Stats.h"
 #include "ThreadPool.h"
@@ -37,25 +38,41 @@ struct ToneSteps {
     // Per-channel contrast curve.
     float contrast = 0, pivot = 0.5f;
     float toe = 0;
+
+    bool operator==(const ToneSteps& o) const
+    {
+        auto same3 = [](const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; };
+        return repair == o.repair && same3(repairGain, o.repairGain) && same3(repairLow, o.repairLow)
+            && same3(repairHigh, o.repairHigh) && repairGamma == o.repairGamma && repairContrast == o.repairContrast
+            && same3(wb, o.wb) && black == o.black && gain == o.gain && knee == o.knee && darkTop == o.darkTop
+            && shadowLift == o.shadowLift && contrast == o.contrast && pivot == o.pivot && toe == o.toe;
+    }
 };
 
+// S-shaped contrast around a pivot that stays where it is (as do black
+// and white): a logistic half on each side, with equal slopes where they meet.
 float sigmoidCurve(float v, float amount, float pivot)
 {
     if (amount <= 0.0f)
         return v;
-    constexpr float k = 6.0f;
+    constexpr float k = 4.0f;
     auto s = [](float t) { return 1.0f / (1.0f + std::exp(-t)); };
-    const float lo = s(-k * pivot), hi = s(k * (1.0f - pivot));
-    const float c = (s(k * (v - pivot)) - lo) / (hi - lo);
+    static const float half = s(k) - 0.5f;
+    float c;
+    if (v < pivot)
+        c = pivot * (1.0f - (0.5f - s(k * (v / pivot - 1.0f))) / half);
+    else
+        c = pivot + (1.0f - pivot) * (s(k * (v - pivot) / (1.0f - pivot)) - 0.5f) / half;
     return v + amount * (c - v);
 }
 
 float exposure(float x, const ToneSteps& t)
 {
     if (t.gain < 1.0f) {
-        // Darkening: clipped whites come down less than the rest.
-        const float y = t.gain * x + (t.darkTop - t.gain) * x * x * x * x;
-        return y;
+        // Darkening: a plain gain, with a shoulder over the top fifth that
+        // brings clipped whites down less than the rest.
+        const float u = std::max(0.0f, (x - 0.8f) / 0.2f);
+        return t.gain * x + (t.darkTop - t.gain) * u * u;
     }
     const float v = t.gain * x;
     if (v <= t.knee)
@@ -224,9 +241,12 @@ inline void colourPixel(float* p, const float* in, const ColourSteps& cs)
         const float y = luma(r, g, b);
         float f = 1.0f + cs.saturation;
         if (cs.vibrance != 0.0f) {
+            // Skin is spared, and so are near-greys: boosting them would
+            // only colour them (or deepen a cast left in them).
             const float protect = 1.0f - 0.8f * skinWeight(r, g, b);
+            const float g0 = clamp01((s - 0.02f) / 0.08f);
             const float u = 1.0f - std::min(1.0f, s * 1.6f);
-            f += cs.vibrance * u * u * protect;
+            f += cs.vibrance * u * u * protect * g0 * g0 * (3.0f - 2.0f * g0);
         }
         if (cs.vivid) {
             // Memory colours: foliage and sky.
@@ -279,7 +299,7 @@ float log2f_safe(float v) { return std::log2(std::max(1e-6f, v)); }
 
 // Exposure error in stops from measurements made after tint and black
 // point; clipWhite is the share of pixels clipped in every channel.
-float exposureError(const ImageStats& s, float clipWhite, bool faceAware)
+float exposureError(const ImageStats& s, float clipWhite, float clipPartial, bool faceAware)
 {
     const TransferTables& tf = transfer();
     const float hi = tf.decode(s.maxP995);
@@ -288,9 +308,15 @@ float exposureError(const ImageStats& s, float clipWhite, bool faceAware)
     if (hi < 0.62f) {
         // Nothing comes near white: lift the highlights to it, as far as the key allows.
         e = std::max(0.0f, std::min(log2f_safe(0.96f / hi), log2f_safe(0.18f / key)));
-    } else if (clipWhite > 0.015f) {
-        // Far more clipped whites than a well-exposed photograph shows.
-        e = -std::clamp(0.45f * log2f_safe(clipWhite / 0.015f), 0.0f, 1.0f);
+    } else if (clipWhite > 0.015f || clipPartial > 0.03f) {
+        // Far more clipped whites than a well-exposed photograph shows, or
+        // many colours pushed into the top in one or two channels (more
+        // than a strong cast does on its own) in a bright picture.
+        const float white = 0.45f * log2f_safe(std::max(1.0f, clipWhite / 0.015f));
+        // Colours pushed into the top count in bright-keyed pictures only.
+        const float bright = std::clamp((key - 0.1f) / 0.1f, 0.0f, 1.0f);
+        const float colour = bright * 0.45f * log2f_safe(std::max(1.0f, clipPartial / 0.03f));
+        e = -std::clamp(std::max(white, colour), 0.0f, 1.0f);
         e = std::max(e, std::min(0.0f, log2f_safe(0.05f / key)));
     }
     if (faceAware && s.faceLuma > 0.0f) {
@@ -318,7 +344,32 @@ struct Plan {
     int exposureStrength = -1; // written back when >= 0
 };
 
-bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, const Format& fmt, Plan* plan)
+// Statistics of the planning copy through the tone steps planned so far;
+// measured again only when the steps have changed since the last time.
+class PlanStats {
+public:
+    PlanStats(const Profile& pf, int threads) : m_pf(pf), m_threads(threads) {}
+    const ImageStats& of(const ToneSteps& t, bool withFaces)
+    {
+        if (!m_valid || !(t == m_tone) || (withFaces && !m_faces)) {
+            m_stats = measure(m_pf.thumb.data(), m_pf.thumbWidth, m_pf.thumbHeight, tablesFor(t),
+                withFaces ? &m_pf.faces : nullptr, m_threads);
+            m_tone = t;
+            m_faces = withFaces;
+            m_valid = true;
+        }
+        return m_stats;
+    }
+
+private:
+    const Profile& m_pf;
+    int m_threads;
+    bool m_valid = false, m_faces = false;
+    ToneSteps m_tone;
+    ImageStats m_stats;
+};
+
+bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, const Format& fmt, int threads, Plan* plan)
 {
     ToneSteps& t = plan->tone;
     ColourSteps& cs = plan->colour;
@@ -335,7 +386,7 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         t.repair = true;
         toneWork = true;
         if (pr.repairAuto) {
-            const ImageStats s = measure(thumb, tw, th, ChannelTables::identity());
+            const ImageStats s = measure(thumb, tw, th, ChannelTables::identity(), nullptr, threads);
             for (int c = 0; c < 3; ++c) {
                 t.repairLow[c] = std::min(0.3f, s.chanP[c][0]);
                 t.repairHigh[c] = std::max(0.7f, s.chanP[c][1]);
@@ -355,19 +406,19 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
     if (main) {
         // Tint: the measured cast, by method and scale.
         if (pr.tintOn && pr.tintScale > 0.0f && pf.castMagnitude > 0.0f) {
-            static const float share[4] = {1.0f, 0.85f, 0.6f, 1.0f};
-            static const float tolerance[4] = {0.01f, 0.02f, 0.05f, 0.0f};
+            // The strongest method trusts any estimate.
             const int m = std::clamp(pr.tintMethod, 0, 3);
-            float trust = m == 3 ? std::max(pf.castConfidence, 0.8f) : pf.castConfidence;
-            const float beyond = std::max(0.0f, pf.castMagnitude - tolerance[m]) / pf.castMagnitude;
-            const float k = std::clamp(pr.tintScale, 0.0f, 1.5f) * share[m] * trust * beyond;
+            const float trust = m == 3 ? std::max(pf.castConfidence, 0.8f) : pf.castConfidence;
+            const float share = m == 3 ? 1.0f : castShare(pf.castMagnitude, pf.castUncertainty, castPrior(m)) * pf.castUsable;
+            const float k = std::clamp(pr.tintScale, 0.0f, 1.5f) * share * trust;
             for (int c = 0; c < 3; ++c)
                 t.wb[c] = std::pow(pf.castGain[c], k);
             toneWork = true;
         }
 
         // Black point.
-        ImageStats s = measure(thumb, tw, th, tablesFor(t));
+        PlanStats stats(pf, threads);
+        ImageStats s = stats.of(t, false);
         if (pr.blackEnhance > 0 && s.minP05 > 0.02f) {
             const float share = std::min(1.0f, pr.blackEnhance / 12.0f);
             t.black = std::min(0.45f, (s.minP05 - 0.01f) * share);
@@ -377,10 +428,10 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
             t.toe = std::min(0.6f, (pr.blackEnhance - 12) / 88.0f * 0.5f);
 
         // Exposure.
-        s = measure(thumb, tw, th, tablesFor(t), &pf.faces);
+        s = stats.of(t, true);
         float e = 0;
         if (pr.autoExposure || pr.exposureStrength > 0 || pr.skinDepth > 0.0f || pr.skintoneExposure != 0)
-            e = exposureError(s, pf.clipWhite, pr.faceAwareExposure != 0);
+            e = exposureError(s, pf.clipWhite, std::max(0.0f, pf.clipHigh - pf.clipWhite), pr.faceAwareExposure != 0);
         float strength = 0;
         if (pr.autoExposure) {
             static const float deadZone[3] = {0.3f, 0.12f, 0.0f};
@@ -422,7 +473,7 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
             t.gain = std::pow(2.0f, stops);
             toneWork = true;
             if (t.gain < 1.0f)
-                t.darkTop = t.gain + (1.0f - t.gain) * 0.7f;
+                t.darkTop = t.gain + (1.0f - t.gain) * 0.3f;
         }
         // Highlight preservation: an earlier, softer shoulder.
         if (pr.highlightPreservationOn && pr.highlightPreservation > 0) {
@@ -433,8 +484,10 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         }
         // Dynamic range: lift deep shadows of dark-keyed scenes whose highlights are fine.
         if (pr.dynamicRange && (pr.autoExposure || pr.exposureStrength > 0)) {
-            s = measure(thumb, tw, th, tablesFor(t));
-            if (s.key < 0.06f && s.maxP995 > 0.9f) {
+            s = stats.of(t, false);
+            // A night scene with a few lights is dark on purpose: the
+            // highlights must cover some of the picture.
+            if (s.key < 0.06f && s.maxP995 > 0.9f && s.lumaP[4] > 0.55f) {
                 t.shadowLift = std::clamp((0.06f - s.key) / 0.06f, 0.0f, 1.0f) * 0.25f * std::max(strength, 50.0f) / 100.0f;
                 toneWork = true;
             }
@@ -442,9 +495,17 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
 
         // Contrast toward a usual spread of tones.
         if (pr.contrastOn && pr.contrast > 0) {
-            s = measure(thumb, tw, th, tablesFor(t));
+            s = stats.of(t, false);
             const float target = 0.17f;
-            const float need = std::clamp(target / std::max(0.02f, s.lumaStd) - 1.0f, 0.0f, 1.0f);
+            // A narrow spread over a full range of tones (a dusk sky with a
+            // few lights, a misty view with a dark tree) is the scene's own;
+            // only a compressed range asks for much more contrast.
+            const float spread = std::clamp(target / std::max(0.02f, s.lumaStd) - 1.0f, 0.0f, 1.0f);
+            const float range = s.lumaP[6] - s.lumaP[0];
+            const float compressed = std::clamp((0.9f - range) / 0.3f, 0.0f, 1.0f);
+            // And it would push highlights that clip already further up.
+            const float clipping = std::clamp((s.clipHigh - 0.005f) / 0.03f, 0.0f, 0.7f);
+            const float need = spread * (0.15f + 0.85f * compressed) * (1.0f - clipping);
             const float amount = std::clamp(pr.contrast / 100.0f, 0.0f, 1.0f) * (0.1f + 0.9f * need);
             const float pivot = std::clamp(s.lumaP[3], 0.3f, 0.65f);
             if (pr.contrastMode == 0) {
@@ -462,8 +523,10 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         }
 
         if (pr.tccOn && pr.tcc > 0) {
-            s = measure(thumb, tw, th, tablesFor(t));
-            const float need = std::clamp((0.26f - s.meanSaturation) / 0.14f, 0.15f, 1.0f);
+            s = stats.of(t, false);
+            // Dull colours need it, not merely dark ones: saturation is
+            // judged relative to brightness.
+            const float need = std::clamp((0.45f - s.meanChroma) / 0.25f, 0.15f, 1.0f);
             cs.vibrance = std::clamp(pr.tcc / 100.0f, 0.0f, 2.0f) * 0.45f * need;
             cs.any = true;
         }
@@ -583,116 +646,122 @@ void lightDiffusion(const VXMIMAGE& image, const Format& fmt, float amount, int 
 
 constexpr int kGrid = 33;
 
+typedef float Float4 __attribute__((vector_size(16)));
+
+// The correction sampled on a kGrid^3 lattice of input colours, each node
+// the output red, green, blue (and a pad) already scaled to the output
+// range, so that a pixel costs one tetrahedral interpolation.
 struct Grid {
-    std::vector<float> v; // kGrid^3 entries of red, green, blue; red index slowest
-    const float* at(int r, int g, int b) const { return &v[3 * ((size_t(r) * kGrid + g) * kGrid + b)]; }
+    std::vector<Float4> node; // red index slowest
+    static constexpr int strideB = 1, strideG = kGrid, strideR = kGrid * kGrid;
+    // The two middle corners of the tetrahedron, as offsets from the lower
+    // corner, for each order of the fractions: bit 0 r >= g, bit 1 g >= b,
+    // bit 2 r >= b (3 and 4 cannot happen).
+    int cornerA[8], cornerB[8];
+    Grid()
+    {
+        const int orders[8][2] = {{strideB, strideG}, {strideB, strideR}, {strideG, strideB}, {strideR, strideG},
+            {strideB, strideG}, {strideR, strideB}, {strideG, strideR}, {strideR, strideG}};
+        for (int k = 0; k < 8; ++k) {
+            cornerA[k] = orders[k][0];
+            cornerB[k] = orders[k][0] + orders[k][1];
+        }
+    }
 };
 
-Grid buildGrid(const Plan& plan, int threads)
+Grid buildGrid(const Plan& plan, float scale, int threads)
 {
     Grid grid;
-    grid.v.resize(size_t(kGrid) * kGrid * kGrid * 3);
+    grid.node.resize(size_t(kGrid) * kGrid * kGrid);
     parallelFor(kGrid, threads, [&](int r) {
         for (int g = 0; g < kGrid; ++g)
             for (int b = 0; b < kGrid; ++b) {
                 const float in[3] = {r / float(kGrid - 1), g / float(kGrid - 1), b / float(kGrid - 1)};
-                float* out = &grid.v[3 * ((size_t(r) * kGrid + g) * kGrid + b)];
+                float out[3];
                 for (int c = 0; c < 3; ++c)
                     out[c] = toneOf(in[c], c, plan.tone);
                 colourPixel(out, in, plan.colour);
+                grid.node[(size_t(r) * kGrid + g) * kGrid + b] = Float4 {out[0] * scale, out[1] * scale, out[2] * scale, 0.0f};
             }
     });
     return grid;
 }
 
-// The six tetrahedra of a grid cell as the comparisons of the fractions
-// choose them (ties resolved as written out below), looked up instead of
-// branched on: neighbouring pixels rarely fall into the same one.
-struct Tetra {
-    int a, b; // offsets of the corners after the first and the second step
-    int hi, mid, lo; // which fractions (0 r, 1 g, 2 b) are the steps
-};
+// Interpolates at lattice cell `base` with fractions fr, fg, fb (0..1),
+// without branches: the order of the fractions picks the tetrahedron.
+inline Float4 tetrahedral(const Grid& grid, const Float4* base, float fr, float fg, float fb)
+{
+    const int order = int(fr >= fg) | int(fg >= fb) << 1 | int(fr >= fb) << 2;
+    const float hi = std::max(fr, std::max(fg, fb)), lo = std::min(fr, std::min(fg, fb));
+    const float mid = fr + fg + fb - hi - lo;
+    const Float4 c0 = base[0], c1 = base[grid.cornerA[order]], c2 = base[grid.cornerB[order]];
+    const Float4 c3 = base[Grid::strideR + Grid::strideG + Grid::strideB];
+    return c0 * (1.0f - hi) + c1 * (hi - mid) + c2 * (mid - lo) + c3 * lo;
+}
 
-constexpr int kStepR = kGrid * kGrid * 3, kStepG = kGrid * 3, kStepB = 3;
-
-// Index bits: fr >= fg, fg >= fb, fr >= fb, fb >= fg, fb >= fr.
-struct TetraTable {
-    Tetra t[32];
-    TetraTable()
+// Lattice cell offset and fraction of every 8-bit level along one axis.
+struct AxisTable {
+    int cell[256];
+    float frac[256];
+    explicit AxisTable(int stride)
     {
-        const Tetra rgb {kStepR, kStepR + kStepG, 0, 1, 2}, rbg {kStepR, kStepR + kStepB, 0, 2, 1};
-        const Tetra brg {kStepB, kStepR + kStepB, 2, 0, 1}, bgr {kStepB, kStepG + kStepB, 2, 1, 0};
-        const Tetra gbr {kStepG, kStepG + kStepB, 1, 2, 0}, grb {kStepG, kStepR + kStepG, 1, 0, 2};
-        for (int k = 0; k < 32; ++k) {
-            const bool rg = k & 16, gb = k & 8, rb = k & 4, bg = k & 2, br = k & 1;
-            if (rg)
-                t[k] = gb ? rgb : (rb ? rbg : brg);
-            else
-                t[k] = bg ? bgr : (br ? gbr : grb);
+        for (int v = 0; v < 256; ++v) {
+            const float x = v * float(kGrid - 1) / 255.0f;
+            const int i = std::min(kGrid - 2, int(x));
+            cell[v] = i * stride;
+            frac[v] = x - float(i);
         }
     }
 };
 
-// Grid cell of a value along one axis: lower index and fraction.
-struct AxisCell {
-    int index;
-    float frac;
-};
-
-inline AxisCell axisCell(float v)
+// One loop per sample layout, so that the offsets are constants.
+template <typename T, int N, bool BGR>
+void gridRowsOf(const VXMIMAGE& image, const Grid& grid, int y0, int y1)
 {
-    const int i = std::min(kGrid - 2, int(v));
-    return {i, v - i};
+    constexpr int ri = BGR ? 2 : 0, bi = BGR ? 0 : 2;
+    static const AxisTable axR(Grid::strideR), axG(Grid::strideG), axB(Grid::strideB);
+    const float k = float(kGrid - 1) / 65535.0f;
+    const Float4* nodes = grid.node.data();
+    const int w = image.width;
+    for (int y = y0; y < y1; ++y) {
+        T* p = reinterpret_cast<T*>(rowPtrMut(image, y));
+        for (int x = 0; x < w; ++x, p += N) {
+            const Float4* base;
+            float fr, fg, fb;
+            if constexpr (sizeof(T) == 1) {
+                const int r = p[ri], g = p[1], b = p[bi];
+                base = nodes + axR.cell[r] + axG.cell[g] + axB.cell[b];
+                fr = axR.frac[r];
+                fg = axG.frac[g];
+                fb = axB.frac[b];
+            } else {
+                const float vr = p[ri] * k, vg = p[1] * k, vb = p[bi] * k;
+                const int ir = std::min(kGrid - 2, int(vr)), ig = std::min(kGrid - 2, int(vg)), ib = std::min(kGrid - 2, int(vb));
+                base = nodes + ir * Grid::strideR + ig * Grid::strideG + ib;
+                fr = vr - float(ir);
+                fg = vg - float(ig);
+                fb = vb - float(ib);
+            }
+            const Float4 o = tetrahedral(grid, base, fr, fg, fb);
+            p[ri] = T(o[0] + 0.5f);
+            p[1] = T(o[1] + 0.5f);
+            p[bi] = T(o[2] + 0.5f);
+        }
+    }
 }
 
 template <typename T>
 void gridRows(const VXMIMAGE& image, const Format& fmt, const Grid& grid, int y0, int y1)
 {
-    constexpr float maxV = sizeof(T) == 1 ? 255.0f : 65535.0f;
-    static const TetraTable tetra;
-    const int n = fmt.channels, ri = fmt.redIndex(), bi = fmt.blueIndex(), w = image.width;
-    const float k = float(kGrid - 1) / maxV;
-    AxisCell cells8[256];
-    if constexpr (sizeof(T) == 1)
-        for (int v = 0; v < 256; ++v)
-            cells8[v] = axisCell(v * k);
-    const float* base = grid.v.data();
-    for (int y = y0; y < y1; ++y) {
-        T* p = reinterpret_cast<T*>(rowPtrMut(image, y));
-        for (int x = 0; x < w; ++x, p += n) {
-            AxisCell cr, cg, cb;
-            if constexpr (sizeof(T) == 1) {
-                cr = cells8[p[ri]];
-                cg = cells8[p[1]];
-                cb = cells8[p[bi]];
-            } else {
-                cr = axisCell(p[ri] * k);
-                cg = axisCell(p[1] * k);
-                cb = axisCell(p[bi] * k);
-            }
-            const float f[3] = {cr.frac, cg.frac, cb.frac};
-            const int key = (f[0] >= f[1]) << 4 | (f[1] >= f[2]) << 3 | (f[0] >= f[2]) << 2 | (f[2] >= f[1]) << 1
-                | (f[2] >= f[0]);
-            const Tetra& t = tetra.t[key];
-            const float* c000 = base + cr.index * kStepR + cg.index * kStepG + cb.index * kStepB;
-            const float* a = c000 + t.a;
-            const float* b = c000 + t.b;
-            const float* c111 = c000 + kStepR + kStepG + kStepB;
-            const float hi = f[t.hi], mid = f[t.mid], lo = f[t.lo];
-            const float w0 = 1 - hi, w1 = hi - mid, w2 = mid - lo, w3 = lo;
-            float out[3];
-            for (int c = 0; c < 3; ++c)
-                out[c] = w0 * c000[c] + w1 * a[c] + w2 * b[c] + w3 * c111[c];
-            p[ri] = T(clamp01(out[0]) * maxV + 0.5f);
-            p[1] = T(clamp01(out[1]) * maxV + 0.5f);
-            p[bi] = T(clamp01(out[2]) * maxV + 0.5f);
-        }
-    }
+    if (fmt.channels == 3)
+        fmt.bgr ? gridRowsOf<T, 3, true>(image, grid, y0, y1) : gridRowsOf<T, 3, false>(image, grid, y0, y1);
+    else
+        fmt.bgr ? gridRowsOf<T, 4, true>(image, grid, y0, y1) : gridRowsOf<T, 4, false>(image, grid, y0, y1);
 }
 
 void applyGrid(const VXMIMAGE& image, const Format& fmt, const Plan& plan, int threads)
 {
-    const Grid grid = buildGrid(plan, threads);
+    const Grid grid = buildGrid(plan, fmt.is16 ? 65535.0f : 255.0f, threads);
     parallelRows(image.height, 32, threads, [&](int y0, int y1) {
         if (fmt.is16)
             gridRows<uint16_t>(image, fmt, grid, y0, y1);
@@ -707,7 +776,7 @@ int applyCorrection(const VXMIMAGE& image, const Format& fmt, const Profile& pro
 {
     Plan plan;
     try {
-        if (!makePlan(profile, *param, image, fmt, &plan))
+        if (!makePlan(profile, *param, image, fmt, threads, &plan))
             return 2;
 
         if (plan.noise)

@@ -40,10 +40,13 @@ struct Profile {
     float key = 0.18f; // log-average linear luminance
     float meanSaturation = 0;
 
-    // Colour cast: linear gains that would neutralise it, and a 0..1 trust.
+    // Colour cast: linear gains that would take it to a slightly warm white,
+    // and how far to trust it (see ColourCast.h).
     float castGain[3] = {1, 1, 1};
     float castMagnitude = 0; // log-chroma distance of the cast
-    float castConfidence = 0;
+    float castConfidence = 0; // 0..1, how likely a light of that colour is
+    float castUncertainty = 0; // log-chroma, likely error of the estimate
+    float castUsable = 0; // 0..1, chance that the estimate means anything
     float dominantColour = 0; // 0..1, how much one saturated hue rules the scene
 
     // Noise: standard deviation in 8-bit levels at the source resolution.

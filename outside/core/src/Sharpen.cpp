@@ -4,7 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "Analysis.h"
+#include "SmallCopy.h"
 #include "Bands.h"
 #include "Color.h"
 #include "Filters.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Color.h"
+#include "ThreadPool.h"
 
 namespace vxm {
 
@@ -56,59 +57,108 @@ inline int bin(float v)
     return b < 0 ? 0 : (b >= kBins ? kBins - 1 : b);
 }
 
+// Sums and histograms over part of the samples; parts add up.
+struct Accumulator {
+    std::vector<uint32_t> hLuma, hMin, hMax, hChan[3];
+    double sumL = 0, sumL2 = 0, sumLog = 0, sumSat = 0, sumChroma = 0, skinW = 0, skinY = 0;
+    uint64_t clipH = 0, clipL = 0, clipW = 0, sampled = 0;
+    Accumulator() : hLuma(kBins), hMin(kBins), hMax(kBins)
+    {
+        for (auto& h : hChan)
+            h.assign(kBins, 0);
+    }
+    void add(const Accumulator& o)
+    {
+        for (int i = 0; i < kBins; ++i) {
+            hLuma[i] += o.hLuma[i];
+            hMin[i] += o.hMin[i];
+            hMax[i] += o.hMax[i];
+            for (int c = 0; c < 3; ++c)
+                hChan[c][i] += o.hChan[c][i];
+        }
+        sumL += o.sumL;
+        sumL2 += o.sumL2;
+        sumLog += o.sumLog;
+        sumSat += o.sumSat;
+        sumChroma += o.sumChroma;
+        skinW += o.skinW;
+        skinY += o.skinY;
+        clipH += o.clipH;
+        clipL += o.clipL;
+        clipW += o.clipW;
+        sampled += o.sampled;
+    }
+};
+
 } // namespace
 
 ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTables& tables,
-    const std::vector<FaceBox>* faces)
+    const std::vector<FaceBox>* faces, int threads)
 {
     ImageStats s;
     uint64_t n = uint64_t(width) * height;
     if (n == 0)
         return s;
-    std::vector<uint32_t> hLuma(kBins), hMin(kBins), hMax(kBins), hChan[3];
-    for (auto& h : hChan)
-        h.assign(kBins, 0);
     const TransferTables& tf = transfer();
     float linT[3][256];
+    uint16_t binT[3][256];
     for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < 256; ++i)
+        for (int i = 0; i < 256; ++i) {
             linT[c][i] = tf.decode(tables.t[c][i]);
+            binT[c][i] = uint16_t(bin(tables.t[c][i]));
+        }
 
-    double sumL = 0, sumL2 = 0, sumLog = 0, sumSat = 0, skinW = 0, skinY = 0;
-    uint64_t clipH = 0, clipL = 0, clipW = 0;
     // Large images are sampled at every other pixel of every other row.
     const int step = n > 120000 ? 2 : 1;
-    uint64_t sampled = 0;
-    for (int y = 0; y < height; y += step)
-        for (int x = 0; x < width; x += step) {
-        ++sampled;
-        const uint8_t* p = rgb + 3 * (size_t(y) * width + x);
-        const float r = tables.t[0][p[0]], g = tables.t[1][p[1]], b = tables.t[2][p[2]];
-        const float l = luma(r, g, b);
-        const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
-        hLuma[bin(l)]++;
-        hMin[bin(mn)]++;
-        hMax[bin(mx)]++;
-        hChan[0][bin(r)]++;
-        hChan[1][bin(g)]++;
-        hChan[2][bin(b)]++;
-        sumL += l;
-        sumL2 += double(l) * l;
-        const float yl = 0.2126f * linT[0][p[0]] + 0.7152f * linT[1][p[1]] + 0.0722f * linT[2][p[2]];
-        sumLog += logLuma(yl);
-        sumSat += mx - mn;
-        if (mx >= 0.995f)
-            ++clipH;
-        if (mn >= 0.98f)
-            ++clipW;
-        if (mx <= 0.01f)
-            ++clipL;
-        const float w = skinWeight(r, g, b);
-        if (w > 0.0f) {
-            skinW += w;
-            skinY += w * yl;
+    const int rows = (height + step - 1) / step;
+    const int parts = std::max(1, std::min({threads, 8, rows / 16}));
+    std::vector<Accumulator> acc(static_cast<size_t>(parts));
+    parallelFor(parts, parts, [&](int part) {
+        Accumulator& a = acc[size_t(part)];
+        const int r0 = rows * part / parts, r1 = rows * (part + 1) / parts;
+        for (int yi = r0; yi < r1; ++yi) {
+            const uint8_t* p = rgb + 3 * size_t(yi * step) * width;
+            for (int x = 0; x < width; x += step, p += 3 * step) {
+                ++a.sampled;
+                const float r = tables.t[0][p[0]], g = tables.t[1][p[1]], b = tables.t[2][p[2]];
+                const float l = luma(r, g, b);
+                const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
+                // The bins are monotonic in the value: the smallest and
+                // largest samples fall in the smallest and largest bins.
+                const int br = binT[0][p[0]], bg = binT[1][p[1]], bb = binT[2][p[2]];
+                a.hLuma[bin(l)]++;
+                a.hMin[std::min(br, std::min(bg, bb))]++;
+                a.hMax[std::max(br, std::max(bg, bb))]++;
+                a.hChan[0][br]++;
+                a.hChan[1][bg]++;
+                a.hChan[2][bb]++;
+                a.sumL += l;
+                a.sumL2 += double(l) * l;
+                const float yl = 0.2126f * linT[0][p[0]] + 0.7152f * linT[1][p[1]] + 0.0722f * linT[2][p[2]];
+                a.sumLog += logLuma(yl);
+                a.sumSat += mx - mn;
+                a.sumChroma += (mx - mn) / std::max(mx, 0.1f);
+                a.clipH += mx >= 0.995f;
+                a.clipW += mn >= 0.98f;
+                a.clipL += mx <= 0.01f;
+                const float w = skinWeight(r, g, b);
+                if (w > 0.0f) {
+                    a.skinW += w;
+                    a.skinY += w * yl;
+                }
+            }
         }
-    }
+    });
+    for (int part = 1; part < parts; ++part)
+        acc[0].add(acc[size_t(part)]);
+    const Accumulator& t = acc[0];
+    const std::vector<uint32_t>& hLuma = t.hLuma;
+    const std::vector<uint32_t>& hMin = t.hMin;
+    const std::vector<uint32_t>& hMax = t.hMax;
+    const std::vector<uint32_t>* hChan = t.hChan;
+    const double sumL = t.sumL, sumL2 = t.sumL2, sumLog = t.sumLog, sumSat = t.sumSat, sumChroma = t.sumChroma;
+    const double skinW = t.skinW, skinY = t.skinY;
+    const uint64_t clipH = t.clipH, clipL = t.clipL, clipW = t.clipW, sampled = t.sampled;
     n = sampled;
     s.count = int(std::min<uint64_t>(n, 0x7fffffff));
     s.lumaMean = float(sumL / n);
@@ -129,6 +179,7 @@ ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTable
     s.clipWhite = float(double(clipW) / n);
     s.key = float(std::exp(sumLog / n) - 1e-3);
     s.meanSaturation = float(sumSat / n);
+    s.meanChroma = float(sumChroma / n);
     s.skinShare = float(skinW / n);
     s.skinLuma = skinW > 0 ? float(skinY / skinW) : 0.0f;
 

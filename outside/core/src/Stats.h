@@ -26,11 +26,13 @@ struct ImageStats {
     float clipHigh = 0, clipLow = 0, clipWhite = 0;
     float key = 0.18f; // log-average linear luminance
     float meanSaturation = 0; // mean of (max - min) of encoded samples
+    float meanChroma = 0; // mean of (max - min) / max, brightness aside
     float skinShare = 0, skinLuma = 0; // skin pixels and their mean linear luminance
     float faceLuma = 0; // mean linear luminance inside faces, 0 without faces
 };
 
+// threads > 1 splits the work between the core's worker threads.
 ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTables& tables,
-    const std::vector<FaceBox>* faces = nullptr);
+    const std::vector<FaceBox>* faces = nullptr, int threads = 1);
 
 } // namespace vxm

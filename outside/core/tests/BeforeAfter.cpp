@@ -1,13 +1,16 @@
 // Writes before/after pictures of the automatic correction for a person to
 // look at: for every photograph and degradation one PNG with, side by side,
 // the original, the degraded input, the core's correction and the levels
-// stretch baseline; prints the differences to the original.
+// stretch baseline; prints the differences to the original. The made-up
+// coloured scenes (sunset, forest, blue sky) follow, each as the scene, the
+// correction and the levels stretch.
 //   vxm-before-after <photo folder> <output folder> [core file]
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "ColouredScenes.h"
 #include "CoreLibrary.h"
 #include "ImageQuality.h"
 #include "PhotoIO.h"
@@ -57,6 +60,22 @@ int main(int argc, char** argv)
             const std::string stem = name.substr(0, name.find('.'));
             savePng(out + "/" + stem + "_" + tag + ".png", sideBySide({&original, &degraded, &fixed, &levels}));
         }
+    }
+    for (const ColouredScene& scene : colouredScenes()) {
+        const Rgb8 original = scene.make(480, 320);
+        const Rgb8 fixed = correct(lib, original, automaticSettings(false));
+        if (fixed.empty()) {
+            std::fprintf(stderr, "correction failed: %s\n", scene.name);
+            return 1;
+        }
+        const Rgb8 levels = levelsStretch(original);
+        std::printf("%-22s %-14s dE core %6.2f  levels %6.2f\n", scene.name, "scene", meanDeltaE2000(original, fixed),
+            meanDeltaE2000(original, levels));
+        std::string tag = scene.name;
+        for (char& c : tag)
+            if (c == ' ')
+                c = '-';
+        savePng(out + "/scene_" + tag + ".png", sideBySide({&original, &fixed, &levels}));
     }
     return 0;
 }

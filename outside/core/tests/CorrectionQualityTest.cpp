@@ -3,15 +3,20 @@
 // way, analysed and corrected with the settings of an automatic
 // correction, and compared with the original by CIEDE2000 and PSNR. The
 // correction must come measurably closer to the original than the degraded
-// input, on average closer than a per-channel levels stretch, and must
-// change an undegraded original only a little.
+// input, on average closer than a per-channel levels stretch, never end
+// further from the original than the degraded input (photograph by
+// photograph, within a small tolerance), and must change an undegraded
+// original only a little. Made-up scenes whose colour is their own (a
+// sunset, a forest, a blue sky) must keep it.
 // vxm-before-after writes the same cases as pictures.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
+#include <string>
 
+#include "ColouredScenes.h"
 #include "CoreLibrary.h"
 #include "ImageQuality.h"
 #include "QualityPhotos.h"
@@ -21,9 +26,17 @@ using namespace vxmtest;
 
 namespace {
 
+// How much further from the original than the degraded input a single
+// corrected photograph may end: the other automatic steps (contrast,
+// vibrancy) move a photograph a little even where its degradation cannot
+// be measured, as they move an undegraded one.
+constexpr double kWorseTolerance = 0.25;
+
 struct Scores {
     double degraded = 0, corrected = 0, levels = 0;
     double psnrDegraded = 0, psnrCorrected = 0;
+    double worst = -1e9; // largest corrected - degraded of one photograph
+    std::string worstName;
     int count = 0;
 };
 
@@ -66,6 +79,11 @@ protected:
             const double dLevels = meanDeltaE2000(original, levelsStretch(degraded));
             std::printf("  %-20s dE00 degraded %5.2f corrected %5.2f levels %5.2f | PSNR %5.2f -> %5.2f dB\n",
                 name.c_str(), dIn, dOut, dLevels, psnr(original, degraded), psnr(original, fixed));
+            EXPECT_LE(dOut, dIn + kWorseTolerance) << name << " ends further from the original than its degraded input";
+            if (dOut - dIn > s.worst) {
+                s.worst = dOut - dIn;
+                s.worstName = name;
+            }
             s.degraded += dIn;
             s.corrected += dOut;
             s.levels += dLevels;
@@ -99,8 +117,8 @@ TEST_F(CorrectionQuality, CorrectsEveryKindOfDegradation)
         std::printf("%s\n", k.name);
         const Scores s = score(k.kind);
         ASSERT_EQ(s.count, int(photos.size()));
-        std::printf("  mean: dE00 %.2f -> %.2f (levels %.2f), PSNR %.2f -> %.2f dB\n", s.degraded, s.corrected,
-            s.levels, s.psnrDegraded, s.psnrCorrected);
+        std::printf("  mean: dE00 %.2f -> %.2f (levels %.2f), PSNR %.2f -> %.2f dB; worst %s %+.2f\n", s.degraded,
+            s.corrected, s.levels, s.psnrDegraded, s.psnrCorrected, s.worstName.c_str(), s.worst);
         // Measurably closer than the degraded input, in colour and in signal.
         EXPECT_LT(s.corrected, s.degraded * 0.95);
         EXPECT_GT(s.psnrCorrected, s.psnrDegraded + 0.2);
@@ -117,10 +135,53 @@ TEST_F(CorrectionQuality, LeavesGoodPhotographsNearlyAlone)
         ASSERT_FALSE(fixed.empty()) << name;
         const double d = meanDeltaE2000(original, fixed);
         std::printf("  %-20s dE00 %.2f PSNR %.2f dB\n", name.c_str(), d, psnr(original, fixed));
-        EXPECT_LT(d, 3.0) << name;
+        EXPECT_LT(d, 2.0) << name;
         sum += d;
     }
-    EXPECT_LT(sum / photos.size(), 2.0);
+    EXPECT_LT(sum / photos.size(), 1.0);
+}
+
+TEST_F(CorrectionQuality, ReportsCastsItIsSureOf)
+{
+    auto abnormal = [&](const Rgb8& image) {
+        Rgb8 copy = image;
+        VXMIMAGE img {copy.width, copy.height, copy.width * 3, VXM_FMT_RGB8, copy.pixels.data()};
+        VXM_PROFILE profile = lib.Calc(&img, 0, nullptr, VXM_CALC_BASE, -1, "", 0, 0, 0, nullptr);
+        const int found = profile ? lib.AbnormalTintDetected(profile, 1) : -1;
+        if (profile)
+            lib.ReleaseProfile(profile);
+        return found;
+    };
+    // A photograph with plenty of grey surfaces: its casts are clear, its
+    // own balance is not one.
+    const Rgb8& astronaut = photos.at("astronaut.png");
+    EXPECT_EQ(abnormal(astronaut), 0);
+    for (Degradation kind : {Degradation::Warm, Degradation::Cool, Degradation::Green})
+        EXPECT_EQ(abnormal(degrade(astronaut, kind)), 1) << int(kind);
+    for (const ColouredScene& scene : colouredScenes())
+        EXPECT_EQ(abnormal(scene.make(480, 320)), 0) << scene.name;
+}
+
+TEST_F(CorrectionQuality, KeepsTheColourOfColouredScenes)
+{
+    CorrectionSettings castOnly;
+    castOnly.tintOn = true;
+    castOnly.tintMethod = 1;
+    castOnly.fTintScale = 1.0f;
+    castOnly.iBlackEnhance = 0;
+    castOnly.bFAE = false;
+    for (const ColouredScene& scene : colouredScenes()) {
+        const Rgb8 original = scene.make(480, 320);
+        const Rgb8 cast = correct(lib, original, castOnly);
+        const Rgb8 fixed = correct(lib, original, automaticSettings(false));
+        ASSERT_FALSE(cast.empty() || fixed.empty()) << scene.name;
+        const double dCast = meanDeltaE2000(original, cast), dAll = meanDeltaE2000(original, fixed);
+        std::printf("  %-10s dE00 cast removal %.2f, automatic correction %.2f\n", scene.name, dCast, dAll);
+        // The scene's colour is not taken for a cast...
+        EXPECT_LT(dCast, 0.5) << scene.name;
+        // ...and the whole correction changes it only a little.
+        EXPECT_LT(dAll, 2.0) << scene.name;
+    }
 }
 
 } // namespace

@@ -1,0 +1,332 @@
+#include "ColourCast.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Color.h"
+
+namespace vxm {
+
+namespace {
+
+// A light's colour as log(red / green), log(blue / green).
+struct Chroma {
+    float u = 0, v = 0;
+};
+
+Chroma chromaOf(const double e[3])
+{
+    if (!(e[0] > 0 && e[1] > 0 && e[2] > 0))
+        return {};
+    return {float(std::log(e[0] / e[1])), float(std::log(e[2] / e[1]))};
+}
+
+// The white a balanced picture aims at: a little toward warm light.
+constexpr Chroma kWarmWhite {0.06f, -0.08f};
+
+float median3(float a, float b, float c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+
+// The picture at half size in linear light. Blocks with a clipped sample
+// or too dark to carry colour are marked unusable.
+struct LinearPicture {
+    int width = 0, height = 0;
+    std::vector<float> rgb; // 3 per pixel
+    std::vector<uint8_t> usable;
+};
+
+// Encoded levels of the darkest and brightest samples (0.5 and 99.5 % of
+// the smallest and the largest sample of each pixel).
+void levels(const uint8_t* src, size_t count, int* black, int* white)
+{
+    uint32_t lo[256] = {}, hi[256] = {};
+    for (size_t i = 0; i < count; ++i, src += 3) {
+        lo[std::min(src[0], std::min(src[1], src[2]))]++;
+        hi[std::max(src[0], std::max(src[1], src[2]))]++;
+    }
+    const size_t tail = count / 200;
+    size_t acc = 0;
+    *black = 0;
+    while (*black < 255 && (acc += lo[*black]) <= tail)
+        ++*black;
+    acc = 0;
+    *white = 255;
+    while (*white > 0 && (acc += hi[*white]) <= tail)
+        --*white;
+}
+
+LinearPicture linearPicture(const uint8_t* src, int width, int height)
+{
+    LinearPicture p;
+    const int f = (width >= 64 && height >= 64) ? 2 : 1;
+    p.width = width / f;
+    p.height = height / f;
+    p.rgb.assign(size_t(p.width) * p.height * 3, 0.0f);
+    p.usable.assign(size_t(p.width) * p.height, 0);
+    // A veil (haze, flare, a lifted black) or a flattened range greys every
+    // colour: the encoded range is stretched to full first, the same for
+    // every channel. A photograph that already spans the range, with or
+    // without a cast, is left as it is.
+    int black = 0, white = 255;
+    levels(src, size_t(width) * height, &black, &white);
+    if (white - black < 80) {
+        black = 0;
+        white = 255;
+    }
+    float lin[256];
+    for (int i = 0; i < 256; ++i)
+        lin[i] = srgbToLinear(clamp01(float(i - black) / float(white - black)));
+    const float norm = 1.0f / float(f * f);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            float s[3] = {0, 0, 0};
+            bool clipped = false;
+            for (int j = 0; j < f; ++j) {
+                const uint8_t* e = src + 3 * (size_t(y * f + j) * width + size_t(x) * f);
+                for (int i = 0; i < f; ++i, e += 3) {
+                    clipped = clipped || std::max(e[0], std::max(e[1], e[2])) >= 250;
+                    s[0] += lin[e[0]];
+                    s[1] += lin[e[1]];
+                    s[2] += lin[e[2]];
+                }
+            }
+            const size_t k = size_t(y) * p.width + x;
+            float* d = &p.rgb[3 * k];
+            for (int c = 0; c < 3; ++c)
+                d[c] = s[c] * norm;
+            p.usable[k] = !clipped && std::min(d[0], std::min(d[1], d[2])) > 0.002f;
+        }
+    return p;
+}
+
+// Mean colour of the brightest 5 % of the usable pixels.
+Chroma brightEstimate(const LinearPicture& p)
+{
+    std::vector<float> ys;
+    ys.reserve(p.usable.size());
+    for (size_t k = 0; k < p.usable.size(); ++k)
+        if (p.usable[k])
+            ys.push_back(luma(p.rgb[3 * k], p.rgb[3 * k + 1], p.rgb[3 * k + 2]));
+    if (ys.size() < 20)
+        return {};
+    const size_t i = ys.size() * 95 / 100;
+    std::nth_element(ys.begin(), ys.begin() + i, ys.end());
+    const float limit = ys[i];
+    double s[3] = {0, 0, 0};
+    for (size_t k = 0; k < p.usable.size(); ++k) {
+        const float* e = &p.rgb[3 * k];
+        if (p.usable[k] && luma(e[0], e[1], e[2]) >= limit)
+            for (int c = 0; c < 3; ++c)
+                s[c] += e[c];
+    }
+    return chromaOf(s);
+}
+
+// Shades of grey and grey edge: Minkowski means (p = 6) of the values and
+// of the gradients of each channel.
+void minkowskiEstimates(const LinearPicture& p, Chroma* values, Chroma* edges)
+{
+    double sv[3] = {0, 0, 0}, se[3] = {0, 0, 0};
+    const int w = p.width, h = p.height;
+    auto p6 = [](double v) {
+        const double v2 = v * v;
+        return v2 * v2 * v2;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t k = size_t(y) * w + x;
+            if (!p.usable[k])
+                continue;
+            const float* e = &p.rgb[3 * k];
+            for (int c = 0; c < 3; ++c)
+                sv[c] += p6(e[c]);
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+                continue;
+            if (!p.usable[k - 1] || !p.usable[k + 1] || !p.usable[k - w] || !p.usable[k + w])
+                continue;
+            for (int c = 0; c < 3; ++c) {
+                const float gx = p.rgb[3 * (k + 1) + c] - p.rgb[3 * (k - 1) + c];
+                const float gy = p.rgb[3 * (k + w) + c] - p.rgb[3 * (k - w) + c];
+                se[c] += p6(std::sqrt(double(gx) * gx + double(gy) * gy));
+            }
+        }
+    for (int c = 0; c < 3; ++c) {
+        sv[c] = std::pow(sv[c], 1.0 / 6.0);
+        se[c] = std::pow(se[c], 1.0 / 6.0);
+    }
+    *values = chromaOf(sv);
+    *edges = chromaOf(se);
+}
+
+// Chroma (max - min) / max and luminance of a pixel balanced by the light e.
+inline void balanced(const float* px, const float inv[3], float* chroma, float* y)
+{
+    const float r = px[0] * inv[0], g = px[1] * inv[1], b = px[2] * inv[2];
+    const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
+    *chroma = mx > 0 ? (mx - mn) / mx : 1.0f;
+    *y = luma(r, g, b);
+}
+
+void inverseOf(Chroma e, float inv[3])
+{
+    inv[0] = std::exp(-e.u);
+    inv[1] = 1.0f;
+    inv[2] = std::exp(-e.v);
+}
+
+// Refines a light estimate from the pixels that are nearly grey once
+// balanced by it, brighter ones counting more; the grey band narrows
+// from one round to the next.
+Chroma refine(const LinearPicture& p, Chroma start)
+{
+    static const float bands[] = {0.30f, 0.22f, 0.16f, 0.12f, 0.12f};
+    Chroma e = start;
+    for (float band : bands) {
+        float inv[3];
+        inverseOf(e, inv);
+        double s[3] = {0, 0, 0}, wsum = 0;
+        for (size_t k = 0; k < p.usable.size(); ++k) {
+            if (!p.usable[k])
+                continue;
+            const float* px = &p.rgb[3 * k];
+            float c, y;
+            balanced(px, inv, &c, &y);
+            if (c >= band)
+                continue;
+            const float t = 1.0f - c / band;
+            const float w = std::sqrt(y) * t * t;
+            s[0] += w * px[0];
+            s[1] += w * px[1];
+            s[2] += w * px[2];
+            wsum += w;
+        }
+        if (wsum <= 1e-9)
+            break;
+        e = chromaOf(s);
+    }
+    return e;
+}
+
+float hueDegrees(float r, float g, float b)
+{
+    const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
+    const float d = mx - mn;
+    if (d <= 0)
+        return 0;
+    float h;
+    if (mx == r)
+        h = std::fmod((g - b) / d + 6.0f, 6.0f);
+    else if (mx == g)
+        h = (b - r) / d + 2.0f;
+    else
+        h = (r - g) / d + 4.0f;
+    return h * 60.0f;
+}
+
+// How likely a light of this colour is: warm and cool lights lie along a
+// line through neutral, from candle light to open shade, and warm ones
+// stray further from white than cool ones; green and magenta lights are
+// rarer. Beyond what usual lights do, the colour is the scene's own.
+float plausibility(Chroma e)
+{
+    const float along = 0.6f * e.u - 0.8f * e.v; // warm > 0, cool < 0
+    const float off = 0.8f * e.u + 0.6f * e.v; // magenta > 0, green < 0
+    auto fade = [](float a, float full, float none) { return std::clamp((none - a) / (none - full), 0.0f, 1.0f); };
+    const float warmth = along > 0 ? fade(along, 0.55f, 1.1f) : fade(-along, 0.35f, 0.75f);
+    return warmth * fade(std::fabs(off), 0.35f, 0.7f);
+}
+
+} // namespace
+
+CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
+{
+    CastEstimate out;
+    if (!rgb || width < 4 || height < 4)
+        return out;
+    const LinearPicture p = linearPicture(rgb, width, height);
+    size_t usable = 0;
+    for (uint8_t u : p.usable)
+        usable += u;
+    if (usable < 64)
+        return out;
+
+    Chroma bright, values, edges;
+    bright = brightEstimate(p);
+    minkowskiEstimates(p, &values, &edges);
+    const Chroma start {median3(bright.u, values.u, edges.u), median3(bright.v, values.v, edges.v)};
+    Chroma e = refine(p, start);
+    e.u = std::clamp(e.u, -1.2f, 1.2f);
+    e.v = std::clamp(e.v, -1.2f, 1.2f);
+
+    // Support and ruling colour of the balanced picture: the share of grey
+    // pixels, and the share of clearly coloured ones in one 60-degree band
+    // of hue.
+    float inv[3];
+    inverseOf(e, inv);
+    double grey = 0;
+    double hues[12] = {};
+    for (size_t k = 0; k < p.usable.size(); ++k) {
+        if (!p.usable[k])
+            continue;
+        const float* px = &p.rgb[3 * k];
+        float c, y;
+        balanced(px, inv, &c, &y);
+        if (c < 0.1f)
+            grey += 1.0;
+        else if (c > 0.35f)
+            hues[std::min(11, int(hueDegrees(px[0] * inv[0], px[1] * inv[1], px[2] * inv[2]) / 30.0f))] += 1.0;
+    }
+    double best = 0;
+    for (int i = 0; i < 12; ++i)
+        best = std::max(best, hues[i] + hues[(i + 1) % 12]);
+    out.support = float(grey / double(usable));
+    out.dominant = float(best / double(usable));
+
+    // The estimate is less sure when few surfaces are grey or when one
+    // colour still rules the balanced picture (its paler parts pass for
+    // grey and pull the estimate toward it).
+    const float fewGrey = 1.0f - std::clamp((out.support - 0.005f) / 0.06f, 0.0f, 1.0f);
+    const float ruled = std::clamp((out.dominant - 0.35f) / 0.4f, 0.0f, 1.0f);
+    out.uncertainty = 0.04f + 0.15f * fewGrey + 0.2f * ruled;
+    // With hardly any grey and one colour ruling, the estimate says nothing.
+    out.usable = 1.0f - fewGrey * ruled;
+    out.plausibility = plausibility(e);
+    out.confidence = out.plausibility;
+
+    // Gains that bring the light to a slightly warm white, which people
+    // prefer to a strict grey, and keep the luminance.
+    e.u -= kWarmWhite.u;
+    e.v -= kWarmWhite.v;
+    const float g[3] = {std::exp(-e.u), 1.0f, std::exp(-e.v)};
+    const float norm = luma(g[0], g[1], g[2]);
+    for (int c = 0; c < 3; ++c)
+        out.gain[c] = g[c] / norm;
+    out.magnitude = std::hypot(e.u, e.v);
+    return out;
+}
+
+float castShare(float magnitude, float uncertainty, float prior)
+{
+    constexpr float kUsualCast = 0.3f; // log-chroma size of a usual wrong white balance
+    if (!(magnitude > 0.0f) || !(prior > 0.0f))
+        return 0.0f;
+    if (prior >= 1.0f)
+        prior = 0.999f;
+    const float s2 = std::max(0.02f, uncertainty) * std::max(0.02f, uncertainty);
+    const float t2 = kUsualCast * kUsualCast, m2 = magnitude * magnitude;
+    // Likelihood ratio of "a cast" to "balanced" for the measured cast
+    // (two-dimensional normal errors), then the posterior share of the
+    // cast and the shrinkage of its estimate.
+    const float logRatio = m2 / (2.0f * s2) - m2 / (2.0f * (t2 + s2)) + std::log(s2 / (t2 + s2));
+    const float odds = prior / (1.0f - prior) * std::exp(std::min(60.0f, logRatio));
+    const float posterior = odds / (1.0f + odds);
+    return posterior * t2 / (t2 + s2);
+}
+
+float castPrior(int method)
+{
+    static const float prior[4] = {0.6f, 0.4f, 0.25f, 1.0f};
+    return prior[std::clamp(method, 0, 3)];
+}
+
+} // namespace vxm
