@@ -100,6 +100,9 @@ void BM_ProcessImageFromPathJpeg(benchmark::State& state)
     std::memset(params, 0, sizeof(params));
     std::memset(masks, 0, sizeof(masks));
     DefaultParams::initializeDefaultLumvaneParams(&params[0]);
+    // A new record switches every group off; the automatic correction needs
+    // its tone, colour, detail and eye groups.
+    params[0].bGroupTone = params[0].bGroupColor = params[0].bGroupDetails = params[0].bGroupEyes = true;
     for (int i = 1; i < 4; ++i)
         DefaultParams::initializeEmptyParams(&params[i]);
     masks[0].type = 1;
