@@ -186,6 +186,9 @@ void PresetModel::setPresetGroups(QList<PresetGroup*> groups)
     for (PresetGroup* group : qAsConst(m_groups))
         unfollowGroup(group);
     m_groups = groups;
+    // Groups no longer shown may be deleted soon; forget them.
+    for (auto it = m_thumbnailedGroups.begin(); it != m_thumbnailedGroups.end();)
+        it = m_groups.contains(*it) ? std::next(it) : m_thumbnailedGroups.erase(it);
     delete m_rootItem;
     m_rootItem = new PresetRootItem;
     for (PresetGroup* group : qAsConst(m_groups)) {
