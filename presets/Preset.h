@@ -92,6 +92,25 @@ public:
     // True when the preset belongs to a group.
     bool isPersistent() const { return m_group != nullptr; }
 
+    // ---- Icon ------------------------------------------------------------------
+
+    // The cached icon; drawn first (highlight "#46D2F2") when icon
+    // generation is on and nothing is cached. Null when generation is off
+    // and nothing was cached or copied in, and while a stored SVG gives
+    // nothing to draw (tried again at the next call).
+    QIcon icon();
+    // A newly drawn icon; the cache is left alone. An empty colour stands
+    // for "#46D2F2". Drawn from the first "svg" representation, else from
+    // the first "builtIn" one (a built-in resource path, UTF-8, up to the
+    // first zero byte), else from the initials of name(): SVG icons are 64
+    // by 64, initials 32 by 32.
+    QIcon generateIcon(const QString& highlightColor) const;
+    // The next icon() draws again.
+    void clearIcon() { m_icon = QIcon(); }
+    // A copy of the first representation of exactly that format; null
+    // format and data when there is none.
+    IconRepresentation representationFor(const QString& format) const;
+
     // ---- Parameters --------------------------------------------------------
 
     // Layer 0 to 3 of the stack; the index is not checked.

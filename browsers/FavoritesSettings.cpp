@@ -1,0 +1,113 @@
+#include "FavoritesSettings.h"
+
+#include "Look.h"
+#include "LookGroup.h"
+#include "LooksModel.h"
+#include "Preset.h"
+#include "PresetGroup.h"
+#include "PresetManager.h"
+
+#include <QSettings>
+#include <QStringList>
+
+namespace {
+
+const QChar kSeparator(0x1F);
+const int kObjectRole = Qt::UserRole + 1;
+
+// Every entry of the current group. Keys holding "/" are entries of
+// subgroups; the value alone names the favourite, so they count too.
+QStringList allValues(QSettings& settings)
+{
+    QStringList values;
+    for (const QString& key : settings.allKeys())
+        values << settings.value(key).toString();
+    return values;
+}
+
+void replaceEntries(QSettings& settings, const char* group, const QList<QPair<QString, QString>>& entries)
+{
+    settings.beginGroup(QLatin1String(group));
+    settings.remove(QString());
+    for (const auto& entry : entries)
+        if (!entry.first.isEmpty())
+            settings.setValue(entry.first, entry.second);
+    settings.endGroup();
+}
+
+} // namespace
+
+const char* const FavoritesSettings::kPresetsGroup = "favorite-presets";
+const char* const FavoritesSettings::kLooksGroup = "favorite-looks";
+
+void FavoritesSettings::savePresets(QSettings& settings, const QList<QSharedPointer<Preset>>& favorites)
+{
+    QList<QPair<QString, QString>> entries;
+    for (const QSharedPointer<Preset>& preset : favorites) {
+        if (!preset)
+            continue;
+        const QString groupName = preset->group() ? preset->group()->name(QString()) : QString();
+        const QString name = preset->name(QString());
+        entries.append({ name, QStringLiteral("%1%2%3").arg(groupName, kSeparator, name) });
+    }
+    replaceEntries(settings, kPresetsGroup, entries);
+}
+
+QSharedPointer<Preset> FavoritesSettings::presetForValue(const QString& value, const PresetManager& catalogue)
+{
+    const int separator = value.indexOf(kSeparator);
+    if (separator >= 0)
+        return catalogue.presetInGroup(value.left(separator), value.mid(separator + 1));
+    for (int dash = value.indexOf(QLatin1Char('-')); dash >= 0; dash = value.indexOf(QLatin1Char('-'), dash + 1))
+        if (QSharedPointer<Preset> preset = catalogue.presetInGroup(value.left(dash), value.mid(dash + 1)))
+            return preset;
+    return QSharedPointer<Preset>();
+}
+
+QList<QSharedPointer<Preset>> FavoritesSettings::loadPresets(QSettings& settings, const PresetManager& catalogue)
+{
+    settings.beginGroup(QLatin1String(kPresetsGroup));
+    const QStringList values = allValues(settings);
+    settings.endGroup();
+    QList<QSharedPointer<Preset>> presets;
+    for (const QString& value : values)
+        if (QSharedPointer<Preset> preset = presetForValue(value, catalogue))
+            presets << preset;
+    return presets;
+}
+
+void FavoritesSettings::saveLooks(QSettings& settings, const QList<Look*>& favorites)
+{
+    QList<QPair<QString, QString>> entries;
+    for (const Look* look : favorites) {
+        if (!look)
+            continue;
+        const QString groupName = look->group() ? look->group()->name(QString()) : QString();
+        const QString name = look->name(QString());
+        entries.append({ name, QStringLiteral("%1-%2").arg(groupName, name) });
+    }
+    replaceEntries(settings, kLooksGroup, entries);
+}
+
+QList<Look*> FavoritesSettings::loadLooks(QSettings& settings, const LooksModel& model)
+{
+    settings.beginGroup(QLatin1String(kLooksGroup));
+    const QStringList values = allValues(settings);
+    settings.endGroup();
+    QList<Look*> looks;
+    for (const QString& value : values) {
+        const QStringList parts = value.split(QLatin1Char('-'));
+        if (parts.size() < 2)
+            continue;
+        const LookGroup* group = model.findGroup(parts.at(0)).data(kObjectRole).value<LookGroup*>();
+        if (!group)
+            continue;
+        Look* found = nullptr;
+        for (Look* look : group->looks())
+            if (look->name(QString()) == parts.at(1))
+                found = look;
+        if (found)
+            looks << found;
+    }
+    return looks;
+}

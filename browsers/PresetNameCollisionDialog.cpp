@@ -1,0 +1,75 @@
+#include "PresetNameCollisionDialog.h"
+
+#include "ui_PresetNameCollisionDialog.h"
+
+#include "Environment.h"
+#include "Preset.h"
+#include "PresetGroup.h"
+
+#include <QFile>
+
+namespace {
+
+QString dialogStyleSheet()
+{
+    QFile file(Environment::isLumvane() ? QStringLiteral(":/Style/lumvane-dialog-styles.css")
+                                        : QStringLiteral(":/Style/dialog-styles.css"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray text = file.readAll();
+    const int end = text.indexOf('\0');
+    if (end >= 0)
+        text.truncate(end);
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+PresetNameCollisionDialog::PresetNameCollisionDialog(
+    QSharedPointer<Preset> preset, PresetGroup* group, QWidget* parent)
+    : QDialog(parent)
+    , m_ui(new Ui_PresetNameCollisionDialog)
+    , m_preset(std::move(preset))
+    , m_group(group)
+{
+    m_ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_ui->newNameLineEdit->setText(uniqueName());
+    setStyleSheet(dialogStyleSheet());
+
+    connect(m_ui->skipButton, &QPushButton::clicked, this, [this] { done(0); });
+    connect(m_ui->overwriteButton, &QPushButton::clicked, this, [this] { done(1); });
+    connect(m_ui->saveAsButton, &QPushButton::clicked, this, [this] { done(2); });
+    connect(m_ui->newNameLineEdit, &QLineEdit::textChanged, this, &PresetNameCollisionDialog::validateSaveAs);
+    validateSaveAs();
+}
+
+PresetNameCollisionDialog::~PresetNameCollisionDialog()
+{
+    delete m_ui;
+}
+
+QString PresetNameCollisionDialog::newName() const
+{
+    return m_ui->newNameLineEdit->text();
+}
+
+QString PresetNameCollisionDialog::uniqueName() const
+{
+    const QString base = m_preset ? m_preset->name(QString()) : QString();
+    for (qint64 n = 1;; ++n) {
+        const QString candidate = base + QLatin1Char(' ') + QString::number(n);
+        if (!isDuplicate(candidate))
+            return candidate;
+    }
+}
+
+bool PresetNameCollisionDialog::isDuplicate(const QString& name) const
+{
+    return m_group && !m_group->preset(name, QString()).isNull();
+}
+
+void PresetNameCollisionDialog::validateSaveAs()
+{
+    m_ui->saveAsButton->setEnabled(!isDuplicate(m_ui->newNameLineEdit->text()));
+}

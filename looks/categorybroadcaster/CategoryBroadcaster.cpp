@@ -1,0 +1,17 @@
+#include "CategoryBroadcaster.h"
+
+CategoryBroadcaster* CategoryBroadcaster::instance()
+{
+    static CategoryBroadcaster broadcaster;
+    return &broadcaster;
+}
+
+CategoryBroadcaster::CategoryBroadcaster(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void CategoryBroadcaster::setCurrentImagePresets(QSharedPointer<Preset> current, QSharedPointer<Preset> aiPicked)
+{
+    emit currentPresetsChanged(current, aiPicked);
+}
