@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -37,10 +38,34 @@ QByteArray readBuiltInFile(const QString& path)
     return bytes.size() > PresetSvgIconGenerator::kMaxFileBytes ? QByteArray() : bytes;
 }
 
+// True when the document links anything but itself or inline data: the
+// SVG renderer would read linked image files, and icon documents come from
+// preset files.
+bool referencesOutside(const QByteArray& document)
+{
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+            if (attribute.name() != QLatin1String("href"))
+                continue;
+            const QStringRef value = attribute.value().trimmed();
+            if (!value.startsWith(QLatin1String("data:")) && !value.startsWith(QLatin1Char('#')))
+                return true;
+        }
+    }
+    return false;
+}
+
 QPixmap render(const QByteArray& document, const QSize& size)
 {
     QPixmap pixmap(size);
     pixmap.fill(kTransparent);
+    if (referencesOutside(document)) {
+        qCWarning(lcPresetFile) << "Icon that links outside files ignored";
+        return pixmap;
+    }
     QSvgRenderer renderer(document);
     if (renderer.isValid()) {
         QPainter painter(&pixmap);

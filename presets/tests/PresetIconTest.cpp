@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -230,4 +232,33 @@ TEST(PresetIcon, RepresentationFor)
     const IconRepresentation none = preset->representationFor("Png");
     EXPECT_TRUE(none.format.isNull());
     EXPECT_TRUE(none.data.isNull());
+}
+
+TEST(PresetIcon, SvgIconsDrawNoOutsideFiles)
+{
+    // A red picture on disk and the same picture inline.
+    QTemporaryDir dir;
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString file = dir.filePath(QStringLiteral("red.png"));
+    ASSERT_TRUE(red.save(file));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+
+    const auto withImage = [](const QByteArray& href) {
+        return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                          "width=\"64\" height=\"64\"><image x=\"0\" y=\"0\" width=\"64\" height=\"64\" xlink:href=\"")
+            + href + "\"/></svg>";
+    };
+    const QImage linked
+        = picture(PresetSvgIconGenerator(withImage(QUrl::fromLocalFile(file).toEncoded()), QSize()).icon(), QIcon::Off);
+    const QImage plain = picture(PresetSvgIconGenerator(withImage(file.toUtf8()), QSize()).icon(), QIcon::Off);
+    const QImage inlined
+        = picture(PresetSvgIconGenerator(withImage("data:image/png;base64," + png.toBase64()), QSize()).icon(),
+            QIcon::Off);
+    EXPECT_EQ(qAlpha(linked.pixel(32, 32)), 0);
+    EXPECT_EQ(qAlpha(plain.pixel(32, 32)), 0);
+    EXPECT_EQ(inlined.pixel(32, 32), QColor(Qt::red).rgba());
 }
