@@ -581,11 +581,11 @@ std::vector<PresetSource> basisPresets()
         { 4, "Increased Details", "Soft photos: strong sharpening and local contrast, noise removal that keeps detail",
           layer0([](VXMParams& p) {
               p.shrp_scal_1 = 0.7f;
-              p.iSharpenThreshold = 3; // smooth areas and noise stay as they are
+              p.iSharpenThreshold = 4; // smooth areas and noise stay as they are
               p.bLocalContrast = true;
               p.iLocalContrast = 14;
               p.iHighlightPreservation = 60;
-              noise(p, 1, -5, 3);
+              noise(p, 1, 0, 3);
           }) },
         { 4, "Noise Buster", "High-ISO photos: strong noise removal, sharpening kept low",
           layer0([](VXMParams& p) {
