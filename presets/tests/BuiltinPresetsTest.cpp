@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 using namespace PresetTest;
@@ -265,6 +266,32 @@ TEST_F(BuiltinPresets, PresetsKeepTheirPromises)
         EXPECT_TRUE(p->params(3)->bGroupFinishing) << p->name().toStdString();
         EXPECT_TRUE(*p->params(0) == *core->presets().at(i)->params(0)) << p->name().toStdString();
     }
+
+    // Beyond these, photographs get halos, blown highlights round bright
+    // objects, sharpened noise or a large jump in brightness.
+    for (const QString& file : BuiltInPresets::files()) {
+        const PresetFile read = PresetFile::fromFile(file, true, true);
+        ASSERT_EQ(read.groups().size(), 1) << file.toStdString();
+        std::unique_ptr<PresetGroup> group(read.groups().at(0));
+        for (const PresetPtr& p : group->presets()) {
+            const std::string what = file.toStdString() + " " + p->name().toStdString();
+            const VXMParams& l = *p->params(0);
+            if (l.bLocalContrast) {
+                EXPECT_LE(l.iLocalContrast, 20) << what;
+            }
+            EXPECT_LE(l.shrp_scal_1, 0.7f) << what;
+            const VXMParams& f = *p->params(3);
+            if (f.bGroupFinishing && f.bFinishExposure) {
+                EXPECT_LE(std::abs(f.iFinishExposure), 2) << what;
+            }
+        }
+    }
+
+    const std::unique_ptr<PresetGroup> lifestyle = readGroup("lifestyle");
+    const PresetPtr soft = lifestyle->preset(QStringLiteral("Soft Color"), QStringLiteral("en"));
+    ASSERT_TRUE(soft);
+    const VXMParams& muted = *soft->params(3);
+    EXPECT_TRUE(muted.bGroupFinishing && muted.bFinishVibrancy && muted.iFinishVibrancy < 0) << "colours muted";
 
     const std::unique_ptr<PresetGroup> basis = readGroup("basis");
     const PresetPtr bw = basis->preset(QStringLiteral("Classic B&W"), QStringLiteral("en"));

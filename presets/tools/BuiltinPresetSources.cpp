@@ -308,7 +308,7 @@ std::vector<PresetSource> scenePresets()
         { 60, "Auto Lumvane", "Any scene: the automatic correction on its own, nothing added", layer0([](VXMParams&) { }) },
         { 51, "Landscape", "Daylight landscape: more vibrancy and local contrast, bluer sky, livelier foliage",
           layer0([](VXMParams& p) {
-              scenery(p, 55, 18);
+              scenery(p, 55, 12);
               p.fContrast = 0.3f;
               sky(p, kSkyCerulean, 30);
               foliage(p, kGreenMax, 15, kBrownAutumn, 10);
@@ -327,7 +327,7 @@ std::vector<PresetSource> scenePresets()
           }) },
         { 52, "Landscape - Winter", "Snow scene: neutral white snow without a blue cast, kept bright, crisp detail",
           layer0([](VXMParams& p) {
-              scenery(p, 30, 15);
+              scenery(p, 30, 12);
               exposure(p, 2, 85);
               p.tintMethod = 0;
               p.fTintScale = 0.6f;
@@ -352,11 +352,12 @@ std::vector<PresetSource> scenePresets()
           }) },
         { 8, "People - White Background", "People on white: a clean high-key background, faces not darkened, soft depth",
           layer0([](VXMParams& p) {
-              exposure(p, 1, 50);
+              exposure(p, 1, 85);
               p.fContrast = 0.1f;
               p.iHighlightPreservation = 25;
               p.fTintScale = 0.6f;
               retouch(p, Retouch().withSmooth(20).withBlemish(20).withShine(20).withTeeth(15).withEyes(20));
+              p.skinDepthBias = 3; // brighter skin
           }) },
         { 4, "People - Dark Background", "People on dark: faces exposed by the skin, the dark background left dark",
           layer0([](VXMParams& p) {
@@ -389,7 +390,7 @@ std::vector<PresetSource> scenePresets()
           }) },
         { 57, "Animals", "Animals: fur and feather detail, a little more colour, no skin or face tools",
           layer0([](VXMParams& p) {
-              scenery(p, 25, 15);
+              scenery(p, 25, 12);
               p.shrp_scal_1 = 0.6f;
               noise(p, 1, 0, 3);
           }) },
@@ -411,8 +412,9 @@ std::vector<PresetSource> scenePresets()
           }) },
         { 91, "Underwater", "Underwater: strong blue-green cast removal, haze cut with contrast, colour restored",
           layer0([](VXMParams& p) {
-              scenery(p, 45, 22);
+              scenery(p, 45, 14);
               exposure(p, 2, 85);
+              p.iHighlightPreservation = 60;
               p.tintMethod = 3;
               p.fTintScale = 1.2f;
               p.fContrast = 0.35f;
@@ -420,7 +422,7 @@ std::vector<PresetSource> scenePresets()
           }) },
         { 100, "Black & White Image", "A black-and-white original: tone and detail only, no colour added or removed",
           layer0([](VXMParams& p) {
-              scenery(p, 0, 20);
+              scenery(p, 0, 12);
               p.TCCOn = false;
               p.tintOn = false;
               p.fContrast = 0.3f;
@@ -526,7 +528,7 @@ std::vector<PresetSource> finishPresets()
         { "Groups, finished: a little warmth and vibrance",
           Finish().withTemp(5).withVibrance(8) },
         { "Babies, finished: warm, soft and slightly bright",
-          Finish().withTemp(8).withExposure(3).withContrast(-8) },
+          Finish().withTemp(8).withExposure(1).withContrast(-8) },
         { "Animals, finished: more contrast and vibrance for fur and eyes",
           Finish().withContrast(12).withVibrance(10) },
         { "Food, finished: warmer and more saturated",
@@ -578,10 +580,12 @@ std::vector<PresetSource> basisPresets()
           }) },
         { 4, "Increased Details", "Soft photos: strong sharpening and local contrast, noise removal that keeps detail",
           layer0([](VXMParams& p) {
-              p.shrp_scal_1 = 0.9f;
+              p.shrp_scal_1 = 0.7f;
+              p.iSharpenThreshold = 4; // smooth areas and noise stay as they are
               p.bLocalContrast = true;
-              p.iLocalContrast = 25;
-              noise(p, 1, -5, 3);
+              p.iLocalContrast = 14;
+              p.iHighlightPreservation = 60;
+              noise(p, 1, 0, 3);
           }) },
         { 4, "Noise Buster", "High-ISO photos: strong noise removal, sharpening kept low",
           layer0([](VXMParams& p) {
@@ -602,7 +606,7 @@ std::vector<PresetSource> basisPresets()
                   p.TCCOn = false;
                   p.fContrast = 0.3f;
                   p.bLocalContrast = true;
-                  p.iLocalContrast = 15;
+                  p.iLocalContrast = 12;
               },
               Finish().withSaturation(-100).withContrast(15)) },
     };
@@ -618,15 +622,16 @@ std::vector<PresetSource> landscapePresets()
           }) },
         { 12, "Midafternoon", "Harsh midday sun: highlights held, depth eased, more vibrancy and local contrast",
           layer0([](VXMParams& p) {
-              scenery(p, 35, 15);
+              scenery(p, 35, 12);
               p.iHighlightPreservation = 80;
               p.fContrast = 0.1f;
               p.iBlackEnhance = 10;
           }) },
         { 12, "Outdoor Sunlight", "Sunny scenes: vivid colour, strong local contrast, deeper blue sky",
           layer0([](VXMParams& p) {
-              scenery(p, 40, 18);
+              scenery(p, 40, 14);
               p.fContrast = 0.25f;
+              p.iHighlightPreservation = 60;
               sky(p, kSkyCerulean, 30);
           }) },
         { 13, "Magic Hour", "Golden hour: warm light kept, warm hues enriched, sunset sky",
@@ -638,13 +643,13 @@ std::vector<PresetSource> landscapePresets()
           }) },
         { 14, "Blue Sky", "Skies: a deep blue sky as with a polariser, more vibrancy and depth",
           layer0([](VXMParams& p) {
-              scenery(p, 40, 15);
+              scenery(p, 40, 12);
               p.fContrast = 0.3f;
               sky(p, kSkyRoyal, 60);
           }) },
         { 15, "Fields of Color", "Colourful fields: vivid fidelity, strong vibrancy, lush greens and browns",
           layer0([](VXMParams& p) {
-              scenery(p, 80, 15);
+              scenery(p, 80, 12);
               fidelity(p, 1, 35);
               foliage(p, kGreenMax, 35, kBrownAutumn, 25);
           }) },
@@ -656,8 +661,9 @@ std::vector<PresetSource> landscapePresets()
           }) },
         { 16, "Sunny Desert Booster", "Deserts and dry land: warm earth tones, blue sky, strong local contrast",
           layer0([](VXMParams& p) {
-              scenery(p, 40, 20);
+              scenery(p, 40, 14);
               p.fContrast = 0.3f;
+              p.iHighlightPreservation = 60;
               p.fTintScale = 0.2f;
               split(p, 25, 10);
               foliage(p, kGreenGoldenrod, 15, kBrownClay, 40);
@@ -675,15 +681,17 @@ std::vector<PresetSource> lifestylePresets()
               p.iTCC = 25;
               sky(p, kSkyCerulean, 15);
           }) },
-        { 22, "Soft Color", "Pastel mood: colours muted, depth eased, a soft glow",
-          layer0([](VXMParams& p) {
-              p.iTCC = 5;
-              p.fContrast = 0.1f;
-              diffusion(p, 20);
-          }) },
+        { 22, "Soft Color", "Pastel mood: colours muted, depth eased, shadows opened, a soft glow",
+          withFinishing(
+              [](VXMParams& p) {
+                  p.iTCC = 5;
+                  p.fContrast = 0.1f;
+                  diffusion(p, 25);
+              },
+              Finish().withVibrance(-60).withSaturation(-12).withExposure(1).withContrast(-12).withShadows(10)) },
         { 23, "City at Night", "City lights at night: lights protected, blacks deepened, noise removed, colours kept",
           layer0([](VXMParams& p) {
-              scenery(p, 30, 15);
+              scenery(p, 30, 12);
               exposure(p, 0, 35);
               p.fTintScale = 0.15f;
               p.iHighlightPreservation = 70;
@@ -693,7 +701,7 @@ std::vector<PresetSource> lifestylePresets()
         { 24, "Social Media Makeover", "Selfies to share: punchy colour and detail, gentle smoothing, brighter eyes and teeth",
           layer0([](VXMParams& p) {
               p.bLocalContrast = true;
-              p.iLocalContrast = 15;
+              p.iLocalContrast = 12;
               p.fContrast = 0.25f;
               retouch(p, Retouch().withSmooth(25).withBlemish(25).withShine(25).withTeeth(20).withEyes(25));
               p.iTCC = 35;
@@ -714,8 +722,9 @@ std::vector<PresetSource> lifestylePresets()
           }) },
         { 26, "Picture Postcard", "Travel views: vivid colour, blue sky, strong local contrast",
           layer0([](VXMParams& p) {
-              scenery(p, 60, 20);
+              scenery(p, 60, 14);
               p.fContrast = 0.3f;
+              p.iHighlightPreservation = 60;
               sky(p, kSkyCerulean, 40);
           }) },
         { 26, "Vacation Photos", "Holiday snapshots: more colour and sky, skin-aware exposure, the lightest smoothing",
@@ -777,7 +786,7 @@ std::vector<PresetSource> portraitPresets()
               p.shrp_scal_1 = 0.6f;
               p.fContrast = 0.3f;
               p.bLocalContrast = true;
-              p.iLocalContrast = 15;
+              p.iLocalContrast = 12;
           }) },
     };
 }
@@ -786,24 +795,24 @@ std::vector<PresetSource> catPresets()
 {
     return {
         { 41, "Spooky Cat", "Cats, spooky: dark, cool and contrasty, colour drained",
-          withFinishing([](VXMParams& p) { scenery(p, 10, 20); },
-                        Finish().withTemp(-25).withBlacks(-15).withExposure(-5).withVibrance(-30).withContrast(25)) },
+          withFinishing([](VXMParams& p) { scenery(p, 10, 14); },
+                        Finish().withTemp(-60).withBlacks(-8).withExposure(-2).withSaturation(-40).withContrast(25)) },
         { 42, "Kitty Cat", "Cats, cute: soft, warm and bright with a gentle glow",
           withFinishing(
               [](VXMParams& p) {
                   scenery(p, 20, 8);
                   p.fContrast = 0.1f;
                   p.shrp_scal_1 = 0.3f;
-                  diffusion(p, 20);
+                  diffusion(p, 30);
               },
-              Finish().withTemp(10).withShadows(10)) },
+              Finish().withTemp(15).withExposure(2).withShadows(10).withContrast(-8)) },
         { 43, "Space Cat", "Cats, otherworldly: cool and vivid, magenta cast, strong local contrast",
           withFinishing(
               [](VXMParams& p) {
-                  scenery(p, 60, 25);
-                  split(p, -20, 40);
+                  scenery(p, 60, 15);
+                  split(p, 0, 40);
               },
-              Finish().withTemp(-20).withTint(15).withContrast(10)) },
+              Finish().withTemp(-50).withTint(30).withSaturation(15).withContrast(10)) },
         { 44, "Neighbor\u2019s Cat", "Cats, everyday: the automatic correction with fur detail",
           layer0([](VXMParams& p) {
               scenery(p, 25, 12);
@@ -813,8 +822,9 @@ std::vector<PresetSource> catPresets()
         { 45, "Alley Cat", "Cats, gritty: hard local contrast and sharpening, colours muted",
           withFinishing(
               [](VXMParams& p) {
-                  scenery(p, 10, 35);
-                  p.shrp_scal_1 = 0.8f;
+                  scenery(p, 10, 20);
+                  p.shrp_scal_1 = 0.6f;
+                  p.iSharpenThreshold = 3;
                   p.fContrast = 0.3f;
               },
               Finish().withSaturation(-30).withContrast(20).withBlacks(-10)) },
@@ -827,12 +837,13 @@ std::vector<PresetSource> catPresets()
                   exposure(p, 2, 95);
                   noise(p, 2, 5, 0);
               },
-              Finish().withShadows(25).withExposure(5)) },
+              Finish().withShadows(15)) },
         { 47, "Tom Cat", "Cats, bold: punchy depth, vibrancy and detail",
           layer0([](VXMParams& p) {
-              scenery(p, 50, 20);
+              scenery(p, 50, 14);
               p.fContrast = 0.4f;
-              p.shrp_scal_1 = 0.7f;
+              p.shrp_scal_1 = 0.6f;
+              p.iHighlightPreservation = 60;
           }) },
     };
 }
