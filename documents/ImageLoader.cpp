@@ -381,14 +381,23 @@ void ImageLoader::upgradePlatformToFullRes(SharedVxmImage image)
                   }
                   QVXMPlatform* old = image->platform();
                   image->setPlatform(platform);
-                  if (old) {
-                      // A preview correction that already took the old
-                      // platform finishes on it first.
-                      const QFuture<void> busy = m_lowResApplications.contains(image)
-                          ? m_lowResApplications.value(image).future
-                          : AsyncFuture::finished();
-                      AsyncFuture::observe(settled(busy, this)).subscribe(this, [old] { old->deleteLater(); });
-                  }
+                  // A preview correction that already took the old platform
+                  // finishes on it first; then edits made since the upgrade
+                  // began reach the new platform.
+                  const QFuture<void> busy = m_lowResApplications.contains(image)
+                      ? m_lowResApplications.value(image).future
+                      : AsyncFuture::finished();
+                  AsyncFuture::observe(settled(busy, this)).subscribe(this, [this, image, old, upgrade] {
+                      if (old)
+                          old->deleteLater();
+                      const VxmImage::LoadStatus now = image->loadStatus();
+                      const QSharedPointer<Preset> current = image->preset();
+                      if ((now == VxmImage::LOADED || now == VxmImage::READY) && current
+                          && !upgrade->stack->IsEqual(current->paramsStack())) {
+                          applyLowResCorrections(image);
+                          applyFullResCorrections(image);
+                      }
+                  });
                   image->setAvailableImages(
                       image->availableImages() | VxmImage::ORIGINAL_FULLRES | VxmImage::CORRECTED_FULLRES);
                   // The preview original too: without a display profile it
@@ -407,12 +416,6 @@ void ImageLoader::upgradePlatformToFullRes(SharedVxmImage image)
                       if (const QSharedPointer<Preset> category
                           = m_presetManager->presetForCategory(image->detectedClass().sceneClass))
                           image->setPreset(category, QString(), NO_PUSH);
-                  }
-                  // Edits made while the new platform loaded reach it now.
-                  const QSharedPointer<Preset> preset = image->preset();
-                  if (preset && !upgrade->stack->IsEqual(preset->paramsStack())) {
-                      applyLowResCorrections(image);
-                      applyFullResCorrections(image);
                   }
                   return AsyncFuture::finished();
               });
