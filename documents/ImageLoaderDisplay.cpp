@@ -32,7 +32,19 @@ QFuture<void> ImageLoader::loadForDisplay(SharedVxmImage image)
     const auto self = std::make_shared<QFuture<void>>();
     const AsyncFuture::Observable<void> chain
         = AsyncFuture::observe(start)
-              .subscribe(this, [this, image] { return load(image); })
+              .subscribe(this,
+                  [this, image, self] {
+                      // A display unload took the chain before its load
+                      // began: the load is stopped as a waiting task is.
+                      const bool taken
+                          = !(m_displayLoads.contains(image) && m_displayLoads.value(image).future() == *self);
+                      const VxmImage::LoadStatus status = image->loadStatus();
+                      if (taken && status != VxmImage::LOADED && status != VxmImage::READY) {
+                          onLoadCanceled(image);
+                          return AsyncFuture::canceled();
+                      }
+                      return load(image);
+                  })
               .subscribe(this,
                   [this, image] {
                       if (image->loadStatus() != VxmImage::LOADED)

@@ -225,6 +225,24 @@ TEST_F(LoaderScheduling, ALoadStoppedBeforeItRanCanBeLoadedAgain)
     }
 }
 
+TEST_F(LoaderScheduling, AnImageUnloadedBeforeItsLoadBeganIsNotLoaded)
+{
+    const SharedVxmImage image = makeImage("flipped.jpg");
+    const QFuture<void> shown = m_loader->loadForDisplay(image);
+    const QFuture<void> gone = m_loader->unloadForDisplay(image);
+    ASSERT_TRUE(waitFor(gone));
+    EXPECT_FALSE(gone.isCanceled());
+    EXPECT_TRUE(shown.isCanceled());
+    EXPECT_EQ(m_script.totalLoads(), 0);
+    EXPECT_EQ(image->loadStatus(), VxmImage::LOAD_FAILED);
+    EXPECT_EQ(image->platform(), nullptr);
+    EXPECT_TRUE(m_loader->imagesInCache().isEmpty());
+
+    ASSERT_TRUE(waitFor(m_loader->loadForDisplay(image)));
+    EXPECT_EQ(image->loadStatus(), VxmImage::READY);
+    EXPECT_EQ(m_script.totalLoads(), 1);
+}
+
 TEST_F(LoaderScheduling, PendingPrioritiesBelowOneCountAsNone)
 {
     QThreadPool::globalInstance()->setMaxThreadCount(1);
