@@ -78,12 +78,22 @@ public:
 
     // ---- Display loading, corrections, unloading ---------------------------
 
+    // Load, synchronisation and models, once per image at a time (a second
+    // call returns the running chain's future). Starts after a display
+    // unload in progress; a chain that ended cancelled is never reused.
     QFuture<void> loadForDisplay(SharedVxmImage image);
     // A finished future when a low-resolution correction of the image is in
     // flight (its end re-runs it when the stack changed meanwhile).
     QFuture<void> applyLowResCorrections(SharedVxmImage image);
     void applyFullResCorrections(SharedVxmImage image);
+    // Stops the image's correction handlers at once, waits for its
+    // corrections in flight, then marks it UNLOADED and releases its
+    // platform (cleanPlatform) or copies its images out of engine memory.
+    // Corrections started meanwhile are forgotten.
     QFuture<void> unload(SharedVxmImage image, bool cleanPlatform);
+    // Stops a load that has not begun, waits for the display load and
+    // reload, removes the models and unloads with the platform. Once its
+    // future has ended the image can be loaded for display again.
     QFuture<void> unloadForDisplay(SharedVxmImage image);
     // Queues the image for unloading; the oldest queued images are
     // unloaded for display while more than the limit wait.
