@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QWeakPointer>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,33 @@ ImageLoader::ImageLoader(bool lowResOnly, QObject* parent)
 {
 }
 
+QVXMPlatform* ImageLoader::makePlatform(QVXMPlatform::Modes modes, QObject* parent) const
+{
+    if (m_platformFactory)
+        return m_platformFactory(modes, parent);
+    return new QVXMPlatform(modes, parent);
+}
+
+int ImageLoader::maxPendingPriority() const
+{
+    int highest = 0;
+    for (auto it = m_pendingLoads.constBegin(); it != m_pendingLoads.constEnd(); ++it)
+        highest = std::max(highest, it.key()->loadPriority());
+    return highest;
+}
+
+QList<SharedVxmImage> ImageLoader::imagesInCache() const
+{
+    QSet<SharedVxmImage> cached = m_displayedImages;
+    for (auto it = m_displayLoads.constBegin(); it != m_displayLoads.constEnd(); ++it)
+        cached.insert(it.key());
+    for (auto it = m_displayReloads.constBegin(); it != m_displayReloads.constEnd(); ++it)
+        cached.insert(it.key());
+    for (const SharedVxmImage& queued : m_unloadQueue)
+        cached.remove(queued);
+    return cached.values();
+}
+
 ImageLoader::~ImageLoader()
 {
     for (const CorrectionsApplication& a : qAsConst(m_lowResApplications))
@@ -61,7 +89,7 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
     if (!image->platform()) {
         const QVXMPlatform::Modes modes = m_lowResOnly ? QVXMPlatform::Modes(QVXMPlatform::LOWRES_ONLY)
                                                        : QVXMPlatform::Modes();
-        image->setPlatform(new QVXMPlatform(modes, image.data()));
+        image->setPlatform(makePlatform(modes, image.data()));
     }
     if (!image->detector())
         image->setDetector(QVXMPlatform::defaultDetector(), image->needsPostprocessBGinDetector());
@@ -89,18 +117,31 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
         return 0;
     };
     const auto started = m_taskManager.startTask(image->loadPriority(), task);
-    m_pendingLoads.insert(image, started.second);
+    const QString id = started.second;
+    m_pendingLoads.insert(image, id);
+    // Only this task's own entry is removed: a later load of the image has
+    // an id of its own.
+    const auto forget = [this, image, id] {
+        if (m_pendingLoads.value(image) == id)
+            m_pendingLoads.remove(image);
+    };
 
     return AsyncFuture::observe(started.first)
         .subscribe(
-            this, [this, image, sceneClass](int result) { onLoadFinished(image, result, *sceneClass); },
-            [this, image] { onLoadCanceled(image); })
+            this,
+            [this, image, sceneClass, forget](int result) {
+                forget();
+                onLoadFinished(image, result, *sceneClass);
+            },
+            [this, image, forget] {
+                forget();
+                onLoadCanceled(image);
+            })
         .future();
 }
 
 void ImageLoader::onLoadFinished(SharedVxmImage image, int result, std::optional<int> sceneClass)
 {
-    m_pendingLoads.remove(image);
     QVXMPlatform* platform = image->platform();
     if (result != 0 || !platform) {
         qWarning().noquote() << QStringLiteral("vxmplatform can't load image from ")
@@ -132,7 +173,6 @@ void ImageLoader::onLoadFinished(SharedVxmImage image, int result, std::optional
 
 void ImageLoader::onLoadCanceled(SharedVxmImage image)
 {
-    m_pendingLoads.remove(image);
     cleanImagePlatform(image);
     image->setLoadStatus(VxmImage::LOAD_FAILED);
 }
@@ -189,46 +229,62 @@ void ImageLoader::startRawSync(SharedVxmImage image)
 
 QFuture<void> ImageLoader::startCorrectionsSync(SharedVxmImage image)
 {
-    const QWeakPointer<VxmImage> weak = image;
-    m_correctionsSyncConnections.insert(image,
-        connect(
-            image.data(), &VxmImage::requestStateChange, this,
-            [this, weak](SharedVxmImageState, VxmImage::StateProperties props) {
-                const SharedVxmImage strong = weak.toStrongRef();
-                if (!strong || !props.testFlag(VxmImage::CORRECTIONS))
-                    return;
-                AsyncFuture::observe(applyLowResCorrections(strong)).subscribe(this, [this, strong] {
+    // One set of handlers per image: a second set would run every request
+    // twice (and upgrade a platform twice).
+    if (!m_correctionsSyncConnections.contains(image)) {
+        const QWeakPointer<VxmImage> weak = image;
+        m_correctionsSyncConnections.insert(image,
+            connect(
+                image.data(), &VxmImage::requestStateChange, this,
+                [this, weak](SharedVxmImageState, VxmImage::StateProperties props) {
+                    const SharedVxmImage strong = weak.toStrongRef();
+                    if (!strong || !props.testFlag(VxmImage::CORRECTIONS))
+                        return;
+                    AsyncFuture::observe(applyLowResCorrections(strong)).subscribe(this, [this, strong] {
+                        applyFullResCorrections(strong);
+                    });
+                },
+                Qt::QueuedConnection));
+        m_correctionsSyncConnections.insert(image,
+            connect(
+                image.data(), &VxmImage::requestSfbFacesChange, this,
+                [this, weak](QList<VXM_FACE>) {
+                    const SharedVxmImage strong = weak.toStrongRef();
+                    if (!strong)
+                        return;
+                    const QSharedPointer<Preset> preset = strong->preset();
+                    if (!preset || !dependsOnFacelist(preset->params(0)))
+                        return;
+                    applyLowResCorrections(strong);
                     applyFullResCorrections(strong);
-                });
-            },
-            Qt::QueuedConnection));
-    m_correctionsSyncConnections.insert(image,
-        connect(
-            image.data(), &VxmImage::requestSfbFacesChange, this,
-            [this, weak](QList<VXM_FACE>) {
-                const SharedVxmImage strong = weak.toStrongRef();
-                if (!strong)
-                    return;
-                const QSharedPointer<Preset> preset = strong->preset();
-                if (!preset || !dependsOnFacelist(preset->params(0)))
-                    return;
-                applyLowResCorrections(strong);
-                applyFullResCorrections(strong);
-            },
-            Qt::QueuedConnection));
-    m_correctionsSyncConnections.insert(image,
-        connect(
-            image.data(), &VxmImage::requestShouldComputeFullResChange, this,
-            [this, weak](bool shouldCompute) {
-                if (const SharedVxmImage strong = weak.toStrongRef())
-                    onShouldComputeFullResChanged(strong, shouldCompute);
-            },
-            Qt::QueuedConnection));
+                },
+                Qt::QueuedConnection));
+        m_correctionsSyncConnections.insert(image,
+            connect(
+                image.data(), &VxmImage::requestShouldComputeFullResChange, this,
+                [this, weak](bool shouldCompute) {
+                    if (const SharedVxmImage strong = weak.toStrongRef())
+                        onShouldComputeFullResChanged(strong, shouldCompute);
+                },
+                Qt::QueuedConnection));
+    }
 
     applyFullResCorrections(image);
     return AsyncFuture::observe(applyLowResCorrections(image))
-        .subscribe(this, [image] { image->setLoadStatus(VxmImage::READY); })
+        .subscribe(this,
+            [image] {
+                // An unload that began meanwhile has the last word.
+                if (image->loadStatus() == VxmImage::LOADED)
+                    image->setLoadStatus(VxmImage::READY);
+            })
         .future();
+}
+
+void ImageLoader::disconnectCorrectionsSync(SharedVxmImage image)
+{
+    for (const QMetaObject::Connection& c : m_correctionsSyncConnections.values(image))
+        disconnect(c);
+    m_correctionsSyncConnections.remove(image);
 }
 
 void ImageLoader::onShouldComputeFullResChanged(SharedVxmImage image, bool shouldCompute)
@@ -244,7 +300,10 @@ void ImageLoader::onShouldComputeFullResChanged(SharedVxmImage image, bool shoul
 }
 
 // The preview-only platform of an image is replaced by one that also keeps
-// the full-size original, once the image's pending work has settled.
+// the full-size original, once the image's pending work has settled. The
+// new platform is installed on the loader's thread and only after a
+// successful load; the old one is deleted once the preview correction that
+// may still use it has ended.
 void ImageLoader::upgradePlatformToFullRes(SharedVxmImage image)
 {
     if (m_displayUnloads.contains(image))
@@ -258,18 +317,33 @@ void ImageLoader::upgradePlatformToFullRes(SharedVxmImage image)
     if (m_fullResApplications.contains(image))
         pending << m_fullResApplications.value(image).future;
 
-    auto fresh = std::make_shared<QVXMPlatform*>(nullptr);
-    const AsyncFuture::Observable<void> chain
-        = AsyncFuture::allSettled(pending, this)
+    struct Upgrade {
+        QVXMPlatform* platform = nullptr;
+        std::shared_ptr<QVXMParams> stack;
+    };
+    auto upgrade = std::make_shared<Upgrade>();
+    const QFuture<void> ready = settled(AsyncFuture::allSettled(pending, this).future(), this);
+    const AsyncFuture::Observable<void> upgraded
+        = AsyncFuture::observe(ready)
               .subscribe(this,
-                  [image, fresh]() -> QFuture<int> {
-                      *fresh = new QVXMPlatform(QVXMPlatform::Modes(), image.data());
-                      QVXMPlatform* platform = *fresh;
+                  [this, image, upgrade]() -> QFuture<int> {
+                      const VxmImage::LoadStatus status = image->loadStatus();
+                      const QSharedPointer<Preset> preset = image->preset();
+                      // An earlier upgrade may have done the work; an image
+                      // that went away meanwhile is not raised.
+                      if (image->availableImages().testFlag(VxmImage::ORIGINAL_FULLRES)
+                          || (status != VxmImage::LOADED && status != VxmImage::READY) || !preset
+                          || m_displayUnloads.contains(image))
+                          return AsyncFuture::finished(0);
+                      upgrade->platform = makePlatform(QVXMPlatform::Modes(), image.data());
+                      upgrade->stack = std::make_shared<QVXMParams>(
+                          static_cast<const QVXMParams*>(preset->paramsStack()));
+                      QVXMPlatform* platform = upgrade->platform;
                       const QSharedPointer<VXMRAWParams> raw = image->rawParams();
-                      const auto rawCopy = raw ? std::make_shared<VXMRAWParams>(*raw) : std::shared_ptr<VXMRAWParams>();
+                      const auto rawCopy
+                          = raw ? std::make_shared<VXMRAWParams>(*raw) : std::shared_ptr<VXMRAWParams>();
                       const QList<VXM_FACE> faces = image->sfbFaces();
-                      const auto stack = std::make_shared<QVXMParams>(
-                          static_cast<const QVXMParams*>(image->preset()->paramsStack()));
+                      const std::shared_ptr<QVXMParams> stack = upgrade->stack;
                       return Executor::run([image, platform, rawCopy, faces, stack]() -> int {
                           qDebug().noquote() << QStringLiteral("toFullRes=\"%1\"").arg(image->filePath());
                           const int code = platform->loadImageFromFile(QDir::toNativeSeparators(image->filePath()),
@@ -289,34 +363,47 @@ void ImageLoader::upgradePlatformToFullRes(SharedVxmImage image)
                           return 0;
                       });
                   })
-              .subscribe(this, [this, image, fresh](int code) -> QFuture<void> {
-                  QVXMPlatform* platform = *fresh;
-                  if (code != 0) {
-                      qDebug().noquote()
-                          << QStringLiteral("Could not upgrade platform to full res. Image=\"%1\"").arg(image->filePath());
+              .subscribe(this, [this, image, upgrade](int code) -> QFuture<void> {
+                  QVXMPlatform* platform = upgrade->platform;
+                  if (!platform) {
+                      // Nothing was raised: done already, or not wanted any more.
+                      return image->availableImages().testFlag(VxmImage::ORIGINAL_FULLRES) ? AsyncFuture::finished()
+                                                                                            : AsyncFuture::canceled();
+                  }
+                  const VxmImage::LoadStatus status = image->loadStatus();
+                  if (code != 0 || (status != VxmImage::LOADED && status != VxmImage::READY)) {
+                      if (code != 0)
+                          qDebug().noquote() << QStringLiteral("Could not upgrade platform to full res. Image=\"%1\"")
+                                                    .arg(image->filePath());
                       // The image keeps the platform that holds its pixels.
                       delete platform;
                       return AsyncFuture::canceled();
                   }
                   QVXMPlatform* old = image->platform();
                   image->setPlatform(platform);
-                  if (old) {
-                      // A preview correction that already took the old
-                      // platform finishes on it first.
-                      const QFuture<void> busy = m_lowResApplications.contains(image)
-                          ? m_lowResApplications.value(image).future
-                          : AsyncFuture::finished();
-                      AsyncFuture::observe(settled(busy, this)).subscribe(this, [old] { old->deleteLater(); });
-                  }
-                  if (m_presetManager && image->needsCategoryPreset()) {
-                      if (const QSharedPointer<Preset> category
-                          = m_presetManager->presetForCategory(image->detectedClass().sceneClass))
-                          image->setPreset(category, QString(), NO_PUSH);
-                  }
+                  // A preview correction that already took the old platform
+                  // finishes on it first; then edits made since the upgrade
+                  // began reach the new platform.
+                  const QFuture<void> busy = m_lowResApplications.contains(image)
+                      ? m_lowResApplications.value(image).future
+                      : AsyncFuture::finished();
+                  AsyncFuture::observe(settled(busy, this)).subscribe(this, [this, image, old, upgrade] {
+                      if (old)
+                          old->deleteLater();
+                      const VxmImage::LoadStatus now = image->loadStatus();
+                      const QSharedPointer<Preset> current = image->preset();
+                      if ((now == VxmImage::LOADED || now == VxmImage::READY) && current
+                          && !upgrade->stack->IsEqual(current->paramsStack())) {
+                          applyLowResCorrections(image);
+                          applyFullResCorrections(image);
+                      }
+                  });
                   image->setAvailableImages(
                       image->availableImages() | VxmImage::ORIGINAL_FULLRES | VxmImage::CORRECTED_FULLRES);
-                  image->setImages(VxmImage::ImageTypes(
-                      VxmImage::ORIGINAL_FULLRES | VxmImage::CORRECTED_LOWRES | VxmImage::CORRECTED_FULLRES));
+                  // The preview original too: without a display profile it
+                  // shares the old platform's pixels.
+                  image->setImages(VxmImage::ImageTypes(VxmImage::ORIGINAL_LOWRES | VxmImage::ORIGINAL_FULLRES
+                      | VxmImage::CORRECTED_LOWRES | VxmImage::CORRECTED_FULLRES));
                   const VXMDetector* detector = image->detector();
                   const QVXMAIDetection detection = image->detectedClass();
                   qInfo().noquote() << QStringLiteral("Image '%1' detected as: %2 %3 %4")
@@ -325,8 +412,13 @@ void ImageLoader::upgradePlatformToFullRes(SharedVxmImage image)
                                                                                       : QStringLiteral("photo"))
                                            .arg(detection.sceneClass)
                                            .arg(detection.skinValue);
+                  if (m_presetManager && image->needsCategoryPreset()) {
+                      if (const QSharedPointer<Preset> category
+                          = m_presetManager->presetForCategory(image->detectedClass().sceneClass))
+                          image->setPreset(category, QString(), NO_PUSH);
+                  }
                   return AsyncFuture::finished();
               });
-    m_displayReloads.insert(image, chain);
+    m_displayReloads.insert(image, upgraded);
     qDebug().noquote() << QStringLiteral("m_displayReloads.insert=\"%1\"").arg(image->filePath());
 }

@@ -22,10 +22,12 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "AsyncFuture.h"
 #include "AsyncTaskManager.h"
+#include "QVXMPlatform.h"
 #include "VxmImage.h"
 
 class PresetManager;
@@ -42,6 +44,10 @@ public:
         QVXMParams* params = nullptr;
     };
 
+    // Makes the engine platform of a load or of an upgrade to full
+    // resolution, with the given modes and parent.
+    using PlatformFactory = std::function<QVXMPlatform*(QVXMPlatform::Modes modes, QObject* parent)>;
+
     // lowResOnly: platforms keep and correct the preview only.
     explicit ImageLoader(bool lowResOnly, QObject* parent = nullptr);
     ~ImageLoader() override;
@@ -49,6 +55,9 @@ public:
     void setMaxPendingUndloads(uint count) { m_maxPendingUnloads = count; }
     // The catalogue that picks category presets; null switches them off.
     void setPresetManager(PresetManager* manager) { m_presetManager = manager; }
+    // Replaces how platforms are made (tests give engine host doubles); an
+    // empty factory restores the engine host of the environment.
+    void setPlatformFactory(PlatformFactory factory) { m_platformFactory = std::move(factory); }
 
     // ---- Stages ------------------------------------------------------------
 
@@ -69,13 +78,26 @@ public:
 
     // ---- Display loading, corrections, unloading ---------------------------
 
+    // Load, synchronisation and models, once per image at a time (a second
+    // call returns the running chain's future). Starts after a display
+    // unload in progress; a chain that ended cancelled is never reused.
     QFuture<void> loadForDisplay(SharedVxmImage image);
     // A finished future when a low-resolution correction of the image is in
     // flight (its end re-runs it when the stack changed meanwhile).
     QFuture<void> applyLowResCorrections(SharedVxmImage image);
     void applyFullResCorrections(SharedVxmImage image);
+    // Stops the image's correction handlers at once, waits for its
+    // corrections in flight, then marks it UNLOADED and releases its
+    // platform (cleanPlatform) or copies its images out of engine memory.
+    // Corrections started meanwhile are forgotten.
     QFuture<void> unload(SharedVxmImage image, bool cleanPlatform);
+    // Stops a load that has not begun, waits for the display load and
+    // reload, removes the models and unloads with the platform. Once its
+    // future has ended the image can be loaded for display again.
     QFuture<void> unloadForDisplay(SharedVxmImage image);
+    // Queues the image for unloading; the oldest queued images are
+    // unloaded for display while more than the limit wait.
+    void unloadLater(SharedVxmImage image);
     void reloadRaw(SharedVxmImage image);
 
     void createImageModel(SharedVxmImage image);
@@ -84,6 +106,11 @@ public:
     static void cleanImagePlatform(SharedVxmImage image);
 
     int numPendingLoads() const { return m_pendingLoads.size(); }
+    // The highest load priority among pending loads; 0 when none is above 0.
+    int maxPendingPriority() const;
+    // Images displayed, being loaded for display or reloaded, each once,
+    // leaving out the images queued for unloading.
+    QList<SharedVxmImage> imagesInCache() const;
 
 signals:
     void lowResApplicationCountChanged(int numPending);
@@ -91,11 +118,20 @@ signals:
 private:
     void onLoadFinished(SharedVxmImage image, int result, std::optional<int> sceneClass);
     void onLoadCanceled(SharedVxmImage image);
-    QFuture<void> onLowResApplied(SharedVxmImage image);
+    // own: the deferred of the record that the ended task belongs to.
+    QFuture<void> onLowResApplied(SharedVxmImage image, AsyncFuture::Deferred<void> own);
     void onFullResProgress(SharedVxmImage image, int current, int total);
     void onShouldComputeFullResChanged(SharedVxmImage image, bool shouldCompute);
     void upgradePlatformToFullRes(SharedVxmImage image);
     void startImageModelSync(SharedVxmImage image);
+    QVXMPlatform* makePlatform(QVXMPlatform::Modes modes, QObject* parent) const;
+    // Settles once the image has no preview correction in flight, also one
+    // started while waiting.
+    QFuture<void> lowResSettled(SharedVxmImage image);
+    // Forgets the image's correction records and its progress connection;
+    // whoever waits on a record is released.
+    void dropCorrections(SharedVxmImage image);
+    void disconnectCorrectionsSync(SharedVxmImage image);
 
     QHash<SharedVxmImage, QMetaObject::Connection> m_rawSyncConnections;
     QMultiHash<SharedVxmImage, QMetaObject::Connection> m_correctionsSyncConnections;
@@ -113,4 +149,5 @@ private:
     QHash<SharedVxmImage, QString> m_pendingLoads;
     bool m_lowResOnly;
     PresetManager* m_presetManager = nullptr;
+    PlatformFactory m_platformFactory;
 };

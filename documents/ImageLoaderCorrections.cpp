@@ -12,6 +12,27 @@
 #include "QVXMParams.h"
 #include "QVXMPlatform.h"
 
+namespace {
+
+bool isLoaded(const SharedVxmImage& image)
+{
+    return image->loadStatus() == VxmImage::LOADED || image->loadStatus() == VxmImage::READY;
+}
+
+void logDetection(const SharedVxmImage& image)
+{
+    const VXMDetector* detector = image->detector();
+    const QVXMAIDetection detection = image->detectedClass();
+    qInfo().noquote() << QStringLiteral("Image '%1' detected as: %2 %3 %4")
+                             .arg(image->filePath())
+                             .arg(detector && detector->CartoonDetected ? QStringLiteral("clipart")
+                                                                        : QStringLiteral("photo"))
+                             .arg(detection.sceneClass)
+                             .arg(detection.skinValue);
+}
+
+} // namespace
+
 QFuture<void> ImageLoader::applyLowResCorrections(SharedVxmImage image)
 {
     if (m_lowResApplications.contains(image))
@@ -34,34 +55,37 @@ QFuture<void> ImageLoader::applyLowResCorrections(SharedVxmImage image)
         QVXMPlatform* platform = image->platform();
         if (!platform)
             return;
-        platform->applyCorrection(params.get(), image->detector(), image->detectedClass(), false);
+        QVXMParams copy(params.get());
+        platform->applyCorrection(&copy, image->detector(), image->detectedClass(), false);
     });
+    // The record's own deferred tells it apart from a later record of the
+    // image, should this one be dropped while its task runs.
+    const AsyncFuture::Deferred<void> own = record.deferred;
     const QFuture<void> chain = AsyncFuture::observe(task)
-                                    .subscribe(this, [this, image] { return onLowResApplied(image); })
+                                    .subscribe(this, [this, image, own] { return onLowResApplied(image, own); })
                                     .future();
     m_lowResApplications[image].future = chain;
     return chain;
 }
 
-QFuture<void> ImageLoader::onLowResApplied(SharedVxmImage image)
+QFuture<void> ImageLoader::onLowResApplied(SharedVxmImage image, AsyncFuture::Deferred<void> own)
 {
-    if (image->loadStatus() == VxmImage::UNLOADED) {
+    const auto it = m_lowResApplications.constFind(image);
+    if (it == m_lowResApplications.constEnd() || it->deferred.future() != own.future())
+        return AsyncFuture::finished(); // dropped by an unload
+    if (!isLoaded(image)) {
         qDebug() << "ImageLoader::applyLowResCorrections callback called with an unloaded image";
+        // Nothing will end this record later; it would absorb every request.
+        const CorrectionsApplication record = m_lowResApplications.take(image);
+        delete record.params;
+        emit lowResApplicationCountChanged(m_lowResApplications.size());
         return AsyncFuture::finished();
     }
     if (QVXMPlatform* platform = image->platform())
         platform->applyPhotoshopColorCorrection(false);
     image->setAvailableImages(image->availableImages() | VxmImage::CORRECTED_LOWRES);
     image->setImages(VxmImage::CORRECTED_LOWRES);
-
-    const VXMDetector* detector = image->detector();
-    const QVXMAIDetection detection = image->detectedClass();
-    qInfo().noquote() << QStringLiteral("Image '%1' detected as: %2 %3 %4")
-                             .arg(image->filePath())
-                             .arg(detector && detector->CartoonDetected ? QStringLiteral("clipart")
-                                                                        : QStringLiteral("photo"))
-                             .arg(detection.sceneClass)
-                             .arg(detection.skinValue);
+    logDetection(image);
 
     const CorrectionsApplication record = m_lowResApplications.take(image);
     const QSharedPointer<Preset> preset = image->preset();
@@ -83,15 +107,21 @@ void ImageLoader::applyFullResCorrections(SharedVxmImage image)
         return;
     QVXMPlatform* platform = image->platform();
     const QSharedPointer<Preset> preset = image->preset();
-    if (!platform || !preset)
+    // The engine reports nothing for a platform without an image: such an
+    // application would never end.
+    if (!platform || !preset || !platform->hasImage()) {
+        image->setAvailableImages(image->availableImages() & ~VxmImage::ImageTypes(VxmImage::CORRECTED_FULLRES));
         return;
+    }
 
     CorrectionsApplication record;
     record.params = new QVXMParams(preset->paramsStack());
     record.future = record.deferred.future();
     m_fullResApplications.insert(image, record);
 
-    if (!m_fullResProgressConnections.contains(image)) {
+    // A connection whose platform has gone is made again for the new one.
+    const auto connection = m_fullResProgressConnections.constFind(image);
+    if (connection == m_fullResProgressConnections.constEnd() || !*connection) {
         const QWeakPointer<VxmImage> weak = image;
         m_fullResProgressConnections.insert(image,
             connect(
@@ -113,8 +143,14 @@ void ImageLoader::applyFullResCorrections(SharedVxmImage image)
 
 void ImageLoader::onFullResProgress(SharedVxmImage image, int current, int total)
 {
-    if (image->loadStatus() == VxmImage::UNLOADED) {
+    if (!isLoaded(image)) {
         qDebug() << "ImageLoader::onFullResProgress  called with an unloaded image";
+        // The final report of an application left behind by an unload.
+        if (current >= total && m_fullResApplications.contains(image)) {
+            CorrectionsApplication record = m_fullResApplications.take(image);
+            delete record.params;
+            record.deferred.complete();
+        }
         return;
     }
     if (current < total || !m_fullResApplications.contains(image))
@@ -135,4 +171,20 @@ void ImageLoader::onFullResProgress(SharedVxmImage image, int current, int total
         applyFullResCorrections(image);
     }
     record.deferred.complete();
+}
+
+void ImageLoader::dropCorrections(SharedVxmImage image)
+{
+    if (m_lowResApplications.contains(image)) {
+        const CorrectionsApplication record = m_lowResApplications.take(image);
+        delete record.params;
+        emit lowResApplicationCountChanged(m_lowResApplications.size());
+    }
+    if (m_fullResApplications.contains(image)) {
+        CorrectionsApplication record = m_fullResApplications.take(image);
+        delete record.params;
+        record.deferred.complete();
+    }
+    if (m_fullResProgressConnections.contains(image))
+        disconnect(m_fullResProgressConnections.take(image));
 }

@@ -2,6 +2,8 @@
 // the image models themselves and the release of an image's platform.
 #include "ImageLoader.h"
 
+#include <memory>
+
 #include "ImageModel.h"
 #include "QVXMPlatform.h"
 
@@ -26,9 +28,23 @@ QFuture<void> ImageLoader::loadForDisplay(SharedVxmImage image)
         start = unloaded.future();
     }
 
+    // The chain's own future, for telling its entry apart from a later one.
+    const auto self = std::make_shared<QFuture<void>>();
     const AsyncFuture::Observable<void> chain
         = AsyncFuture::observe(start)
-              .subscribe(this, [this, image] { return load(image); })
+              .subscribe(this,
+                  [this, image, self] {
+                      // A display unload took the chain before its load
+                      // began: the load is stopped as a waiting task is.
+                      const bool taken
+                          = !(m_displayLoads.contains(image) && m_displayLoads.value(image).future() == *self);
+                      const VxmImage::LoadStatus status = image->loadStatus();
+                      if (taken && status != VxmImage::LOADED && status != VxmImage::READY) {
+                          onLoadCanceled(image);
+                          return AsyncFuture::canceled();
+                      }
+                      return load(image);
+                  })
               .subscribe(this,
                   [this, image] {
                       if (image->loadStatus() != VxmImage::LOADED)
@@ -47,13 +63,25 @@ QFuture<void> ImageLoader::loadForDisplay(SharedVxmImage image)
                       createImageModel(image);
                       image->setImages(VxmImage::CORRECTED_LOWRES);
                   })
-              .subscribe(this, [this, image] {
-                  m_displayLoads.remove(image);
+              .subscribe(this, [this, image, self] {
+                  if (m_displayLoads.contains(image) && m_displayLoads.value(image).future() == *self)
+                      m_displayLoads.remove(image);
                   m_displayedImages.insert(image);
               });
-    if (!chain.future().isFinished())
+    const QFuture<void> future = chain.future();
+    *self = future;
+    if (!future.isFinished()) {
         m_displayLoads.insert(image, chain);
-    return chain.future();
+        // A chain cut short (its load stopped before it ran) is dropped, so
+        // that the next display load of the image starts afresh.
+        AsyncFuture::observe(future).subscribe(
+            this, [] {},
+            [this, image, future] {
+                if (m_displayLoads.contains(image) && m_displayLoads.value(image).future() == future)
+                    m_displayLoads.remove(image);
+            });
+    }
+    return future;
 }
 
 void ImageLoader::createImageModel(SharedVxmImage image)
