@@ -87,17 +87,6 @@ public:
         return n;
     }
 
-    ~Helpers()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
-    }
-
 private:
     void loop()
     {
@@ -105,9 +94,7 @@ private:
             std::shared_ptr<Job> job;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-                if (m_queue.empty())
-                    return;
+                m_wake.wait(lock, [this] { return !m_queue.empty(); });
                 job = std::move(m_queue.front());
                 m_queue.pop_front();
             }
@@ -119,13 +106,14 @@ private:
     std::deque<std::shared_ptr<Job>> m_queue;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    bool m_stop = false;
 };
 
+// Never destroyed: objects destroyed at exit may still run bands, and the
+// waiting helpers end with the process.
 Helpers& helpers()
 {
-    static Helpers h;
-    return h;
+    static Helpers* h = new Helpers;
+    return *h;
 }
 
 } // namespace
