@@ -86,13 +86,12 @@ void sharpenSmallOf(const VXMIMAGE& image, float gain, float threshold, const st
     const int w = image.width;
     constexpr int strip = 1024;
     processBands(image, R, threads, [&](int y0, int y1, const BandRows& rows) {
-        std::vector<float> Y, T0, padded, H;
+        std::vector<float> Y, padded, H;
         for (int x0 = 0; x0 < w; x0 += strip) {
             const int x1 = std::min(w, x0 + strip);
             const int px0 = std::max(0, x0 - R), px1 = std::min(w, x1 + R);
             const int pw = px1 - px0, ph = (y1 - y0) + 2 * R, py0 = y0 - R;
             Y.resize(size_t(pw) * ph);
-            T0.resize(size_t(pw));
             padded.resize(size_t(pw) + 2 * R);
             H.resize(size_t(pw));
             for (int j = 0; j < ph; ++j)
