@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
+
+#include "RowBands.h"
 
 namespace {
 
@@ -95,6 +98,260 @@ struct FileCloser {
     }
 };
 
+// Compressed data kept in memory, in a vector that grows as needed.
+struct MemoryDestination {
+    jpeg_destination_mgr manager;
+    std::vector<uint8_t>* bytes;
+
+    size_t used() const { return bytes->size() - manager.free_in_buffer; }
+
+    static void init(j_compress_ptr c)
+    {
+        auto* d = reinterpret_cast<MemoryDestination*>(c->dest);
+        d->bytes->resize(size_t(1) << 16);
+        d->manager.next_output_byte = d->bytes->data();
+        d->manager.free_in_buffer = d->bytes->size();
+    }
+    static boolean grow(j_compress_ptr c)
+    {
+        auto* d = reinterpret_cast<MemoryDestination*>(c->dest);
+        const size_t full = d->bytes->size();
+        d->bytes->resize(full * 2);
+        d->manager.next_output_byte = d->bytes->data() + full;
+        d->manager.free_in_buffer = d->bytes->size() - full;
+        return TRUE;
+    }
+    static void term(j_compress_ptr c)
+    {
+        auto* d = reinterpret_cast<MemoryDestination*>(c->dest);
+        d->bytes->resize(d->used());
+    }
+    void attach(j_compress_ptr c, std::vector<uint8_t>* out)
+    {
+        bytes = out;
+        manager.init_destination = init;
+        manager.empty_output_buffer = grow;
+        manager.term_destination = term;
+        c->dest = &manager;
+    }
+};
+
+// Image size, sample layout and quality of a compressor for b; the rest
+// are the library's defaults.
+void configureJpeg(jpeg_compress_struct* c, const Bitmap& b, int height, int quality)
+{
+    c->image_width = JDIMENSION(b.width());
+    c->image_height = JDIMENSION(height);
+    // 8-bit bitmaps are handed over as they are, 3 or 4 bytes a pixel.
+    const bool direct = b.bitsPerSample() == 8;
+    c->input_components = direct ? b.samplesPerPixel() : 3;
+    c->in_color_space = direct && b.samplesPerPixel() == 4 ? JCS_EXT_RGBX : JCS_RGB;
+    jpeg_set_defaults(c);
+    jpeg_set_quality(c, std::clamp(quality, 1, 100), TRUE);
+}
+
+// The file header of a whole-image compressor: JFIF, then the markers.
+void writeJpegHeader(jpeg_compress_struct* c, const EncodeOptions& o)
+{
+    for (const auto& marker : o.jpegMarkers)
+        if (marker.first == 1)
+            jpeg_write_marker(c, JPEG_APP0 + 1, marker.second.data(), unsigned(marker.second.size()));
+    if (!o.iccProfile.empty())
+        jpeg_write_icc_profile(c, o.iccProfile.data(), unsigned(o.iccProfile.size()));
+    for (const auto& marker : o.jpegMarkers)
+        if (marker.first != 1 && marker.first >= 0 && marker.first <= 15)
+            jpeg_write_marker(c, JPEG_APP0 + marker.first, marker.second.data(), unsigned(marker.second.size()));
+}
+
+void setJfif(jpeg_compress_struct* c, const EncodeOptions& o)
+{
+    c->write_JFIF_header = TRUE;
+    c->density_unit = 1;
+    c->X_density = UINT16(std::clamp(std::lround(o.dpiX), 1L, 65535L));
+    c->Y_density = UINT16(std::clamp(std::lround(o.dpiY), 1L, 65535L));
+}
+
+// Rows y0 .. y1 - 1 of b into a started compressor.
+void writeJpegRows(jpeg_compress_struct* c, const Bitmap& b, int y0, int y1, std::vector<uint8_t>* converted)
+{
+    const bool direct = b.bitsPerSample() == 8;
+    if (!direct)
+        converted->resize(size_t(b.width()) * 3);
+    for (int y = y0; y < y1; ++y) {
+        JSAMPROW row;
+        if (direct) {
+            row = b.row(y);
+        } else {
+            row8(b, y, false, converted->data());
+            row = converted->data();
+        }
+        jpeg_write_scanlines(c, &row, 1);
+    }
+}
+
+// Offset just past the scan header of a JPEG datastream, 0 when there is
+// none in the first n bytes.
+size_t afterScanHeader(const uint8_t* p, size_t n)
+{
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
+        return 0;
+    size_t at = 2;
+    while (at + 4 <= n) {
+        if (p[at] != 0xFF)
+            return 0;
+        const uint8_t marker = p[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        const size_t length = size_t(p[at + 2]) << 8 | p[at + 3];
+        if (length < 2)
+            return 0;
+        at += 2 + length;
+        if (marker == 0xDA)
+            return at <= n ? at : 0;
+    }
+    return 0;
+}
+
+// The entropy-coded data of rows y0 .. y1 - 1 of b compressed as an image
+// of their own: what a whole-image compressor writes for them between two
+// restart markers, as both start with fresh predictions and end on a
+// byte boundary.
+bool compressSegment(const Bitmap& b, int y0, int y1, int quality, std::vector<uint8_t>* data)
+{
+    jpeg_compress_struct cinfo;
+    JpegError jerr;
+    std::vector<uint8_t> bytes, converted;
+    MemoryDestination destination;
+    cinfo.err = jpeg_std_error(&jerr.manager);
+    jerr.manager.error_exit = jpegErrorExit;
+    if (setjmp(jerr.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    destination.attach(&cinfo, &bytes);
+    configureJpeg(&cinfo, b, y1 - y0, quality);
+    jpeg_start_compress(&cinfo, TRUE);
+    writeJpegRows(&cinfo, b, y0, y1, &converted);
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const size_t start = afterScanHeader(bytes.data(), bytes.size());
+    const size_t n = bytes.size();
+    if (start == 0 || n < start + 2 || bytes[n - 2] != 0xFF || bytes[n - 1] != 0xD9)
+        return false;
+    data->assign(bytes.begin() + std::ptrdiff_t(start), bytes.end() - 2);
+    return true;
+}
+
+// The header of the whole image, through its scan header, with restarts
+// every restartInterval MCUs.
+bool compressHeader(const Bitmap& b, const EncodeOptions& o, unsigned restartInterval, std::vector<uint8_t>* header)
+{
+    jpeg_compress_struct cinfo;
+    JpegError jerr;
+    std::vector<uint8_t> bytes, converted;
+    MemoryDestination destination;
+    cinfo.err = jpeg_std_error(&jerr.manager);
+    jerr.manager.error_exit = jpegErrorExit;
+    if (setjmp(jerr.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    destination.attach(&cinfo, &bytes);
+    configureJpeg(&cinfo, b, b.height(), o.jpegQuality);
+    setJfif(&cinfo, o);
+    cinfo.restart_interval = restartInterval;
+    jpeg_start_compress(&cinfo, TRUE);
+    writeJpegHeader(&cinfo, o);
+    // The frame and scan headers go out with the first row.
+    writeJpegRows(&cinfo, b, 0, 1, &converted);
+    const size_t end = afterScanHeader(bytes.data(), destination.used());
+    jpeg_destroy_compress(&cinfo);
+    if (end == 0)
+        return false;
+    header->assign(bytes.begin(), bytes.begin() + std::ptrdiff_t(end));
+    return true;
+}
+
+// The MCU size of the defaults for b (luma sampled twice as densely as
+// chroma in both directions).
+bool mcuOf(const Bitmap& b, int quality, int* width, int* height)
+{
+    jpeg_compress_struct cinfo;
+    JpegError jerr;
+    cinfo.err = jpeg_std_error(&jerr.manager);
+    jerr.manager.error_exit = jpegErrorExit;
+    if (setjmp(jerr.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    configureJpeg(&cinfo, b, b.height(), quality);
+    *width = *height = 8;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        *width = std::max(*width, 8 * cinfo.comp_info[i].h_samp_factor);
+        *height = std::max(*height, 8 * cinfo.comp_info[i].v_samp_factor);
+    }
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+constexpr long long kParallelJpegPixels = 1 << 20;
+
+// Large images are compressed in bands of MCU rows on several threads and
+// joined by restart markers. False when the image is not compressed this
+// way; *failed tells a write error from an image left to the one-piece
+// compressor.
+bool writeJpegInBands(FILE* file, const Bitmap& b, const EncodeOptions& o, bool* failed)
+{
+    *failed = false;
+    const int threads = pixelThreadLimit();
+    if (threads < 2 || (long long)b.width() * b.height() < kParallelJpegPixels)
+        return false;
+    int mcuWidth = 0, mcuHeight = 0;
+    if (!mcuOf(b, o.jpegQuality, &mcuWidth, &mcuHeight))
+        return false;
+    const long long mcusPerRow = (b.width() + mcuWidth - 1) / mcuWidth;
+    const int mcuRows = (b.height() + mcuHeight - 1) / mcuHeight;
+    // A restart interval counts at most 65535 MCUs.
+    const long long maxSegmentRows = 65535 / mcusPerRow;
+    if (maxSegmentRows < 1)
+        return false;
+    const int segmentRows = int(std::clamp<long long>((mcuRows + threads * 4 - 1) / (threads * 4), 1, maxSegmentRows));
+    const int segments = (mcuRows + segmentRows - 1) / segmentRows;
+    if (segments < 2)
+        return false;
+
+    std::vector<uint8_t> header;
+    if (!compressHeader(b, o, unsigned(segmentRows * mcusPerRow), &header))
+        return false;
+    std::vector<std::vector<uint8_t>> data(static_cast<size_t>(segments));
+    std::vector<char> ok(size_t(segments), 0);
+    const int rowsPerSegment = segmentRows * mcuHeight;
+    forEachRowBand(segments, threads, [&](int first, int end) {
+        for (int s = first; s < end; ++s) {
+            const int y0 = s * rowsPerSegment;
+            ok[size_t(s)] = compressSegment(
+                b, y0, std::min(b.height(), y0 + rowsPerSegment), o.jpegQuality, &data[size_t(s)]);
+        }
+    });
+    if (std::find(ok.begin(), ok.end(), 0) != ok.end())
+        return false;
+
+    bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    for (int s = 0; written && s < segments; ++s) {
+        const std::vector<uint8_t>& d = data[size_t(s)];
+        written = std::fwrite(d.data(), 1, d.size(), file) == d.size();
+        const uint8_t marker[2] = { 0xFF, uint8_t(s + 1 < segments ? 0xD0 + s % 8 : 0xD9) };
+        written = written && std::fwrite(marker, 1, 2, file) == 2;
+    }
+    *failed = !written;
+    return true;
+}
+
 struct PngWriteState {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -166,6 +423,14 @@ bool ImageFileWriter::writeJpeg(const std::string& path, const Bitmap& b, const 
         setError(error, "cannot create the file");
         return false;
     }
+    bool failed = false;
+    if (writeJpegInBands(file.get(), b, o, &failed)) {
+        if (failed || std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+            setError(error, "write error");
+            return false;
+        }
+        return true;
+    }
     jpeg_compress_struct cinfo;
     JpegError jerr;
     cinfo.err = jpeg_std_error(&jerr.manager);
@@ -178,39 +443,11 @@ bool ImageFileWriter::writeJpeg(const std::string& path, const Bitmap& b, const 
     }
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, file.get());
-    cinfo.image_width = JDIMENSION(b.width());
-    cinfo.image_height = JDIMENSION(b.height());
-    // 8-bit bitmaps are handed over as they are, 3 or 4 bytes a pixel.
-    const bool direct = b.bitsPerSample() == 8;
-    cinfo.input_components = direct ? b.samplesPerPixel() : 3;
-    cinfo.in_color_space = direct && b.samplesPerPixel() == 4 ? JCS_EXT_RGBX : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, std::clamp(o.jpegQuality, 1, 100), TRUE);
-    cinfo.write_JFIF_header = TRUE;
-    cinfo.density_unit = 1;
-    cinfo.X_density = UINT16(std::clamp(std::lround(o.dpiX), 1L, 65535L));
-    cinfo.Y_density = UINT16(std::clamp(std::lround(o.dpiY), 1L, 65535L));
+    configureJpeg(&cinfo, b, b.height(), o.jpegQuality);
+    setJfif(&cinfo, o);
     jpeg_start_compress(&cinfo, TRUE);
-    for (const auto& marker : o.jpegMarkers)
-        if (marker.first == 1)
-            jpeg_write_marker(&cinfo, JPEG_APP0 + 1, marker.second.data(), unsigned(marker.second.size()));
-    if (!o.iccProfile.empty())
-        jpeg_write_icc_profile(&cinfo, o.iccProfile.data(), unsigned(o.iccProfile.size()));
-    for (const auto& marker : o.jpegMarkers)
-        if (marker.first != 1 && marker.first >= 0 && marker.first <= 15)
-            jpeg_write_marker(&cinfo, JPEG_APP0 + marker.first, marker.second.data(), unsigned(marker.second.size()));
-    if (!direct)
-        converted.resize(size_t(b.width()) * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row;
-        if (direct) {
-            row = b.row(int(cinfo.next_scanline));
-        } else {
-            row8(b, int(cinfo.next_scanline), false, converted.data());
-            row = converted.data();
-        }
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
+    writeJpegHeader(&cinfo, o);
+    writeJpegRows(&cinfo, b, 0, b.height(), &converted);
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {

@@ -4,9 +4,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
+
+#include "RowBands.h"
 
 namespace {
 
@@ -106,6 +109,80 @@ void start(Decompressor& d, const uint8_t* data, size_t size)
     jpeg_read_header(&d.cinfo, TRUE);
 }
 
+// Rows y0 .. y1 - 1 of the image, decoded into bitmap by a decompressor of
+// their own that skips the rows above (Huffman decoding only). The band
+// that ends the image finishes the stream, so damage anywhere in the scan
+// is seen there.
+bool decodeBand(const uint8_t* data, size_t size, const Bitmap& bitmap, int y0, int y1)
+{
+    Decompressor d;
+    if (setjmp(d.err.jump))
+        return false;
+    start(d, data, size);
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    cinfo.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&cinfo);
+    if (int(cinfo.output_width) != bitmap.width() || int(cinfo.output_height) != bitmap.height()) {
+        jpeg_abort_decompress(&cinfo);
+        return false;
+    }
+    if (y0 > 0 && jpeg_skip_scanlines(&cinfo, JDIMENSION(y0)) != JDIMENSION(y0)) {
+        jpeg_abort_decompress(&cinfo);
+        return false;
+    }
+    JSAMPROW rows[16];
+    while (int(cinfo.output_scanline) < y1 && !d.err.truncated) {
+        const int wanted = std::min(16, y1 - int(cinfo.output_scanline));
+        for (int i = 0; i < wanted; ++i)
+            rows[i] = bitmap.row(int(cinfo.output_scanline) + i);
+        if (jpeg_read_scanlines(&cinfo, rows, JDIMENSION(wanted)) == 0)
+            break;
+    }
+    const bool whole = int(cinfo.output_scanline) == y1 && !d.err.truncated;
+    if (whole && y1 == bitmap.height())
+        jpeg_finish_decompress(&cinfo);
+    else
+        jpeg_abort_decompress(&cinfo);
+    return whole && !d.err.truncated;
+}
+
+constexpr long long kBandedPixels = 1 << 21;
+
+// Large sequential streams are decoded in bands of rows on several threads;
+// null when the stream is not decoded this way or a band fails, so that
+// the one-piece decoder has the last word on damaged files.
+Bitmap decodeInBands(const uint8_t* data, size_t size, jpeg_decompress_struct& cinfo)
+{
+    const int threads = pixelThreadLimit();
+    const long long pixels = (long long)cinfo.image_width * cinfo.image_height;
+    if (threads < 2 || pixels < kBandedPixels || cinfo.progressive_mode || cinfo.arith_code)
+        return Bitmap();
+    cinfo.out_color_space = JCS_EXT_RGBA;
+    jpeg_calc_output_dimensions(&cinfo);
+    const int width = int(cinfo.output_width), height = int(cinfo.output_height);
+    // Bands of whole rows of MCUs.
+    const int unit = std::max(1, cinfo.max_v_samp_factor * DCTSIZE);
+    const int units = (height + unit - 1) / unit;
+    const int bands = std::min(threads, units);
+    if (bands < 2)
+        return Bitmap();
+    Bitmap bitmap = Bitmap::createUninitialized(width, height, 8, 4, Bitmap::DeviceRGB);
+    if (bitmap.isNull())
+        return Bitmap();
+    std::vector<char> ok(size_t(bands), 0);
+    forEachRowBand(bands, bands, [&](int first, int end) {
+        for (int b = first; b < end; ++b) {
+            const int y0 = std::min(height, int((long long)units * b / bands) * unit);
+            const int y1 = std::min(height, int((long long)units * (b + 1) / bands) * unit);
+            ok[size_t(b)] = y1 <= y0 || decodeBand(data, size, bitmap, y0, y1);
+        }
+    });
+    for (char o : ok)
+        if (!o)
+            return Bitmap();
+    return bitmap;
+}
+
 } // namespace
 
 bool JpegDecoder::readHeader(const uint8_t* data, size_t size, JpegHeader* header, std::string* error)
@@ -149,6 +226,9 @@ Bitmap JpegDecoder::decodeRGBA(const uint8_t* data, size_t size, JpegHeader* hea
             *error = "not a three-component RGB stream";
         return Bitmap();
     }
+    d.bitmap = decodeInBands(data, size, cinfo);
+    if (!d.bitmap.isNull())
+        return d.bitmap;
     cinfo.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
     d.bitmap = Bitmap::createUninitialized(int(cinfo.output_width), int(cinfo.output_height), 8, 4, Bitmap::DeviceRGB);

@@ -372,31 +372,43 @@ void apply1DLuts(const VexmoorImageTransfer* image, const uint8_t* lutR, const u
         return;
     const int bpc = bytesPerChannel(image);
     const int step = samplesPerPixel(image);
-    const uint8_t* luts[3] = { lutR, lutG, lutB };
     const int threads = pixelThreadCount((long long)image->width * image->height);
+    uint8_t* const data = image->data;
+    const size_t stride = size_t(image->stride);
+    const int width = image->width;
     if (bpc == 1) {
-        forEachRowBand(image->height, threads, [&](int first, int end) {
+        forEachRowBand(image->height, threads, [=](int first, int end) {
+            // Copies of the tables and values the stores through the pixel
+            // pointer cannot change, so the loop need not reload them.
+            uint8_t r[256], g[256], b[256];
+            std::memcpy(r, lutR, 256);
+            std::memcpy(g, lutG, 256);
+            std::memcpy(b, lutB, 256);
             for (int y = first; y < end; ++y) {
-                uint8_t* p = image->data + size_t(y) * size_t(image->stride);
-                for (int x = 0; x < image->width; ++x, p += step) {
-                    p[0] = luts[0][p[0]];
-                    p[1] = luts[1][p[1]];
-                    p[2] = luts[2][p[2]];
+                uint8_t* p = data + size_t(y) * stride;
+                for (int x = 0; x < width; ++x, p += step) {
+                    const uint8_t v0 = r[p[0]], v1 = g[p[1]], v2 = b[p[2]];
+                    p[0] = v0;
+                    p[1] = v1;
+                    p[2] = v2;
                 }
             }
         });
         return;
     }
+    const uint8_t* luts[3] = { lutR, lutG, lutB };
     std::vector<uint16_t> wide(3 * 65536);
     for (int c = 0; c < 3; ++c)
         widen(luts[c], wide.data() + 65536 * c);
-    forEachRowBand(image->height, threads, [&](int first, int end) {
+    const uint16_t* const table = wide.data();
+    forEachRowBand(image->height, threads, [=](int first, int end) {
         for (int y = first; y < end; ++y) {
-            auto* p = reinterpret_cast<uint16_t*>(image->data + size_t(y) * size_t(image->stride));
-            for (int x = 0; x < image->width; ++x, p += step) {
-                p[0] = wide[p[0]];
-                p[1] = wide[65536 + p[1]];
-                p[2] = wide[2 * 65536 + p[2]];
+            auto* p = reinterpret_cast<uint16_t*>(data + size_t(y) * stride);
+            for (int x = 0; x < width; ++x, p += step) {
+                const uint16_t v0 = table[p[0]], v1 = table[65536 + p[1]], v2 = table[2 * 65536 + p[2]];
+                p[0] = v0;
+                p[1] = v1;
+                p[2] = v2;
             }
         }
     });

@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LUT3D_AVX2_ROWS 1
+#endif
 
 #include "Lut1D.h"
 #include "RowBands.h"
@@ -218,6 +222,89 @@ struct AxisCells {
     }
 };
 
+#if defined(LUT3D_AVX2_ROWS)
+// Tetrahedral lookups at full strength of 8-bit pixels of four samples,
+// eight pixels at a time with AVX2. Every lane does what applyRows does
+// for one pixel, in the same order and without fused multiply-adds, so
+// the results are the same; the largest, middle and smallest fraction are
+// picked by comparisons, as the table of tetrahedra picks them. Returns the
+// number of pixels of the row done; the rest are left to applyRows.
+// Lattice offsets and fractions of eight 8-bit samples along one axis.
+__attribute__((target("avx2"))) inline __m256i cellOf8(__m256i v, __m256 scale, __m256i top, __m256i step, __m256* frac)
+{
+    const __m256 p = _mm256_mul_ps(_mm256_cvtepi32_ps(v), scale);
+    const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(p), top);
+    *frac = _mm256_sub_ps(p, _mm256_cvtepi32_ps(i));
+    return _mm256_mullo_epi32(i, step);
+}
+
+__attribute__((target("avx2"))) int tetrahedralRow8x4(const PaddedTable& table, uint8_t* row, int width, bool bgr)
+{
+    const float* t = table.v;
+    const int n = table.n;
+    const __m256 scale = _mm256_set1_ps(float(n - 1) / 255.0f);
+    const __m256i top = _mm256_set1_epi32(n - 2);
+    const __m256i stepR = _mm256_set1_epi32(kStepR), stepG = _mm256_set1_epi32(kStepG), stepB = _mm256_set1_epi32(kStepB);
+    alignas(32) int first[8], second[8];
+    for (int k = 0; k < 8; ++k) {
+        first[k] = kTetrahedra[k].first;
+        second[k] = kTetrahedra[k].second;
+    }
+    const __m256i firstOf = _mm256_load_si256(reinterpret_cast<const __m256i*>(first));
+    const __m256i secondOf = _mm256_load_si256(reinterpret_cast<const __m256i*>(second));
+    const __m256i far = _mm256_set1_epi32(kStepR + kStepG + kStepB);
+    const __m256i low8 = _mm256_set1_epi32(0xFF);
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f), zero = _mm256_setzero_ps();
+    const __m256 maxValue = _mm256_set1_ps(255.0f);
+    const int shiftR = bgr ? 16 : 0, shiftB = bgr ? 0 : 16;
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        uint8_t* p = row + size_t(x) * 4;
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        __m256 fr, fg, fb;
+        const __m256i oR = cellOf8(_mm256_and_si256(_mm256_srl_epi32(px, _mm_cvtsi32_si128(shiftR)), low8), scale, top, stepR, &fr);
+        const __m256i oG = cellOf8(_mm256_and_si256(_mm256_srli_epi32(px, 8), low8), scale, top, stepG, &fg);
+        const __m256i oB = cellOf8(_mm256_and_si256(_mm256_srl_epi32(px, _mm_cvtsi32_si128(shiftB)), low8), scale, top, stepB, &fb);
+        const __m256i base = _mm256_add_epi32(_mm256_add_epi32(oR, oG), oB);
+        const __m256i rg = _mm256_castps_si256(_mm256_cmp_ps(fr, fg, _CMP_GT_OQ));
+        const __m256i gb = _mm256_castps_si256(_mm256_cmp_ps(fg, fb, _CMP_GT_OQ));
+        const __m256i rb = _mm256_castps_si256(_mm256_cmp_ps(fr, fb, _CMP_GT_OQ));
+        const __m256i order = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(rg, _mm256_set1_epi32(4)),
+                                                  _mm256_and_si256(gb, _mm256_set1_epi32(2))),
+            _mm256_and_si256(rb, _mm256_set1_epi32(1)));
+        const __m256 hi = _mm256_max_ps(_mm256_max_ps(fr, fg), fb);
+        const __m256 lo = _mm256_min_ps(_mm256_min_ps(fr, fg), fb);
+        const __m256 mid = _mm256_max_ps(_mm256_min_ps(fr, fg), _mm256_min_ps(_mm256_max_ps(fr, fg), fb));
+        const __m256 w0 = _mm256_sub_ps(one, hi), w1 = _mm256_sub_ps(hi, mid), w2 = _mm256_sub_ps(mid, lo);
+        const __m256i i1 = _mm256_add_epi32(base, _mm256_permutevar8x32_epi32(firstOf, order));
+        const __m256i i2 = _mm256_add_epi32(base, _mm256_permutevar8x32_epi32(secondOf, order));
+        const __m256i i3 = _mm256_add_epi32(base, far);
+        __m256i out = _mm256_and_si256(px, alphaMask);
+        for (int c = 0; c < 3; ++c) {
+            const float* tc = t + c;
+            const __m256 a = _mm256_mul_ps(_mm256_i32gather_ps(tc, base, 4), w0);
+            const __m256 b = _mm256_mul_ps(_mm256_i32gather_ps(tc, i1, 4), w1);
+            const __m256 d = _mm256_mul_ps(_mm256_i32gather_ps(tc, i2, 4), w2);
+            const __m256 e = _mm256_mul_ps(_mm256_i32gather_ps(tc, i3, 4), lo);
+            const __m256 v = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(a, b), d), e);
+            const __m256 s = _mm256_add_ps(_mm256_mul_ps(v, maxValue), half);
+            const __m256i q = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(s, zero), maxValue));
+            const int shift = c == 0 ? shiftR : (c == 1 ? 8 : shiftB);
+            out = _mm256_or_si256(out, _mm256_sll_epi32(q, _mm_cvtsi32_si128(shift)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+    }
+    return x;
+}
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
 template <typename Sample, int Interpolation>
 void applyRows(const PaddedTable& table, const AxisCells* cells8, uint8_t* pixels, int stride, int width,
     int firstRow, int endRow, bool bgr, int step, int strength)
@@ -230,9 +317,20 @@ void applyRows(const PaddedTable& table, const AxisCells* cells8, uint8_t* pixel
     const double amount = strengthAmount(strength);
     const int ir = bgr ? 2 : 0;
     const int ib = bgr ? 0 : 2;
+#if defined(LUT3D_AVX2_ROWS)
+    const bool wide = sizeof(Sample) == 1 && Interpolation == LUT_INTERP_TETRAHEDRAL && strength == 100 && step == 4
+        && haveAvx2();
+#endif
     for (int y = firstRow; y < endRow; ++y) {
         auto* p = reinterpret_cast<Sample*>(pixels + size_t(y) * size_t(stride));
-        for (int x = 0; x < width; ++x, p += step) {
+        int x = 0;
+#if defined(LUT3D_AVX2_ROWS)
+        if (wide) {
+            x = tetrahedralRow8x4(table, reinterpret_cast<uint8_t*>(p), width, bgr);
+            p += size_t(x) * 4;
+        }
+#endif
+        for (; x < width; ++x, p += step) {
             const Sample in[3] = { p[ir], p[1], p[ib] };
             V4 vv;
             if constexpr (sizeof(Sample) == 1)

@@ -1,8 +1,10 @@
 #pragma once
 // Splits the rows of an image into bands and runs them on worker threads.
-// Bands are equal (rows / threads each), the last one takes the rest; every
-// band is joined before the call returns. When a thread cannot be started
-// its band runs on the caller's thread, so the work is always done.
+// The bands, several per thread, are taken one at a time by the caller and
+// by up to threads - 1 helper threads that live as long as the process;
+// every band is done before the call returns. Calls may come from several
+// threads at once and from inside a band. When no helper can be started
+// the caller does every band, so the work is always done.
 
 #include <functional>
 
@@ -10,5 +12,9 @@
 // pixels: 1 for small images, else the processor count up to 8.
 int pixelThreadCount(long long pixels);
 
-// Runs body(firstRow, endRow) for every band of [0, rows).
+// The processor count up to 8: the most threads a band operation uses.
+int pixelThreadLimit();
+
+// Runs body(firstRow, endRow) for every band of [0, rows), threads of them
+// at a time at most.
 void forEachRowBand(int rows, int threads, const std::function<void(int firstRow, int endRow)>& body);

@@ -324,32 +324,79 @@ int SFB_GetChromaSize420(int w, int h)
     return ((w + 1) / 2) * ((h + 1) / 2);
 }
 
-void SFB_RGB888toUYVY_420_P3(VexmoorImageTransfer* img, void* out, bool bgr)
+namespace {
+
+// One row into luma and, on even rows, chroma of every other pixel; the
+// layout as constants, so that the loops vectorise.
+template <int PixelBytes, int Red, int Green, int Blue>
+void yuvRow(const uint8_t* __restrict px, int w, uint8_t* __restrict luma, uint8_t* __restrict u,
+    uint8_t* __restrict v, bool chroma)
 {
-    if (!img || !img->data || !out || img->width <= 0 || img->height <= 0)
+    for (int x = 0; x < w; ++x) {
+        const uint8_t* p = px + size_t(x) * PixelBytes;
+        luma[x] = lumaOf(p[Red], p[Green], p[Blue]);
+    }
+    if (!chroma)
         return;
+    for (int x = 0; x < (w + 1) / 2; ++x) {
+        const uint8_t* p = px + size_t(2 * x) * PixelBytes;
+        u[x] = uOf(p[Red], p[Green], p[Blue]);
+        v[x] = vOf(p[Red], p[Green], p[Blue]);
+    }
+}
+
+using YuvRow = void (*)(const uint8_t*, int, uint8_t*, uint8_t*, uint8_t*, bool);
+
+// The row function of a layout: 3 or 4 samples of 1 or 2 bytes (the high
+// byte read), red first or last.
+YuvRow yuvRowFor(const PixelLayout& l)
+{
+    const bool bgr = l.red > l.blue;
+    switch (l.pixelBytes) {
+    case 3: return bgr ? yuvRow<3, 2, 1, 0> : yuvRow<3, 0, 1, 2>;
+    case 4: return bgr ? yuvRow<4, 2, 1, 0> : yuvRow<4, 0, 1, 2>;
+    case 6: return bgr ? yuvRow<6, 5, 3, 1> : yuvRow<6, 1, 3, 5>;
+    default: return bgr ? yuvRow<8, 5, 3, 1> : yuvRow<8, 1, 3, 5>;
+    }
+}
+
+// The conversion into planes; copy, when given, gets the same planes,
+// written while the rows are still in the caches.
+void toYuv420(VexmoorImageTransfer* img, uint8_t* out, uint8_t* copy, bool bgr)
+{
     const PixelLayout l = layoutOf(img, bgr);
+    const YuvRow row = yuvRowFor(l);
     const int w = img->width;
     const int h = img->height;
-    const Planes420 p = planesOf(static_cast<uint8_t*>(out), w, h);
-    const int green = l.sampleBytes + l.sampleBytes - 1;
-    forEachRowBand(h, pixelThreadCount((long long)w * h), [&](int first, int end) {
+    const Planes420 p = planesOf(out, w, h);
+    const Planes420 c = copy ? planesOf(copy, w, h) : Planes420 { nullptr, nullptr, nullptr, 0 };
+    const uint8_t* const data = img->data;
+    const size_t stride = size_t(img->stride);
+    forEachRowBand(h, pixelThreadCount((long long)w * h), [=](int first, int end) {
         for (int y = first; y < end; ++y) {
-            const uint8_t* px = img->data + size_t(y) * size_t(img->stride);
             uint8_t* luma = p.y + size_t(y) * size_t(w);
             const bool chromaRow = (y & 1) == 0;
             uint8_t* u = p.u + size_t(y / 2) * size_t(p.chromaStride);
             uint8_t* v = p.v + size_t(y / 2) * size_t(p.chromaStride);
-            for (int x = 0; x < w; ++x, px += l.pixelBytes) {
-                const int r = px[l.red], g = px[green], b = px[l.blue];
-                luma[x] = lumaOf(r, g, b);
-                if (chromaRow && (x & 1) == 0) {
-                    u[x / 2] = uOf(r, g, b);
-                    v[x / 2] = vOf(r, g, b);
+            row(data + size_t(y) * stride, w, luma, u, v, chromaRow);
+            if (copy) {
+                std::memcpy(c.y + size_t(y) * size_t(w), luma, size_t(w));
+                if (chromaRow) {
+                    std::memcpy(c.u + size_t(y / 2) * size_t(c.chromaStride), u, size_t(p.chromaStride));
+                    std::memcpy(c.v + size_t(y / 2) * size_t(c.chromaStride), v, size_t(p.chromaStride));
                 }
             }
         }
     });
+}
+
+} // namespace
+
+void SFB_RGB888toUYVY_420_P3(VexmoorImageTransfer* img, void* out, bool bgr)
+{
+    if (!img || !img->data || !out || img->width <= 0 || img->height <= 0)
+        return;
+    toYuv420(img, static_cast<uint8_t*>(out), nullptr, bgr);
 }
 
 void SFB_UYVY_420_P3toRGB888(VexmoorImageTransfer* img, void* yuv, bool bgr, void* before)
@@ -588,8 +635,7 @@ bool SFB_Process(const ParametersPC& params, VexmoorImageTransfer* img, bool bgr
         std::free(before);
         return true;
     }
-    SFB_RGB888toUYVY_420_P3(img, yuv, bgr);
-    std::memcpy(before, yuv, bytes);
+    toYuv420(img, yuv, before, bgr);
     GT_IMAGE image;
     std::memset(&image, 0, sizeof(image));
     const Planes420 planes = planesOf(yuv, w, h);
@@ -602,6 +648,7 @@ bool SFB_Process(const ParametersPC& params, VexmoorImageTransfer* img, bool bgr
 
     SfbEngine* engine = pre->sfbEngine;
     const _SFB_ENGINE_CFG defaults = SFB_SettingsFromParams(p, false);
+    bool changed = false;
     if (pre->sfbFaces && pre->sfbFaceCount > 0) {
         ScaledFaces scaled;
         if (scaleFaces(pre, std::max(w, h), &scaled)) {
@@ -628,17 +675,20 @@ bool SFB_Process(const ParametersPC& params, VexmoorImageTransfer* img, bool bgr
                 std::unique_lock<std::mutex> blemish(globalMutexSFBProcess, std::defer_lock);
                 if (cfg.blemishStrength != 0)
                     blemish.lock();
-                engine->ops->Process(engine, &image, &scaled.faces[size_t(i)], 1, &cfg);
+                changed = engine->ops->Process(engine, &image, &scaled.faces[size_t(i)], 1, &cfg) != SFB_NOTHING_TO_DO
+                    || changed;
             }
         }
     } else {
         std::unique_lock<std::mutex> blemish(globalMutexSFBProcess, std::defer_lock);
         if (defaults.blemishStrength != 0)
             blemish.lock();
-        engine->ops->Process(engine, &image, nullptr, 0, &defaults);
+        changed = engine->ops->Process(engine, &image, nullptr, 0, &defaults) != SFB_NOTHING_TO_DO;
     }
 
-    SFB_UYVY_420_P3toRGB888(img, yuv, bgr, before);
+    // Planes the engine had nothing to do on are the image's own.
+    if (changed)
+        SFB_UYVY_420_P3toRGB888(img, yuv, bgr, before);
     std::free(yuv);
     std::free(before);
     return true;

@@ -629,7 +629,16 @@ bool VXMPlatformMac::ownCorrectedPixels(bool full)
     if (corrected.isNull() || original.isNull())
         return false;
     if (corrected.data() != original.data()) {
-        std::memcpy(corrected.data(), original.data(), original.byteCount());
+        const size_t rowBytes = size_t(original.bytesPerRow());
+        if (size_t(corrected.bytesPerRow()) != rowBytes || corrected.height() != original.height()) {
+            std::memcpy(corrected.data(), original.data(), original.byteCount());
+            return true;
+        }
+        uint8_t* to = corrected.data();
+        const uint8_t* from = original.data();
+        parallelRows(original.height(), [=](int y0, int y1) {
+            std::memcpy(to + size_t(y0) * rowBytes, from + size_t(y0) * rowBytes, size_t(y1 - y0) * rowBytes);
+        }, 256);
         return true;
     }
     Bitmap own = parallelCopy(original);

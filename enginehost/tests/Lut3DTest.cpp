@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "Lut1D.h"
 #include "TestImages.h"
@@ -160,6 +161,45 @@ TEST(ApplyLut, LatticePointsGiveTheirEntriesWithAnyInterpolation)
                 EXPECT_EQ(t.sample(i, 0, k), int(e[k] * 255 + 0.5)) << "interpolation " << interpolation;
         }
     }
+}
+
+// Pixels of four samples take a wider path on processors that have one:
+// they must get exactly what pixels of three samples get, alpha untouched,
+// for tables of every size with entries beyond 0..1, grey pixels (equal
+// fractions) and rows that are no whole number of the path's width.
+TEST(ApplyLut, FourSamplePixelsGetWhatThreeSamplePixelsGet)
+{
+    uint32_t seed = 7;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int size : { 2, 5, 16 })
+        for (bool bgr : { false, true }) {
+            Context c(createLutContext(nullptr));
+            setLutContextIdentity(c.get(), size);
+            for (int r = 0; r < size; ++r)
+                for (int g = 0; g < size; ++g)
+                    for (int b = 0; b < size; ++b)
+                        for (int k = 0; k < 3; ++k)
+                            c->table[r][g][b][k] = float(next() % 1200) / 1000.0f - 0.1f;
+            const int w = 37, h = 9;
+            std::vector<uint8_t> four(size_t(w) * h * 4), three(size_t(w) * h * 3);
+            for (size_t i = 0; i < size_t(w) * h; ++i) {
+                const bool grey = i % 5 == 0;
+                const uint8_t v = uint8_t(next());
+                for (int k = 0; k < 3; ++k)
+                    three[i * 3 + k] = four[i * 4 + k] = grey ? v : uint8_t(next());
+                four[i * 4 + 3] = uint8_t(i);
+            }
+            apply_lut_vxm(c.get(), four.data(), w * 4, w, h, false, bgr, true, LUT_INTERP_TETRAHEDRAL, 100);
+            apply_lut_vxm(c.get(), three.data(), w * 3, w, h, false, bgr, false, LUT_INTERP_TETRAHEDRAL, 100);
+            for (size_t i = 0; i < size_t(w) * h; ++i) {
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(four[i * 4 + k], three[i * 3 + k]) << "size " << size << " bgr " << bgr << " pixel " << i;
+                ASSERT_EQ(four[i * 4 + 3], uint8_t(i));
+            }
+        }
 }
 
 // One pass of the composed table equals the tables one after another.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include <opencv2/imgproc.hpp>
@@ -18,7 +19,24 @@ struct State {
     bool loaded = false;
     cv::CascadeClassifier face;
     cv::CascadeClassifier eye;
+    // The last search and its answer: callers often ask about the same
+    // image twice in a row.
+    cv::Mat lastGrey;
+    int lastMinFace = 0;
+    bool lastWithEyes = false;
+    std::vector<Face> lastFaces;
 };
+
+bool samePixels(const cv::Mat& a, const cv::Mat& b)
+{
+    if (a.empty() || a.size() != b.size() || a.type() != b.type())
+        return false;
+    const size_t rowBytes = size_t(a.cols) * a.elemSize();
+    for (int y = 0; y < a.rows; ++y)
+        if (std::memcmp(a.ptr(y), b.ptr(y), rowBytes) != 0)
+            return false;
+    return true;
+}
 
 State& state()
 {
@@ -117,6 +135,8 @@ std::vector<Face> detect(const cv::Mat& grey, int minFace, bool withEyes)
     minFace = std::max(20, minFace);
     if (grey.cols < minFace || grey.rows < minFace)
         return out;
+    if (s.lastMinFace == minFace && s.lastWithEyes == withEyes && samePixels(s.lastGrey, grey))
+        return s.lastFaces;
     std::vector<cv::Rect> boxes;
     std::vector<int> support;
     try {
@@ -151,6 +171,10 @@ std::vector<Face> detect(const cv::Mat& grey, int minFace, bool withEyes)
         }
         out.push_back(f);
     }
+    grey.copyTo(s.lastGrey);
+    s.lastMinFace = minFace;
+    s.lastWithEyes = withEyes;
+    s.lastFaces = out;
     return out;
 }
 

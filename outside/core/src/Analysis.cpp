@@ -16,20 +16,20 @@
 
 namespace vxm {
 
-NoiseEstimate estimateNoise(const VXMIMAGE& image, const Format& fmt)
+NoiseEstimate estimateNoise(const VXMIMAGE& image, const Format& fmt, int threads)
 {
     NoiseEstimate est;
     constexpr int B = 14; // block side; the Laplacian needs one more pixel on each side
     if (image.width < B + 2 || image.height < B + 2)
         return est;
     const int gx = std::min(24, (image.width - 2) / B), gy = std::min(24, (image.height - 2) / B);
-    std::vector<float> sigY, sigC;
-    sigY.reserve(size_t(gx) * gy);
-    sigC.reserve(size_t(gx) * gy);
-    std::vector<float> rows(size_t(B + 2) * (B + 2) * 3);
-    std::vector<float> Y(size_t(B + 2) * (B + 2)), Cb(Y.size()), Cr(Y.size());
+    // Block by block, rows of blocks side by side; kept in block order.
+    std::vector<float> blockY(size_t(gx) * gy), blockC(blockY.size());
+    std::vector<char> used(blockY.size(), 0);
     const float scale = 255.0f;
-    for (int by = 0; by < gy; ++by) {
+    parallelFor(gy, threads, [&](int by) {
+        std::vector<float> rows(size_t(B + 2) * (B + 2) * 3);
+        std::vector<float> Y(size_t(B + 2) * (B + 2)), Cb(Y.size()), Cr(Y.size());
         for (int bx = 0; bx < gx; ++bx) {
             const int x0 = int((int64_t(image.width - B - 2) * bx) / std::max(1, gx - 1));
             const int y0 = int((int64_t(image.height - B - 2) * by) / std::max(1, gy - 1));
@@ -65,10 +65,20 @@ NoiseEstimate estimateNoise(const VXMIMAGE& image, const Format& fmt)
                     sc += 0.5 * (std::fabs(lap(Cb)) + std::fabs(lap(Cr)));
                 }
             const double k = std::sqrt(M_PI / 2.0) / (6.0 * B * B);
-            sigY.push_back(float(sy * k));
-            sigC.push_back(float(sc * k));
+            const size_t i = size_t(by) * gx + bx;
+            blockY[i] = float(sy * k);
+            blockC[i] = float(sc * k);
+            used[i] = 1;
         }
-    }
+    });
+    std::vector<float> sigY, sigC;
+    sigY.reserve(blockY.size());
+    sigC.reserve(blockY.size());
+    for (size_t i = 0; i < blockY.size(); ++i)
+        if (used[i]) {
+            sigY.push_back(blockY[i]);
+            sigC.push_back(blockC[i]);
+        }
     if (sigY.size() < 8)
         return est;
     // Flat blocks show the noise alone; textured ones add their detail.

@@ -14,8 +14,9 @@ struct NoiseEstimate {
     bool valid = false;
 };
 
-// Noise of an image at its own resolution, from a grid of small blocks.
-NoiseEstimate estimateNoise(const VXMIMAGE& image, const Format& fmt);
+// Noise of an image at its own resolution, from a grid of small blocks;
+// threads > 1 shares the rows of blocks between the core's threads.
+NoiseEstimate estimateNoise(const VXMIMAGE& image, const Format& fmt, int threads = 1);
 
 // Fills a new profile; never returns null (errors are in its header).
 Profile* analyse(const VXMIMAGE& image, const Format& fmt, uint32_t features, int iso, Engine* engine);

@@ -562,7 +562,7 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         cs.any = true;
 
     if (pr.noiseRemovalOn) {
-        const NoiseEstimate n = estimateNoise(image, fmt);
+        const NoiseEstimate n = estimateNoise(image, fmt, threads);
         static const float presetStrength[5] = {1.0f, 0.7f, 1.0f, 1.3f, 1.6f};
         NoiseSettings& ns = plan->noiseSettings;
         ns.sigmaLuma = n.valid ? n.luma : pf.noiseSigma;

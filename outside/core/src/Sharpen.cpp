@@ -34,6 +34,113 @@ inline float detailOf(float y, float blur, float gain, float threshold)
     return gain * d;
 }
 
+// Luma of one row of samples, 0..1.
+template <typename T, int N, bool BGR> void lumaRow(const T* __restrict px, int n, float* __restrict y)
+{
+    constexpr int ri = BGR ? 2 : 0, bi = BGR ? 0 : 2;
+    constexpr float k = sizeof(T) == 1 ? 1.0f / 255.0f : 1.0f / 65535.0f;
+    for (int i = 0; i < n; ++i)
+        y[i] = (0.299f * px[N * i + ri] + 0.587f * px[N * i + 1] + 0.114f * px[N * i + bi]) * k;
+}
+
+inline int32_t clampLevel(int32_t v, int32_t maxLevel)
+{
+    v = v > 0 ? v : 0;
+    return v < maxLevel ? v : maxLevel;
+}
+
+// Adds the detail of luma y over its blur to every colour sample of the
+// row; the fourth sample is left alone.
+template <typename T, int N, bool BGR>
+void addDetailRow(T* __restrict px, const float* __restrict y, const float* __restrict blur, int n, float gain,
+    float threshold)
+{
+    constexpr int ri = BGR ? 2 : 0, bi = BGR ? 0 : 2;
+    constexpr float maxValue = sizeof(T) == 1 ? 255.0f : 65535.0f;
+    constexpr int32_t maxLevel = int32_t(maxValue);
+    constexpr int chunk = 256;
+    const float scale = gain * maxValue;
+    float d[chunk];
+    for (int c0 = 0; c0 < n; c0 += chunk) {
+        const int m = std::min(chunk, n - c0);
+        const float* __restrict yy = y + c0;
+        const float* __restrict bb = blur + c0;
+        for (int i = 0; i < m; ++i) {
+            const float diff = yy[i] - bb[i];
+            const float over = std::max(std::fabs(diff) - threshold, 0.0f);
+            d[i] = std::copysign(over, diff) * scale + 0.5f;
+        }
+        T* __restrict p = px + size_t(c0) * N;
+        for (int i = 0; i < m; ++i) {
+            p[N * i + ri] = T(clampLevel(int32_t(p[N * i + ri] + d[i]), maxLevel));
+            p[N * i + 1] = T(clampLevel(int32_t(p[N * i + 1] + d[i]), maxLevel));
+            p[N * i + bi] = T(clampLevel(int32_t(p[N * i + bi] + d[i]), maxLevel));
+        }
+    }
+}
+
+template <typename T, int N, bool BGR>
+void sharpenSmallOf(const VXMIMAGE& image, float gain, float threshold, const std::vector<float>& kernel, int threads)
+{
+    const int R = int(kernel.size() / 2);
+    const int w = image.width;
+    constexpr int strip = 1024;
+    processBands(image, R, threads, [&](int y0, int y1, const BandRows& rows) {
+        std::vector<float> Y, padded, H;
+        for (int x0 = 0; x0 < w; x0 += strip) {
+            const int x1 = std::min(w, x0 + strip);
+            const int px0 = std::max(0, x0 - R), px1 = std::min(w, x1 + R);
+            const int pw = px1 - px0, ph = (y1 - y0) + 2 * R, py0 = y0 - R;
+            Y.resize(size_t(pw) * ph);
+            padded.resize(size_t(pw) + 2 * R);
+            H.resize(size_t(pw));
+            for (int j = 0; j < ph; ++j)
+                lumaRow<T, N, BGR>(reinterpret_cast<const T*>(rows.row(py0 + j)) + size_t(px0) * N, pw,
+                    &Y[size_t(j) * pw]);
+            const int i0 = x0 - px0, n = x1 - x0;
+            for (int y = y0; y < y1; ++y) {
+                const int j = y - py0;
+                // Vertical, then horizontal along the row padded with its
+                // end samples.
+                float* __restrict t = padded.data() + R;
+                std::fill(t, t + pw, 0.0f);
+                for (int k = -R; k <= R; ++k) {
+                    const float* __restrict src = &Y[size_t(j + k) * pw];
+                    const float kk = kernel[size_t(k + R)];
+                    for (int i = 0; i < pw; ++i)
+                        t[i] += kk * src[i];
+                }
+                for (int k = 1; k <= R; ++k) {
+                    t[-k] = t[0];
+                    t[pw - 1 + k] = t[pw - 1];
+                }
+                float* __restrict hb = H.data();
+                std::fill(hb, hb + n, 0.0f);
+                for (int k = -R; k <= R; ++k) {
+                    const float* __restrict tk = t + i0 + k;
+                    const float kk = kernel[size_t(k + R)];
+                    for (int i = 0; i < n; ++i)
+                        hb[i] += kk * tk[i];
+                }
+                addDetailRow<T, N, BGR>(reinterpret_cast<T*>(rowPtrMut(image, y)) + size_t(x0) * N,
+                    &Y[size_t(j) * pw + i0], hb, n, gain, threshold);
+            }
+        }
+    });
+}
+
+template <typename T>
+void sharpenSmallAs(const VXMIMAGE& image, const Format& fmt, float gain, float threshold,
+    const std::vector<float>& kernel, int threads)
+{
+    if (fmt.channels == 3)
+        fmt.bgr ? sharpenSmallOf<T, 3, true>(image, gain, threshold, kernel, threads)
+                : sharpenSmallOf<T, 3, false>(image, gain, threshold, kernel, threads);
+    else
+        fmt.bgr ? sharpenSmallOf<T, 4, true>(image, gain, threshold, kernel, threads)
+                : sharpenSmallOf<T, 4, false>(image, gain, threshold, kernel, threads);
+}
+
 void sharpenSmall(const VXMIMAGE& image, const Format& fmt, float gain, float threshold, float sigma, int threads)
 {
     const int R = std::max(1, int(std::ceil(3.0f * sigma)));
@@ -43,64 +150,10 @@ void sharpenSmall(const VXMIMAGE& image, const Format& fmt, float gain, float th
         ks += kernel[size_t(i + R)] = std::exp(-0.5f * i * i / (sigma * sigma));
     for (float& k : kernel)
         k /= ks;
-    const int w = image.width, bpp = fmt.bytesPerPixel();
-    constexpr int strip = 1024;
-    processBands(image, R, threads, [&](int y0, int y1, const BandRows& rows) {
-        std::vector<float> rgb, Y, T, H;
-        for (int x0 = 0; x0 < w; x0 += strip) {
-            const int x1 = std::min(w, x0 + strip);
-            const int px0 = std::max(0, x0 - R), px1 = std::min(w, x1 + R);
-            const int pw = px1 - px0, ph = (y1 - y0) + 2 * R, py0 = y0 - R;
-            rgb.resize(size_t(pw) * 3);
-            Y.resize(size_t(pw) * ph);
-            T.resize(size_t(pw) * ph);
-            for (int j = 0; j < ph; ++j) {
-                readRowRGB(rows.row(py0 + j) + size_t(px0) * bpp, pw, fmt, rgb.data());
-                for (int i = 0; i < pw; ++i)
-                    Y[size_t(j) * pw + i] = lumaOf(&rgb[3 * size_t(i)]);
-            }
-            // Vertical pass for the rows that are needed, then horizontal.
-            for (int j = R; j < ph - R; ++j) {
-                float* d = &T[size_t(j) * pw];
-                std::fill(d, d + pw, 0.0f);
-                for (int k = -R; k <= R; ++k) {
-                    const float* s = &Y[size_t(j + k) * pw];
-                    const float kk = kernel[size_t(k + R)];
-                    for (int i = 0; i < pw; ++i)
-                        d[i] += kk * s[i];
-                }
-            }
-            // Horizontal pass tap by tap, so that the inner loops run over
-            // contiguous samples; only the taps beyond the band's columns
-            // take the clamped index.
-            const int i0 = x0 - px0, i1 = x1 - px0;
-            H.resize(size_t(pw));
-            for (int y = y0; y < y1; ++y) {
-                const int j = y - py0;
-                const float* t = &T[size_t(j) * pw];
-                const float* yy = &Y[size_t(j) * pw];
-                float* hb = H.data();
-                std::fill(hb + i0, hb + i1, 0.0f);
-                for (int k = -R; k <= R; ++k) {
-                    const float kk = kernel[size_t(k + R)];
-                    const int lo = std::clamp(-k, i0, i1), hi = std::clamp(pw - k, lo, i1);
-                    for (int i = i0; i < lo; ++i)
-                        hb[i] += kk * t[std::clamp(i + k, 0, pw - 1)];
-                    const float* tk = t + k;
-                    for (int i = lo; i < hi; ++i)
-                        hb[i] += kk * tk[i];
-                    for (int i = hi; i < i1; ++i)
-                        hb[i] += kk * t[std::clamp(i + k, 0, pw - 1)];
-                }
-                readRowRGB(rows.row(y) + size_t(x0) * bpp, x1 - x0, fmt, rgb.data());
-                for (int x = x0; x < x1; ++x) {
-                    const int i = x - px0;
-                    addDetail(&rgb[3 * size_t(x - x0)], detailOf(yy[i], hb[i], gain, threshold));
-                }
-                writeRowRGB(rowPtrMut(image, y) + size_t(x0) * bpp, x1 - x0, fmt, rgb.data());
-            }
-        }
-    });
+    if (fmt.is16)
+        sharpenSmallAs<uint16_t>(image, fmt, gain, threshold, kernel, threads);
+    else
+        sharpenSmallAs<uint8_t>(image, fmt, gain, threshold, kernel, threads);
 }
 
 // Wide radii (local contrast): the blur is computed on a reduced luma copy

@@ -3,10 +3,12 @@
 // catchlight. Detected regions are kept in units of a reference size.
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <new>
 #include <vector>
 
+#include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "FaceCascade.h"
@@ -50,6 +52,74 @@ bool validImage(const _RE_IMAGE* img, ReFormat* f)
     return true;
 }
 
+// Source samples and weights of one output sample of an area-averaging
+// reduction along one axis, as OpenCV's INTER_AREA weighs them.
+struct AreaTap {
+    int index;
+    float weight;
+};
+
+std::vector<std::vector<AreaTap>> areaTaps(int sourceSize, int size, double scale)
+{
+    std::vector<std::vector<AreaTap>> taps(static_cast<size_t>(size));
+    for (int d = 0; d < size; ++d) {
+        const double f1 = d * scale, f2 = f1 + scale;
+        const double cell = std::min(scale, sourceSize - f1);
+        int s1 = int(std::ceil(f1)), s2 = int(std::floor(f2));
+        s2 = std::min(s2, sourceSize - 1);
+        s1 = std::min(s1, s2);
+        std::vector<AreaTap>& t = taps[static_cast<size_t>(d)];
+        if (s1 - f1 > 1e-3)
+            t.push_back({s1 - 1, float((s1 - f1) / cell)});
+        for (int s = s1; s < s2; ++s)
+            t.push_back({s, float(1.0 / cell)});
+        if (f2 - s2 > 1e-3)
+            t.push_back({s2, float(std::min(std::min(f2 - s2, 1.0), cell) / cell)});
+    }
+    return taps;
+}
+
+// Area-averaging reduction of an 8-bit region to red, green, blue: the rows
+// of each output row are summed first, over contiguous samples, then the
+// columns; output rows are shared out between threads.
+cv::Mat reduceArea8(const cv::Mat& part, const ReFormat& f, double scale)
+{
+    const cv::Size size(cvRound(part.cols * scale), cvRound(part.rows * scale));
+    const double inverse = 1.0 / scale;
+    const std::vector<std::vector<AreaTap>> xs = areaTaps(part.cols, size.width, inverse);
+    const std::vector<std::vector<AreaTap>> ys = areaTaps(part.rows, size.height, inverse);
+    const int n = f.channels, ri = f.bgr ? 2 : 0, bi = f.bgr ? 0 : 2;
+    const int samples = part.cols * n;
+    cv::Mat rgb(size, CV_8UC3);
+    cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range& range) {
+        std::vector<float> acc(static_cast<size_t>(samples));
+        for (int dy = range.start; dy < range.end; ++dy) {
+            std::fill(acc.begin(), acc.end(), 0.0f);
+            for (const AreaTap& ty : ys[static_cast<size_t>(dy)]) {
+                const uint8_t* src = part.ptr<uint8_t>(ty.index);
+                float* a = acc.data();
+                const float w = ty.weight;
+                for (int i = 0; i < samples; ++i)
+                    a[i] += w * float(src[i]);
+            }
+            uint8_t* out = rgb.ptr<uint8_t>(dy);
+            for (int dx = 0; dx < size.width; ++dx, out += 3) {
+                float r = 0, g = 0, b = 0;
+                for (const AreaTap& tx : xs[static_cast<size_t>(dx)]) {
+                    const float* p = acc.data() + static_cast<size_t>(tx.index) * n;
+                    r += tx.weight * p[ri];
+                    g += tx.weight * p[1];
+                    b += tx.weight * p[bi];
+                }
+                out[0] = cv::saturate_cast<uint8_t>(r);
+                out[1] = cv::saturate_cast<uint8_t>(g);
+                out[2] = cv::saturate_cast<uint8_t>(b);
+            }
+        }
+    });
+    return rgb;
+}
+
 // 8-bit red, green, blue copy of a region, reduced so the long side is at most maxSide.
 cv::Mat rgbCopy(const _RE_IMAGE& img, const ReFormat& f, const cv::Rect& r, int maxSide, double* scale)
 {
@@ -59,6 +129,10 @@ cv::Mat rgbCopy(const _RE_IMAGE& img, const ReFormat& f, const cv::Rect& r, int 
     const int longSide = std::max(r.width, r.height);
     if (longSide > maxSide) {
         *scale = double(maxSide) / longSide;
+        // OpenCV's own path for whole-number factors rounds differently.
+        const double factor = 1.0 / *scale;
+        if (!f.is16 && std::abs(factor - std::round(factor)) >= DBL_EPSILON)
+            return reduceArea8(part, f, *scale);
         cv::resize(part, small, cv::Size(), *scale, *scale, cv::INTER_AREA);
     } else {
         small = part;
