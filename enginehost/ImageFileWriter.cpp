@@ -98,6 +98,19 @@ struct FileCloser {
     }
 };
 
+// The file an encoder writes into, or null with the error set.
+std::unique_ptr<FILE, FileCloser> createOutput(const std::string& path, const Bitmap& b, std::string* error)
+{
+    if (b.isNull()) {
+        setError(error, "no image");
+        return nullptr;
+    }
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file)
+        setError(error, "cannot create the file");
+    return file;
+}
+
 // Compressed data kept in memory, in a vector that grows as needed.
 struct MemoryDestination {
     jpeg_destination_mgr manager;
@@ -414,15 +427,9 @@ bool ImageFileWriter::write(Type type, const std::string& path, const Bitmap& b,
 
 bool ImageFileWriter::writeJpeg(const std::string& path, const Bitmap& b, const EncodeOptions& o, std::string* error)
 {
-    if (b.isNull()) {
-        setError(error, "no image");
+    std::unique_ptr<FILE, FileCloser> file = createOutput(path, b, error);
+    if (!file)
         return false;
-    }
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        setError(error, "cannot create the file");
-        return false;
-    }
     bool failed = false;
     if (writeJpegInBands(file.get(), b, o, &failed)) {
         if (failed || std::fflush(file.get()) != 0 || std::ferror(file.get())) {
@@ -521,15 +528,9 @@ bool ImageFileWriter::writeTiff(const std::string& path, const Bitmap& b, const 
 
 bool ImageFileWriter::writePng(const std::string& path, const Bitmap& b, const EncodeOptions& o, std::string* error)
 {
-    if (b.isNull()) {
-        setError(error, "no image");
+    std::unique_ptr<FILE, FileCloser> file = createOutput(path, b, error);
+    if (!file)
         return false;
-    }
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        setError(error, "cannot create the file");
-        return false;
-    }
     const bool alpha = o.withAlpha && b.samplesPerPixel() == 4;
     const int spp = alpha ? 4 : 3;
     const int bits = o.bitsPerSample == 16 ? 16 : 8;
@@ -576,15 +577,9 @@ bool ImageFileWriter::writePng(const std::string& path, const Bitmap& b, const E
 
 bool ImageFileWriter::writeBmp(const std::string& path, const Bitmap& b, const EncodeOptions& o, std::string* error)
 {
-    if (b.isNull()) {
-        setError(error, "no image");
+    std::unique_ptr<FILE, FileCloser> file = createOutput(path, b, error);
+    if (!file)
         return false;
-    }
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        setError(error, "cannot create the file");
-        return false;
-    }
     const uint32_t rowBytes = (uint32_t(b.width()) * 3 + 3) & ~3u;
     const uint64_t imageBytes = uint64_t(rowBytes) * uint64_t(b.height());
     if (imageBytes + 54 > 0xFFFFFFFFull) {

@@ -1,6 +1,7 @@
 // The loader over the real engine host and the outside libraries of
 // build/bin: files become documents that load, correct and follow their
 // state.
+#include "EventLoopWaits.h"
 #include "ImageLoader.h"
 
 #include <gtest/gtest.h>
@@ -31,39 +32,9 @@ namespace {
 const int kWidth = 96;
 const int kHeight = 64;
 
-// Runs the event loop until the future has ended; false on time-out.
-bool waitFor(const QFuture<void>& future, int ms = 20000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!future.isFinished()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    // Continuations queued behind the future.
-    QCoreApplication::processEvents();
-    return true;
-}
-
-template <typename Predicate>
-bool waitUntil(Predicate done, int ms = 20000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void spin(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using testwaits::spin;
+using testwaits::waitFor;
+using testwaits::waitUntil;
 
 QStringList* g_warnings = nullptr;
 

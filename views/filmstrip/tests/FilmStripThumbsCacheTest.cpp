@@ -1,5 +1,6 @@
 // The film strip's thumbnail cache on a screen of device pixel ratio 2,
 // over the real engine host and the outside libraries of build/bin.
+#include "EventLoopWaits.h"
 #include "FilmStripThumbsCache.h"
 
 #include <gtest/gtest.h>
@@ -29,25 +30,8 @@ const bool kScaledScreens = [] {
     return true;
 }();
 
-template <typename Predicate>
-bool waitUntil(Predicate done, int ms = 20000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void spin(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using testwaits::spin;
+using testwaits::waitUntil;
 
 QPixmap cachedPixmap(const QString& path)
 {
