@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test of the build in build/; fails when any test fails.
+# Runs every test of the build in build/, the level check among them; fails
+# when any test fails.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
