@@ -236,21 +236,35 @@ TEST(SfbClassifier, EyesLandWhereThePatchWantsThem)
         face.eye1Y = int32_t(std::lround(e1y));
         face.eye2X = int32_t(std::lround(e2x));
         face.eye2Y = int32_t(std::lround(e2y));
-        const SfbClassifierResult* r = nullptr;
-        ASSERT_EQ(cl->ops->Classify(cl, &face, &img.image, &r), SFB_OK);
-        for (double ex : { 10.0, 37.0 }) {
-            double sx = 0, sy = 0, sw = 0;
-            for (int y = 0; y < 20; ++y) {
-                for (int x = int(ex) - 8; x <= int(ex) + 8; ++x) {
-                    const double w = std::max(0, 220 - int(cl->patch8[y * 48 + x]));
-                    sx += w * x;
-                    sy += w * y;
-                    sw += w;
+        // The template's eye outlines (points 12 to 23) centre on the same
+        // patch positions, so landmarks placed by the same turn and scale
+        // align the patch alike.
+        std::vector<int32_t> landmarks(2 * 47);
+        for (int i = 0; i < 47; ++i) {
+            double x, y;
+            toImage(SfbClassifierTemplate[2 * i] / 1024.0, SfbClassifierTemplate[2 * i + 1] / 1024.0, x, y);
+            landmarks[size_t(2 * i)] = int32_t(std::lround(x));
+            landmarks[size_t(2 * i + 1)] = int32_t(std::lround(y));
+        }
+        for (bool byLandmarks : { false, true }) {
+            face.points = byLandmarks ? landmarks.data() : nullptr;
+            face.pointCount = byLandmarks ? 47 : 0;
+            const SfbClassifierResult* r = nullptr;
+            ASSERT_EQ(cl->ops->Classify(cl, &face, &img.image, &r), SFB_OK);
+            for (double ex : { 10.0, 37.0 }) {
+                double sx = 0, sy = 0, sw = 0;
+                for (int y = 0; y < 20; ++y) {
+                    for (int x = int(ex) - 8; x <= int(ex) + 8; ++x) {
+                        const double w = std::max(0, 220 - int(cl->patch8[y * 48 + x]));
+                        sx += w * x;
+                        sy += w * y;
+                        sw += w;
+                    }
                 }
+                ASSERT_GT(sw, 0);
+                EXPECT_NEAR(sx / sw, ex, 1.0) << c.degrees << " " << c.scale;
+                EXPECT_NEAR(sy / sw, 8.5, 1.0) << c.degrees << " " << c.scale << " " << byLandmarks;
             }
-            ASSERT_GT(sw, 0);
-            EXPECT_NEAR(sx / sw, ex, 1.0) << c.degrees << " " << c.scale;
-            EXPECT_NEAR(sy / sw, 8.5, 1.0) << c.degrees << " " << c.scale;
         }
         cl->ops->Release(cl);
     }
@@ -270,6 +284,8 @@ TEST(SfbClassifier, ConstructedClassesRateExposureAndContrast)
         { "mid textured", [](int x, int y) { return uint8_t(110 + noise(x, y) % 40); }, SFB_EXPOSURE_GOOD,
             SFB_CONTRAST_NORMAL, 2 },
         { "mid gentle gradient", [](int x, int) { return uint8_t(100 + x / 4); }, SFB_EXPOSURE_GOOD, SFB_CONTRAST_FLAT, 1 },
+        { "full-contrast 2 x 2 checks", [](int x, int y) { return uint8_t(((x / 2 + y / 2) & 1) ? 255 : 0); },
+            SFB_EXPOSURE_GOOD, SFB_CONTRAST_NORMAL, 2 },
         { "dark textured", [](int x, int y) { return uint8_t(10 + noise(x, y) % 30); }, SFB_EXPOSURE_DARK,
             SFB_CONTRAST_NORMAL, 4 },
     };

@@ -106,7 +106,6 @@ TEST(SfbImage, EdgeCases)
 
     // A long side equal to the limit, and a resample to a width not below
     // the source's, copy at the source's size.
-    const Layout grey = { GT_GREY8, 0, 0 };
     GT_IMAGE src = makeImage({ GT_YUV420_P3, 1, 1 }, 64, 48);
     for (uint32_t w : { 64u, 65u, 500u }) {
         GT_IMAGE out;
@@ -118,7 +117,6 @@ TEST(SfbImage, EdgeCases)
                 ASSERT_EQ(std::memcmp(sampleAt(out, c, 0, y), sampleAt(src, c, 0, y), c ? 32 : 64), 0);
         SfbImageFree(a, &out);
     }
-    (void)grey;
     SfbImageFree(a, &src);
 
     GT_IMAGE small;
