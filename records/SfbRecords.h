@@ -17,6 +17,11 @@ enum SfbResult : int32_t {
     SFB_ERR_UNSUPPORTED = -6,
     SFB_ERR_UNSUPPORTED_FORMAT = -7,
     SFB_ERR_BAD_STATE = -9,
+    // Face attribute classifier: a face too small to classify or an invalid
+    // network layer record; an empty network or layers that do not fit.
+    SFB_ERR_CLASSIFIER_REJECTED = -101,
+    SFB_ERR_CLASSIFIER_MISMATCH = -102,
+    SFB_STATUS_NOT_RUN = 96, // report value of a feature the run did not reach
     SFB_NOTHING_TO_DO = 97,
     SFB_CANCELLED = 98,
     SFB_PARTIAL = 99,

@@ -116,7 +116,9 @@ TEST(SfbCoreConfig, ChecksAndClamps)
     c = SfbCoreConfigFromSettings(cfg);
     EXPECT_EQ(SfbConfigureSettings(&s, &c), SFB_ERR_INVALID_ARGUMENT);
     EXPECT_EQ(s.smoothStrength, 10);
+    EXPECT_EQ(s.features & SFB_FEATURE_SMOOTH, uint32_t(SFB_FEATURE_SMOOTH));
     EXPECT_EQ(s.features & SFB_FEATURE_SKIN_TONING, 0u);
+    EXPECT_EQ(s.skinToningStrength, 0);
 
     // Styles and types out of range are clamped.
     cfg = validSettings();
@@ -141,7 +143,13 @@ TEST(SfbCoreConfig, ChecksAndClamps)
     // A strength of 256 reaches the core as 0.
     cfg = validSettings();
     cfg.blemishStrength = 256;
+    cfg.smoothStrength = 256;
+    s.blemishStrength = 7;
+    s.features |= SFB_FEATURE_BLEMISH | SFB_FEATURE_SMOOTH;
     c = SfbCoreConfigFromSettings(cfg);
+    EXPECT_EQ(c.blemish.strength, 0);
+    EXPECT_EQ(c.smoothing.strength, 0);
     ASSERT_EQ(SfbConfigureSettings(&s, &c), SFB_OK);
-    EXPECT_EQ(s.features & SFB_FEATURE_BLEMISH, 0u);
+    EXPECT_EQ(s.features & (SFB_FEATURE_BLEMISH | SFB_FEATURE_SMOOTH), 0u);
+    EXPECT_EQ(s.blemishStrength, 0);
 }
