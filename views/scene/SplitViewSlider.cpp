@@ -131,7 +131,7 @@ void SplitViewSlider::placeHandles(double zoom)
 void SplitViewSlider::updatePosition(double pos)
 {
     const QRectF r = m_model->splitRect();
-    if (m_horizontalHandle->isVisible()) {
+    if (m_horizontalHandle->isVisibleTo(this)) {
         setPos(0, qMax(qMin(pos, r.bottom() + 1), r.top()));
         m_lastHorizontalPos = pos;
     } else {
@@ -195,7 +195,7 @@ QPainterPath SplitViewSlider::shape() const
 
 bool SplitViewSlider::isHorizontal() const
 {
-    return m_horizontalLine->isVisible();
+    return m_horizontalLine->isVisibleTo(this);
 }
 
 bool SplitViewSlider::hasPendingReturn() const
@@ -216,7 +216,7 @@ void SplitViewSlider::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     const QPointF pointer = mapFromScene(event->scenePos());
     if (m_lastPointerPos != QPointF(0, 0)) {
         const QPointF inView = parentItem() ? mapToParent(pointer) : mapToScene(pointer);
-        if (m_verticalHandle->isVisible())
+        if (m_verticalHandle->isVisibleTo(this))
             m_model->setSplitterPos(inView.x());
         else
             m_model->setHorizontalSplitterPos(inView.y());

@@ -291,6 +291,14 @@ TEST(SplitView, AHorizontalSplitSwapsTheLineAndTheHandle)
     EXPECT_EQ(view.secondClipper()->clipRect(), QRectF(0, 30, 400, 170));
     EXPECT_DOUBLE_EQ(view.slider()->pos().y(), 30);
 
+    // Hidden while there is no split, the slider keeps its direction.
+    view.setHasSplit(false);
+    EXPECT_TRUE(view.isHorizontal());
+    view.model()->setSplitterPos(60);
+    EXPECT_DOUBLE_EQ(view.slider()->pos().y(), 60);
+    EXPECT_DOUBLE_EQ(view.sliderPosition(), 150);
+    view.setHasSplit(true);
+
     view.set_SliderType(false);
     EXPECT_FALSE(view.isHorizontal());
     EXPECT_EQ(view.firstClipper()->clipRect(), QRectF(0, 0, 150, 200));
