@@ -101,6 +101,9 @@ public:
     void reloadRaw(SharedVxmImage image);
 
     void createImageModel(SharedVxmImage image);
+    // The image's face list model, bound to its image model; once.
+    void createSfbFacesModel(SharedVxmImage image);
+    // Deletes the face list model and the image model (later).
     void removeModels(SharedVxmImage image);
     // Releases the image's platform, images and detector record at once.
     static void cleanImagePlatform(SharedVxmImage image);

@@ -6,6 +6,7 @@
 
 #include "ImageModel.h"
 #include "QVXMPlatform.h"
+#include "SFBFacesModel.h"
 
 QFuture<void> ImageLoader::loadForDisplay(SharedVxmImage image)
 {
@@ -61,6 +62,7 @@ QFuture<void> ImageLoader::loadForDisplay(SharedVxmImage image)
                       if (crop.headCrop)
                           image->setHeadCropSettings(crop.headCropProperties);
                       createImageModel(image);
+                      createSfbFacesModel(image);
                       image->setImages(VxmImage::CORRECTED_LOWRES);
                   })
               .subscribe(this, [this, image, self] {
@@ -106,8 +108,23 @@ void ImageLoader::startImageModelSync(SharedVxmImage image)
     image->imageModel()->applyCrop(image->cropSettings());
 }
 
+void ImageLoader::createSfbFacesModel(SharedVxmImage image)
+{
+    if (image->sfbFacesModel())
+        return;
+    auto* model = new SFBFacesModel(image, image.data());
+    model->setImageModel(image->imageModel());
+    image->setSFBFacesModel(model);
+    connect(model, &SFBFacesModel::facesUpdated, image.data(), &VxmImage::setSFBFaces);
+}
+
 void ImageLoader::removeModels(SharedVxmImage image)
 {
+    if (SFBFacesModel* faces = image->sfbFacesModel()) {
+        disconnect(faces, &SFBFacesModel::facesUpdated, image.data(), &VxmImage::setSFBFaces);
+        faces->deleteLater();
+        image->setSFBFacesModel(nullptr);
+    }
     if (m_imageModelSyncConnections.contains(image))
         disconnect(m_imageModelSyncConnections.take(image));
     if (ImageModel* model = image->imageModel()) {

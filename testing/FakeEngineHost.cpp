@@ -208,7 +208,7 @@ int FakeEngineHost::GetFaceListFD(VXM_FACE_FD** faces, int* count)
         return -1;
     *faces = faceListFD.empty() ? nullptr : faceListFD.data();
     *count = int(faceListFD.size());
-    return 0;
+    return faceListFDStatus;
 }
 
 int FakeEngineHost::ReplaceFace(const VXM_FACE* face)
@@ -216,13 +216,15 @@ int FakeEngineHost::ReplaceFace(const VXM_FACE* face)
     if (!face)
         return -1;
     replacedFaces.push_back(*face);
-    return 0;
+    return replaceFaceStatus;
 }
 
 int FakeEngineHost::AddFaces(const VXM_FACE* faces, int count)
 {
     if (!faces || count <= 0)
         return -1;
+    if (addFacesStatus != 0)
+        return addFacesStatus;
     addedFaces.insert(addedFaces.end(), faces, faces + count);
     return 0;
 }

@@ -54,6 +54,9 @@ public:
     int faceListStatus = 0;
     std::vector<VXM_FACE> faceList;
     std::vector<VXM_FACE_FD> faceListFD;
+    int faceListFDStatus = 0;
+    int replaceFaceStatus = 0; // recorded all the same
+    int addFacesStatus = 0; // nothing is added when non-zero
     std::vector<std::string> luts;
     int autoSkintoneLut = 0;
     int autoSkintoneExposure = 0;

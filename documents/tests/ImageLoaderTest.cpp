@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -26,6 +27,7 @@
 #include "PresetGroup.h"
 #include "PresetManager.h"
 #include "QVXMPlatform.h"
+#include "SFBFacesModel.h"
 
 namespace {
 
@@ -296,4 +298,40 @@ TEST_F(LoaderOverEngineHost, UnloadingForDisplayReleasesThePlatform)
     // It can be shown again.
     ASSERT_TRUE(waitFor(loader.loadForDisplay(image)));
     EXPECT_EQ(image->loadStatus(), VxmImage::READY);
+}
+
+TEST_F(LoaderOverEngineHost, TheFaceModelComesWithTheDisplayLoadAndGoesWithTheModels)
+{
+    ImageLoader loader(true);
+    const SharedVxmImage image = open(writeJpeg("faces.jpg"));
+    QSignalSpy attached(image.data(), &VxmImage::requestSFBFacesModelChange);
+    ASSERT_TRUE(waitFor(loader.loadForDisplay(image)));
+    const QPointer<SFBFacesModel> model = image->sfbFacesModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->parent(), image.data());
+    EXPECT_EQ(model->imageModel(), image->imageModel());
+    EXPECT_EQ(model->platform(), image->platform());
+    loader.createSfbFacesModel(image);
+    EXPECT_EQ(image->sfbFacesModel(), model.data());
+    EXPECT_EQ(attached.count(), 1);
+
+    // The model's faces reach the document.
+    VXM_FACE face {};
+    face.id = 7;
+    face.eye1X = 10;
+    emit model->facesUpdated({ face });
+    ASSERT_EQ(image->sfbFaces().size(), 1);
+    EXPECT_EQ(image->sfbFaces().at(0).id, 7);
+
+    loader.removeModels(image);
+    EXPECT_EQ(image->sfbFacesModel(), nullptr);
+    EXPECT_EQ(image->imageModel(), nullptr);
+    ASSERT_NE(model, nullptr); // deleted later
+    emit model->facesUpdated({});
+    EXPECT_EQ(image->sfbFaces().size(), 1); // no longer connected
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(model, nullptr);
+
+    loader.removeModels(image); // nothing left to remove
+    EXPECT_EQ(attached.count(), 2);
 }
