@@ -22,15 +22,12 @@ Json::Value JsonRoot;
 
 namespace {
 
-// A null app or system information is a programming error. Debug builds
-// stop; release builds, which may run inside a host process, log and do
-// nothing.
-bool present(const void* pointer, const char* what, const char* function)
+// A null app or system information is a programming error: debug builds
+// stop at an assertion; release builds, which may run inside a host
+// process, log this and do nothing.
+void logMissing(const char* what, const char* function)
 {
-    assert(pointer && what);
-    if (!pointer)
-        qCWarning(lcAnalytics) << function << ": no" << what << "given; nothing written or sent";
-    return pointer != nullptr;
+    qCWarning(lcAnalytics) << function << ": no" << what << "given; nothing written or sent";
 }
 
 // Parses a JSON text with comments allowed; a failed parse leaves whatever
@@ -81,8 +78,9 @@ ATConfig::ATConfig(std::string uploadAddress, std::string outputFolder, std::str
 
 void ATConfig::ImportSysInfo(ATSysInfo* info, std::string clientId)
 {
-    if (!present(info, "atSysInfo", __func__))
-        return;
+    assert(info && "atSysInfo");
+    if (!info)
+        return logMissing("atSysInfo", __func__);
     info->GetSysInfo();
 
     Json::Value sysInfo(Json::objectValue);
@@ -114,8 +112,9 @@ void ATConfig::ImportSysInfo(ATSysInfo* info, std::string clientId)
 
 void ATConfig::ImportEvents(ATApp* app)
 {
-    if (!present(app, "app", __func__))
-        return;
+    assert(app);
+    if (!app)
+        return logMissing("app", __func__);
     Json::Value events; // null without events
     for (const std::string& text : app->GetPersister()->getEvents()) {
         const Json::Value event = parseEvent(text);
@@ -139,8 +138,9 @@ void ATConfig::removeCollectedSessions(ATApp* app)
 
 void ATConfig::WriteJsonFile(ATApp* app, bool removeSessions)
 {
-    if (!present(app, "app", __func__))
-        return;
+    assert(app);
+    if (!app)
+        return logMissing("app", __func__);
     ImportSysInfo(app->GetSysInfo(), app->GetClientID());
     ImportEvents(app);
 
@@ -168,8 +168,11 @@ void ATConfig::WriteJsonFile(ATApp* app, bool removeSessions)
 
 int ATConfig::PostString(std::istringstream* body)
 {
-    if (!present(body, "body", __func__))
+    assert(body);
+    if (!body) {
+        logMissing("body", __func__);
         return 0;
+    }
     const std::string text = body->str();
     const long length = static_cast<long>(text.size());
 
@@ -216,8 +219,11 @@ int ATConfig::PostString(std::istringstream* body)
 
 int ATConfig::WriteJsonHttp(ATApp* app, bool removeSessions)
 {
-    if (!present(app, "app", __func__))
+    assert(app);
+    if (!app) {
+        logMissing("app", __func__);
         return 0;
+    }
     ImportSysInfo(app->GetSysInfo(), app->GetClientID());
     ImportEvents(app);
     std::istringstream body(styledDocument());

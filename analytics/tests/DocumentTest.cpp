@@ -208,14 +208,28 @@ TEST_F(DocumentTest, UnwritableFolderLeavesNoFileAndTheStoreAsItWas)
         | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+#ifdef NDEBUG
+int g_warnings = 0;
+
+void countWarnings(QtMsgType type, const QMessageLogContext&, const QString&)
+{
+    if (type == QtWarningMsg)
+        ++g_warnings;
+}
+#endif
+
 TEST_F(DocumentTest, NullSessionWritesNothing)
 {
     m_app->Start();
 #ifdef NDEBUG
+    g_warnings = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countWarnings);
     m_config->WriteJsonFile(nullptr, true);
     m_config->ImportSysInfo(nullptr, "id");
     m_config->ImportEvents(nullptr);
     EXPECT_EQ(m_config->WriteJsonHttp(nullptr, true), 0);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_warnings, 4);
     EXPECT_TRUE(entries(m_folder).isEmpty());
     EXPECT_EQ(m_app->GetPersister()->countEvents(), 1);
 #else
