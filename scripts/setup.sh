@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
 packages=(
-  build-essential cmake pkg-config ninja-build python3
+  build-essential cmake pkg-config ninja-build python3 openssl
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5opengl5-dev
   qttools5-dev qttools5-dev-tools
   libraw-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libtiff-dev
