@@ -27,7 +27,8 @@ signals:
     // A change the user made on the slider or the spin box, with the
     // control's still-moving flag; follows from the event loop.
     void valueChanged(int value, bool moving);
-    // The slider was double-clicked, after it returned to its default.
+    // The slider was double-clicked; follows from the event loop after the
+    // report of its return to the default.
     void strengthReset();
 
 private:

@@ -249,6 +249,8 @@ TEST_F(ToneWidgetTest, AutoExposureWarningOnlyOutsideTheProductBuild)
         s.p().ASSOn = false;
         panel.readParams(&s.stack);
         EXPECT_EQ(warning->isHidden(), product);
+        EXPECT_FALSE(child<QAbstractButton>(&panel, "FAEOn")->isChecked()) << "face-aware shows neither state";
+        EXPECT_FALSE(child<QAbstractButton>(&panel, "FAEOff")->isChecked());
         s.p().ASSOn = true;
         panel.readParams(&s.stack);
         EXPECT_TRUE(warning->isHidden());
