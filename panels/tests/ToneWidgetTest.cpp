@@ -379,6 +379,7 @@ TEST_F(ToneWidgetTest, HelpOpensTheToneGroupsPageThroughTheOverrides)
 {
     ToneWidget panel(nullptr);
     EXPECT_TRUE(child<QWidget>(&panel, "helpButton")->isHidden());
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/Style/Images/info.svg"))) << "the help button's icon";
     EXPECT_TRUE(child<QWidget>(&panel, "resetParamsButton")->isHidden());
     PanelTest::UrlCatcher catcher;
     panel.helpButtonClicked();
