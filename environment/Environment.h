@@ -245,6 +245,10 @@ public:
     static QUrl userManualUrl();
     static QUrl communityUrl();
     static QUrl termsUrl();
+    // The help page of a tool-panel group on the engine maker's site:
+    // "/assets/redirect/v4-help-" + group word + "group.html" ("tone"
+    // gives ".../v4-help-tonegroup.html"), in every edition.
+    static QUrl panelHelpUrl(const QString& groupWord);
     static ServerAddress server();
     static ServerAddress lumvaneServer();
     static ServerAddress qelvoServer();

@@ -149,6 +149,12 @@ QUrl Environment::termsUrl()
     return page(productWebBase() + QStringLiteral("/redirect/Lumvane_Photo_terms.html"));
 }
 
+QUrl Environment::panelHelpUrl(const QString& groupWord)
+{
+    return page(engineWebBase() + QStringLiteral("/assets/redirect/v4-help-") + groupWord
+                + QStringLiteral("group.html"));
+}
+
 Environment::ServerAddress Environment::server()
 {
     return isLumvaneSHC() ? lumvaneServer() : qelvoServer();

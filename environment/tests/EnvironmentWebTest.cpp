@@ -84,6 +84,20 @@ TEST_F(EnvironmentWeb, ProductAndEngineMakersHaveTheirOwnHosts)
     EXPECT_EQ(Environment::communityUrl().host(), productHost);
 }
 
+TEST_F(EnvironmentWeb, PanelHelpPagesLieOnTheEngineMakersSite)
+{
+    Environment::setProductId("Vexmoor Deskline v3");
+    QCoreApplication::setApplicationName(QStringLiteral("Vexmoor DeskLine"));
+    const QString engineHost = Environment::learnMoreUrl().host();
+    for (const char* id : { "Lumvane Photo", "Vexmoor Deskline v3" }) {
+        Environment::setProductId(id);
+        const QUrl help = Environment::panelHelpUrl(QStringLiteral("tone"));
+        EXPECT_EQ(help.scheme(), QStringLiteral("https")) << id;
+        EXPECT_EQ(help.host(), engineHost) << id;
+        EXPECT_EQ(help.path(), QStringLiteral("/assets/redirect/v4-help-tonegroup.html")) << id;
+    }
+}
+
 TEST_F(EnvironmentWeb, OverrideFileRedirectsAPage)
 {
     const QUrl original = Environment::termsUrl();
