@@ -61,6 +61,10 @@ bool PresetDirectorySaver::save(const QString& folder)
         }
         PresetFile file;
         file.setGroups({ group });
+        if (!group->contentAsRead().isEmpty() && file.content(true) == group->contentAsRead()) {
+            qCDebug(lcPresetFile).noquote() << "  keeping the file of unchanged group" << group->name(QString());
+            continue;
+        }
         const bool written = file.save(path, true);
         qCDebug(lcPresetFile).noquote() << "  + saving group" << group->name(QString());
         if (written)

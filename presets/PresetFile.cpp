@@ -35,7 +35,18 @@ bool PresetFile::save(const QString& path, bool asEditable) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
-    QXmlStreamWriter writer(&file);
+    const QByteArray bytes = content(asEditable);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QByteArray PresetFile::content(bool asEditable) const
+{
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
     writer.writeStartDocument();
     writer.writeStartElement(profilesElementName());
     for (const PresetGroup* group : m_groups)
@@ -44,11 +55,7 @@ bool PresetFile::save(const QString& path, bool asEditable) const
         preset->toXml(writer, asEditable);
     writer.writeEndElement();
     writer.writeEndDocument();
-    if (writer.hasError()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return bytes;
 }
 
 PresetFile PresetFile::fromFile(const QString& path, bool builtIn, bool withIcons)

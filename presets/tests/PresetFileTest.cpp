@@ -510,6 +510,43 @@ TEST_F(PresetFileFormat, TooNewPresetStopsTheRead)
     EXPECT_EQ(p->uid(), 4);
 }
 
+// A preset older than the format is read into its group; only writing the
+// group leaves it out.
+TEST_F(PresetFileFormat, AnOldPresetIsReadAndLeftOutWhenWritten)
+{
+    const QByteArray xml = "<lumvaneProfiles>"
+                           "<group><names><name lang=\"en\">Before</name></names>"
+                           "<profile><uid>1</uid></profile></group>"
+                           "<group><names><name lang=\"en\">Mixed</name></names>"
+                           "<profile><uid>2</uid><PCVersion>1</PCVersion></profile>"
+                           "<profile><uid>3</uid><PCVersion>6</PCVersion></profile></group>"
+                           "<group><names><name lang=\"en\">After</name></names>"
+                           "<profile><uid>4</uid></profile></group>"
+                           "<profile><uid>5</uid><PCVersion>0</PCVersion></profile>"
+                           "<profile><uid>6</uid></profile>"
+                           "</lumvaneProfiles>";
+    ReadFile read(PresetFile::fromFile(put(xml), false, true));
+    EXPECT_FALSE(read.file.hasError()) << read.file.errorString().toStdString();
+    ASSERT_EQ(read.file.groups().size(), 3);
+    EXPECT_EQ(read.file.groups().at(2)->name(QString()), "After");
+    ASSERT_EQ(read.file.ungroupedPresets().size(), 2);
+    EXPECT_EQ(read.file.ungroupedPresets().at(0)->version(), 0);
+
+    PresetGroup* mixed = read.file.groups().at(1);
+    ASSERT_EQ(mixed->presets().size(), 2);
+    EXPECT_EQ(mixed->presets().at(0)->version(), 1);
+    EXPECT_FALSE(mixed->presets().at(0)->isWritable());
+    EXPECT_TRUE(mixed->holdsUnwritablePresets());
+    EXPECT_FALSE(read.file.groups().at(0)->holdsUnwritablePresets());
+
+    PresetFile one;
+    one.setGroups({ mixed });
+    ReadFile back(PresetFile::fromFile(put(write(one), "back.lumvane"), false, true));
+    ASSERT_EQ(back.file.groups().size(), 1);
+    ASSERT_EQ(back.file.groups().at(0)->presets().size(), 1);
+    EXPECT_EQ(back.file.groups().at(0)->presets().at(0)->uid(), 3);
+}
+
 TEST_F(PresetFileFormat, DamagedFilesKeepWhatCameBefore)
 {
     const QByteArray good = "<lumvaneProfiles><group><names><name lang=\"en\">Good</name></names>"
@@ -524,8 +561,6 @@ TEST_F(PresetFileFormat, DamagedFilesKeepWhatCameBefore)
         { "malformed", good + "<group><profile><uid>2</uid></profle></group></lumvaneProfiles>", 1 },
         { "text where a value belongs", good + "<group><profile><uid><b>2</b></uid></profile></group>"
                                                "</lumvaneProfiles>", 1 },
-        { "unknown old version", good + "<group><profile><PCVersion>1</PCVersion></profile></group>"
-                                        "</lumvaneProfiles>", 1 },
         { "empty", QByteArray(), 0 },
         { "not XML", QByteArray("\x00\x01 binary", 9), 0 },
     };
