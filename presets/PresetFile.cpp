@@ -31,9 +31,11 @@ QString PresetFile::profilesElementName()
 bool PresetFile::save(const QString& path, bool asEditable) const
 {
     // Written aside and renamed over the old file, so that a failed or
-    // interrupted write never leaves a truncated preset file.
+    // interrupted write never leaves a truncated preset file. Unbuffered:
+    // a short write on a full disk is then seen by write(); through the
+    // buffer, commit() would report it as success.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered))
         return false;
     const QByteArray bytes = content(asEditable);
     if (file.write(bytes) != bytes.size()) {

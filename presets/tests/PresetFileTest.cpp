@@ -1,6 +1,7 @@
 #include "PresetFile.h"
 
 #include "Environment.h"
+#include "FileSizeLimit.h"
 #include "ParamHelpers.h"
 #include "Preset.h"
 #include "PresetGroup.h"
@@ -626,13 +627,24 @@ TEST_F(PresetFileFormat, SaveFailureLeavesTheFileAlone)
     EXPECT_FALSE(file.save(path("taken.lumvane"), true));
     EXPECT_TRUE(QFileInfo(path("taken.lumvane")).isDir());
 
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     const QString existing = put("keep me");
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_FALSE(file.save(existing, true));
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A full disk, which binds the superuser too.
+    {
+        const FileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(file.save(existing, true));
+    }
     EXPECT_EQ(readAll(existing), "keep me");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({ "in.lumvane" }));
+
+    // A folder the user may not write to; permissions do not bind the
+    // superuser.
+    if (::geteuid() != 0) {
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        EXPECT_FALSE(file.save(existing, true));
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(readAll(existing), "keep me");
+    }
 }
 
 TEST_F(PresetFileFormat, UngroupedPresetsAndLookups)
