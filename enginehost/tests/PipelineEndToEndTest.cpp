@@ -130,8 +130,7 @@ protected:
     }
     void SetUp() override
     {
-        if (s_folder->empty())
-            GTEST_SKIP() << *s_why;
+        VXM_NEED_TEST_PHOTOS(*s_folder, *s_why);
         std::string error;
         ASSERT_TRUE(vxmtest::loadPhoto(*s_folder + "/coffee.png", &photo, &error)) << error;
         looks = dir.filePath("looks").toStdString();

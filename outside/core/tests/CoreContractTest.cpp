@@ -456,8 +456,7 @@ TEST_P(CoreContract, FindsTheAstronautsFace)
 {
     std::string why;
     const std::string folder = testPhotoFolder(&why);
-    if (folder.empty())
-        GTEST_SKIP() << why;
+    VXM_NEED_TEST_PHOTOS(folder, why);
     Rgb8 photo;
     ASSERT_TRUE(loadPhoto(folder + "/astronaut.png", &photo));
     VXMIMAGE img {photo.width, photo.height, photo.width * 3, VXM_FMT_RGB8, photo.pixels.data()};
