@@ -67,8 +67,10 @@ bool PresetDirectorySaver::save(const QString& folder)
         }
         const bool written = file.save(path, true);
         qCDebug(lcPresetFile).noquote() << "  + saving group" << group->name(QString());
-        if (written)
+        if (written) {
             group->setFileName(path);
+            group->setContentAsRead(QByteArray()); // the file no longer holds what the writer leaves out
+        }
         else
             result = false;
     }

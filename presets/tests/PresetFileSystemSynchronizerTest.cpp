@@ -363,6 +363,7 @@ TEST_F(FolderSync, AGroupWithAnOldPresetKeepsItsFileUntilChanged)
 
     // A change of the group itself is written, without the old preset.
     const PresetPtr kept = mine->presets().at(1);
+    const int32_t before = kept->params(0)->iTCC;
     kept->params(0)->iTCC = 77;
     emit kept->changed();
     std::unique_ptr<PresetGroup> written(PresetFile::fromFile(path("Mine.lumvane"), false, true).groups().value(0));
@@ -370,4 +371,11 @@ TEST_F(FolderSync, AGroupWithAnOldPresetKeepsItsFileUntilChanged)
     ASSERT_EQ(written->presets().size(), 1);
     EXPECT_EQ(written->presets().at(0)->uid(), 2);
     EXPECT_EQ(written->presets().at(0)->params(0)->iTCC, 77);
+
+    // Once written, the file follows the group again, a change undone too.
+    kept->params(0)->iTCC = before;
+    emit kept->changed();
+    written.reset(PresetFile::fromFile(path("Mine.lumvane"), false, true).groups().value(0));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->presets().at(0)->params(0)->iTCC, before);
 }
