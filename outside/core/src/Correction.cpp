@@ -693,7 +693,9 @@ inline Float4 tetrahedral(const Grid& grid, const Float4* base, float fr, float 
 {
     const int order = int(fr >= fg) | int(fg >= fb) << 1 | int(fr >= fb) << 2;
     const float hi = std::max(fr, std::max(fg, fb)), lo = std::min(fr, std::min(fg, fb));
-    const float mid = fr + fg + fb - hi - lo;
+    // The median itself, not the sum less the others: on the grey diagonal
+    // the two off-diagonal corners then weigh exactly nothing.
+    const float mid = std::max(std::min(fr, fg), std::min(std::max(fr, fg), fb));
     const Float4 c0 = base[0], c1 = base[grid.cornerA[order]], c2 = base[grid.cornerB[order]];
     const Float4 c3 = base[Grid::strideR + Grid::strideG + Grid::strideB];
     return c0 * (1.0f - hi) + c1 * (hi - mid) + c2 * (mid - lo) + c3 * lo;

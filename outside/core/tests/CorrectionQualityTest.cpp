@@ -55,8 +55,7 @@ protected:
     }
     void SetUp() override
     {
-        if (s_folder->empty())
-            GTEST_SKIP() << *s_why;
+        VXM_NEED_TEST_PHOTOS(*s_folder, *s_why);
         std::string error;
         ASSERT_TRUE(lib.open(binDir(), "libVexmoorPro_x64.so", &error)) << error;
         for (const std::string& name : qualityPhotoNames()) {

@@ -1,6 +1,8 @@
 #include "TestPhotos.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,12 @@ std::string testPhotoFolder(std::string* why)
     if (why)
         *why = "python3-skimage's photographs are missing after fetching";
     return {};
+}
+
+bool testPhotosRequired()
+{
+    const char* ci = std::getenv("CI");
+    return ci && std::strcmp(ci, "true") == 0;
 }
 
 } // namespace vxmtest

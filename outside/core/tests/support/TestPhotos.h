@@ -9,4 +9,19 @@ namespace vxmtest {
 // The folder with the photographs, or empty with the reason in *why.
 std::string testPhotoFolder(std::string* why);
 
+// Whether tests must have the photographs: under continuous integration
+// (the environment variable CI is "true") a missing one is a failure.
+bool testPhotosRequired();
+
 } // namespace vxmtest
+
+// In a test body or SetUp: without the photographs (an empty folder), fail
+// where they are required and skip elsewhere, with the reason why.
+#define VXM_NEED_TEST_PHOTOS(folder, why)                                                                        \
+    do {                                                                                                         \
+        if ((folder).empty()) {                                                                                  \
+            if (::vxmtest::testPhotosRequired())                                                                 \
+                FAIL() << (why) << " (CI=true requires the photographs)";                                        \
+            GTEST_SKIP() << (why);                                                                               \
+        }                                                                                                        \
+    } while (0)
