@@ -1,0 +1,282 @@
+// The engines behind createVXMAIEngine: the scene classifier, its skin-tone
+// companion and a model kind that never classifies.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include <opencv2/imgproc.hpp>
+
+#include "Features.h"
+#include "IVXMAIEngine.h"
+#include "Pnn.h"
+
+namespace aiengine {
+namespace {
+
+const VXMAIDetection kNothing = { -1, 0, 0, 0, 0, 0 };
+
+// Scene classes.
+const int kAuto = 60, kLandscape = 51, kNight = 53, kWinter = 52, kPeople = 1, kPeopleNight = 9, kWhiteBg = 8,
+          kDarkBg = 4, kLightBg = 5, kGroups = 7, kAnimals = 57, kUnderwater = 91, kBlackWhite = 100;
+const int kDarkSkinType = 8;
+
+// Thresholds of the scene model, in the order of its THRS section.
+enum SceneThreshold {
+    TBwChromaShare,
+    TBwMeanChroma,
+    TFaceMinSide,
+    TGroupFaces,
+    TDarkSceneP50,
+    TWhiteBgL,
+    TBgNeutralChroma,
+    TDarkBgL,
+    TLightBgL,
+    TNightP50,
+    TNightPoints,
+    TSnowBottomL,
+    TSnowBottomB,
+    TSnowChroma,
+    TUnderwaterRed,
+    TAutoConfidence,
+    TSceneThresholdCount
+};
+
+class Engine : public IVXMAIEngine {
+public:
+    explicit Engine(pnn::Model model)
+        : m_model(std::move(model))
+    {
+    }
+    virtual ~Engine() = default;
+
+    VXMAIDetection run(const uint8_t*, int, int, int, int, int, int, int32_t*, int32_t*, int32_t*) override
+    {
+        return kNothing;
+    }
+    VXMAIDetection runWithDetection(const uint8_t*, int, int, int, int, int, int, const VXMAIDetection*) override
+    {
+        return kNothing;
+    }
+    bool accepts(const VXMAIDetection*) override { return false; }
+    void reserved3() override { }
+    void reserved4() override { }
+    VXMAIModelInfo modelInfo(int which) override
+    {
+        VXMAIModelInfo info = { 0, 0, 0, 0, 0, 0 };
+        if (which != 0)
+            return info;
+        info.kind = m_model.kind;
+        info.inputSize = m_model.inputSize;
+        info.needsResize = m_model.resize ? 1 : 0;
+        info.squareInput = m_model.square ? 1 : 0;
+        info.valid = usable() ? 1 : 0;
+        info.uid = m_model.uid;
+        return info;
+    }
+    void reserved6() override { }
+    void reserved7() override { }
+    void release() override { delete this; }
+
+protected:
+    virtual bool usable() const { return true; }
+    pnn::Model m_model;
+};
+
+bool featuresMatch(const pnn::Model& m)
+{
+    return m.hasFeatures && m.featureSet == kFeatureSet && m.featureVersion == kFeatureVersion;
+}
+
+class SceneEngine : public Engine {
+public:
+    using Engine::Engine;
+
+    VXMAIDetection run(const uint8_t* pixels, int width, int height, int stride, int depth16, int bgr, int alpha,
+        int32_t*, int32_t*, int32_t*) override
+    {
+        if (!usable())
+            return kNothing;
+        const cv::Mat rgb = rgbFromInput(pixels, width, height, stride, depth16, bgr, alpha);
+        if (rgb.empty())
+            return kNothing;
+        try {
+            return classify(rgb);
+        } catch (...) {
+            return kNothing;
+        }
+    }
+
+protected:
+    bool usable() const override
+    {
+        const pnn::Model& m = m_model;
+        return featuresMatch(m) && m.features == uint32_t(kFeatureCount) && m.mean.size() == size_t(kFeatureCount)
+            && m.classes >= 2 && m.labels.size() == m.classes
+            && m.thresholds.size() == size_t(TSceneThresholdCount);
+    }
+
+private:
+    float t(SceneThreshold i) const { return m_model.thresholds[i]; }
+
+    VXMAIDetection classify(const cv::Mat& rgb) const
+    {
+        const Measurement m = measure(rgb);
+        const std::vector<float>& f = m.features;
+        VXMAIDetection d = kNothing;
+        d.done = 1;
+        d.skinValue = -1;
+
+        // Faces large enough to make a portrait.
+        std::vector<cv::Rect> faces;
+        const float minSide = t(TFaceMinSide) * std::min(rgb.cols, rgb.rows);
+        for (const cv::Rect& r : m.faces)
+            if (r.width >= minSide)
+                faces.push_back(r);
+        d.value4 = int32_t(faces.size());
+        if (!faces.empty()) {
+            const int type = skinType(rgb, faces, defaultSkinThresholds());
+            d.skinValue = type;
+            d.darkSkin = type >= kDarkSkinType ? 1 : 0;
+        }
+
+        if (m.chromaShare < t(TBwChromaShare) && m.meanChroma < t(TBwMeanChroma)) {
+            d.sceneClass = kBlackWhite;
+            d.value2 = 100;
+            return d;
+        }
+        if (!faces.empty()) {
+            d.value2 = 100;
+            if (int(faces.size()) >= int(t(TGroupFaces)))
+                d.sceneClass = kGroups;
+            else if (f[FP50] < t(TDarkSceneP50))
+                d.sceneClass = kPeopleNight;
+            else if (m.borderChroma < t(TBgNeutralChroma) && m.borderL > t(TWhiteBgL))
+                d.sceneClass = kWhiteBg;
+            else if (m.borderL < t(TDarkBgL))
+                d.sceneClass = kDarkBg;
+            else if (m.borderChroma < t(TBgNeutralChroma) && m.borderL > t(TLightBgL))
+                d.sceneClass = kLightBg;
+            else
+                d.sceneClass = kPeople;
+            return d;
+        }
+        if (f[FCatFaces] > 0) {
+            d.sceneClass = kAnimals;
+            d.value2 = 100;
+            return d;
+        }
+
+        // Softmax over the standardised features.
+        const uint32_t nf = m_model.features, nc = m_model.classes;
+        std::vector<double> z(nc, 0.0);
+        for (uint32_t c = 0; c < nc; ++c) {
+            const float* w = &m_model.weights[size_t(c) * (nf + 1)];
+            double s = w[nf];
+            for (uint32_t i = 0; i < nf; ++i)
+                s += w[i] * (f[i] - m_model.mean[i]) * m_model.scale[i];
+            z[c] = s;
+        }
+        const double top = *std::max_element(z.begin(), z.end());
+        double total = 0;
+        for (double& v : z) {
+            v = std::exp(v - top);
+            total += v;
+        }
+        size_t best = 0;
+        for (size_t c = 1; c < z.size(); ++c)
+            if (z[c] > z[best])
+                best = c;
+        const double confidence = z[best] / total;
+        int scene = m_model.labels[best];
+        if (confidence < t(TAutoConfidence))
+            scene = kAuto;
+        d.value2 = int32_t(confidence * 100.0 + 0.5);
+
+        // Measured refinements of a landscape-like answer.
+        if (scene == kLandscape || scene == kAuto) {
+            const float r = m.meanRgb[0], g = m.meanRgb[1], b = m.meanRgb[2];
+            if (r < t(TUnderwaterRed) * g && r < t(TUnderwaterRed) * b && (g + b) * 0.5f > 50.f)
+                scene = kUnderwater;
+            else if (f[FP50] < t(TNightP50) && f[FBrightPoints] > t(TNightPoints))
+                scene = kNight;
+            else if (m.bottomL > t(TSnowBottomL) && m.bottomB < t(TSnowBottomB) && m.bottomChroma < t(TSnowChroma)
+                && f[FBand0 + 4 * 0 + 2] * 100.f < m.bottomB + 5.f)
+                scene = kWinter;
+        }
+        d.sceneClass = scene;
+        return d;
+    }
+};
+
+class SkintoneEngine : public Engine {
+public:
+    using Engine::Engine;
+
+    bool accepts(const VXMAIDetection* detection) override
+    {
+        return usable() && detection && detection->done != 0 && detection->value4 > 0;
+    }
+
+    VXMAIDetection runWithDetection(const uint8_t* pixels, int width, int height, int stride, int depth16, int bgr,
+        int alpha, const VXMAIDetection* earlier) override
+    {
+        if (!accepts(earlier))
+            return kNothing;
+        const cv::Mat rgb = rgbFromInput(pixels, width, height, stride, depth16, bgr, alpha);
+        if (rgb.empty())
+            return kNothing;
+        try {
+            const std::vector<cv::Rect> faces = findFaces(rgb);
+            const int type = skinType(rgb, faces, m_model.thresholds);
+            if (type < 0)
+                return kNothing;
+            VXMAIDetection d = kNothing;
+            d.sceneClass = type;
+            d.skinValue = type;
+            d.value4 = int32_t(faces.size());
+            d.done = 1;
+            d.darkSkin = type >= kDarkSkinType ? 1 : 0;
+            return d;
+        } catch (...) {
+            return kNothing;
+        }
+    }
+
+protected:
+    bool usable() const override
+    {
+        if (m_model.thresholds.size() != 11)
+            return false;
+        for (size_t i = 1; i < m_model.thresholds.size(); ++i)
+            if (!(m_model.thresholds[i] < m_model.thresholds[i - 1]))
+                return false;
+        return true;
+    }
+};
+
+} // namespace
+} // namespace aiengine
+
+extern "C" __attribute__((visibility("default"))) IVXMAIEngine* createVXMAIEngine(const char* modelPath)
+{
+    using namespace aiengine;
+    if (!modelPath)
+        return nullptr;
+    try {
+        pnn::Model model;
+        if (!pnn::load(modelPath, &model))
+            return nullptr;
+        switch (model.kind) {
+        case pnn::KindScene:
+            return new SceneEngine(std::move(model));
+        case pnn::KindSkintone:
+            return new SkintoneEngine(std::move(model));
+        case pnn::KindNoScene:
+            return new Engine(std::move(model));
+        default:
+            return nullptr;
+        }
+    } catch (...) {
+        return nullptr;
+    }
+}
