@@ -120,8 +120,8 @@ private:
 
     VXMAIDetection classify(const cv::Mat& rgb) const
     {
-        const Measurement m = measure(rgb);
-        const std::vector<float>& f = m.features;
+        Measurement m = measure(rgb);
+        std::vector<float>& f = m.features;
         VXMAIDetection d = kNothing;
         d.done = 1;
         d.skinValue = -1;
@@ -160,6 +160,7 @@ private:
                 d.sceneClass = kPeople;
             return d;
         }
+        f[FCatFaces] = float(countCatFaces(rgb));
         if (f[FCatFaces] > 0) {
             d.sceneClass = kAnimals;
             d.value2 = 100;

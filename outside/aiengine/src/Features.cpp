@@ -14,7 +14,8 @@ namespace {
 
 const int kMaxSide = 32768;
 const int kMeasureSide = 256; // colour and texture are measured at this size
-const int kFaceSide = 512; // faces are searched at most at this size
+const int kFaceSide = 384; // faces are searched at most at this size
+const int kCatSide = 512; // cat faces, which the cascade finds only near their own scale
 const float kPi = 3.14159265f;
 
 cv::Mat resizedTo(const cv::Mat& img, int side)
@@ -106,7 +107,7 @@ std::vector<cv::Rect> findFaces(const cv::Mat& rgb)
     const double back = double(rgb.cols) / small.cols;
     cv::Mat grey;
     cv::cvtColor(small, grey, cv::COLOR_RGB2GRAY);
-    const int minFace = std::max(20, int(std::min(small.cols, small.rows) * 0.06));
+    const int minFace = std::max(20, int(std::min(small.cols, small.rows) * 0.07));
     for (const facecascade::Face& f : facecascade::detect(grey, minFace, true)) {
         // Keep boxes with eyes or with enough skin inside: the cascade alone
         // answers on textures too.
@@ -130,8 +131,12 @@ std::vector<cv::Rect> findFaces(const cv::Mat& rgb)
     return faces;
 }
 
-int countCatFaces(const cv::Mat& grey)
+int countCatFaces(const cv::Mat& rgb)
 {
+    if (rgb.empty())
+        return 0;
+    cv::Mat grey;
+    cv::cvtColor(resizedTo(rgb, kCatSide), grey, cv::COLOR_RGB2GRAY);
     CatCascade& c = catCascade();
     std::lock_guard<std::mutex> lock(c.mutex);
     if (!c.tried) {
@@ -145,7 +150,7 @@ int countCatFaces(const cv::Mat& grey)
             }
         }
     }
-    if (c.cascade.empty() || grey.empty())
+    if (c.cascade.empty())
         return 0;
     const int minFace = std::max(24, int(std::min(grey.cols, grey.rows) * 0.12));
     if (grey.cols < minFace || grey.rows < minFace)
@@ -323,9 +328,6 @@ Measurement measure(const cv::Mat& input)
         m.borderL = cnt > 0 ? float(bl / cnt) : f[FMeanL] * 100.f;
         m.borderChroma = cnt > 0 ? float(bc / cnt) : m.meanChroma;
     }
-    cv::Mat catGrey;
-    cv::cvtColor(resizedTo(input, kFaceSide), catGrey, cv::COLOR_RGB2GRAY);
-    f[FCatFaces] = float(countCatFaces(catGrey));
     return m;
 }
 

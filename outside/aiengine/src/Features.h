@@ -57,12 +57,14 @@ struct Measurement {
     float bottomL = 0, bottomB = 0, bottomChroma = 0;
 };
 
-// Measures an 8-bit RGB picture.
+// Measures an 8-bit RGB picture; the cat-face entry is left 0 (the search is
+// costly and asked for only where it decides).
 Measurement measure(const cv::Mat& rgb);
 
 // Frontal faces that look like faces (eyes or skin inside), largest first.
 std::vector<cv::Rect> findFaces(const cv::Mat& rgb);
-int countCatFaces(const cv::Mat& grey);
+// Frontal cat faces in an 8-bit RGB picture.
+int countCatFaces(const cv::Mat& rgb);
 
 // The skin-tone type 0 (palest) to 11 of the largest face, or -1 when its
 // skin cannot be sampled. ita receives the angle in degrees.
