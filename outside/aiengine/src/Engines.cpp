@@ -1,11 +1,12 @@
 // The engines behind createVXMAIEngine: the scene classifier, its skin-tone
-// companion and a model kind that never classifies.
+// companion, the colour model and a model kind that never classifies.
 #include <algorithm>
 #include <cmath>
 #include <new>
 
 #include <opencv2/imgproc.hpp>
 
+#include "ColourCast.h"
 #include "Features.h"
 #include "IVXMAIEngine.h"
 #include "Pnn.h"
@@ -255,6 +256,47 @@ protected:
     }
 };
 
+// The picture's cast as the two linear gains, red and blue over green, that
+// remove the part of it worth removing; fixed point with 65025 for 1.
+class ColourEngine : public Engine {
+public:
+    using Engine::Engine;
+
+    VXMAIDetection run(const uint8_t* pixels, int width, int height, int stride, int depth16, int bgr, int alpha,
+        int32_t*, int32_t*, int32_t*) override
+    {
+        if (!usable())
+            return kNothing;
+        const cv::Mat rgb = rgbFromInput(pixels, width, height, stride, depth16, bgr, alpha);
+        if (rgb.empty() || !rgb.isContinuous())
+            return kNothing;
+        try {
+            const vxm::CastEstimate cast = vxm::estimateCast(rgb.data, rgb.cols, rgb.rows);
+            const float share = vxm::castShare(cast.magnitude, cast.uncertainty, m_model.thresholds[0]);
+            const float limit = m_model.thresholds[1];
+            VXMAIDetection d = kNothing;
+            for (int c : { 0, 2 }) {
+                float logGain = 0.f;
+                if (cast.gain[c] > 0 && cast.gain[1] > 0)
+                    logGain = std::clamp(share * std::log(cast.gain[c] / cast.gain[1]), -limit, limit);
+                (c == 0 ? d.sceneClass : d.skinValue) = int32_t(std::lround(65025.0 * std::exp(logGain)));
+            }
+            d.value2 = int32_t(std::lround(cast.confidence * 100.f));
+            d.done = 1;
+            return d;
+        } catch (...) {
+            return kNothing;
+        }
+    }
+
+protected:
+    bool usable() const override
+    {
+        return m_model.thresholds.size() == 2 && m_model.thresholds[0] >= 0 && m_model.thresholds[0] <= 1
+            && m_model.thresholds[1] > 0 && m_model.thresholds[1] < 2;
+    }
+};
+
 } // namespace
 } // namespace aiengine
 
@@ -272,6 +314,8 @@ extern "C" __attribute__((visibility("default"))) IVXMAIEngine* createVXMAIEngin
             return new SceneEngine(std::move(model));
         case pnn::KindSkintone:
             return new SkintoneEngine(std::move(model));
+        case pnn::KindColour:
+            return new ColourEngine(std::move(model));
         case pnn::KindNoScene:
             return new Engine(std::move(model));
         default:

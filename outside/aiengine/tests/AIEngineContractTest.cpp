@@ -180,7 +180,8 @@ TEST(AIEngineLibrary, BadModelFilesGiveNoEngine)
 {
     TempDir dir;
     std::vector<BadFile> bad;
-    for (const std::string& path : { kSkinPath, kScenePath, std::string(AI_TEST_MODEL_DIR "/noscene.pnn") }) {
+    for (const std::string& path : { kSkinPath, kScenePath, std::string(AI_TEST_MODEL_DIR "/noscene.pnn"),
+             std::string(AI_RESOURCES_DIR "/aicolor.pnn") }) {
         const std::vector<uint8_t> good = readBytes(path);
         ASSERT_GT(good.size(), pnn::kHeaderSize) << path;
         ASSERT_NE(open(dir.write("good.pnn", good)), nullptr) << path;
@@ -202,6 +203,7 @@ TEST(AIEngineLibrary, DescribesTheBuiltModels)
     const Case cases[] = {
         { kScenePath, { 4, 512, 1, 0, 1, 20211221 } },
         { kSkinPath, { 5, 512, 1, 0, 1, 20211221 } },
+        { AI_RESOURCES_DIR "/aicolor.pnn", { 6, 512, 1, 0, 1, 20211221 } },
         { AI_TEST_MODEL_DIR "/scene_777_128.pnn", { 4, 128, 1, 0, 1, 777 } },
         { AI_TEST_MODEL_DIR "/noscene.pnn", { 1, 224, 1, 1, 1, 20211221 } },
         { AI_TEST_MODEL_DIR "/nodescription.pnn", { 4, 128, 1, 0, 0, 555 } },
@@ -512,6 +514,52 @@ TEST_F(Photos, SkinToneFollowsTheSkin)
     const VXMAIDetection none = runOn(m_scene.get(), photo("coffee.png"));
     EXPECT_FALSE(m_skin->accepts(&none));
     EXPECT_EQ(skinOn(m_skin.get(), photo("coffee.png"), none).done, 0);
+}
+
+// The colour shift in percent that the bridge makes of a raw gain.
+int colourShift(int32_t raw)
+{
+    return int(std::trunc((std::pow(std::max(raw, 0) / 65025.0, 0.45) - 1.0) * 100.0));
+}
+
+TEST_F(Photos, ColourModelAnswersTheCast)
+{
+    EnginePtr colour = open(AI_RESOURCES_DIR "/aicolor.pnn");
+    ASSERT_NE(colour, nullptr);
+    struct Shifts {
+        int red, blue;
+    };
+    auto shiftsOf = [&](const vxmtest::Rgb8& img) {
+        const vxmtest::Rgb8 small = resized(img, 512);
+        const VXMAIDetection d = colour->run(
+            small.pixels.data(), small.width, small.height, small.width * 3, 0, 0, 0, nullptr, nullptr, nullptr);
+        EXPECT_NE(d.done, 0);
+        return Shifts { colourShift(d.sceneClass), colourShift(d.skinValue) };
+    };
+    auto cast = [](vxmtest::Rgb8 img, float r, float b) {
+        for (size_t i = 0; i < img.pixels.size(); i += 3) {
+            img.pixels[i] = uint8_t(std::min(255.f, img.pixels[i] * r));
+            img.pixels[i + 2] = uint8_t(std::min(255.f, img.pixels[i + 2] * b));
+        }
+        return img;
+    };
+    for (const char* name : { "motorcycle_left.png", "astronaut.png" }) {
+        SCOPED_TRACE(name);
+        const vxmtest::Rgb8 img = photo(name);
+        const Shifts plain = shiftsOf(img);
+        const Shifts warm = shiftsOf(cast(img, 1.0f, 0.7f));
+        const Shifts cool = shiftsOf(cast(img, 0.75f, 1.0f));
+        std::printf("%s: plain %d %d, warm %d %d, cool %d %d\n", name, plain.red, plain.blue, warm.red, warm.blue,
+            cool.red, cool.blue);
+        EXPECT_LE(std::abs(plain.red), 3);
+        EXPECT_LE(std::abs(plain.blue), 3);
+        // The shifts correct the cast: a warm picture gets more blue, a cool one more red.
+        EXPECT_GT(warm.blue - warm.red, 0);
+        EXPECT_LT(cool.blue - cool.red, 0);
+    }
+    const Shifts grey = shiftsOf(photo("camera.png"));
+    EXPECT_EQ(grey.red, 0);
+    EXPECT_EQ(grey.blue, 0);
 }
 
 } // namespace
