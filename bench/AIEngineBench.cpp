@@ -1,5 +1,6 @@
 // The AI engine library: the scene model's run on the 512-pixel copy of a
-// photograph, the skin-tone companion's, and scene detection through the
+// photograph, the skin-tone companion's, the colour model's and the dynamic
+// model's, and scene detection through the
 // bridge on a 2400-pixel preview (copy and runs), beside the engine host's
 // resized copy alone. The photographs are skimage's astronaut (a face)
 // and coffee (none; the cat-face search runs), from Debian's
@@ -32,6 +33,8 @@ struct Fixture {
     void* library = nullptr;
     IVXMAIEngine* scene = nullptr;
     IVXMAIEngine* skin = nullptr;
+    IVXMAIEngine* colour = nullptr;
+    IVXMAIEngine* dynamic = nullptr;
     IVXMPlatform* platform = nullptr;
     std::vector<uint8_t> copy;
     VXMImageTransfer sized {};
@@ -74,9 +77,11 @@ struct Fixture {
         }
         scene = create(BUILD_RESOURCES_DIR "/pro_and_universal_20211221.pnn");
         skin = create(BUILD_RESOURCES_DIR "/skintone_20211221.pnn");
+        colour = create(BUILD_RESOURCES_DIR "/aicolor.pnn");
+        dynamic = create(BUILD_RESOURCES_DIR "/dynamic.pnn");
         platform = VxmPlatformCreate("Lumvane", BUILD_BIN_DIR, dir.path().toUtf8().constData(),
             dir.path().toUtf8().constData(), true, false, 0);
-        if (!scene || !skin || !platform
+        if (!scene || !skin || !colour || !dynamic || !platform
             || platform->LoadImageFromPath(png.c_str(), nullptr, 2400, nullptr, nullptr, nullptr, nullptr) != 0) {
             error = "the engines or the engine host cannot be made";
             return;
@@ -100,6 +105,10 @@ struct Fixture {
             scene->release();
         if (skin)
             skin->release();
+        if (colour)
+            colour->release();
+        if (dynamic)
+            dynamic->release();
         if (platform)
             platform->Release();
     }
@@ -154,6 +163,40 @@ void BM_SkintoneRun512(benchmark::State& state)
     }
 }
 
+void BM_ColourRun512(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    if (!f.error.empty()) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    const vxmtest::Rgb8& img = f.small[1];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            f.colour->run(img.pixels.data(), img.width, img.height, img.width * 3, 0, 0, 0, nullptr, nullptr, nullptr));
+}
+
+void BM_DynamicRun256(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    if (!f.error.empty()) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    // The engine host hands the dynamic model a copy whose short side is 256.
+    const vxmtest::Rgb8& src = f.small[1];
+    const int w = 256 * src.width / src.height, h = 256;
+    std::vector<uint8_t> px(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            std::memcpy(&px[(size_t(y) * w + x) * 3],
+                &src.pixels[(size_t(y * src.height / h) * src.width + x * src.width / w) * 3], 3);
+    std::vector<int32_t> global(54), local(13824), weights(256);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            f.dynamic->run(px.data(), w, h, w * 3, 0, 0, 0, global.data(), local.data(), weights.data()));
+}
+
 void BM_DetectClass2400(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -176,6 +219,8 @@ void BM_DetectClass2400(benchmark::State& state)
 BENCHMARK(BM_CopyImageResizedForAI)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneRun512)->Arg(0)->Arg(1)->ArgName("coffee")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkintoneRun512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourRun512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DynamicRun256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectClass2400)->Arg(0)->Arg(1)->ArgName("skintone")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 // The engines behind createVXMAIEngine: the scene classifier, its skin-tone
-// companion, the colour model and a model kind that never classifies.
+// companion, the colour model, the dynamic tone models and a model kind
+// that never classifies.
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -297,6 +298,102 @@ protected:
     }
 };
 
+// The dynamic tone step's models: per-cell tone curves that bring each
+// region of a 16 x 16 grid toward a well-exposed key, smoothed between the
+// cells, a global curve of the same kind for the whole picture, and weights
+// that favour the local curve where a region's key departs from the whole
+// picture's. Curves are powers of the tone, sampled at the nine bins as a
+// gain (offset 0); all three channels alike. A picture without contrast
+// gets identity models.
+class DynamicEngine : public Engine {
+public:
+    using Engine::Engine;
+
+    static const int kGrid = 16;
+    static const int kBins = 9;
+    static const int kCell = kBins * 3 * 2;
+
+    VXMAIDetection run(const uint8_t* pixels, int width, int height, int stride, int depth16, int bgr, int alpha,
+        int32_t* globalModel, int32_t* localModel, int32_t* fusionWeights) override
+    {
+        if (!usable() || !globalModel || !localModel || !fusionWeights)
+            return kNothing;
+        const cv::Mat rgb = rgbFromInput(pixels, width, height, stride, depth16, bgr, alpha);
+        if (rgb.empty())
+            return kNothing;
+        try {
+            fill(rgb, globalModel, localModel, fusionWeights);
+        } catch (...) {
+            return kNothing;
+        }
+        VXMAIDetection d = kNothing;
+        d.done = 1;
+        return d;
+    }
+
+protected:
+    enum { TKey, TGlobalStrength, TLocalStrength, TSpread, TDeparture, TGammaMin, TGammaMax, TWeightMax, TCount };
+
+    bool usable() const override
+    {
+        const std::vector<float>& t = m_model.thresholds;
+        return t.size() == size_t(TCount) && t[TKey] > 0.05f && t[TKey] < 0.95f && t[TSpread] > 0
+            && t[TDeparture] > 0 && t[TGammaMin] > 0 && t[TGammaMin] <= 1 && t[TGammaMax] >= 1 && t[TWeightMax] >= 0
+            && t[TWeightMax] <= 1;
+    }
+
+private:
+    float t(int i) const { return m_model.thresholds[size_t(i)]; }
+
+    // The power that moves a key `from` by `share` of the way to the target.
+    float gammaFor(float from, float share) const
+    {
+        from = std::clamp(from, 0.02f, 0.98f);
+        const float to = std::clamp(from + share * (t(TKey) - from), 0.02f, 0.98f);
+        return std::clamp(std::log(to) / std::log(from), t(TGammaMin), t(TGammaMax));
+    }
+
+    static void writeCurve(float gamma, int32_t* cell)
+    {
+        for (int b = 0; b < kBins; ++b) {
+            // Bin 0 takes bin 1's gain, so that the curve leaves 0 at 0
+            // with the slope it has just above.
+            const float tone = float(std::max(b, 1)) / 8.f;
+            const float gain = std::pow(tone, gamma - 1.f);
+            for (int c = 0; c < 3; ++c) {
+                cell[(b * 3 + c) * 2] = int32_t(std::lround(gain * 65025.f));
+                cell[(b * 3 + c) * 2 + 1] = 0;
+            }
+        }
+    }
+
+    void fill(const cv::Mat& rgb, int32_t* global, int32_t* local, int32_t* weights) const
+    {
+        cv::Mat grey, f;
+        cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
+        grey.convertTo(f, CV_32F, 1.0 / 255.0);
+        cv::Scalar mean, spread;
+        cv::meanStdDev(f, mean, spread);
+        const float key = float(mean[0]);
+        const float contrast = std::min(1.f, float(spread[0]) / t(TSpread));
+
+        writeCurve(gammaFor(key, t(TGlobalStrength) * contrast), global);
+
+        // Cell keys, smoothed across the grid for gentle transitions.
+        cv::Mat cells;
+        cv::resize(f, cells, cv::Size(kGrid, kGrid), 0, 0, cv::INTER_AREA);
+        cv::GaussianBlur(cells, cells, cv::Size(3, 3), 0.8, 0.8, cv::BORDER_REPLICATE);
+        for (int y = 0; y < kGrid; ++y)
+            for (int x = 0; x < kGrid; ++x) {
+                const float k = cells.at<float>(y, x);
+                const float departure = std::min(1.f, std::fabs(k - key) / t(TDeparture));
+                const float need = std::max(departure, contrast);
+                writeCurve(gammaFor(k, t(TLocalStrength) * need * contrast), local + (y * kGrid + x) * kCell);
+                weights[y * kGrid + x] = int32_t(std::lround(departure * t(TWeightMax) * 65025.f));
+            }
+    }
+};
+
 } // namespace
 } // namespace aiengine
 
@@ -316,6 +413,8 @@ extern "C" __attribute__((visibility("default"))) IVXMAIEngine* createVXMAIEngin
             return new SkintoneEngine(std::move(model));
         case pnn::KindColour:
             return new ColourEngine(std::move(model));
+        case pnn::KindDynamic:
+            return new DynamicEngine(std::move(model));
         case pnn::KindNoScene:
             return new Engine(std::move(model));
         default:

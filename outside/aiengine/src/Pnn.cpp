@@ -120,7 +120,8 @@ public:
 
 bool knownKind(uint16_t kind)
 {
-    return kind == KindNoScene || kind == KindScene || kind == KindSkintone || kind == KindColour;
+    return kind == KindNoScene || kind == KindScene || kind == KindSkintone || kind == KindColour
+        || kind == KindDynamic;
 }
 
 bool parseSection(uint32_t tag, Reader& r, Model* m)

@@ -22,6 +22,7 @@ enum Kind : uint16_t {
     KindScene = 4,
     KindSkintone = 5,
     KindColour = 6,
+    KindDynamic = 7,
 };
 
 // Section tags, four characters little-endian.

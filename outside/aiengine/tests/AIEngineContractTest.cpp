@@ -181,7 +181,7 @@ TEST(AIEngineLibrary, BadModelFilesGiveNoEngine)
     TempDir dir;
     std::vector<BadFile> bad;
     for (const std::string& path : { kSkinPath, kScenePath, std::string(AI_TEST_MODEL_DIR "/noscene.pnn"),
-             std::string(AI_RESOURCES_DIR "/aicolor.pnn") }) {
+             std::string(AI_RESOURCES_DIR "/aicolor.pnn"), std::string(AI_RESOURCES_DIR "/dynamic.pnn") }) {
         const std::vector<uint8_t> good = readBytes(path);
         ASSERT_GT(good.size(), pnn::kHeaderSize) << path;
         ASSERT_NE(open(dir.write("good.pnn", good)), nullptr) << path;
@@ -204,6 +204,7 @@ TEST(AIEngineLibrary, DescribesTheBuiltModels)
         { kScenePath, { 4, 512, 1, 0, 1, 20211221 } },
         { kSkinPath, { 5, 512, 1, 0, 1, 20211221 } },
         { AI_RESOURCES_DIR "/aicolor.pnn", { 6, 512, 1, 0, 1, 20211221 } },
+        { AI_RESOURCES_DIR "/dynamic.pnn", { 7, 256, 1, 0, 1, 20211221 } },
         { AI_TEST_MODEL_DIR "/scene_777_128.pnn", { 4, 128, 1, 0, 1, 777 } },
         { AI_TEST_MODEL_DIR "/noscene.pnn", { 1, 224, 1, 1, 1, 20211221 } },
         { AI_TEST_MODEL_DIR "/nodescription.pnn", { 4, 128, 1, 0, 0, 555 } },
