@@ -1,9 +1,12 @@
 #include "Pnn.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace pnn {
@@ -241,26 +244,29 @@ bool parse(const uint8_t* data, size_t size, Model* out)
 
 bool load(const std::string& path, Model* out)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    // Regular files only: a fifo or a device named like a model must not
+    // block or feed the reader without end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::vector<uint8_t> bytes;
-    uint8_t buf[65536];
-    bool ok = true;
-    for (;;) {
-        const size_t n = std::fread(buf, 1, sizeof(buf), f);
-        if (n == 0)
-            break;
-        if (bytes.size() + n > kMaxFileSize) {
-            ok = false;
-            break;
-        }
-        bytes.insert(bytes.end(), buf, buf + n);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || size_t(st.st_size) > kMaxFileSize) {
+        ::close(fd);
+        return false;
     }
-    if (std::ferror(f))
-        ok = false;
-    std::fclose(f);
-    return ok && parse(bytes.data(), bytes.size(), out);
+    std::vector<uint8_t> bytes(size_t(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    // A file that changed size while it was read is not used.
+    return got == bytes.size() && parse(bytes.data(), bytes.size(), out);
 }
 
 std::vector<uint8_t> serialise(const Model& m)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -192,6 +193,15 @@ TEST(AIEngineLibrary, BadModelFilesGiveNoEngine)
     ASSERT_FALSE(bad.back().bytes.empty());
     for (const BadFile& f : bad)
         EXPECT_EQ(open(dir.write("bad.pnn", f.bytes)), nullptr) << f.what;
+
+    // Names of things that are no regular file: a folder, a fifo, a device.
+    const std::string folder = dir.write("x", {}) + ".pnn";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    EXPECT_EQ(open(folder), nullptr);
+    const std::string fifo = folder + "/fifo.pnn";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(open(fifo), nullptr); // would block a reader that waits for a writer
+    EXPECT_EQ(open("/dev/zero"), nullptr);
 }
 
 TEST(AIEngineLibrary, DescribesTheBuiltModels)
