@@ -40,6 +40,8 @@ enum SceneThreshold {
     TSnowChroma,
     TUnderwaterRed,
     TAutoConfidence,
+    TUnderwaterGreen,
+    TNightGreenShare,
     TSceneThresholdCount
 };
 
@@ -198,9 +200,13 @@ private:
         // Measured refinements of a landscape-like answer.
         if (scene == kLandscape || scene == kAuto) {
             const float r = m.meanRgb[0], g = m.meanRgb[1], b = m.meanRgb[2];
-            if (r < t(TUnderwaterRed) * g && r < t(TUnderwaterRed) * b && (g + b) * 0.5f > 50.f)
+            // Blue-green water, not the pure blue of a sky; a dark scene
+            // with lights, not the shade of a forest.
+            const float greenShare = f[FHue0 + 3] + f[FHue0 + 4];
+            if (r < t(TUnderwaterRed) * g && r < t(TUnderwaterRed) * b && (g + b) * 0.5f > 50.f
+                && g > t(TUnderwaterGreen) * b)
                 scene = kUnderwater;
-            else if (f[FP50] < t(TNightP50) && f[FBrightPoints] > t(TNightPoints))
+            else if (f[FP50] < t(TNightP50) && f[FBrightPoints] > t(TNightPoints) && greenShare < t(TNightGreenShare))
                 scene = kNight;
             else if (m.bottomL > t(TSnowBottomL) && m.bottomB < t(TSnowBottomB) && m.bottomChroma < t(TSnowChroma)
                 && f[FBand0 + 4 * 0 + 2] * 100.f < m.bottomB + 5.f)
