@@ -42,6 +42,7 @@ enum SceneThreshold {
     TAutoConfidence,
     TUnderwaterGreen,
     TNightGreenShare,
+    TRefineConfidence,
     TSceneThresholdCount
 };
 
@@ -197,8 +198,9 @@ private:
             scene = kAuto;
         d.value2 = int32_t(confidence * 100.0 + 0.5);
 
-        // Measured refinements of a landscape-like answer.
-        if (scene == kLandscape || scene == kAuto) {
+        // Measured refinements of a landscape-like answer: Landscape, Auto,
+        // or any answer the model is not sure of.
+        if (scene == kLandscape || scene == kAuto || confidence < t(TRefineConfidence)) {
             const float r = m.meanRgb[0], g = m.meanRgb[1], b = m.meanRgb[2];
             // Blue-green water, not the pure blue of a sky; a dark scene
             // with lights, not the shade of a forest.

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -571,6 +572,77 @@ TEST_F(Photos, ColourModelAnswersTheCast)
     const Shifts grey = shiftsOf(photo("camera.png"));
     EXPECT_EQ(grey.red, 0);
     EXPECT_EQ(grey.blue, 0);
+}
+
+// The wallpaper packages' photographs (scripts/fetch-test-photos.sh
+// --wallpapers), or empty with the reason.
+std::string wallpaperFolder(std::string* why)
+{
+    const std::string cache = AI_BUILD_DIR "/test-photos";
+    const std::string command = "bash '" AI_SOURCE_DIR "/scripts/fetch-test-photos.sh' --wallpapers '" + cache + "'";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) {
+        *why = "cannot run scripts/fetch-test-photos.sh";
+        return {};
+    }
+    char line[4096] = {};
+    const bool got = std::fgets(line, sizeof(line), p) != nullptr;
+    const int status = pclose(p);
+    if (!got || status != 0) {
+        *why = "could not fetch the wallpaper packages (scripts/fetch-test-photos.sh --wallpapers failed)";
+        return {};
+    }
+    std::string folder = line;
+    while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r'))
+        folder.pop_back();
+    return folder;
+}
+
+TEST_F(Photos, HeldOutPhotographsAreMostlyRight)
+{
+    std::string why;
+    const std::string folder = wallpaperFolder(&why);
+    if (folder.empty())
+        GTEST_SKIP() << why;
+    std::ifstream manifest(AI_SOURCE_DIR "/outside/aiengine/models/manifest.txt");
+    ASSERT_TRUE(manifest.good());
+    std::string line;
+    std::map<int, std::map<int, int>> confusion;
+    std::map<int, int> perLabel;
+    int right = 0, total = 0;
+    while (std::getline(manifest, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream in(line);
+        std::string package, path, use;
+        int label = 0;
+        ASSERT_TRUE(bool(in >> package >> path >> label >> use)) << line;
+        if (use != "held")
+            continue;
+        vxmtest::Rgb8 img;
+        std::string error;
+        ASSERT_TRUE(vxmtest::loadPhoto(folder + "/" + package + "/" + path, &img, &error)) << path << ": " << error;
+        const int answer = runOn(m_scene.get(), img).sceneClass;
+        // A night or winter landscape is a landscape.
+        const bool ok = answer == label || (label == 51 && (answer == 52 || answer == 53));
+        confusion[label][answer]++;
+        perLabel[label]++;
+        right += ok;
+        ++total;
+    }
+    std::printf("held out: %d of %d right; confusion (expected -> answered: count)\n", right, total);
+    int common = 0;
+    for (const auto& row : confusion) {
+        std::printf("%4d ->", row.first);
+        for (const auto& cell : row.second)
+            std::printf(" %d:%d", cell.first, cell.second);
+        std::printf("\n");
+        common = std::max(common, perLabel[row.first]);
+    }
+    ASSERT_GE(total, 15);
+    EXPECT_GE(right * 10, total * 6);
+    // Better than answering the commonest label every time.
+    EXPECT_GT(right, common);
 }
 
 } // namespace
