@@ -264,6 +264,25 @@ VXMAIDetection skinOn(IVXMAIEngine* skin, const vxmtest::Rgb8& img, const VXMAID
     return skin->runWithDetection(small.pixels.data(), small.width, small.height, small.width * 3, 0, 0, 0, &earlier);
 }
 
+// How many of the mirrored photograph and a 10 % centre crop get `answer`.
+int sameMirroredAndCropped(IVXMAIEngine* scene, const vxmtest::Rgb8& img, int answer)
+{
+    vxmtest::Rgb8 mirrored = img;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            std::memcpy(&mirrored.pixels[(size_t(y) * img.width + x) * 3],
+                &img.pixels[(size_t(y) * img.width + (img.width - 1 - x)) * 3], 3);
+    vxmtest::Rgb8 crop;
+    const int dx = img.width / 20, dy = img.height / 20;
+    crop.width = img.width - 2 * dx;
+    crop.height = img.height - 2 * dy;
+    crop.pixels.resize(size_t(crop.width) * crop.height * 3);
+    for (int y = 0; y < crop.height; ++y)
+        std::memcpy(&crop.pixels[size_t(y) * crop.width * 3], &img.pixels[(size_t(y + dy) * img.width + dx) * 3],
+            size_t(crop.width) * 3);
+    return (runOn(scene, mirrored).sceneClass == answer) + (runOn(scene, crop).sceneClass == answer);
+}
+
 class Photos : public ::testing::Test {
 protected:
     void SetUp() override
@@ -372,24 +391,8 @@ TEST_F(Photos, ClassifiesTheSkimagePhotographs)
         if (c.second == 0)
             EXPECT_EQ(d.skinValue, -1) << c.first;
 
-        // The mirrored photograph and a 10 % centre crop.
-        vxmtest::Rgb8 mirrored = img;
-        for (int y = 0; y < img.height; ++y)
-            for (int x = 0; x < img.width; ++x)
-                std::memcpy(&mirrored.pixels[(size_t(y) * img.width + x) * 3],
-                    &img.pixels[(size_t(y) * img.width + (img.width - 1 - x)) * 3], 3);
-        vxmtest::Rgb8 crop;
-        const int dx = img.width / 20, dy = img.height / 20;
-        crop.width = img.width - 2 * dx;
-        crop.height = img.height - 2 * dy;
-        crop.pixels.resize(size_t(crop.width) * crop.height * 3);
-        for (int y = 0; y < crop.height; ++y)
-            std::memcpy(&crop.pixels[size_t(y) * crop.width * 3], &img.pixels[(size_t(y + dy) * img.width + dx) * 3],
-                size_t(crop.width) * 3);
-        const int m = runOn(m_scene.get(), mirrored).sceneClass;
-        const int k = runOn(m_scene.get(), crop).sceneClass;
         total += 2;
-        stable += (m == d.sceneClass) + (k == d.sceneClass);
+        stable += sameMirroredAndCropped(m_scene.get(), img, d.sceneClass);
     }
     std::printf("confusion (expected -> answered: count); 0 stands for any class but People\n");
     for (const auto& row : confusion) {
@@ -609,7 +612,7 @@ TEST_F(Photos, HeldOutPhotographsAreMostlyRight)
     std::string line;
     std::map<int, std::map<int, int>> confusion;
     std::map<int, int> perLabel;
-    int right = 0, total = 0;
+    int right = 0, total = 0, stable = 0;
     while (std::getline(manifest, line)) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -623,6 +626,7 @@ TEST_F(Photos, HeldOutPhotographsAreMostlyRight)
         std::string error;
         ASSERT_TRUE(vxmtest::loadPhoto(folder + "/" + package + "/" + path, &img, &error)) << path << ": " << error;
         const int answer = runOn(m_scene.get(), img).sceneClass;
+        stable += sameMirroredAndCropped(m_scene.get(), img, answer);
         // A night or winter landscape is a landscape.
         const bool ok = answer == label || (label == 51 && (answer == 52 || answer == 53));
         confusion[label][answer]++;
@@ -639,8 +643,10 @@ TEST_F(Photos, HeldOutPhotographsAreMostlyRight)
         std::printf("\n");
         common = std::max(common, perLabel[row.first]);
     }
+    std::printf("same class mirrored or cropped: %d of %d\n", stable, 2 * total);
     ASSERT_GE(total, 15);
     EXPECT_GE(right * 10, total * 6);
+    EXPECT_GE(stable * 10, 2 * total * 8);
     // Better than answering the commonest label every time.
     EXPECT_GT(right, common);
 }
