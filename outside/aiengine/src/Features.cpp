@@ -152,7 +152,8 @@ int countCatFaces(const cv::Mat& rgb)
     }
     if (c.cascade.empty())
         return 0;
-    const int minFace = std::max(24, int(std::min(grey.cols, grey.rows) * 0.12));
+    // A cat portrait: the face at least 18 % of the short side.
+    const int minFace = std::max(24, int(std::min(grey.cols, grey.rows) * 0.18));
     if (grey.cols < minFace || grey.rows < minFace)
         return 0;
     std::vector<cv::Rect> found;
@@ -406,12 +407,10 @@ int skinType(const cv::Mat& rgb, const std::vector<cv::Rect>& faces, const std::
             float rl = std::min(1.f, table[row[x][0]] * gain[0]);
             float gl = std::min(1.f, table[row[x][1]] * gain[1]);
             float bl = std::min(1.f, table[row[x][2]] * gain[2]);
-            // Linear sRGB to XYZ (D65), then CIE L*a*b*.
-            const float X = (0.4124f * rl + 0.3576f * gl + 0.1805f * bl) / 0.95047f;
+            // Linear sRGB to XYZ (D65), then CIE L* and b*.
             const float Y = 0.2126f * rl + 0.7152f * gl + 0.0722f * bl;
             const float Z = (0.0193f * rl + 0.1192f * gl + 0.9505f * bl) / 1.08883f;
             auto fl = [](float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.f / 116.f; };
-            (void)X;
             const float L = 116.f * fl(Y) - 16.f;
             const float b = 200.f * (fl(Y) - fl(Z));
             ls.push_back(L);
