@@ -5,8 +5,8 @@
 // resized copy alone. The photographs are skimage's astronaut (a face)
 // and coffee (none; the cat-face search runs), from Debian's
 // python3-skimage (scripts/fetch-test-photos.sh); the preview is the
-// astronaut scaled up to 2400 x 2400. One sample changes at every run, so
-// the face search never answers from its cache of the last picture.
+// astronaut scaled up to 2400 x 2400. A corner block changes at every run,
+// so the face search never answers from its cache of the last picture.
 //
 //   taskset -c 0 build/bin/aiengine_bench
 
@@ -114,6 +114,15 @@ struct Fixture {
     }
 };
 
+// Changes a 16 x 16 block in the top-left corner, enough to survive the
+// engines' own reductions.
+void touch(vxmtest::Rgb8& img)
+{
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16 * 3; ++x)
+            img.pixels[size_t(y) * img.width * 3 + size_t(x)] ^= 0x40;
+}
+
 Fixture& fixture()
 {
     static Fixture f;
@@ -140,7 +149,7 @@ void BM_SceneRun512(benchmark::State& state)
     }
     vxmtest::Rgb8& img = f.small[state.range(0)];
     for (auto _ : state) {
-        img.pixels[0] ^= 1;
+        touch(img);
         benchmark::DoNotOptimize(f.scene->run(
             img.pixels.data(), img.width, img.height, img.width * 3, 0, 0, 0, nullptr, nullptr, nullptr));
     }
@@ -157,7 +166,7 @@ void BM_SkintoneRun512(benchmark::State& state)
     const VXMAIDetection d
         = f.scene->run(img.pixels.data(), img.width, img.height, img.width * 3, 0, 0, 0, nullptr, nullptr, nullptr);
     for (auto _ : state) {
-        img.pixels[0] ^= 1;
+        touch(img);
         benchmark::DoNotOptimize(
             f.skin->runWithDetection(img.pixels.data(), img.width, img.height, img.width * 3, 0, 0, 0, &d));
     }

@@ -14,7 +14,7 @@ namespace {
 
 const int kMaxSide = 32768;
 const int kMeasureSide = 256; // colour and texture are measured at this size
-const int kFaceSide = 384; // faces are searched at most at this size
+const int kFaceSide = 320; // faces are searched at most at this size
 const int kCatSide = 512; // cat faces, which the cascade finds only near their own scale
 const float kPi = 3.14159265f;
 
