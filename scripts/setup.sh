@@ -13,7 +13,7 @@ packages=(
   libraw-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libtiff-dev
   liblcms2-dev libexiv2-dev libyuv-dev
   libsqlite3-dev libjsoncpp-dev libcurl4-openssl-dev libcurlpp-dev
-  libopencv-dev opencv-data
+  libopencv-dev opencv-data zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libglu1-mesa-dev xvfb xauth
   locales qttranslations5-l10n
