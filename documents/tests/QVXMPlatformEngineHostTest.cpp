@@ -203,8 +203,8 @@ QImage astronaut(int step)
 TEST_F(BridgeOverEngineHost, RealEnginesClassifyWithTheSkinTone)
 {
     std::string why;
-    if (vxmtest::testPhotoFolder(&why).empty())
-        GTEST_SKIP() << why;
+    const std::string folder = vxmtest::testPhotoFolder(&why);
+    VXM_NEED_TEST_PHOTOS(folder, why);
     void* library = dlopen(LUMVANE_BIN_DIR "/libVXMAIEngine.so", RTLD_LAZY | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     auto create = reinterpret_cast<PFN_createVXMAIEngine>(dlsym(library, "createVXMAIEngine"));

@@ -89,8 +89,7 @@ TEST(DynamicModel, LiftsADarkCornerMoreThanTheBrightCentre)
 {
     std::string why;
     const std::string folder = vxmtest::testPhotoFolder(&why);
-    if (folder.empty())
-        GTEST_SKIP() << why;
+    VXM_NEED_TEST_PHOTOS(folder, why);
     Library lib;
     ASSERT_NE(lib.engine, nullptr);
     vxmtest::Rgb8 photo;

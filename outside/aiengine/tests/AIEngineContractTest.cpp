@@ -289,8 +289,7 @@ protected:
     {
         std::string why;
         m_folder = vxmtest::testPhotoFolder(&why);
-        if (m_folder.empty())
-            GTEST_SKIP() << why;
+        VXM_NEED_TEST_PHOTOS(m_folder, why);
         m_scene = open(kScenePath);
         m_skin = open(kSkinPath);
         ASSERT_NE(m_scene, nullptr);
@@ -605,8 +604,7 @@ TEST_F(Photos, HeldOutPhotographsAreMostlyRight)
 {
     std::string why;
     const std::string folder = wallpaperFolder(&why);
-    if (folder.empty())
-        GTEST_SKIP() << why;
+    VXM_NEED_TEST_PHOTOS(folder, why);
     std::ifstream manifest(AI_SOURCE_DIR "/outside/aiengine/models/manifest.txt");
     ASSERT_TRUE(manifest.good());
     std::string line;
