@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -187,6 +189,72 @@ TEST_F(CorrectionQuality, KeepsTheColourOfColouredScenes)
         EXPECT_LT(dCast, 0.5) << scene.name;
         // ...and the whole correction changes it only a little.
         EXPECT_LT(dAll, 2.0) << scene.name;
+    }
+}
+
+// Made-up pictures whose tones are their own: a pale, finely grained
+// grey board whose darkest grain is still light, and red flowers that clip the
+// red channel on a green ground. Neither has a black to restore or
+// over-exposed highlights to bring down: taking the board's darkest grain
+// for black or the flowers for over-exposure moves them by 15 to 20
+// CIEDE2000; contrast and vibrancy alone move them by a few.
+Rgb8 paleBoard(int width, int height)
+{
+    Rgb8 image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double grain = 0.5 + 0.5 * std::sin(x * 0.9 + 3.0 * std::sin(y * 0.05));
+            const double level = 150.0 + 75.0 * grain + 10.0 * y / height;
+            uint8_t* p = &image.pixels[3 * (size_t(y) * width + x)];
+            p[0] = uint8_t(std::min(255.0, level));
+            p[1] = uint8_t(std::min(255.0, level * 0.99));
+            p[2] = uint8_t(std::min(255.0, level * 0.96));
+        }
+    return image;
+}
+
+Rgb8 redFlowers(int width, int height)
+{
+    Rgb8 image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &image.pixels[3 * (size_t(y) * width + x)];
+            const double leaf = 0.5 + 0.5 * std::sin(x * 0.07) * std::cos(y * 0.05);
+            p[0] = uint8_t(40 + 40 * leaf);
+            p[1] = uint8_t(110 + 90 * leaf);
+            p[2] = uint8_t(30 + 30 * leaf);
+            for (int k = 0; k < 4; ++k) {
+                const double cx = width * (0.2 + 0.2 * k), cy = height * (k % 2 ? 0.35 : 0.65);
+                const double r = std::hypot(x - cx, y - cy) / (0.14 * height);
+                if (r < 1.0) {
+                    p[0] = 255;
+                    p[1] = uint8_t(20 + 70 * r * r);
+                    p[2] = uint8_t(15 + 30 * r);
+                }
+            }
+        }
+    return image;
+}
+
+TEST_F(CorrectionQuality, LeavesLightAndSaturatedScenesTheirTones)
+{
+    const struct {
+        const char* name;
+        Rgb8 (*make)(int, int);
+    } scenes[] = {{"pale board", paleBoard}, {"red flowers", redFlowers}};
+    for (const auto& scene : scenes) {
+        const Rgb8 original = scene.make(480, 320);
+        const Rgb8 fixed = correct(lib, original, automaticSettings(false));
+        ASSERT_FALSE(fixed.empty()) << scene.name;
+        const double d = meanDeltaE2000(original, fixed);
+        std::printf("  %-12s dE00 %.2f\n", scene.name, d);
+        EXPECT_LT(d, 5.0) << scene.name;
     }
 }
 
