@@ -299,7 +299,7 @@ float log2f_safe(float v) { return std::log2(std::max(1e-6f, v)); }
 
 // Exposure error in stops from measurements made after tint and black
 // point; clipWhite is the share of pixels clipped in every channel,
-// clipPartial the share clipped in one or two with the others bright.
+// clipPartial the share clipped in one or two with the middle one bright.
 float exposureError(const ImageStats& s, float clipWhite, float clipPartial, bool faceAware)
 {
     const TransferTables& tf = transfer();

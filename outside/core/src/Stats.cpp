@@ -141,7 +141,10 @@ ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTable
                 a.sumChroma += (mx - mn) / std::max(mx, 0.1f);
                 a.clipH += mx >= 0.995f;
                 a.clipW += mn >= 0.98f;
-                a.clipB += mx >= 0.995f && mn >= 0.55f;
+                // Over-exposure clips a channel of bright colours with the
+                // middle one near the top too; a deep red or orange that
+                // clips its own channel does not count.
+                a.clipB += mx >= 0.995f && r + g + b - mx - mn >= 0.85f;
                 a.clipL += mx <= 0.01f;
                 const float w = skinWeight(r, g, b);
                 if (w > 0.0f) {
