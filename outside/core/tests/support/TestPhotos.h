@@ -1,6 +1,7 @@
 #pragma once
-// The skimage photographs for the tests: fetched once into the build tree
-// by scripts/fetch-test-photos.sh (run without a shell).
+// The photographs for the tests: fetched once into the build tree by
+// scripts/fetch-test-photos.sh and scripts/fetch-wider-photos.sh (run
+// without a shell).
 
 #include <string>
 
@@ -8,6 +9,10 @@ namespace vxmtest {
 
 // The folder with the photographs, or empty with the reason in *why.
 std::string testPhotoFolder(std::string* why);
+
+// The same for the photographs of other Debian packages
+// (scripts/fetch-wider-photos.sh).
+std::string widerPhotoFolder(std::string* why);
 
 // Whether tests must have the photographs: under continuous integration
 // (the environment variable CI is "true") a missing one is a failure.
