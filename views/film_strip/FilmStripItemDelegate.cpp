@@ -1,0 +1,165 @@
+#include "FilmStripItemDelegate.h"
+
+#include <cmath>
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <QScreen>
+#include <QSvgRenderer>
+
+#include "Environment.h"
+#include "FilmStripThumbsCache.h"
+
+const char* const FilmStripItemDelegate::OUTLINE_COLOR = "#21232A";
+const char* const FilmStripItemDelegate::OUTLINE_COLOR_SELECTED = "#03C7A7";
+const char* const FilmStripItemDelegate::OUTLINE_COLOR_SELECTED_LUMVANE = "#e6932e";
+
+namespace {
+
+const int kButtonTop = 8;
+const int kButtonSize = 16;
+
+bool hasSaveButton()
+{
+    return Environment::logFileName() != QLatin1String("LumvaneLR");
+}
+
+qreal screenRatio()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+void drawSvg(QPainter* painter, const QString& path, const QRect& rect)
+{
+    QSvgRenderer renderer(path);
+    renderer.render(painter, QRectF(rect));
+}
+
+} // namespace
+
+FilmStripItemDelegate::FilmStripItemDelegate(QSharedPointer<FilmStripThumbsCache> cache, QObject* parent)
+    : QAbstractItemDelegate(parent)
+    , m_cache(std::move(cache))
+{
+    m_loading = QIcon(QStringLiteral(":/Style/Images/loading.svg"))
+                    .pixmap(Environment::thumbnailSize(), QIcon::Normal, QIcon::Off);
+    m_loading.setDevicePixelRatio(1);
+}
+
+QRect FilmStripItemDelegate::saveButtonRect(int right)
+{
+    if (!hasSaveButton())
+        return QRect();
+    return QRect(right - 20, kButtonTop, kButtonSize, kButtonSize);
+}
+
+QRect FilmStripItemDelegate::closeButtonRect(int right)
+{
+    return QRect(right - (hasSaveButton() ? 40 : 20), kButtonTop, kButtonSize, kButtonSize);
+}
+
+QRect FilmStripItemDelegate::revealButtonRect(int right)
+{
+    return closeButtonRect(right).translated(-20, 0);
+}
+
+void FilmStripItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QSize thumb = Environment::thumbnailSize();
+    const QString key = index.data(Qt::DisplayRole).toString();
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        const qreal ratio = screenRatio();
+        pixmap = QPixmap(qRound(thumb.width() * ratio), qRound(thumb.height() * ratio));
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter placeholder(&pixmap);
+            const QPoint offset = pixmap.rect().center() - m_loading.rect().center();
+            placeholder.drawPixmap(offset, m_loading);
+        }
+        pixmap.setDevicePixelRatio(ratio);
+        if (m_cache)
+            m_cache->cacheImageAsync(key, index);
+    }
+
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+
+    const qreal ratio = pixmap.devicePixelRatio();
+    const qreal pw = pixmap.width() / ratio;
+    const qreal ph = pixmap.height() / ratio;
+    const int left = option.rect.left();
+    const int right = option.rect.right();
+    const QRectF imageRect(left + 1, (thumb.height() - ph) * 0.5 + 1, pw, ph);
+
+    painter->save();
+    QPainterPath clip;
+    clip.addRoundedRect(imageRect, 4, 4);
+    painter->setClipPath(clip);
+    painter->drawPixmap(imageRect.topLeft(), pixmap);
+    painter->restore();
+
+    QColor outline(OUTLINE_COLOR);
+    if (option.state & QStyle::State_Selected)
+        outline = QColor(Environment::isLumvane() ? OUTLINE_COLOR_SELECTED_LUMVANE : OUTLINE_COLOR_SELECTED);
+    painter->save();
+    painter->setPen(QPen(outline, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(left + 1, 1, pw, thumb.height()), 4, 4);
+    painter->restore();
+
+    if (option.state & QStyle::State_MouseOver) {
+        const QRect save = saveButtonRect(right);
+        if (!save.isNull())
+            drawSvg(painter, QStringLiteral(":/Style/Images/save.svg"), save);
+        drawSvg(painter, QStringLiteral(":/Style/Images/close.svg"), closeButtonRect(right));
+        drawSvg(painter, QStringLiteral(":/Style/Images/folder_icon.svg"), revealButtonRect(right));
+    }
+}
+
+QSize FilmStripItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const QSize thumb = Environment::thumbnailSize();
+    if (Environment::isLumvane())
+        return thumb;
+    const QString key = index.data(Qt::DisplayRole).toString();
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap) && !pixmap.isNull())
+        return QSize(int(pixmap.width() / pixmap.devicePixelRatio()), thumb.height());
+    if (m_cache)
+        m_cache->cacheImageAsync(key, index);
+    const auto aspect = Environment::aspectsCache.constFind(key);
+    if (aspect != Environment::aspectsCache.constEnd() && std::isfinite(aspect.value()) && aspect.value() > 0)
+        return QSize(int(aspect.value() * thumb.height()), thumb.height());
+    return thumb;
+}
+
+bool FilmStripItemDelegate::editorEvent(
+    QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() != QEvent::MouseButtonRelease) {
+        event->ignore();
+        return true;
+    }
+    const QPoint pos = static_cast<QMouseEvent*>(event)->localPos().toPoint();
+    const int right = option.rect.right();
+    const int row = index.row();
+    FilmStripThumbsCache* cache = m_cache.data();
+    if (!cache)
+        return true;
+    const QRect save = saveButtonRect(right);
+    if (!save.isNull() && save.contains(pos))
+        emit cache->download_film_strip_item(row);
+    else if (closeButtonRect(right).contains(pos))
+        emit cache->close_film_strip_item(row);
+    else if (revealButtonRect(right).contains(pos))
+        emit cache->open_by_image_path(row);
+    else
+        emit cache->changeImage(row);
+    return true;
+}
