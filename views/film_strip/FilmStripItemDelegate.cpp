@@ -22,6 +22,8 @@ namespace {
 
 const int kButtonTop = 8;
 const int kButtonSize = 16;
+// Room around an outline's rectangle for its 2-pixel pen.
+const int kOutlinePad = 2;
 
 bool hasSaveButton()
 {
@@ -68,12 +70,65 @@ QRect FilmStripItemDelegate::revealButtonRect(int right)
     return closeButtonRect(right).translated(-20, 0);
 }
 
+QPixmap FilmStripItemDelegate::roundedPixmap(const QString& key, const QPixmap& pixmap, bool keep)
+{
+    // Clipping to a rounded rectangle on every paint costs several times
+    // the picture itself: the clipped copy is kept in the pixmap cache
+    // beside the thumbnail, under the thumbnail's own cache key, so that a
+    // new thumbnail is clipped again.
+    const QString roundedKey = key + QStringLiteral("\x1frounded:%1").arg(pixmap.cacheKey());
+    QPixmap rounded;
+    if (QPixmapCache::find(roundedKey, &rounded))
+        return rounded;
+    const qreal ratio = pixmap.devicePixelRatio();
+    rounded = QPixmap(pixmap.size());
+    rounded.setDevicePixelRatio(ratio);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(QPointF(0, 0), pixmap.size() / ratio), 4, 4);
+    painter.setClipPath(clip);
+    painter.drawPixmap(0, 0, pixmap);
+    painter.end();
+    // Placeholders are made for one paint only and are not kept.
+    if (keep)
+        QPixmapCache::insert(roundedKey, rounded);
+    return rounded;
+}
+
+QPixmap FilmStripItemDelegate::outlinePixmap(const QSizeF& size, const char* color, qreal ratio) const
+{
+    // An antialiased stroke costs far more than the picture itself, and all
+    // items of a strip share a few outlines: each is stroked once.
+    const QString key = QStringLiteral("%1x%2/%3/%4").arg(size.width()).arg(size.height()).arg(ratio).arg(color);
+    auto found = m_outlines.constFind(key);
+    if (found != m_outlines.constEnd())
+        return found.value();
+    if (m_outlines.size() > 64)
+        m_outlines.clear();
+    const QSizeF padded = size + QSizeF(2 * kOutlinePad, 2 * kOutlinePad);
+    QPixmap pixmap((padded * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(color), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(QPointF(kOutlinePad, kOutlinePad), size), 4, 4);
+    painter.end();
+    m_outlines.insert(key, pixmap);
+    return pixmap;
+}
+
 void FilmStripItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QSize thumb = Environment::thumbnailSize();
     const QString key = index.data(Qt::DisplayRole).toString();
     QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
+    const bool cached = QPixmapCache::find(key, &pixmap);
+    if (!cached) {
         const qreal ratio = screenRatio();
         pixmap = QPixmap(qRound(thumb.width() * ratio), qRound(thumb.height() * ratio));
         pixmap.fill(Qt::transparent);
@@ -97,21 +152,13 @@ void FilmStripItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const int right = option.rect.right();
     const QRectF imageRect(left + 1, (thumb.height() - ph) * 0.5 + 1, pw, ph);
 
-    painter->save();
-    QPainterPath clip;
-    clip.addRoundedRect(imageRect, 4, 4);
-    painter->setClipPath(clip);
-    painter->drawPixmap(imageRect.topLeft(), pixmap);
-    painter->restore();
+    painter->drawPixmap(imageRect.topLeft(), roundedPixmap(key, pixmap, cached));
 
-    QColor outline(OUTLINE_COLOR);
+    const char* outline = OUTLINE_COLOR;
     if (option.state & QStyle::State_Selected)
-        outline = QColor(Environment::isLumvane() ? OUTLINE_COLOR_SELECTED_LUMVANE : OUTLINE_COLOR_SELECTED);
-    painter->save();
-    painter->setPen(QPen(outline, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(QRectF(left + 1, 1, pw, thumb.height()), 4, 4);
-    painter->restore();
+        outline = Environment::isLumvane() ? OUTLINE_COLOR_SELECTED_LUMVANE : OUTLINE_COLOR_SELECTED;
+    painter->drawPixmap(QPointF(left + 1 - kOutlinePad, 1 - kOutlinePad),
+        outlinePixmap(QSizeF(pw, thumb.height()), outline, painter->device()->devicePixelRatioF()));
 
     if (option.state & QStyle::State_MouseOver) {
         const QRect save = saveButtonRect(right);

@@ -6,6 +6,7 @@
 // list's current file. GUI thread.
 
 #include <QAbstractItemDelegate>
+#include <QHash>
 #include <QPixmap>
 #include <QRect>
 #include <QSharedPointer>
@@ -33,6 +34,13 @@ public:
     static QRect revealButtonRect(int right);
 
 private:
+    // The picture with its corners rounded by 4 pixels; kept in the pixmap
+    // cache when keep is true.
+    static QPixmap roundedPixmap(const QString& key, const QPixmap& pixmap, bool keep);
+    // The item outline of a picture of the size, stroked once and kept.
+    QPixmap outlinePixmap(const QSizeF& size, const char* color, qreal ratio) const;
+
     QSharedPointer<FilmStripThumbsCache> m_cache;
     QPixmap m_loading;
+    mutable QHash<QString, QPixmap> m_outlines;
 };
