@@ -72,9 +72,10 @@ void BM_ModelRebuild(benchmark::State& state)
     const QList<SharedVxmImage> images = s.files.images();
     for (auto _ : state) {
         emit s.files.openImagesChanged(images);
+        // The replaced model goes with the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         benchmark::DoNotOptimize(s.list->model());
     }
-    QApplication::processEvents();
 }
 
 void BM_VisiblePaint(benchmark::State& state)

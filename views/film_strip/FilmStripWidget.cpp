@@ -145,10 +145,14 @@ void FilmStripWidget::rebuildModel(const QList<SharedVxmImage>& images)
         item->setToolTip(QStringLiteral("<p>%1</p>").arg(path.split(QDir::separator()).last()));
         model->appendRow(item);
     }
+    // A release on an item's close button ends here, inside the view's
+    // handling of that item: the old model goes only once the event is done.
     QItemSelectionModel* oldSelection = m_ui->filmStrip->selectionModel();
     m_ui->filmStrip->setModel(model);
-    delete oldSelection;
-    delete m_model;
+    if (oldSelection)
+        oldSelection->deleteLater();
+    if (m_model)
+        m_model->deleteLater();
     m_model = model;
     reportVisibleRange();
 }
