@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -191,15 +193,18 @@ TEST_F(FilmStrip, ItemSizesFollowTheEditionAndTheCachedThumbnail)
         const char* name;
         const char* product;
         QPixmap cached;
-        double aspect; // 0: none recorded
+        double aspect; // negative: none recorded
         QSize size;
     };
     const Case cases[] = {
-        { "product build", "Lumvane Photo", solid(Qt::red, QSize(300, 112)), 0, QSize(112, 112) },
-        { "cached pixmap at ratio 2", "Vexmoor Editor", solid(Qt::red, QSize(150, 112), 2.0), 0, QSize(150, 112) },
+        { "product build", "Lumvane Photo", solid(Qt::red, QSize(300, 112)), -1, QSize(112, 112) },
+        { "cached pixmap at ratio 2", "Vexmoor Editor", solid(Qt::red, QSize(150, 112), 2.0), -1, QSize(150, 112) },
         { "cached pixmap before the aspect", "Vexmoor Editor", solid(Qt::red, QSize(90, 112)), 2.0, QSize(90, 112) },
         { "aspect only", "Vexmoor Editor", QPixmap(), 1.5, QSize(168, 112) },
-        { "nothing known", "Vexmoor Editor", QPixmap(), 0, QSize(172, 112) },
+        { "nothing known", "Vexmoor Editor", QPixmap(), -1, QSize(172, 112) },
+        // A ratio of a failed thumbnail never makes an item vanish.
+        { "zero aspect", "Vexmoor Editor", QPixmap(), 0, QSize(172, 112) },
+        { "aspect not a number", "Vexmoor Editor", QPixmap(), std::nan(""), QSize(172, 112) },
     };
     auto cache = FilmStripThumbsCache::create();
     FilmStripItemDelegate delegate(cache, nullptr);
@@ -213,7 +218,7 @@ TEST_F(FilmStrip, ItemSizesFollowTheEditionAndTheCachedThumbnail)
         Environment::aspectsCache.remove("/photos/size.jpg");
         if (!c.cached.isNull())
             QPixmapCache::insert("/photos/size.jpg", c.cached);
-        if (c.aspect > 0)
+        if (!(c.aspect < 0))
             Environment::aspectsCache.insert("/photos/size.jpg", c.aspect);
         EXPECT_EQ(delegate.sizeHint(QStyleOptionViewItem(), index), c.size);
     }
