@@ -235,12 +235,17 @@ int FakeEngineHost::ResetFaces()
     return 0;
 }
 
-int FakeEngineHost::GetHistogram(VXM_HISTOGRAM* out, VXMCropSettings*, bool, int)
+int FakeEngineHost::GetHistogram(VXM_HISTOGRAM* out, VXMCropSettings* crop, bool original, int)
 {
     ++histogramCalls;
+    histogramCropGiven = crop != nullptr;
+    histogramCrop = crop ? *crop : VXMCropSettings{};
+    histogramOriginal = original;
     if (!out)
         return -1;
-    std::memset(out, 0, sizeof(*out));
+    if (histogramResult != 0)
+        return histogramResult;
+    *out = histogramAnswer;
     return 0;
 }
 

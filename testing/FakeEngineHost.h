@@ -98,6 +98,13 @@ public:
 
     int resizeCalls = 0;
     int histogramCalls = 0;
+    // GetHistogram's answer: its result and, on 0, the record it writes.
+    int histogramResult = 0;
+    VXM_HISTOGRAM histogramAnswer{};
+    // What the last GetHistogram was asked with.
+    bool histogramCropGiven = false;
+    VXMCropSettings histogramCrop{};
+    bool histogramOriginal = false;
     int faceListCalls = 0;
     int faceListFDCalls = 0;
     std::vector<VXM_FACE> addedFaces;
