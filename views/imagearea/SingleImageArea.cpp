@@ -576,6 +576,18 @@ void SingleImageArea::rebuildOverlays()
         applyOverlays();
         return;
     }
+    // The overlays depend on the source's pixels only: a zoom change or an
+    // update with the same picture keeps them, and while neither is shown
+    // they wait until one is switched on.
+    if (!m_showWhitesClipping && !m_showBlacksClipping) {
+        m_overlaysStale = true;
+        applyOverlays();
+        return;
+    }
+    if (!m_overlaysStale && source.cacheKey() == m_overlaySourceKey && !m_whitesOverlay.isNull()) {
+        applyOverlays();
+        return;
+    }
     if (m_whitesOverlay.isNull() || m_whitesOverlay.size() != source.size()) {
         m_whitesOverlay = QImage();
         m_blacksOverlay = QImage();
@@ -620,6 +632,8 @@ void SingleImageArea::rebuildOverlays()
     };
     m_whitesOverlay = overlay(whites, 0xFFFF0000u);
     m_blacksOverlay = overlay(blacks, 0xFF0000FFu);
+    m_overlaySourceKey = source.cacheKey();
+    m_overlaysStale = false;
     applyOverlays();
 }
 
@@ -646,6 +660,7 @@ void SingleImageArea::setOverlayTarget(OverlayTarget overlayTarget)
     if (overlayTarget == m_overlayTarget)
         return;
     m_overlayTarget = overlayTarget;
+    m_overlaySourceKey = 0;
     applyOverlays();
 }
 
@@ -655,7 +670,10 @@ void SingleImageArea::setWhitesBlacksClipping(bool whites, bool blacks)
         return;
     m_showWhitesClipping = whites;
     m_showBlacksClipping = blacks;
-    applyOverlays();
+    if ((whites || blacks) && m_overlaysStale)
+        rebuildOverlays();
+    else
+        applyOverlays();
 }
 
 // ---- Mask preview ------------------------------------------------------

@@ -170,4 +170,8 @@ private:
     QFuture<void> m_maskFuture;
     bool m_maskRequestPending = false;
     bool m_selectiveColorMode = false;
+    // The overlays were not rebuilt for the last source, because neither
+    // was shown; the source picture they were built from.
+    bool m_overlaysStale = true;
+    qint64 m_overlaySourceKey = 0;
 };
