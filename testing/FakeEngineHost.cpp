@@ -280,6 +280,9 @@ int FakeEngineHost::CreateThumbnail(const char* path, int size, VXMImageTransfer
 int FakeEngineHost::CreateMask(VXMImageTransfer* first, VXMImageTransfer* second, VXMParamsStack*, int, int,
     float imageAspect, int size, int)
 {
+    ++maskCalls;
+    if (maskGate)
+        maskGate();
     maskAspect = imageAspect;
     maskSize = size;
     if (!first || !second || maskStatus != 0)
