@@ -462,7 +462,7 @@ QString fixedText(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
-// Where the lines of one part of the text go.
+// Writes the lines of the text in one dialect.
 struct Writer {
     const Dialect& dialect;
     int dialectIndex;

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the analytics-text and SDK-export tests: records with
+// Shared helpers of the analytics-text and SDK-export tests: records with
 // every correction switched on, golden files in data/ and captured
 // warnings.
 

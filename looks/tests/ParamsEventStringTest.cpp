@@ -25,9 +25,9 @@ QSharedPointer<Preset> presetWith(const VXMParams& layer0)
     return preset;
 }
 
-// The text's pieces between the "|": "file", the preset field, fields 1 to
+// The text split at the "|": "file", the preset field, fields 1 to
 // 48 and the empty rest after the last "|".
-std::vector<std::string> pieces(const std::string& text)
+std::vector<std::string> splitFields(const std::string& text)
 {
     std::vector<std::string> out;
     size_t start = 0;
@@ -39,7 +39,7 @@ std::vector<std::string> pieces(const std::string& text)
 
 std::string field(const std::string& text, int n)
 {
-    const std::vector<std::string> p = pieces(text);
+    const std::vector<std::string> p = splitFields(text);
     return n + 1 < int(p.size()) ? p[size_t(n + 1)] : std::string("<missing>");
 }
 
@@ -178,7 +178,7 @@ TEST(ParamsEventString, EveryCorrectionOffStillWritesAllFields)
     for (bool flag : { false, true }) {
         const std::string text = getEventStringForParams(presetWith(p), flag);
         expectWellFormed(text);
-        const std::vector<std::string> all = pieces(text);
+        const std::vector<std::string> all = splitFields(text);
         ASSERT_EQ(all.size(), 51u);
         const std::pair<int, const char*> numbers[] = {
             { 14, "1" }, { 16, "5" }, { 18, "0" }, { 23, "3" }, { 24, "2" }, { 28, "1" }, { 29, "4" },
