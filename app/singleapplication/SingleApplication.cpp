@@ -273,14 +273,13 @@ bool SingleApplication::sendMessage(const QByteArray& message, int timeout)
 
     QLocalSocket* socket = new QLocalSocket(this);
     m_outgoing = socket;
-    QDeadlineTimer deadline(timeout);
     socket->connectToServer(m_serverPath);
     if (!socket->waitForConnected(timeout)) {
         qWarning("SingleApplication: cannot connect to the primary: %s", qPrintable(socket->errorString()));
         failSend();
         return false;
     }
-    // Connected before writing: the answer may arrive while we write.
+    // The answer may arrive while the message is written: listen first.
     connect(socket, &QLocalSocket::readyRead, this, &SingleApplication::readAnswer);
     connect(socket, &QLocalSocket::disconnected, this, &SingleApplication::finishAnswer);
 
@@ -288,9 +287,10 @@ bool SingleApplication::sendMessage(const QByteArray& message, int timeout)
         quint32(message.size())));
     socket->write(message);
     socket->flush();
-    deadline = QDeadlineTimer(timeout);
+    const QDeadlineTimer deadline(timeout);
     while (socket->bytesToWrite() > 0 && socket->state() == QLocalSocket::ConnectedState) {
-        if (!socket->waitForBytesWritten(int(qMax<qint64>(deadline.remainingTime(), 0)))) {
+        const int wait = deadline.isForever() ? -1 : int(qMax<qint64>(deadline.remainingTime(), 0));
+        if (!socket->waitForBytesWritten(wait)) {
             if (socket->bytesToWrite() > 0) {
                 qWarning("SingleApplication: the message was not written within %d ms", timeout);
                 failSend();
@@ -338,11 +338,14 @@ void SingleApplication::finishAnswer()
 
 void SingleApplication::failSend()
 {
+    const bool pending = m_answerPending;
     m_answerPending = false;
     m_answer.clear();
     if (m_outgoing) {
         m_outgoing->disconnect(this);
         m_outgoing->abort();
     }
-    QMetaObject::invokeMethod(this, [this] { emit primaryLost(); }, Qt::QueuedConnection);
+    // Once per message: the end of the connection may have been reported.
+    if (pending)
+        QMetaObject::invokeMethod(this, [this] { emit primaryLost(); }, Qt::QueuedConnection);
 }
