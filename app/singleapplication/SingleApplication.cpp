@@ -122,9 +122,7 @@ void SingleApplication::elect(int timeout)
     }
     const QString key = instanceKey();
     m_serverPath = folder + QLatin1Char('/') + key + QStringLiteral(".socket");
-    m_lockPath = folder + QLatin1Char('/') + key + QStringLiteral(".lock");
-
-    ElectionLock lock(m_lockPath, timeout);
+    ElectionLock lock(folder + QLatin1Char('/') + key + QStringLiteral(".lock"), timeout);
 
     QLocalSocket probe;
     probe.connectToServer(m_serverPath);

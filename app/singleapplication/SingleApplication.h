@@ -89,7 +89,6 @@ private:
 
     bool m_secondary = false;
     QString m_serverPath;
-    QString m_lockPath;
     QLocalServer* m_server = nullptr;
     QHash<QLocalSocket*, Incoming> m_incoming;
 

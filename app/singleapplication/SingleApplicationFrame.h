@@ -46,9 +46,4 @@ inline Header decodeHeader(const char* bytes)
         qFromBigEndian<quint32>(in + 8), qFromBigEndian<quint32>(in + 12) };
 }
 
-inline bool isAcceptable(const Header& header)
-{
-    return header.magic == kMagic && header.version == kVersion && header.length <= kMaxPayload;
-}
-
 } // namespace SingleApplicationFrame
