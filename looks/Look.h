@@ -17,6 +17,8 @@
 #include <QString>
 
 class LookGroup;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 
 class Look {
 public:
@@ -48,6 +50,26 @@ public:
     LookGroup* group() const { return m_group; }
     void setGroup(LookGroup* group) { m_group = group; }
 
+    // The looks folder's text followed directly by the file name.
+    QString filePath() const;
+
+    // Reads a "look" element up to its end tag; the reader stands on its
+    // start tag. The GUID is computed from prefix + relativeFolder + "/" +
+    // file name when baseFolder is not empty and the cube file exists
+    // there. Returns null when the look names a file that is not a bare
+    // file name (a folder part, "." or ".."), which is logged and dropped.
+    static Look* fromXml(QXmlStreamReader& reader, const QString& baseFolder,
+        const QString& relativeFolder, const QString& prefix);
+    // Reads a "names" element into the names; a "name" without "lang" is
+    // skipped.
+    void readNames(QXmlStreamReader& reader);
+    // The look of a cube file found in a folder: its name without ".cube"
+    // under "user"; the file is not tested.
+    static Look* fromPath(const QString& baseFolder, const QString& relativeFolder,
+        const QString& fileName, const QString& prefix);
+    void toXml(QXmlStreamWriter& writer) const;
+    void writeNames(QXmlStreamWriter& writer) const;
+
 private:
     int32_t m_order = -1;
     QString m_fileName;
@@ -65,5 +87,13 @@ namespace LookNames {
 
 // The language lookup shared by looks and look groups (see Look::name).
 QString lookup(const QMap<QString, QString>& names, const QString& language);
+// Reads a "names" element into names; a "name" without "lang" is skipped
+// with its text.
+void read(QXmlStreamReader& reader, QMap<QString, QString>& names);
+// Writes a "names" element, one "name" per code in ascending order.
+void write(QXmlStreamWriter& writer, const QMap<QString, QString>& names);
+// Whether a "filename" text is a bare file name: not empty, no folder
+// separator, not "." or "..", no NUL.
+bool isBareFileName(const QString& fileName);
 
 } // namespace LookNames

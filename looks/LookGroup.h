@@ -16,6 +16,9 @@
 
 #include "Look.h"
 
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
 class LookGroup : public ExpandableGroup {
     Q_OBJECT
 public:
@@ -37,6 +40,19 @@ public:
     // it, removes its first entry, emits lookRemoved(index) and deletes it;
     // otherwise nothing.
     void removeLook(const QModelIndex& index);
+
+    // Reads a "group" element up to its end tag into a new group without
+    // parent: "names" and "look" children, anything else skipped. The three
+    // texts go to Look::fromXml.
+    static LookGroup* fromXml(QXmlStreamReader& reader, const QString& baseFolder,
+        const QString& relativeFolder, const QString& prefix);
+    void readNames(QXmlStreamReader& reader);
+    // The group of a folder of cube files: named by the relative folder
+    // without its first component, one look per "*.cube" file (suffix in
+    // any case) in listing order.
+    static LookGroup* fromPath(const QString& baseFolder, const QString& relativeFolder, const QString& prefix);
+    void toXml(QXmlStreamWriter& writer) const;
+    void writeNames(QXmlStreamWriter& writer) const;
 
 signals:
     void lookAdded(Look* look);
