@@ -16,6 +16,8 @@
 #include "DefaultParams.h"
 #include "Environment.h"
 #include "ParamsRecords.h"
+#include "PreprocessWidget.h"
+#include "SmartEditingWidget.h"
 #include "ToneWidget.h"
 
 namespace {
@@ -41,6 +43,15 @@ const QSet<QString> kAIGroupMembers = {
     "bHighlightPreservation", "bLocalContrast", "TCCOn", "DCFOn", "tintOn", "bBuiltinInLutSky",
     "bBuiltinInLutFoliage",
 };
+
+const QSet<QString> kPreprocessMembers = {
+    "bGroupPreprocess", "bNeutralDensity", "iNeutralDensity", "binLUT", "inLUT", "iInLUTstrength", "bPreprocessEV",
+    "iPreprocessEV",
+};
+
+const QSet<QString> kSmartEditingMembers = { "bDynamic", "iDynamic", "iDynamicWB" };
+const QSet<QString> kProductSkinMembers = { "bSkintone", "iSkintoneAutoStrength" };
+const QSet<QString> kDarkSkinMembers = { "bDarkSkin", "iDarkSkin" };
 
 struct Panel {
     std::unique_ptr<QWidget> widget;
@@ -73,6 +84,14 @@ const std::vector<PanelKind>& panelKinds()
           kAIMembers },
         { "AI, other edition", kEdition, [] { return makePanel<AIWidget>(); }, kAIMembers + kAIGroupMembers,
           kAIMembers },
+        { "pre-processing, product build", kProduct, [] { return makePanel<PreprocessWidget>(); },
+          kPreprocessMembers, kPreprocessMembers },
+        { "pre-processing, other edition", kEdition, [] { return makePanel<PreprocessWidget>(); },
+          kPreprocessMembers, kPreprocessMembers },
+        { "smart editing, product build", kProduct, [] { return makePanel<SmartEditingWidget>(); },
+          kSmartEditingMembers + kProductSkinMembers, kSmartEditingMembers + kProductSkinMembers },
+        { "smart editing, other edition", kEdition, [] { return makePanel<SmartEditingWidget>(); },
+          kSmartEditingMembers + kDarkSkinMembers, kSmartEditingMembers + kDarkSkinMembers },
     };
     return kinds;
 }
@@ -147,6 +166,16 @@ std::vector<VXMParams> roundTripRecords()
         p.iToneBlackPoint = 13 + variant;
         p.iDynamicRangeMode = variant % 3;
         p.iBuiltinOutLutVibrancy = 33 + variant;
+        p.bGroupPreprocess = p.bNeutralDensity = p.binLUT = p.bPreprocessEV = on;
+        p.iNeutralDensity = 81 + variant;
+        p.iInLUTstrength = 140 - variant;
+        // Exposures the slider's twentieths show exactly.
+        p.iPreprocessEV = -30 - 10 * variant;
+        p.bSkintone = p.bDarkSkin = on;
+        p.iDynamic = 55 + variant;
+        p.iDynamicWB = 66 + variant;
+        p.iSkintoneAutoStrength = 120 + variant;
+        p.iDarkSkin = 130 + variant;
         records.push_back(p);
     }
     return records;
