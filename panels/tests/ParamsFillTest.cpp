@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "AIWidget.h"
+#include "ColorWidget.h"
 #include "DefaultParams.h"
 #include "Environment.h"
 #include "ParamsRecords.h"
@@ -53,6 +54,14 @@ const QSet<QString> kSmartEditingMembers = { "bDynamic", "iDynamic", "iDynamicWB
 const QSet<QString> kProductSkinMembers = { "bSkintone", "iSkintoneAutoStrength" };
 const QSet<QString> kDarkSkinMembers = { "bDarkSkin", "iDarkSkin" };
 
+const QSet<QString> kColorMembers = {
+    "bGroupColor", "TCCOn", "iTCC", "DCFOn", "DCF", "iFidelity", "tintOn", "fTintScale", "tintMethod",
+    "bBuiltinOutLutVibrancy", "iBuiltinOutLutVibrancy", "bBuiltinInLutSky", "guidBuiltinInlutSky",
+    "iBuiltinInLutSky", "bBuiltinInLutFoliage", "guidBuiltinInlutFoliageGreen", "guidBuiltinInlutFoliageBrown",
+    "iBuiltinInLutFoliageGreen", "iBuiltinInLutFoliageBrown",
+};
+const QSet<QString> kColorProductMembers = { "binLUT", "inLUT", "iInLUTstrength", "bGroupPreprocess" };
+
 struct Panel {
     std::unique_ptr<QWidget> widget;
     VXMParamsFill* fill;
@@ -92,6 +101,10 @@ const std::vector<PanelKind>& panelKinds()
           kSmartEditingMembers + kProductSkinMembers, kSmartEditingMembers + kProductSkinMembers },
         { "smart editing, other edition", kEdition, [] { return makePanel<SmartEditingWidget>(); },
           kSmartEditingMembers + kDarkSkinMembers, kSmartEditingMembers + kDarkSkinMembers },
+        { "colour, product build", kProduct, [] { return makePanel<ColorWidget>(); },
+          kColorMembers + kColorProductMembers, kColorMembers + kColorProductMembers },
+        { "colour, other edition", kEdition, [] { return makePanel<ColorWidget>(); }, kColorMembers,
+          kColorMembers },
     };
     return kinds;
 }
@@ -176,6 +189,16 @@ std::vector<VXMParams> roundTripRecords()
         p.iDynamicWB = 66 + variant;
         p.iSkintoneAutoStrength = 120 + variant;
         p.iDarkSkin = 130 + variant;
+        p.TCCOn = p.DCFOn = p.tintOn = p.bBuiltinInLutSky = p.bBuiltinInLutFoliage = on;
+        p.iTCC = variant == 3 ? -1 : 150 + variant;
+        p.DCF = variant % 2;
+        p.iFidelity = 44 + variant;
+        // Strengths the tint slider's steps show exactly.
+        p.fTintScale = float((50 + variant) * 0.015);
+        p.tintMethod = variant;
+        p.iBuiltinInLutSky = 61 + variant;
+        p.iBuiltinInLutFoliageGreen = 72 + variant;
+        p.iBuiltinInLutFoliageBrown = 83 + variant;
         records.push_back(p);
     }
     return records;
