@@ -31,6 +31,12 @@
 #include "VisualComboBox.h"
 #include "WheelEventFilter.h"
 
+// Outside any namespace, as Q_INIT_RESOURCE requires.
+static void initLookPictures()
+{
+    Q_INIT_RESOURCE(lookpictures);
+}
+
 namespace {
 
 const char kShowKey[] = "ShowColorTool";
@@ -365,6 +371,7 @@ ColorWidget::ColorWidget(QWidget* parent)
     , m_ui(new Ui_ColorWidget)
     , m_productBuild(Environment::isLumvane())
 {
+    initLookPictures();
     Ui_ColorWidget* ui = m_ui;
     ui->setupUi(this);
     setFixedWidth(kPanelWidth);

@@ -28,6 +28,28 @@ namespace {
 using PanelsTest::child;
 using PanelsTest::Stack;
 
+struct Means {
+    double r = 0, g = 0, b = 0;
+};
+
+Means means(const QImage& image)
+{
+    Means m;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            m.r += qRed(c);
+            m.g += qGreen(c);
+            m.b += qBlue(c);
+        }
+    return m;
+}
+
+QImage picture(const char* set, const char* name, bool active = false, bool doubleSize = false)
+{
+    return QImage(ColorWidget::picturePath(QLatin1String(set), QLatin1String(name), active, doubleSize));
+}
+
 const char kProduct[] = "Lumvane Photo";
 const char kEdition[] = "Vexmoor Deskline v3";
 
@@ -293,12 +315,53 @@ TEST_F(ColorWidgetTest, PicturesAreFixedPerRow)
               QStringLiteral(":/Style/Images/VxM_UIDropdown_Images_SKYENHANCE_Royal__Active@2x.png"));
     EXPECT_EQ(ColorWidget::picturePath(QStringLiteral("GREENFOLIAGE"), QStringLiteral("MaxGreen"), false, false),
               QStringLiteral(":/Style/Images/VxM_UIDropdown_Images_GREENFOLIAGE_MaxGreen.png"));
-    for (int row = 0; row < 3; ++row)
-        EXPECT_TRUE(sky->itemData(row, Qt::UserRole).canConvert<QIcon>()) << row;
+    const char* const skyRows[] = { "Royal", "Cerulean", "Aquamarine" };
+    for (int row = 0; row < 3; ++row) {
+        const QIcon icon = pictureOf(sky, row);
+        const QImage expected = picture("SKYENHANCE", skyRows[row]);
+        EXPECT_EQ(icon.pixmap(expected.size(), QIcon::Normal).toImage().convertToFormat(expected.format()), expected)
+            << row;
+        const QImage hovered = picture("SKYENHANCE", skyRows[row], true);
+        EXPECT_EQ(icon.pixmap(hovered.size(), QIcon::Active).toImage().convertToFormat(hovered.format()), hovered)
+            << row;
+    }
     auto* green = get<VisualComboBox>("comboBoxFoliage");
     EXPECT_FALSE(green->itemData(0, Qt::UserRole).isValid()) << "None has no picture";
     EXPECT_TRUE(green->itemData(1, Qt::UserRole).canConvert<QIcon>());
-    (void)pictureOf;
+}
+
+TEST_F(ColorWidgetTest, EveryPictureExistsAndShowsItsLook)
+{
+    build(kEdition, false);
+    const struct {
+        const char* set;
+        std::vector<const char*> names;
+    } sets[] = {
+        { "SKYENHANCE", { "Royal", "Cerulean", "Aquamarine", "NightEnhance", "NightSky", "Sunset" } },
+        { "GREENFOLIAGE", { "MaxGreen", "Goldenrod", "Evergreen", "TropicalJungle", "ForestGreen" } },
+        { "BROWNFOLIAGE", { "Mahogany", "BurntSienna", "Sepia", "Clay", "Autumn" } },
+    };
+    int count = 0;
+    for (const auto& set : sets)
+        for (const char* name : set.names)
+            for (bool doubleSize : { false, true }) {
+                SCOPED_TRACE(testing::Message() << set.set << " " << name << " " << doubleSize);
+                const QImage plain = picture(set.set, name, false, doubleSize);
+                const QImage active = picture(set.set, name, true, doubleSize);
+                const QSize size = doubleSize ? QSize(300, 100) : QSize(150, 50);
+                EXPECT_EQ(plain.size(), size);
+                EXPECT_EQ(active.size(), size);
+                EXPECT_NE(plain, active) << "the hovered picture is framed";
+                count += 2;
+            }
+    EXPECT_EQ(count, 64);
+
+    const Means sunset = means(picture("SKYENHANCE", "Sunset"));
+    const Means cerulean = means(picture("SKYENHANCE", "Cerulean"));
+    EXPECT_GT(sunset.r / sunset.b, cerulean.r / cerulean.b) << "Sunset is warmer";
+    const Means maxGreen = means(picture("GREENFOLIAGE", "MaxGreen"));
+    const Means forest = means(picture("GREENFOLIAGE", "ForestGreen"));
+    EXPECT_GT(maxGreen.g / (maxGreen.r + maxGreen.b), forest.g / (forest.r + forest.b)) << "MaxGreen is greener";
 }
 
 TEST_F(ColorWidgetTest, ResetShowsDefaultsKeepsTheSwitchAndAnnounces)
