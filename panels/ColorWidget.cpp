@@ -337,6 +337,9 @@ public:
         lutStrengthLabel = named(new QLabel(tr("Strength"), groupBox), "lutStrengthLabel");
         lutStrengthSlider = named(new SliderWrapper(groupBox), "lutStrengthSlider");
         lutStrengthSpinBox = named(new SpinBoxWrapper(groupBox), "lutStrengthSpinBox");
+        for (QLabel* label : { label_2, label_4, colorVibrancyLabel, tintCorrectionLabel, label_6, FoliageLabel,
+                               lutLabel })
+            label->setWordWrap(true);
         pair(lutStrengthSlider, lutStrengthSpinBox, 200);
         showPair(lutStrengthSlider, lutStrengthSpinBox, 100);
         sliderRow(nullptr, lutStrengthLabel, lutStrengthSlider, lutStrengthSpinBox);
