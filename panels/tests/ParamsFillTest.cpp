@@ -13,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "AIWidget.h"
+#include "ColorWidget.h"
 #include "DefaultParams.h"
 #include "Environment.h"
 #include "ParamsRecords.h"
+#include "PreprocessWidget.h"
+#include "SmartEditingWidget.h"
 #include "ToneWidget.h"
 
 namespace {
@@ -41,6 +44,23 @@ const QSet<QString> kAIGroupMembers = {
     "bHighlightPreservation", "bLocalContrast", "TCCOn", "DCFOn", "tintOn", "bBuiltinInLutSky",
     "bBuiltinInLutFoliage",
 };
+
+const QSet<QString> kPreprocessMembers = {
+    "bGroupPreprocess", "bNeutralDensity", "iNeutralDensity", "binLUT", "inLUT", "iInLUTstrength", "bPreprocessEV",
+    "iPreprocessEV",
+};
+
+const QSet<QString> kSmartEditingMembers = { "bDynamic", "iDynamic", "iDynamicWB" };
+const QSet<QString> kProductSkinMembers = { "bSkintone", "iSkintoneAutoStrength" };
+const QSet<QString> kDarkSkinMembers = { "bDarkSkin", "iDarkSkin" };
+
+const QSet<QString> kColorMembers = {
+    "bGroupColor", "TCCOn", "iTCC", "DCFOn", "DCF", "iFidelity", "tintOn", "fTintScale", "tintMethod",
+    "bBuiltinOutLutVibrancy", "iBuiltinOutLutVibrancy", "bBuiltinInLutSky", "guidBuiltinInlutSky",
+    "iBuiltinInLutSky", "bBuiltinInLutFoliage", "guidBuiltinInlutFoliageGreen", "guidBuiltinInlutFoliageBrown",
+    "iBuiltinInLutFoliageGreen", "iBuiltinInLutFoliageBrown",
+};
+const QSet<QString> kColorProductMembers = { "binLUT", "inLUT", "iInLUTstrength", "bGroupPreprocess" };
 
 struct Panel {
     std::unique_ptr<QWidget> widget;
@@ -73,6 +93,18 @@ const std::vector<PanelKind>& panelKinds()
           kAIMembers },
         { "AI, other edition", kEdition, [] { return makePanel<AIWidget>(); }, kAIMembers + kAIGroupMembers,
           kAIMembers },
+        { "pre-processing, product build", kProduct, [] { return makePanel<PreprocessWidget>(); },
+          kPreprocessMembers, kPreprocessMembers },
+        { "pre-processing, other edition", kEdition, [] { return makePanel<PreprocessWidget>(); },
+          kPreprocessMembers, kPreprocessMembers },
+        { "smart editing, product build", kProduct, [] { return makePanel<SmartEditingWidget>(); },
+          kSmartEditingMembers + kProductSkinMembers, kSmartEditingMembers + kProductSkinMembers },
+        { "smart editing, other edition", kEdition, [] { return makePanel<SmartEditingWidget>(); },
+          kSmartEditingMembers + kDarkSkinMembers, kSmartEditingMembers + kDarkSkinMembers },
+        { "colour, product build", kProduct, [] { return makePanel<ColorWidget>(); },
+          kColorMembers + kColorProductMembers, kColorMembers + kColorProductMembers },
+        { "colour, other edition", kEdition, [] { return makePanel<ColorWidget>(); }, kColorMembers,
+          kColorMembers },
     };
     return kinds;
 }
@@ -147,6 +179,26 @@ std::vector<VXMParams> roundTripRecords()
         p.iToneBlackPoint = 13 + variant;
         p.iDynamicRangeMode = variant % 3;
         p.iBuiltinOutLutVibrancy = 33 + variant;
+        p.bGroupPreprocess = p.bNeutralDensity = p.binLUT = p.bPreprocessEV = on;
+        p.iNeutralDensity = 81 + variant;
+        p.iInLUTstrength = 140 - variant;
+        // Exposures the slider's twentieths show exactly.
+        p.iPreprocessEV = -30 - 10 * variant;
+        p.bSkintone = p.bDarkSkin = on;
+        p.iDynamic = 55 + variant;
+        p.iDynamicWB = 66 + variant;
+        p.iSkintoneAutoStrength = 120 + variant;
+        p.iDarkSkin = 130 + variant;
+        p.TCCOn = p.DCFOn = p.tintOn = p.bBuiltinInLutSky = p.bBuiltinInLutFoliage = on;
+        p.iTCC = variant == 3 ? -1 : 150 + variant;
+        p.DCF = variant % 2;
+        p.iFidelity = 44 + variant;
+        // Strengths the tint slider's steps show exactly.
+        p.fTintScale = float((50 + variant) * 0.015);
+        p.tintMethod = variant;
+        p.iBuiltinInLutSky = 61 + variant;
+        p.iBuiltinInLutFoliageGreen = 72 + variant;
+        p.iBuiltinInLutFoliageBrown = 83 + variant;
         records.push_back(p);
     }
     return records;

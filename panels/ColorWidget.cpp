@@ -1,0 +1,709 @@
+#include "ColorWidget.h"
+
+#include <cmath>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "DefaultParams.h"
+#include "Environment.h"
+#include "Look.h"
+#include "LookGroup.h"
+#include "ParamHelpers.h"
+#include "SliderWrapper.h"
+#include "SpinBoxWrapper.h"
+#include "TreeComboBox.h"
+#include "VisualComboBox.h"
+#include "WheelEventFilter.h"
+
+// Outside any namespace, as Q_INIT_RESOURCE requires.
+static void initLookPictures()
+{
+    Q_INIT_RESOURCE(lookpictures);
+}
+
+namespace {
+
+const char kShowKey[] = "ShowColorTool";
+const char kInfoIcon[] = ":/Style/Images/info.svg";
+const int kPanelWidth = 305;
+const double kTintStep = 0.015;
+const int kGuidRole = Qt::UserRole + 1;
+
+// comboBoxTint index -> tintMethod.
+const int kTintMethods[] = { 2, 1, 0, 3 };
+const int kDefaultTintIndex = 1;
+
+const char* const kSkyPictures[] = { "Royal", "Cerulean", "Aquamarine", "NightEnhance", "NightSky", "Sunset" };
+const char* const kGreenPictures[] = { "MaxGreen", "Goldenrod", "Evergreen", "TropicalJungle", "ForestGreen" };
+const char* const kBrownPictures[] = { "Mahogany", "BurntSienna", "Sepia", "Clay", "Autumn" };
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("ColorWidget", text);
+}
+
+template <typename T>
+T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name)
+{
+    auto* box = named(new QCheckBox(parent), name);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+void pair(SliderWrapper* slider, SpinBoxWrapper* spin, int maximum)
+{
+    slider->setOrientation(Qt::Horizontal);
+    slider->setRange(0, maximum);
+    spin->setRange(0, maximum);
+    spin->setFrame(false);
+    spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    spin->setFixedWidth(35);
+    slider->setEnabled(false);
+    spin->setEnabled(false);
+    QObject::connect(slider, &QSlider::valueChanged, spin, &SpinBoxWrapper::setValue);
+    QObject::connect(spin, qOverload<int>(&QSpinBox::valueChanged), slider, &SliderWrapper::setValue);
+}
+
+void enables(QCheckBox* box, std::initializer_list<QWidget*> widgets)
+{
+    for (QWidget* w : widgets) {
+        w->setEnabled(false);
+        QObject::connect(box, &QAbstractButton::toggled, w, &QWidget::setEnabled);
+    }
+}
+
+template <typename Slider, typename Spin>
+void showPair(Slider* slider, Spin* spin, int value)
+{
+    slider->setValue(value);
+    spin->setValue(value);
+}
+
+int shownTint(float scale)
+{
+    const float percent = scale * 100.0f;
+    return int(double(percent) / 1.5);
+}
+
+VXM_GUID currentGuid(const QComboBox* combo, int role)
+{
+    const QVariant data = combo->currentData(role);
+    if (data.isNull())
+        return zeroGuid();
+    return guidFromString(data.toString().toStdString());
+}
+
+// Selects the row carrying guid; a zero or unknown GUID keeps the selection.
+void selectGuid(QComboBox* combo, const VXM_GUID& guid)
+{
+    if (guid == zeroGuid())
+        return;
+    const int row = combo->findData(QString::fromStdString(stringFromGuid(guid)), kGuidRole,
+                                    Qt::MatchExactly | Qt::MatchRecursive);
+    if (row >= 0)
+        combo->setCurrentIndex(row);
+}
+
+void setPictures(QComboBox* combo, const char* set, const char* const* names, int count, int firstRow)
+{
+    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+    if (!model)
+        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const bool doubleSize = screen && screen->devicePixelRatio() >= 2.0;
+    for (int i = 0; i < count; ++i) {
+        QStandardItem* item = model->item(firstRow + i);
+        if (!item)
+            return;
+        QIcon icon;
+        const QString name = QLatin1String(names[i]);
+        icon.addFile(ColorWidget::picturePath(QLatin1String(set), name, true, doubleSize), QSize(), QIcon::Active,
+                     QIcon::Off);
+        icon.addFile(ColorWidget::picturePath(QLatin1String(set), name, false, doubleSize), QSize(), QIcon::Normal,
+                     QIcon::Off);
+        item->setData(icon, Qt::UserRole);
+    }
+}
+
+} // namespace
+
+// The panel's form.
+class Ui_ColorWidget {
+public:
+    QToolButton* showButton;
+    QPushButton* pushButton;
+    QToolButton* resetParamsButton;
+    QPushButton* helpButton;
+    QRadioButton* colorRadioButton;
+    QFrame* groupBox;
+    QCheckBox* vibrancyCheckBox;
+    QLabel* label_2;
+    SliderWrapper* vibrancySlider;
+    SpinBoxWrapper* vibrancySpinBox;
+    QCheckBox* fidelityCheckBox;
+    QLabel* label_4;
+    SliderWrapper* fidelitySlider;
+    SpinBoxWrapper* fidelitySpinBox;
+    QFrame* fidelityFrame;
+    QRadioButton* standardButton;
+    QRadioButton* vividButton;
+    QButtonGroup* fidelityButtonGroup;
+    QCheckBox* colorVibrancyCheckBox;
+    QLabel* colorVibrancyLabel;
+    SliderWrapper* colorVibrancySlider;
+    SpinBoxWrapper* colorVibrancySpinBox;
+    QCheckBox* tintCorrectionCheckBox;
+    QLabel* tintCorrectionLabel;
+    SliderWrapper* tintCorrectionSlider;
+    SpinBoxWrapper* tintCorrectionSpinBox;
+    QComboBox* comboBoxTint;
+    QLabel* tintDetectionLabel;
+    QCheckBox* skyEnhancementCheckBox;
+    QLabel* label_6;
+    VisualComboBox* comboBoxSky;
+    QLabel* skyStrengthLabel;
+    SliderWrapper* skyEnhancementSlider;
+    SpinBoxWrapper* skyEnhancementSpinBox;
+    QCheckBox* foliageEnhancementCheckBox;
+    QLabel* FoliageLabel;
+    VisualComboBox* comboBoxFoliage;
+    QLabel* foliageStrengthLabel;
+    SliderWrapper* foliageEnhancementSlider;
+    SpinBoxWrapper* foliageEnhancementSpinBox;
+    VisualComboBox* comboBoxFoliageBrown;
+    QLabel* foliageStrengthLabelBrown;
+    SliderWrapper* foliageEnhancementSliderBrown;
+    SpinBoxWrapper* foliageEnhancementSpinBoxBrown;
+    QCheckBox* lutCheckBox;
+    QLabel* lutLabel;
+    TreeComboBox* lutComboBox;
+    QLabel* lutStrengthLabel;
+    SliderWrapper* lutStrengthSlider;
+    SpinBoxWrapper* lutStrengthSpinBox;
+    QFrame* line;
+
+    void setupUi(QWidget* form)
+    {
+        form->setObjectName(QStringLiteral("ColorWidget"));
+        form->setWindowTitle(QStringLiteral("Form"));
+        auto* column = new QVBoxLayout(form);
+        column->setSpacing(0);
+        column->setContentsMargins(12, 12, 8, 0);
+
+        auto* header = new QHBoxLayout;
+        showButton = named(new QToolButton(form), "showButton");
+        showButton->setStyleSheet(QStringLiteral("text-align: left; border: none;"));
+        showButton->setIconSize(QSize(10, 10));
+        showButton->setCheckable(true);
+        showButton->setChecked(true);
+        showButton->setArrowType(Qt::DownArrow);
+        pushButton = named(new QPushButton(tr("Color"), form), "pushButton");
+        pushButton->setFlat(true);
+        pushButton->setStyleSheet(QStringLiteral("background:transparent;border:0;text-align:left;"));
+        resetParamsButton = named(new QToolButton(form), "resetParamsButton");
+        resetParamsButton->setEnabled(false);
+        helpButton = named(new QPushButton(form), "helpButton");
+        helpButton->setFlat(true);
+        helpButton->setIcon(QIcon(QLatin1String(kInfoIcon)));
+        helpButton->setStyleSheet(QStringLiteral("border:none;outline:none;"));
+        colorRadioButton = named(new QRadioButton(form), "colorRadioButton");
+        colorRadioButton->setLayoutDirection(Qt::RightToLeft);
+        colorRadioButton->setAutoExclusive(false);
+        header->addWidget(showButton);
+        header->addWidget(pushButton);
+        header->addStretch();
+        header->addWidget(resetParamsButton);
+        header->addWidget(helpButton);
+        header->addWidget(colorRadioButton);
+        column->addLayout(header);
+
+        groupBox = named(new QFrame(form), "groupBox");
+        groupBox->setEnabled(false);
+        auto* grid = new QGridLayout(groupBox);
+        int row = 0;
+        const auto sliderRow = [&](QWidget* box, QLabel* label, SliderWrapper* slider, SpinBoxWrapper* spin) {
+            if (box)
+                grid->addWidget(box, row, 0);
+            grid->addWidget(label, row, 1);
+            grid->addWidget(slider, row, 2);
+            grid->addWidget(spin, row, 3);
+            ++row;
+        };
+        const auto wide = [&](QWidget* box, QLabel* label, QWidget* w) {
+            if (box)
+                grid->addWidget(box, row, 0);
+            if (label)
+                grid->addWidget(label, row, 1);
+            grid->addWidget(w, row, 2, 1, 2);
+            ++row;
+        };
+
+        vibrancyCheckBox = checkBox(groupBox, "vibrancyCheckBox");
+        label_2 = named(new QLabel(tr("Color Restore"), groupBox), "label_2");
+        vibrancySlider = named(new SliderWrapper(groupBox), "vibrancySlider");
+        vibrancySpinBox = named(new SpinBoxWrapper(groupBox), "vibrancySpinBox");
+        pair(vibrancySlider, vibrancySpinBox, 200);
+        sliderRow(vibrancyCheckBox, label_2, vibrancySlider, vibrancySpinBox);
+
+        fidelityCheckBox = checkBox(groupBox, "fidelityCheckBox");
+        label_4 = named(new QLabel(tr("Fidelity"), groupBox), "label_4");
+        fidelitySlider = named(new SliderWrapper(groupBox), "fidelitySlider");
+        fidelitySpinBox = named(new SpinBoxWrapper(groupBox), "fidelitySpinBox");
+        pair(fidelitySlider, fidelitySpinBox, 100);
+        sliderRow(fidelityCheckBox, label_4, fidelitySlider, fidelitySpinBox);
+        fidelityFrame = named(new QFrame(groupBox), "fidelityFrame");
+        auto* modes = new QHBoxLayout(fidelityFrame);
+        standardButton = named(new QRadioButton(tr("Standard"), fidelityFrame), "standardButton");
+        vividButton = named(new QRadioButton(tr("Vivid"), fidelityFrame), "vividButton");
+        modes->addWidget(standardButton);
+        modes->addWidget(vividButton);
+        fidelityButtonGroup = new QButtonGroup(form);
+        fidelityButtonGroup->setObjectName(QStringLiteral("fidelityButtonGroup"));
+        fidelityButtonGroup->addButton(standardButton, 0);
+        fidelityButtonGroup->addButton(vividButton, 1);
+        wide(nullptr, nullptr, fidelityFrame);
+
+        colorVibrancyCheckBox = checkBox(groupBox, "colorVibrancyCheckBox");
+        colorVibrancyLabel = named(new QLabel(tr("Vibrancy"), groupBox), "colorVibrancyLabel");
+        colorVibrancySlider = named(new SliderWrapper(groupBox), "colorVibrancySlider");
+        colorVibrancySpinBox = named(new SpinBoxWrapper(groupBox), "colorVibrancySpinBox");
+        pair(colorVibrancySlider, colorVibrancySpinBox, 100);
+        sliderRow(colorVibrancyCheckBox, colorVibrancyLabel, colorVibrancySlider, colorVibrancySpinBox);
+
+        tintCorrectionCheckBox = checkBox(groupBox, "tintCorrectionCheckBox");
+        tintCorrectionLabel = named(new QLabel(tr("Tint Correction"), groupBox), "tintCorrectionLabel");
+        tintCorrectionSlider = named(new SliderWrapper(groupBox), "tintCorrectionSlider");
+        tintCorrectionSpinBox = named(new SpinBoxWrapper(groupBox), "tintCorrectionSpinBox");
+        pair(tintCorrectionSlider, tintCorrectionSpinBox, 100);
+        sliderRow(tintCorrectionCheckBox, tintCorrectionLabel, tintCorrectionSlider, tintCorrectionSpinBox);
+        comboBoxTint = named(new QComboBox(groupBox), "comboBoxTint");
+        wide(nullptr, nullptr, comboBoxTint);
+        tintDetectionLabel = named(new QLabel(tr("No tint detected."), groupBox), "tintDetectionLabel");
+        grid->addWidget(tintDetectionLabel, row++, 0, 1, 4);
+
+        skyEnhancementCheckBox = checkBox(groupBox, "skyEnhancementCheckBox");
+        label_6 = named(new QLabel(tr("Sky Enhance"), groupBox), "label_6");
+        comboBoxSky = named(new VisualComboBox(groupBox), "comboBoxSky");
+        wide(skyEnhancementCheckBox, label_6, comboBoxSky);
+        skyStrengthLabel = named(new QLabel(tr("Strength"), groupBox), "skyStrengthLabel");
+        skyEnhancementSlider = named(new SliderWrapper(groupBox), "skyEnhancementSlider");
+        skyEnhancementSpinBox = named(new SpinBoxWrapper(groupBox), "skyEnhancementSpinBox");
+        pair(skyEnhancementSlider, skyEnhancementSpinBox, 100);
+        sliderRow(nullptr, skyStrengthLabel, skyEnhancementSlider, skyEnhancementSpinBox);
+
+        foliageEnhancementCheckBox = checkBox(groupBox, "foliageEnhancementCheckBox");
+        FoliageLabel = named(new QLabel(tr("Foliage Enhanse"), groupBox), "FoliageLabel");
+        comboBoxFoliage = named(new VisualComboBox(groupBox), "comboBoxFoliage");
+        wide(foliageEnhancementCheckBox, FoliageLabel, comboBoxFoliage);
+        foliageStrengthLabel = named(new QLabel(tr("Strength"), groupBox), "foliageStrengthLabel");
+        foliageEnhancementSlider = named(new SliderWrapper(groupBox), "foliageEnhancementSlider");
+        foliageEnhancementSpinBox = named(new SpinBoxWrapper(groupBox), "foliageEnhancementSpinBox");
+        pair(foliageEnhancementSlider, foliageEnhancementSpinBox, 100);
+        sliderRow(nullptr, foliageStrengthLabel, foliageEnhancementSlider, foliageEnhancementSpinBox);
+        comboBoxFoliageBrown = named(new VisualComboBox(groupBox), "comboBoxFoliageBrown");
+        wide(nullptr, nullptr, comboBoxFoliageBrown);
+        foliageStrengthLabelBrown = named(new QLabel(tr("Strength"), groupBox), "foliageStrengthLabelBrown");
+        foliageEnhancementSliderBrown = named(new SliderWrapper(groupBox), "foliageEnhancementSliderBrown");
+        foliageEnhancementSpinBoxBrown = named(new SpinBoxWrapper(groupBox), "foliageEnhancementSpinBoxBrown");
+        pair(foliageEnhancementSliderBrown, foliageEnhancementSpinBoxBrown, 100);
+        sliderRow(nullptr, foliageStrengthLabelBrown, foliageEnhancementSliderBrown, foliageEnhancementSpinBoxBrown);
+
+        lutCheckBox = checkBox(groupBox, "lutCheckBox");
+        lutLabel = named(new QLabel(tr("Corrective Filter"), groupBox), "lutLabel");
+        lutComboBox = named(new TreeComboBox(groupBox), "lutComboBox");
+        wide(lutCheckBox, lutLabel, lutComboBox);
+        lutStrengthLabel = named(new QLabel(tr("Strength"), groupBox), "lutStrengthLabel");
+        lutStrengthSlider = named(new SliderWrapper(groupBox), "lutStrengthSlider");
+        lutStrengthSpinBox = named(new SpinBoxWrapper(groupBox), "lutStrengthSpinBox");
+        for (QLabel* label : { label_2, label_4, colorVibrancyLabel, tintCorrectionLabel, label_6, FoliageLabel,
+                               lutLabel })
+            label->setWordWrap(true);
+        pair(lutStrengthSlider, lutStrengthSpinBox, 200);
+        showPair(lutStrengthSlider, lutStrengthSpinBox, 100);
+        sliderRow(nullptr, lutStrengthLabel, lutStrengthSlider, lutStrengthSpinBox);
+        column->addWidget(groupBox);
+
+        line = named(new QFrame(form), "line");
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        column->addWidget(line);
+
+        QObject::connect(showButton, &QAbstractButton::toggled, groupBox, &QWidget::setVisible);
+        QObject::connect(pushButton, &QAbstractButton::clicked, showButton, &QAbstractButton::click);
+        QObject::connect(colorRadioButton, &QAbstractButton::toggled, groupBox, &QWidget::setEnabled);
+        QObject::connect(colorRadioButton, &QAbstractButton::toggled, resetParamsButton, &QWidget::setEnabled);
+        enables(vibrancyCheckBox, { vibrancySlider, vibrancySpinBox });
+        enables(fidelityCheckBox, { fidelityFrame, fidelitySlider, fidelitySpinBox, vividButton, standardButton });
+        enables(colorVibrancyCheckBox, { colorVibrancySlider, colorVibrancySpinBox });
+        enables(tintCorrectionCheckBox, { tintCorrectionSlider, tintCorrectionSpinBox, tintDetectionLabel,
+                                          comboBoxTint });
+        enables(skyEnhancementCheckBox, { comboBoxSky, skyEnhancementSlider, skyEnhancementSpinBox,
+                                          skyStrengthLabel });
+        enables(foliageEnhancementCheckBox, { comboBoxFoliage, foliageEnhancementSlider, foliageEnhancementSpinBox,
+                                              comboBoxFoliageBrown, foliageEnhancementSliderBrown,
+                                              foliageEnhancementSpinBoxBrown, foliageStrengthLabel,
+                                              foliageStrengthLabelBrown });
+        enables(lutCheckBox, { lutComboBox, lutStrengthSlider, lutStrengthLabel, lutStrengthSpinBox });
+    }
+};
+
+ColorWidget::ColorWidget(QWidget* parent)
+    : GenericToolWidget(parent)
+    , m_ui(new Ui_ColorWidget)
+    , m_productBuild(Environment::isLumvane())
+{
+    initLookPictures();
+    Ui_ColorWidget* ui = m_ui;
+    ui->setupUi(this);
+    setFixedWidth(kPanelWidth);
+    enableDevParams(false);
+    for (const char* caption : { "Minimum", "Default", "Stronger", "Maximum" })
+        ui->comboBoxTint->addItem(tr(caption));
+
+    auto* wheelFilter = new WheelEventFilter(this);
+    for (QObject* object : findChildren<QObject*>())
+        object->installEventFilter(wheelFilter);
+
+    setGroupEnabler(ui->colorRadioButton);
+    addEnablerGroup({ ui->vibrancyCheckBox, ui->label_2, ui->vibrancySlider, ui->vibrancySpinBox });
+    addEnablerGroup({ ui->fidelityCheckBox, ui->fidelityFrame, ui->label_4, ui->standardButton, ui->vividButton,
+                      ui->fidelitySlider, ui->fidelitySpinBox });
+    addEnablerGroup({ ui->tintCorrectionCheckBox, ui->tintCorrectionLabel, ui->tintCorrectionSlider,
+                      ui->tintCorrectionSpinBox, ui->comboBoxTint });
+    addEnablerGroup({ ui->colorVibrancyCheckBox, ui->colorVibrancyLabel, ui->colorVibrancySlider,
+                      ui->colorVibrancySpinBox });
+    addEnablerGroup({ ui->skyEnhancementCheckBox, ui->label_6, ui->skyEnhancementSpinBox, ui->skyEnhancementSlider,
+                      ui->comboBoxSky });
+    addEnablerGroup({ ui->foliageEnhancementCheckBox, ui->FoliageLabel, ui->foliageEnhancementSpinBox,
+                      ui->foliageEnhancementSlider, ui->comboBoxFoliage, ui->foliageEnhancementSpinBoxBrown,
+                      ui->foliageEnhancementSliderBrown, ui->comboBoxFoliageBrown });
+    if (m_productBuild)
+        addEnablerGroup({ ui->lutCheckBox, ui->lutLabel, ui->lutComboBox, ui->lutStrengthSlider,
+                          ui->lutStrengthSpinBox, ui->lutStrengthLabel });
+
+    setShown(QSettings().value(QLatin1String(kShowKey), false).toBool());
+    connect(ui->showButton, &QAbstractButton::toggled, this, [this](bool checked) {
+        m_ui->showButton->setArrowType(checked ? Qt::DownArrow : Qt::RightArrow);
+        QSettings().setValue(QLatin1String(kShowKey), checked);
+        m_toolShown = checked;
+    });
+
+    setupChangedConnections();
+    setupSliderDefaults();
+
+    connect(ui->colorRadioButton, &QAbstractButton::toggled, this, &ColorWidget::groupRadioButtonToggled);
+    connect(ui->helpButton, &QAbstractButton::clicked, this, &ColorWidget::helpButtonClicked);
+    ui->helpButton->hide();
+    setCorrectiveWidgetsVisible(m_productBuild);
+    if (m_productBuild) {
+        enableDevParams(true);
+        ui->label_2->setText(tr("Color Contrast"));
+        ui->label_6->setText(tr("Sky Toning"));
+        ui->FoliageLabel->setText(tr("Foliage Toning"));
+    }
+    ui->resetParamsButton->hide();
+    // The pickers have no looks until the main window fills them.
+    for (QCheckBox* box : { ui->skyEnhancementCheckBox, ui->foliageEnhancementCheckBox, ui->lutCheckBox })
+        box->setCheckable(false);
+    connect(ui->resetParamsButton, &QAbstractButton::clicked, this, &ColorWidget::on_resetParamsButton_clicked);
+}
+
+ColorWidget::~ColorWidget()
+{
+    delete m_ui;
+}
+
+QString ColorWidget::picturePath(const QString& set, const QString& name, bool active, bool doubleSize)
+{
+    return QStringLiteral(":/Style/Images/VxM_UIDropdown_Images_") + set + QLatin1Char('_') + name
+        + (active ? QStringLiteral("__Active") : QString()) + (doubleSize ? QStringLiteral("@2x") : QString())
+        + QStringLiteral(".png");
+}
+
+void ColorWidget::setShown(bool shown)
+{
+    m_ui->showButton->setChecked(shown);
+    m_ui->showButton->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
+    m_toolShown = shown;
+}
+
+void ColorWidget::setupChangedConnections()
+{
+    Ui_ColorWidget* ui = m_ui;
+    const auto moving = [this](int, bool isMoving) { emit changed(isMoving); };
+    const auto plain = [this] { emit changed(false); };
+    connect(ui->colorRadioButton, &QAbstractButton::toggled, this, plain);
+    QList<SliderWrapper*> sliders = { ui->vibrancySlider, ui->tintCorrectionSlider, ui->fidelitySlider,
+                                      ui->colorVibrancySlider, ui->skyEnhancementSlider,
+                                      ui->foliageEnhancementSlider, ui->foliageEnhancementSliderBrown };
+    QList<SpinBoxWrapper*> spins = { ui->vibrancySpinBox, ui->tintCorrectionSpinBox, ui->fidelitySpinBox,
+                                     ui->colorVibrancySpinBox, ui->skyEnhancementSpinBox,
+                                     ui->foliageEnhancementSpinBox, ui->foliageEnhancementSpinBoxBrown };
+    QList<QCheckBox*> boxes = { ui->vibrancyCheckBox, ui->fidelityCheckBox, ui->tintCorrectionCheckBox,
+                                ui->colorVibrancyCheckBox, ui->skyEnhancementCheckBox,
+                                ui->foliageEnhancementCheckBox };
+    QList<QComboBox*> combos = { ui->comboBoxSky, ui->comboBoxFoliage, ui->comboBoxFoliageBrown, ui->comboBoxTint };
+    if (m_productBuild) {
+        sliders << ui->lutStrengthSlider;
+        spins << ui->lutStrengthSpinBox;
+        boxes << ui->lutCheckBox;
+        combos << ui->lutComboBox;
+    }
+    for (SliderWrapper* slider : sliders)
+        connect(slider, qOverload<int, bool>(&SliderWrapper::valueChanged), this, moving, Qt::QueuedConnection);
+    for (SpinBoxWrapper* spin : spins)
+        connect(spin, qOverload<int, bool>(&SpinBoxWrapper::valueChanged), this, moving, Qt::QueuedConnection);
+    for (QCheckBox* box : boxes)
+        connect(box, &QAbstractButton::toggled, this, plain);
+    for (QComboBox* combo : combos)
+        connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this, plain);
+    connect(ui->fidelityButtonGroup, &QButtonGroup::idClicked, this, plain);
+}
+
+void ColorWidget::setupSliderDefaults()
+{
+    const VXMParams& d = VXM::DEFAULT_PARAMS;
+    m_ui->vibrancySlider->setDefault(d.iTCC + 1);
+    m_ui->tintCorrectionSlider->setDefault(double(d.fTintScale) * 66.66666666666667);
+    m_ui->fidelitySlider->setDefault(d.iFidelity);
+    m_ui->colorVibrancySlider->setDefault(d.iBuiltinOutLutVibrancy);
+    m_ui->skyEnhancementSlider->setDefault(d.iBuiltinInLutSky);
+    m_ui->foliageEnhancementSlider->setDefault(d.iBuiltinInLutFoliageGreen);
+    m_ui->foliageEnhancementSliderBrown->setDefault(d.iBuiltinInLutFoliageBrown);
+    m_ui->lutStrengthSlider->setDefault(d.iInLUTstrength);
+}
+
+void ColorWidget::fillParams(QVXMParams* params)
+{
+    VXMParams* p = layer0(params);
+    if (!p)
+        return;
+    const Ui_ColorWidget* ui = m_ui;
+    p->bGroupColor = ui->colorRadioButton->isChecked();
+    p->TCCOn = ui->vibrancyCheckBox->isChecked();
+    if (p->TCCOn)
+        p->iTCC = ui->vibrancySpinBox->value() - 1;
+    p->DCFOn = ui->fidelityCheckBox->isChecked();
+    if (p->DCFOn) {
+        if (ui->standardButton->isChecked())
+            p->DCF = 0;
+        else if (ui->vividButton->isChecked())
+            p->DCF = 1;
+        p->iFidelity = ui->fidelitySpinBox->value();
+    }
+    p->tintOn = ui->tintCorrectionCheckBox->isChecked();
+    if (p->tintOn) {
+        p->fTintScale = float(ui->tintCorrectionSpinBox->value() * kTintStep);
+        const int index = ui->comboBoxTint->currentIndex();
+        p->tintMethod = index >= 0 && index < 4 ? kTintMethods[index] : 1;
+    }
+    p->bBuiltinOutLutVibrancy = ui->colorVibrancyCheckBox->isChecked();
+    if (p->bBuiltinOutLutVibrancy)
+        p->iBuiltinOutLutVibrancy = ui->colorVibrancySpinBox->value();
+
+    // A row that cannot be switched on for want of looks says nothing about
+    // the image: its switch and look stay as they were.
+    if (ui->skyEnhancementCheckBox->isCheckable()) {
+        p->bBuiltinInLutSky = ui->skyEnhancementCheckBox->isChecked();
+        if (p->bBuiltinInLutSky)
+            p->guidBuiltinInlutSky = currentGuid(ui->comboBoxSky, kGuidRole);
+    }
+    p->iBuiltinInLutSky = ui->skyEnhancementSlider->value();
+    if (ui->foliageEnhancementCheckBox->isCheckable()) {
+        p->bBuiltinInLutFoliage = ui->foliageEnhancementCheckBox->isChecked();
+        if (p->bBuiltinInLutFoliage) {
+            p->guidBuiltinInlutFoliageGreen = currentGuid(ui->comboBoxFoliage, kGuidRole);
+            p->guidBuiltinInlutFoliageBrown = currentGuid(ui->comboBoxFoliageBrown, kGuidRole);
+        }
+    }
+    p->iBuiltinInLutFoliageGreen = ui->foliageEnhancementSlider->value();
+    p->iBuiltinInLutFoliageBrown = ui->foliageEnhancementSliderBrown->value();
+    if (m_productBuild) {
+        if (ui->lutCheckBox->isCheckable()) {
+            p->binLUT = ui->lutCheckBox->isChecked();
+            if (p->binLUT) {
+                p->bGroupPreprocess = true;
+                p->inLUT = currentGuid(ui->lutComboBox, Qt::UserRole);
+            }
+        }
+        p->iInLUTstrength = ui->lutStrengthSpinBox->value();
+    }
+}
+
+void ColorWidget::readParams(const QVXMParams* params)
+{
+    const VXMParams* p = layer0(params);
+    if (!p)
+        return;
+    const bool wasBlocked = blockSignals(true);
+    Ui_ColorWidget* ui = m_ui;
+    ui->colorRadioButton->setChecked(p->bGroupColor);
+    ui->vibrancyCheckBox->setChecked(p->TCCOn);
+    showPair(ui->vibrancySlider, ui->vibrancySpinBox, p->iTCC + 1);
+
+    ui->fidelityCheckBox->setChecked(p->DCFOn);
+    if (p->DCF == 1)
+        ui->vividButton->setChecked(true);
+    else if (p->DCF == 0)
+        ui->standardButton->setChecked(true);
+    showPair(ui->fidelitySlider, ui->fidelitySpinBox, p->iFidelity);
+
+    ui->tintCorrectionCheckBox->setCheckable(true);
+    ui->tintCorrectionCheckBox->setChecked(p->tintOn);
+    showPair(ui->tintCorrectionSlider, ui->tintCorrectionSpinBox, shownTint(p->fTintScale));
+    int tintIndex = kDefaultTintIndex;
+    for (int i = 0; i < 4; ++i)
+        if (kTintMethods[i] == p->tintMethod)
+            tintIndex = i;
+    ui->comboBoxTint->setCurrentIndex(tintIndex);
+
+    ui->colorVibrancyCheckBox->setChecked(p->bBuiltinOutLutVibrancy);
+    showPair(ui->colorVibrancySlider, ui->colorVibrancySpinBox, p->iBuiltinOutLutVibrancy);
+
+    ui->skyEnhancementCheckBox->setChecked(p->bBuiltinInLutSky);
+    showPair(ui->skyEnhancementSlider, ui->skyEnhancementSpinBox, p->iBuiltinInLutSky);
+    selectGuid(ui->comboBoxSky, p->guidBuiltinInlutSky);
+
+    ui->foliageEnhancementCheckBox->setChecked(p->bBuiltinInLutFoliage);
+    showPair(ui->foliageEnhancementSlider, ui->foliageEnhancementSpinBox, p->iBuiltinInLutFoliageGreen);
+    if (p->guidBuiltinInlutFoliageGreen == zeroGuid())
+        ui->comboBoxFoliage->setCurrentIndex(0);
+    else
+        selectGuid(ui->comboBoxFoliage, p->guidBuiltinInlutFoliageGreen);
+    showPair(ui->foliageEnhancementSliderBrown, ui->foliageEnhancementSpinBoxBrown, p->iBuiltinInLutFoliageBrown);
+    if (p->guidBuiltinInlutFoliageBrown == zeroGuid())
+        ui->comboBoxFoliageBrown->setCurrentIndex(0);
+    else
+        selectGuid(ui->comboBoxFoliageBrown, p->guidBuiltinInlutFoliageBrown);
+
+    if (m_productBuild) {
+        ui->lutCheckBox->setChecked(p->binLUT);
+        showPair(ui->lutStrengthSlider, ui->lutStrengthSpinBox, p->iInLUTstrength);
+        if (p->inLUT != zeroGuid()) {
+            const QModelIndex index = ui->lutComboBox->findIndex(QString::fromStdString(stringFromGuid(p->inLUT)),
+                                                                 Qt::UserRole, Qt::MatchRecursive);
+            if (index.isValid())
+                ui->lutComboBox->selectIndex(index);
+        }
+    }
+    blockSignals(wasBlocked);
+}
+
+void ColorWidget::postApply(QVXMParams* params, VXMDetector* detector)
+{
+    Q_UNUSED(params);
+    if (!detector)
+        return;
+    const bool wasBlocked = blockSignals(true);
+    m_ui->tintDetectionLabel->setText(detector->bTintDetected ? tr("Tint has been detected")
+                                                              : tr("No tint detected."));
+    m_ui->tintCorrectionCheckBox->setEnabled(m_ui->comboBoxTint->isHidden() || detector->bTintDetected);
+    blockSignals(wasBlocked);
+}
+
+void ColorWidget::pressOnKeyboard()
+{
+    setShown(!m_toolShown);
+    QSettings().setValue(QLatin1String(kShowKey), m_toolShown);
+}
+
+void ColorWidget::enableDevParams(bool show)
+{
+    Ui_ColorWidget* ui = m_ui;
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui->colorVibrancyCheckBox, ui->colorVibrancyLabel, ui->colorVibrancySlider, ui->colorVibrancySpinBox,
+             ui->tintCorrectionCheckBox, ui->tintCorrectionLabel, ui->tintCorrectionSlider,
+             ui->tintCorrectionSpinBox, ui->tintDetectionLabel, ui->comboBoxTint })
+        w->setVisible(show);
+}
+
+void ColorWidget::setCorrectiveWidgetsVisible(bool show)
+{
+    Ui_ColorWidget* ui = m_ui;
+    for (QWidget* w : std::initializer_list<QWidget*>{ ui->lutCheckBox, ui->lutStrengthLabel, ui->lutLabel,
+                                                       ui->lutComboBox, ui->lutStrengthSlider,
+                                                       ui->lutStrengthSpinBox })
+        w->setVisible(show);
+}
+
+void ColorWidget::setInputLooks(QList<LookGroup*> groups)
+{
+    TreeComboBox* combo = m_ui->lutComboBox;
+    combo->clear();
+    m_inputLooks = groups;
+    auto* model = new QStandardItemModel(combo);
+    for (LookGroup* group : groups) {
+        auto* groupItem = new QStandardItem(group->name(QString()));
+        groupItem->setFlags(Qt::ItemIsEnabled);
+        for (Look* look : group->looks()) {
+            auto* item = new QStandardItem(look->name(QString()));
+            item->setData(look->guid(), Qt::UserRole);
+            item->setToolTip(look->name(QString()));
+            groupItem->appendRow(item);
+        }
+        model->appendRow(groupItem);
+    }
+    QAbstractItemModel* old = combo->model();
+    combo->setModel(model);
+    if (old && old != model && old->parent() == combo)
+        delete old;
+    m_ui->lutCheckBox->setCheckable(!groups.isEmpty());
+}
+
+void ColorWidget::setBuiltinLooksSky(QList<LookGroup*> groups)
+{
+    const bool any = setBuiltinLooks(groups, m_ui->comboBoxSky, false);
+    m_ui->skyEnhancementCheckBox->setCheckable(any);
+    setPictures(m_ui->comboBoxSky, "SKYENHANCE", kSkyPictures, 6, 0);
+}
+
+void ColorWidget::setBuiltinLooksFoliage(QList<LookGroup*> green, QList<LookGroup*> brown)
+{
+    const bool anyBrown = setBuiltinLooks(brown, m_ui->comboBoxFoliageBrown, true);
+    const bool anyGreen = setBuiltinLooks(green, m_ui->comboBoxFoliage, true);
+    m_ui->foliageEnhancementCheckBox->setCheckable(anyBrown || anyGreen);
+    setPictures(m_ui->comboBoxFoliageBrown, "BROWNFOLIAGE", kBrownPictures, 5, 1);
+    setPictures(m_ui->comboBoxFoliage, "GREENFOLIAGE", kGreenPictures, 5, 1);
+}
+
+void ColorWidget::helpButtonClicked()
+{
+    QDesktopServices::openUrl(Environment::panelHelpUrl(QStringLiteral("color")));
+}
+
+void ColorWidget::groupRadioButtonToggled(bool b)
+{
+    Q_UNUSED(b);
+    m_ui->helpButton->setIcon(QIcon(QLatin1String(kInfoIcon)));
+}
+
+void ColorWidget::on_resetParamsButton_clicked()
+{
+    const bool groupOn = m_ui->colorRadioButton->isChecked();
+    QVXMParams defaults(4);
+    readParams(&defaults);
+    m_ui->colorRadioButton->setChecked(groupOn);
+    emit changed(false);
+}
