@@ -9,26 +9,19 @@
 // different threads at once. Every operation checks its arguments before
 // it changes anything and returns SFB_ERR_INVALID_ARGUMENT when they fail.
 //
-// This build has no face detector and no retouching pipeline: detection
-// finds nothing, analysis fits no landmarks, automatic settings switch
-// every feature off and Process checks its settings and leaves the image as
-// it is. Face lists, settings and creation behave fully.
+// Faces are found through the face kit (SfbFaceKit.h). Analysis fits no
+// landmarks yet, automatic settings switch every feature off, and the
+// retouching stages are not built: Process prepares and runs the pipeline,
+// which reports nothing done for every feature that is on.
 
 #include <cstdint>
 
 #include "SfbAllocator.h"
+#include "SfbCore.h"
 #include "SfbCoreConfig.h"
 #include "SfbRecords.h"
 
 struct SfbEngine;
-
-// The engine's working object: the settings of the last configuration and
-// the operations that reached it.
-struct SfbCore {
-    SfbAllocator* allocator;
-    uint32_t usage; // 0x20 Process, 0x100 Configure
-    SfbCoreSettings settings;
-};
 
 struct SfbEngineOps {
     void (*Release)(SfbEngine* engine);

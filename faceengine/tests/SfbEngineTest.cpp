@@ -1,5 +1,7 @@
 #include "SfbEngine.h"
 
+#include "ScriptedFaceKit.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -186,6 +188,8 @@ TEST_F(Engine, RotationHint)
 
 TEST_F(Engine, DetectionFindsNoFaceAndProcessingChangesNothing)
 {
+    ScriptedFaceKit kit; // finds no face
+    ScriptedFaceKit::Installed installed(&kit);
     Planes small(63, 1000);
     SFB_FACE* list = nullptr;
     int count = 0;
@@ -193,7 +197,7 @@ TEST_F(Engine, DetectionFindsNoFaceAndProcessingChangesNothing)
     EXPECT_EQ(engine->usage & SFB_USED_DETECT_FACES, 0u);
 
     Planes image(64, 64);
-    EXPECT_EQ(engine->ops->DetectFaces(engine, &image.image, &list, &count), SFB_NOTHING_TO_DO);
+    EXPECT_EQ(engine->ops->DetectFaces(engine, &image.image, &list, &count), SFB_OK);
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(engine->usage & SFB_USED_DETECT_FACES);
@@ -204,7 +208,9 @@ TEST_F(Engine, DetectionFindsNoFaceAndProcessingChangesNothing)
     cfg.smoothMode = 1;
     cfg.smoothType = 2;
     const std::vector<uint8_t> before = image.bytes;
-    EXPECT_EQ(engine->ops->Process(engine, &image.image, nullptr, 0, &cfg), SFB_NOTHING_TO_DO);
+    // Without faces the run still reaches the pipeline (run flags 3), whose
+    // stages do nothing yet.
+    EXPECT_EQ(engine->ops->Process(engine, &image.image, nullptr, 0, &cfg), SFB_PARTIAL);
     EXPECT_EQ(image.bytes, before);
     EXPECT_EQ(engine->core->settings.features, uint32_t(SFB_FEATURE_SMOOTH));
     cfg.skinToningStrength = 10;
