@@ -8,6 +8,16 @@
 
 struct SfbAllocator;
 
+// The engine's allocator as the kit sees it (the layout of SfbAllocator).
+struct LfAllocatorOps {
+    void (*Release)(SfbAllocator* self);
+    void* (*Alloc)(SfbAllocator* self, uint32_t size);
+    void (*Free)(SfbAllocator* self, void* block);
+};
+struct LfAllocatorView {
+    const LfAllocatorOps* ops;
+};
+
 // Kit format numbers.
 enum : int32_t {
     LF_FORMAT_NONE = 0,

@@ -1,0 +1,363 @@
+// The face detector kit: dlib's HOG frontal face detector on the copy the
+// engine hands over, searched at the roll angles of the request, with eye
+// and mouth boxes from dlib's 68-point fit (or OpenCV's eye cascade when
+// the landmark model is missing).
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <dlib/image_processing.h>
+#include <dlib/image_processing/frontal_face_detector.h>
+#include <dlib/image_transforms.h>
+
+#include <opencv2/core.hpp>
+
+#include "FaceCascade.h"
+#include "LibFaceRecords.h"
+
+namespace {
+
+constexpr int kMaxFaces = 64;
+constexpr long kUpsampleBelow = 400; // short side
+// Detections weaker than this are mostly texture (clothing, foliage).
+constexpr double kMinScore = 0.25;
+// Fitted rolls beyond this many degrees are fitted again upright.
+constexpr double kRefitRoll = 8.0;
+constexpr const char* kDefaultModel = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
+constexpr const char* kModelVariable = "LIBFACE_LANDMARK_MODEL";
+constexpr double kPi = 3.14159265358979323846;
+
+using Grey = dlib::array2d<unsigned char>;
+
+struct Detector {
+    SfbAllocator* allocator;
+    LfFace* faces; // from the engine's allocator
+    int count;
+    std::vector<int16_t> angles;
+};
+
+void* allocate(SfbAllocator* a, size_t size)
+{
+    auto* view = reinterpret_cast<LfAllocatorView*>(a);
+    return size > UINT32_MAX ? nullptr : view->ops->Alloc(a, uint32_t(size));
+}
+
+void give(SfbAllocator* a, void* block)
+{
+    reinterpret_cast<LfAllocatorView*>(a)->ops->Free(a, block);
+}
+
+// One detector and one shape predictor per process.
+std::mutex dlibLock;
+
+dlib::frontal_face_detector& faceDetector()
+{
+    static dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+    return detector;
+}
+
+const dlib::shape_predictor* landmarkModel()
+{
+    static std::unique_ptr<dlib::shape_predictor> model = []() -> std::unique_ptr<dlib::shape_predictor> {
+        const char* named = std::getenv(kModelVariable);
+        const std::string path = named ? named : kDefaultModel;
+        if (path.empty())
+            return nullptr;
+        try {
+            auto m = std::make_unique<dlib::shape_predictor>();
+            dlib::deserialize(path) >> *m;
+            return m;
+        } catch (...) {
+            return nullptr;
+        }
+    }();
+    return model.get();
+}
+
+bool greyOf(const LfDetectRequest* r, Grey& out)
+{
+    if (r->width <= 0 || r->height <= 0)
+        return false;
+    const uint8_t* p0 = r->planes[0].plane;
+    const int stride = r->planes[0].stride ? r->planes[0].stride : r->stride;
+    if (!p0)
+        p0 = static_cast<const uint8_t*>(r->format == LF_FORMAT_GREY8 || r->format == LF_FORMAT_YUYV
+                    || r->format == LF_FORMAT_UYVY || r->format == LF_FORMAT_RGB24 || r->format == LF_FORMAT_RGBX32
+                ? r->pixels
+                : (r->pixels ? static_cast<const uint8_t* const*>(r->pixels)[0] : nullptr));
+    if (!p0 || stride == 0)
+        return false;
+    out.set_size(r->height, r->width);
+    for (int y = 0; y < r->height; ++y) {
+        const uint8_t* row = p0 + ptrdiff_t(y) * stride;
+        for (int x = 0; x < r->width; ++x) {
+            unsigned char v;
+            switch (r->format) {
+            case LF_FORMAT_YUYV: v = row[2 * x]; break;
+            case LF_FORMAT_UYVY: v = row[2 * x + 1]; break;
+            case LF_FORMAT_RGB24:
+                v = uint8_t((77 * row[3 * x] + 150 * row[3 * x + 1] + 29 * row[3 * x + 2] + 128) >> 8);
+                break;
+            case LF_FORMAT_RGBX32:
+                v = uint8_t((77 * row[4 * x + 2] + 150 * row[4 * x + 1] + 29 * row[4 * x] + 128) >> 8);
+                break;
+            default: v = row[x]; break;
+            }
+            out[y][x] = v;
+        }
+    }
+    return true;
+}
+
+struct Found {
+    dlib::drectangle box; // in the unturned copy, axis-aligned bounds
+    dlib::dpoint eye1, eye2;
+    double eyeSide = 0;
+    dlib::drectangle mouth;
+    bool hasMouth = false;
+    bool eyesFromFit = false;
+    bool hasEyes = false;
+    double score = 0;
+    int angle = 0;
+};
+
+dlib::dpoint mean(const dlib::full_object_detection& s, int first, int last)
+{
+    dlib::dpoint sum(0, 0);
+    for (int i = first; i <= last; ++i)
+        sum += dlib::dpoint(s.part(i));
+    return sum / double(last - first + 1);
+}
+
+// Faces in one turned copy, mapped back with toCopy.
+void search(const Grey& turned, const dlib::point_transform_affine& toCopy, int angle, std::vector<Found>& out)
+{
+    std::vector<dlib::rect_detection> hits;
+    Grey work;
+    double scale = 1.0;
+    if (std::min(turned.nr(), turned.nc()) < kUpsampleBelow) {
+        dlib::pyramid_up(turned, work, dlib::pyramid_down<2>());
+        scale = 2.0;
+    } else {
+        dlib::assign_image(work, turned);
+    }
+    faceDetector()(work, hits, kMinScore);
+    const dlib::shape_predictor* model = landmarkModel();
+    for (const dlib::rect_detection& hit : hits) {
+        const dlib::drectangle r(hit.rect.left() / scale, hit.rect.top() / scale, hit.rect.right() / scale,
+            hit.rect.bottom() / scale);
+        Found f;
+        f.score = hit.detection_confidence;
+        f.angle = angle;
+        // Bounds of the turned box's corners in the unturned copy.
+        const dlib::dpoint corners[4] = { toCopy(r.tl_corner()), toCopy(r.tr_corner()), toCopy(r.bl_corner()),
+            toCopy(r.br_corner()) };
+        double l = 1e9, t = 1e9, rr = -1e9, b = -1e9;
+        for (const dlib::dpoint& c : corners) {
+            l = std::min(l, c.x());
+            t = std::min(t, c.y());
+            rr = std::max(rr, c.x());
+            b = std::max(b, c.y());
+        }
+        // The side of the upright box, centred on the mapped centre.
+        const dlib::dpoint centre = toCopy(dlib::center(r));
+        const double side = r.width();
+        f.box = dlib::drectangle(centre.x() - side / 2, centre.y() - side / 2, centre.x() + side / 2,
+            centre.y() + side / 2);
+        if (model) {
+            dlib::full_object_detection s = (*model)(turned, r);
+            dlib::point_transform_affine toTurned;
+            // A face rolled beyond what the fit follows is fitted again on
+            // a copy turned upright.
+            const dlib::dpoint eyes = mean(s, 42, 47) - mean(s, 36, 41);
+            const double roll = std::atan2(eyes.y(), eyes.x());
+            if (std::fabs(roll) > kRefitRoll * kPi / 180.0) {
+                Grey upright;
+                const dlib::point_transform_affine into = dlib::rotate_image(turned, upright, roll);
+                const dlib::dpoint c = into(dlib::center(r));
+                const dlib::drectangle ur(c.x() - r.width() / 2, c.y() - r.height() / 2, c.x() + r.width() / 2,
+                    c.y() + r.height() / 2);
+                s = (*model)(upright, ur);
+                toTurned = dlib::inv(into);
+            }
+            const auto back = [&](const dlib::dpoint& p) { return toCopy(toTurned(p)); };
+            f.eye1 = back(mean(s, 36, 41));
+            f.eye2 = back(mean(s, 42, 47));
+            double ml = 1e9, mt = 1e9, mr = -1e9, mb = -1e9;
+            for (int i = 48; i <= 59; ++i) {
+                const dlib::dpoint p = back(dlib::dpoint(s.part(i)));
+                ml = std::min(ml, p.x());
+                mt = std::min(mt, p.y());
+                mr = std::max(mr, p.x());
+                mb = std::max(mb, p.y());
+            }
+            f.mouth = dlib::drectangle(ml, mt, mr, mb);
+            f.hasMouth = true;
+            f.hasEyes = true;
+            f.eyesFromFit = true;
+        } else if (angle == 0) {
+            cv::Mat grey(int(turned.nr()), int(turned.nc()), CV_8UC1);
+            for (long y = 0; y < turned.nr(); ++y)
+                std::memcpy(grey.ptr(int(y)), &turned[y][0], size_t(turned.nc()));
+            const cv::Rect region(int(std::max(0.0, r.left())), int(std::max(0.0, r.top())), int(r.width()),
+                int(r.height() * 0.6));
+            const cv::Rect inside = region & cv::Rect(0, 0, grey.cols, grey.rows);
+            std::vector<cv::Rect> eyes = facecascade::detectEyes(grey, inside);
+            if (eyes.size() >= 2) {
+                std::sort(eyes.begin(), eyes.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.x < b.x; });
+                f.eye1 = dlib::dpoint(eyes[0].x + eyes[0].width / 2.0, eyes[0].y + eyes[0].height / 2.0);
+                f.eye2 = dlib::dpoint(eyes.back().x + eyes.back().width / 2.0, eyes.back().y + eyes.back().height / 2.0);
+                f.hasEyes = true;
+            }
+        }
+        if (!f.hasEyes) {
+            // Typical eye places of dlib's detector boxes.
+            f.eye1 = toCopy(dlib::dpoint(r.left() + 0.30 * r.width(), r.top() + 0.38 * r.height()));
+            f.eye2 = toCopy(dlib::dpoint(r.left() + 0.70 * r.width(), r.top() + 0.38 * r.height()));
+            f.hasEyes = true;
+        }
+        f.eyeSide = std::max(2.0, 0.5 * dlib::length(f.eye2 - f.eye1));
+        out.push_back(f);
+    }
+}
+
+int32_t detectorCreate(SfbAllocator* allocator, const LfDetectorParams* params, LfDetector** out)
+{
+    if (!allocator || !params || !out || params->size != int32_t(sizeof(LfDetectorParams)))
+        return -4;
+    void* block = allocate(allocator, sizeof(Detector));
+    if (!block)
+        return -3;
+    auto* d = new (block) Detector{ allocator, nullptr, 0, {} };
+    for (const int16_t* a = params->rollAngles; a && *a != kLfAngleListEnd && d->angles.size() < 64; ++a)
+        d->angles.push_back(*a);
+    if (d->angles.empty())
+        d->angles.push_back(0);
+    *out = reinterpret_cast<LfDetector*>(d);
+    return 0;
+}
+
+int32_t detect(LfDetector* detector, const LfDetectRequest* request, void*, void*)
+{
+    auto* d = reinterpret_cast<Detector*>(detector);
+    if (!d || !request || request->size != int32_t(sizeof(LfDetectRequest)))
+        return -4;
+    if (request->format == LF_FORMAT_NONE)
+        return -6;
+    give(d->allocator, d->faces);
+    d->faces = nullptr;
+    d->count = 0;
+    Grey copy;
+    if (!greyOf(request, copy))
+        return -4;
+
+    std::vector<Found> found;
+    try {
+        std::lock_guard<std::mutex> lock(dlibLock);
+        for (int16_t angle : d->angles) {
+            const double degrees = double(request->rotation) + angle;
+            Grey turned;
+            dlib::point_transform_affine toCopy;
+            if (std::fmod(std::fabs(degrees), 360.0) < 1e-9) {
+                dlib::assign_image(turned, copy);
+                toCopy = dlib::point_transform_affine();
+            } else {
+                toCopy = dlib::inv(dlib::rotate_image(copy, turned, degrees * kPi / 180.0));
+            }
+            search(turned, toCopy, angle, found);
+            if (!found.empty())
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        return -3;
+    } catch (...) {
+        return -2;
+    }
+    std::stable_sort(found.begin(), found.end(),
+        [](const Found& a, const Found& b) { return a.box.area() > b.box.area(); });
+    if (found.size() > size_t(kMaxFaces))
+        found.resize(kMaxFaces);
+    if (found.empty())
+        return 0;
+    auto* faces = static_cast<LfFace*>(allocate(d->allocator, sizeof(LfFace) * found.size()));
+    if (!faces)
+        return -3;
+    std::memset(faces, 0, sizeof(LfFace) * found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        const Found& f = found[i];
+        LfFace& o = faces[i];
+        o.x = int32_t(std::lround(f.box.left()));
+        o.y = int32_t(std::lround(f.box.top()));
+        o.width = int32_t(std::lround(f.box.width()));
+        o.height = int32_t(std::lround(f.box.height()));
+        const dlib::dpoint e = f.eye2 - f.eye1;
+        o.roll = int32_t(std::lround(std::atan2(e.y(), e.x()) * 180.0 / kPi));
+        const auto eyeBox = [&](const dlib::dpoint& c, int32_t box[4]) {
+            const int32_t side = int32_t(std::lround(f.eyeSide));
+            box[0] = int32_t(std::lround(c.x())) - side / 2;
+            box[1] = int32_t(std::lround(c.y())) - side / 2;
+            box[2] = side;
+            box[3] = side;
+        };
+        eyeBox(f.eye1, o.eye1);
+        eyeBox(f.eye2, o.eye2);
+        if (f.hasMouth) {
+            o.mouth[0] = int32_t(std::lround(f.mouth.left()));
+            o.mouth[1] = int32_t(std::lround(f.mouth.top()));
+            o.mouth[2] = std::max(1, int32_t(std::lround(f.mouth.width())));
+            o.mouth[3] = std::max(1, int32_t(std::lround(f.mouth.height())));
+        }
+        o.value108 = int32_t(std::lround(f.score * 1000.0));
+        o.value36 = f.angle;
+        o.reserved112 = f.eyesFromFit ? 1 : 0;
+    }
+    d->faces = faces;
+    d->count = int(found.size());
+    return 0;
+}
+
+const LfFace* nextFace(LfDetector* detector, const LfFace* previous)
+{
+    auto* d = reinterpret_cast<Detector*>(detector);
+    if (!d || d->count == 0)
+        return nullptr;
+    if (!previous)
+        return d->faces;
+    const ptrdiff_t i = previous - d->faces + 1;
+    return (i > 0 && i < d->count) ? d->faces + i : nullptr;
+}
+
+int32_t faceDetails(LfDetector*, const LfDetailsRequest* request, int32_t* value)
+{
+    if (!request || !request->face || !value)
+        return -4;
+    *value = request->face->reserved112;
+    return 0;
+}
+
+void detectorRelease(LfDetector* detector)
+{
+    auto* d = reinterpret_cast<Detector*>(detector);
+    if (!d)
+        return;
+    SfbAllocator* allocator = d->allocator;
+    give(allocator, d->faces);
+    d->~Detector();
+    give(allocator, d);
+}
+
+const LfKit kKit = { detectorCreate, detect, nextFace, faceDetails, detectorRelease };
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const LfKit* LibFaceGetKit()
+{
+    return &kKit;
+}
