@@ -1,5 +1,6 @@
 #include "SfbEngine.h"
 
+#include "SfbFaceAnalysis.h"
 #include "SfbFaceDetect.h"
 
 #include <algorithm>
@@ -69,15 +70,9 @@ SfbResult applyImageCorrection(SfbEngine* engine, GT_IMAGE* image, SFB_FACE* fac
     return SFB_ERR_UNSUPPORTED;
 }
 
-// Without a landmark locator the faces keep no landmarks and no feature.
 SfbResult analyzeFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces, int count)
 {
-    if (!engine || !largeEnough(image) || !faces || count <= 0)
-        return SFB_ERR_INVALID_ARGUMENT;
-    engine->usage |= SFB_USED_ANALYZE_FACES;
-    for (int i = 0; i < count; ++i)
-        faces[i].featureMask = 0;
-    return SFB_OK;
+    return SfbAnalyzeFaces(engine, image, faces, count);
 }
 
 SfbResult getAutoSettings(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces, int count,

@@ -92,7 +92,34 @@ struct LfDetailsRequest {
     uint8_t reserved36[20];
 };
 
+struct LfLocatorParams {
+    int32_t size; // 12
+    int32_t reserved4;
+    int32_t reserved8;
+};
+
+// A face handed to the landmark locator, in the grey copy's pixels.
+struct LfLocatorFace {
+    int32_t size; // 60
+    int32_t x, y, width, height;
+    int32_t reserved20;
+    int32_t eye1X, eye1Y, eye2X, eye2Y;
+    int32_t id;
+    int32_t mouthX, mouthY;
+    int32_t detectorValue1;
+    int32_t reserved56;
+};
+
+// Landmark answers beside 0.
+enum : int32_t {
+    LF_LANDMARKS_TOO_SMALL = 101, // face under 24 pixels in the copy
+    LF_LANDMARKS_OUTSIDE = 102, // face mostly outside the copy
+    LF_LANDMARKS_NO_FACE = -102, // index never added
+};
+
 struct LfDetector;
+struct LfLocator;
+struct GT_IMAGE;
 
 // The kit's entry points, as the engine calls them.
 struct LfKit {
@@ -101,6 +128,12 @@ struct LfKit {
     const LfFace* (*NextFace)(LfDetector* detector, const LfFace* previous);
     int32_t (*FaceDetails)(LfDetector* detector, const LfDetailsRequest* request, int32_t* value);
     void (*DetectorRelease)(LfDetector* detector);
+    int32_t (*LocatorCreate)(SfbAllocator* allocator, const LfLocatorParams* params, LfLocator** out);
+    int32_t (*LocatorAddFace)(LfLocator* locator, const LfLocatorFace* face);
+    int32_t (*LocatorRun)(LfLocator* locator, const GT_IMAGE* grey);
+    // Points of the face added at index: (x, y) pairs owned by the locator.
+    int32_t (*LocatorGetLandmarks)(LfLocator* locator, int32_t index, const int32_t** points, int32_t* count);
+    void (*LocatorRelease)(LfLocator* locator);
 };
 
 // Name of the exported function that hands out the kit's table.
@@ -126,3 +159,8 @@ static_assert(sizeof(LfDetailsRequest) == 56, "details request");
 static_assert(offsetof(LfDetailsRequest, request) == 8, "details request 8");
 static_assert(offsetof(LfDetailsRequest, face) == 24, "details request 24");
 static_assert(offsetof(LfDetailsRequest, roll) == 32, "details request 32");
+static_assert(sizeof(LfLocatorParams) == 12, "locator parameters");
+static_assert(sizeof(LfLocatorFace) == 60, "locator face");
+static_assert(offsetof(LfLocatorFace, eye1X) == 24, "locator face eyes");
+static_assert(offsetof(LfLocatorFace, id) == 40, "locator face id");
+static_assert(offsetof(LfLocatorFace, detectorValue1) == 52, "locator face value");

@@ -46,6 +46,27 @@ TEST(SFBGlueRealFaces, AstronautFoundThroughTheGlue)
     EXPECT_LT(std::hypot(faces[0].eye2X - 246, faces[0].eye2Y - 102), 0.15 * eyes);
     EXPECT_LT(std::hypot(faces[0].mouthX - 224, faces[0].mouthY - 141), 0.25 * eyes);
     EXPECT_EQ(faces[0].id, 1);
+
+    // Landmarks fitted: the eye contours around the eye centres, the outer
+    // lips' corners on the measured mouth corners, the eyes in their order.
+    ASSERT_NE(faces[0].landmarks, nullptr);
+    ASSERT_EQ(faces[0].pointCount, 250u);
+    const int32_t* p = faces[0].landmarks;
+    const auto meanOf = [p](int first, int last, int axis) {
+        double s = 0;
+        for (int i = first; i <= last; ++i)
+            s += p[2 * i + axis];
+        return s / (last - first + 1);
+    };
+    EXPECT_LT(std::hypot(meanOf(12, 17, 0) - 204, meanOf(12, 17, 1) - 101), 0.15 * eyes);
+    EXPECT_LT(std::hypot(meanOf(18, 23, 0) - 246, meanOf(18, 23, 1) - 102), 0.15 * eyes);
+    EXPECT_LT(std::hypot(p[2 * 32] - 204, p[2 * 32 + 1] - 141), 0.12 * eyes);
+    EXPECT_LT(std::hypot(p[2 * 38] - 244, p[2 * 38 + 1] - 141), 0.12 * eyes);
+    EXPECT_LT(p[2 * 15], p[2 * 12]) << "outer corner of the first eye left of its inner one";
+    EXPECT_LT(p[2 * 18], p[2 * 21]) << "inner corner of the second eye left of its outer one";
+    EXPECT_LT(meanOf(0, 5, 1), meanOf(12, 17, 1)) << "brow above the eye";
+    EXPECT_GT(meanOf(47, 61, 1), meanOf(24, 26, 1) - 20) << "jaw below the nose top";
+    EXPECT_EQ(faces[0].points[2 * 12], p[2 * 12]) << "eye group in the editable copy";
     SFB_Free(&pre);
     SfbSetFaceKit(nullptr);
 }

@@ -24,7 +24,7 @@ SFB_FACE eyes(int id, int x1, int y1, int x2, int y2)
     return f;
 }
 
-// A face kit that finds no face, in place of the library.
+// A face kit that finds no face and fits no points, in place of the library.
 struct NoFaceKit {
     static int32_t create(SfbAllocator*, const LfDetectorParams*, LfDetector** out)
     {
@@ -35,7 +35,23 @@ struct NoFaceKit {
     static int32_t detect(LfDetector*, const LfDetectRequest*, void*, void*) { return 0; }
     static const LfFace* next(LfDetector*, const LfFace*) { return nullptr; }
     static void release(LfDetector*) { }
-    static constexpr LfKit kTable = { create, detect, next, nullptr, release };
+    static int32_t locator(SfbAllocator*, const LfLocatorParams*, LfLocator** out)
+    {
+        static int one;
+        *out = reinterpret_cast<LfLocator*>(&one);
+        return 0;
+    }
+    static int32_t add(LfLocator*, const LfLocatorFace*) { return 0; }
+    static int32_t run(LfLocator*, const GT_IMAGE*) { return 0; }
+    static int32_t points(LfLocator*, int32_t, const int32_t** p, int32_t* n)
+    {
+        *p = nullptr;
+        *n = 0;
+        return 0;
+    }
+    static void locatorRelease(LfLocator*) { }
+    static constexpr LfKit kTable
+        = { create, detect, next, nullptr, release, locator, add, run, points, locatorRelease };
     NoFaceKit() { SfbSetFaceKit(&kTable); }
     ~NoFaceKit() { SfbSetFaceKit(nullptr); }
 };

@@ -21,6 +21,15 @@ struct ScriptedFaceKit {
     int creates = 0;
     int releases = 0;
     int blocksHeld = 0; // the detector's own block, through the engine's allocator
+    // Locator: per added face its answer and its points ((x, y) pairs).
+    int32_t locatorCreateCode = 0;
+    int32_t runCode = 0;
+    std::vector<int32_t> answers; // missing entries answer 0
+    std::vector<std::vector<int32_t>> points;
+    std::vector<int32_t> pointCounts; // reported counts, when not the pairs'
+    std::vector<LfLocatorFace> added;
+    std::vector<int> asked; // indices asked for landmarks
+    GT_IMAGE grey{};
 
     static ScriptedFaceKit*& current()
     {
@@ -77,7 +86,50 @@ struct ScriptedFaceKit {
         --current()->blocksHeld;
         SfbFree(d->allocator, d);
     }
-    static constexpr LfKit kTable = { create, detect, next, details, release };
+    static int32_t locatorCreate(SfbAllocator* allocator, const LfLocatorParams*, LfLocator** out)
+    {
+        ScriptedFaceKit* k = current();
+        k->added.clear();
+        k->asked.clear();
+        if (k->locatorCreateCode != 0)
+            return k->locatorCreateCode;
+        auto* d = static_cast<Detector*>(SfbAlloc(allocator, sizeof(Detector)));
+        if (!d)
+            return -3;
+        d->allocator = allocator;
+        ++k->blocksHeld;
+        *out = reinterpret_cast<LfLocator*>(d);
+        return 0;
+    }
+    static int32_t addFace(LfLocator*, const LfLocatorFace* face)
+    {
+        current()->added.push_back(*face);
+        return 0;
+    }
+    static int32_t run(LfLocator*, const GT_IMAGE* grey)
+    {
+        current()->grey = *grey;
+        return current()->runCode;
+    }
+    static int32_t landmarks(LfLocator*, int32_t index, const int32_t** out, int32_t* count)
+    {
+        ScriptedFaceKit* k = current();
+        k->asked.push_back(index);
+        if (index < 0 || size_t(index) >= k->added.size())
+            return -102;
+        const size_t i = size_t(index);
+        *out = i < k->points.size() && !k->points[i].empty() ? k->points[i].data() : nullptr;
+        *count = i < k->pointCounts.size() ? k->pointCounts[i]
+            : i < k->points.size()         ? int32_t(k->points[i].size() / 2)
+                                           : 0;
+        return i < k->answers.size() ? k->answers[i] : 0;
+    }
+    static void locatorRelease(LfLocator* locator)
+    {
+        release(reinterpret_cast<LfDetector*>(locator));
+    }
+    static constexpr LfKit kTable
+        = { create, detect, next, details, release, locatorCreate, addFace, run, landmarks, locatorRelease };
 
     struct Installed {
         explicit Installed(ScriptedFaceKit* kit)

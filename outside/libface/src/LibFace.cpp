@@ -21,6 +21,7 @@
 
 #include "FaceCascade.h"
 #include "LibFaceRecords.h"
+#include "SfbRecords.h"
 
 namespace {
 
@@ -353,7 +354,171 @@ void detectorRelease(LfDetector* detector)
     give(allocator, d);
 }
 
-const LfKit kKit = { detectorCreate, detect, nextFace, faceDetails, detectorRelease };
+// The landmark locator: dlib's 68-point fit mapped onto our 62 points.
+
+// dlib's detector rectangle relative to the eyes (measured on frontal
+// faces): its side and how far its centre lies below the eye midpoint, in
+// eye distances.
+constexpr double kRectSidePerEyeDistance = 2.1;
+constexpr double kRectCentreBelowEyes = 0.6;
+constexpr double kUprightFitAbove = 15.0; // degrees
+constexpr int kMinLocatorFace = 24; // pixels
+constexpr int kLocatedPoints = 62;
+
+struct Locator {
+    SfbAllocator* allocator;
+    std::vector<LfLocatorFace> faces;
+    std::vector<std::vector<int32_t>> points; // per face, 2 x 62
+    std::vector<int32_t> answers;
+};
+
+int32_t locatorCreate(SfbAllocator* allocator, const LfLocatorParams* params, LfLocator** out)
+{
+    if (!allocator || !params || !out || params->size != int32_t(sizeof(LfLocatorParams)))
+        return -4;
+    void* block = allocate(allocator, sizeof(Locator));
+    if (!block)
+        return -3;
+    *out = reinterpret_cast<LfLocator*>(new (block) Locator{ allocator, {}, {}, {} });
+    return 0;
+}
+
+int32_t locatorAddFace(LfLocator* locator, const LfLocatorFace* face)
+{
+    auto* l = reinterpret_cast<Locator*>(locator);
+    if (!l || !face || face->size != int32_t(sizeof(LfLocatorFace)))
+        return -4;
+    l->faces.push_back(*face);
+    return 0;
+}
+
+// Our 62 points from dlib's 68, with d the eye distance (brow offsets
+// downward in the face's own frame).
+std::vector<int32_t> ourPoints(const std::vector<dlib::dpoint>& p, const dlib::dpoint& down, double d)
+{
+    const dlib::dpoint o = down * (0.055 * d);
+    const auto mid = [&](int a, int b) { return (p[a] + p[b]) / 2.0; };
+    std::vector<dlib::dpoint> q;
+    q.reserve(kLocatedPoints);
+    const dlib::dpoint brow1[] = { p[21], p[20] + o, p[18] + o, p[17], p[18] - o, p[20] - o };
+    const dlib::dpoint brow2[] = { p[22], p[23] - o, p[25] - o, p[26], p[25] + o, p[23] + o };
+    q.insert(q.end(), std::begin(brow1), std::end(brow1));
+    q.insert(q.end(), std::begin(brow2), std::end(brow2));
+    for (int i : { 39, 40, 41, 36, 37, 38, 42, 43, 44, 45, 46, 47 })
+        q.push_back(p[i]);
+    q.push_back(p[27]);
+    q.push_back(mid(28, 29));
+    q.push_back(p[30]);
+    for (int i : { 35, 34, 33, 32, 31 })
+        q.push_back(p[i]);
+    for (int i = 48; i <= 59; ++i)
+        q.push_back(p[i]);
+    q.push_back(mid(61, 67));
+    q.push_back(mid(62, 66));
+    q.push_back(mid(63, 65));
+    for (int i = 1; i <= 15; ++i)
+        q.push_back(p[i]);
+    std::vector<int32_t> out;
+    for (const dlib::dpoint& v : q) {
+        out.push_back(int32_t(std::lround(v.x())));
+        out.push_back(int32_t(std::lround(v.y())));
+    }
+    return out;
+}
+
+int32_t locatorRun(LfLocator* locator, const GT_IMAGE* grey)
+{
+    auto* l = reinterpret_cast<Locator*>(locator);
+    if (!l || !grey || !grey->planes[0].plane || grey->width == 0 || grey->height == 0)
+        return -4;
+    Grey copy;
+    copy.set_size(grey->height, grey->width);
+    for (uint32_t y = 0; y < grey->height; ++y)
+        std::memcpy(&copy[y][0], grey->planes[0].plane + ptrdiff_t(y) * grey->planes[0].stride, grey->width);
+    l->points.assign(l->faces.size(), {});
+    l->answers.assign(l->faces.size(), 0);
+    try {
+        std::lock_guard<std::mutex> lock(dlibLock);
+        const dlib::shape_predictor* model = landmarkModel();
+        for (size_t i = 0; i < l->faces.size(); ++i) {
+            const LfLocatorFace& f = l->faces[i];
+            const int W = int(grey->width), H = int(grey->height);
+            if (std::max(f.width, f.height) < kMinLocatorFace) {
+                l->answers[i] = LF_LANDMARKS_TOO_SMALL;
+                continue;
+            }
+            const int ix = std::max(0, std::min(W, f.x + f.width)) - std::max(0, std::min(W, f.x));
+            const int iy = std::max(0, std::min(H, f.y + f.height)) - std::max(0, std::min(H, f.y));
+            if (2.0 * double(ix) * iy < double(f.width) * f.height) {
+                l->answers[i] = LF_LANDMARKS_OUTSIDE;
+                continue;
+            }
+            if (!model)
+                continue; // fitted, no points
+            const dlib::dpoint e1(f.eye1X, f.eye1Y), e2(f.eye2X, f.eye2Y);
+            const double d = dlib::length(e2 - e1);
+            const bool eyes = d > 1.0;
+            const double roll = eyes ? std::atan2(e2.y() - e1.y(), e2.x() - e1.x()) : 0.0;
+            const Grey* fitOn = &copy;
+            Grey upright;
+            dlib::point_transform_affine toCopy;
+            dlib::point_transform_affine into;
+            if (std::fabs(roll) > kUprightFitAbove * kPi / 180.0) {
+                into = dlib::rotate_image(copy, upright, roll);
+                toCopy = dlib::inv(into);
+                fitOn = &upright;
+            }
+            dlib::drectangle r;
+            if (eyes) {
+                const dlib::dpoint mid = into((e1 + e2) / 2.0);
+                const double side = kRectSidePerEyeDistance * d;
+                const dlib::dpoint c(mid.x(), mid.y() + kRectCentreBelowEyes * d);
+                r = dlib::drectangle(c.x() - side / 2, c.y() - side / 2, c.x() + side / 2, c.y() + side / 2);
+            } else {
+                r = dlib::drectangle(f.x, f.y, f.x + f.width - 1, f.y + f.height - 1);
+            }
+            const dlib::full_object_detection s = (*model)(*fitOn, r);
+            std::vector<dlib::dpoint> p;
+            for (unsigned long k = 0; k < s.num_parts(); ++k)
+                p.push_back(toCopy(dlib::dpoint(s.part(k))));
+            const dlib::dpoint a = (p[36] + p[37] + p[38] + p[39] + p[40] + p[41]) / 6.0;
+            const dlib::dpoint b = (p[42] + p[43] + p[44] + p[45] + p[46] + p[47]) / 6.0;
+            const double fitted = std::max(1.0, dlib::length(b - a));
+            const dlib::dpoint across = (b - a) / fitted;
+            l->points[i] = ourPoints(p, dlib::dpoint(-across.y(), across.x()), fitted);
+        }
+    } catch (const std::bad_alloc&) {
+        return -3;
+    } catch (...) {
+        return -2;
+    }
+    return 0;
+}
+
+int32_t locatorGetLandmarks(LfLocator* locator, int32_t index, const int32_t** points, int32_t* count)
+{
+    auto* l = reinterpret_cast<Locator*>(locator);
+    if (!l || !points || !count)
+        return -4;
+    if (index < 0 || size_t(index) >= l->faces.size() || size_t(index) >= l->answers.size())
+        return LF_LANDMARKS_NO_FACE;
+    *points = l->points[size_t(index)].empty() ? nullptr : l->points[size_t(index)].data();
+    *count = int32_t(l->points[size_t(index)].size() / 2);
+    return l->answers[size_t(index)];
+}
+
+void locatorRelease(LfLocator* locator)
+{
+    auto* l = reinterpret_cast<Locator*>(locator);
+    if (!l)
+        return;
+    SfbAllocator* allocator = l->allocator;
+    l->~Locator();
+    give(allocator, l);
+}
+
+const LfKit kKit = { detectorCreate, detect, nextFace, faceDetails, detectorRelease, locatorCreate, locatorAddFace,
+    locatorRun, locatorGetLandmarks, locatorRelease };
 
 } // namespace
 
