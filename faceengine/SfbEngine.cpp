@@ -1,5 +1,6 @@
 #include "SfbEngine.h"
 
+#include "SfbAutoSettings.h"
 #include "SfbFaceAnalysis.h"
 #include "SfbFaceDetect.h"
 
@@ -78,11 +79,7 @@ SfbResult analyzeFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces
 SfbResult getAutoSettings(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces, int count,
     _SFB_ENGINE_CFG* settings)
 {
-    if (!engine || !largeEnough(image) || !faces || count <= 0 || !settings)
-        return SFB_ERR_INVALID_ARGUMENT;
-    engine->usage |= SFB_USED_GET_AUTO_SETTINGS;
-    std::memset(settings, 0, sizeof(_SFB_ENGINE_CFG) * size_t(count));
-    return SFB_OK;
+    return SfbGetAutoSettings(engine, image, faces, count, settings);
 }
 
 // Point groups the caller may edit: the eye contours, the outer lips and

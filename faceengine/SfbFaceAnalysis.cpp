@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SfbAutoSettings.h"
 #include "SfbEngine.h"
 #include "SfbFaceDetect.h"
 #include "SfbFaceKit.h"
@@ -185,8 +186,12 @@ SfbResult SfbAnalyzeFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* fa
         if (landmarks != SFB_NOTHING_TO_DO)
             return landmarks;
     }
-    // No classification and no region analysis yet: no feature applies.
-    for (int i = 0; i < count; ++i)
-        faces[i].featureMask = 0;
+    // No classification and no region analysis yet: the core has no
+    // analysis record, and the masks come from the configured features.
+    for (int i = 0; i < count; ++i) {
+        uint32_t mask = 0;
+        SfbCoreGetFaceFeatureMask(engine->core, faces[i].id, &mask);
+        faces[i].featureMask = mask;
+    }
     return landmarks;
 }

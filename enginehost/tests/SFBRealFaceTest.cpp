@@ -67,6 +67,17 @@ TEST(SFBGlueRealFaces, AstronautFoundThroughTheGlue)
     EXPECT_LT(meanOf(0, 5, 1), meanOf(12, 17, 1)) << "brow above the eye";
     EXPECT_GT(meanOf(47, 61, 1), meanOf(24, 26, 1) - 20) << "jaw below the nose top";
     EXPECT_EQ(faces[0].points[2 * 12], p[2 * 12]) << "eye group in the editable copy";
+
+    // The automatic settings of the face.
+    ASSERT_NE(pre.sfbAutoSettings, nullptr);
+    const _SFB_ENGINE_CFG& a = pre.sfbAutoSettings[0];
+    EXPECT_EQ(a.smoothStrength, 105);
+    EXPECT_EQ(a.teethWhitenStrength, 50);
+    EXPECT_EQ(a.eyeEnhanceStrength, 71);
+    EXPECT_EQ(a.faceSlimStrength, 35);
+    EXPECT_EQ(a.eyeCircleStrength, 130);
+    EXPECT_EQ(a.blemishStrength, 146);
+    EXPECT_EQ(a.skinToningStrength, 30);
     SFB_Free(&pre);
     SfbSetFaceKit(nullptr);
 }

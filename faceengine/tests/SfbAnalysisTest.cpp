@@ -1,4 +1,5 @@
 #include "SfbEngine.h"
+#include "SfbAutoSettings.h"
 #include "SfbFaceAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,57 @@ TEST_F(Analysis, RefusalsAndMissingKit)
     EXPECT_EQ(list[1].landmarks, nullptr);
     EXPECT_TRUE(kit.asked.empty());
     EXPECT_EQ(kit.added.size(), 2u) << "every face is added";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Analysis, AutomaticSettings)
+{
+    Frame frame(640, 480);
+    place(2);
+    // The first box reaches one pixel over the right border.
+    list[0].x = 441;
+    list[0].eye1X = 500;
+    list[0].eye2X = 560;
+    _SFB_ENGINE_CFG settings[2];
+    std::memset(settings, 0x5A, sizeof(settings));
+    const std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(settings), reinterpret_cast<uint8_t*>(settings + 2));
+    std::swap(list[0], list[1]); // the bad face last
+    EXPECT_EQ(engine->ops->GetAutoSettings(engine, &frame.image, list, count, settings), SFB_ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(std::memcmp(settings, before.data(), sizeof(settings)), 0) << "nothing written";
+    std::swap(list[0], list[1]);
+    ASSERT_EQ(engine->ops->GetAutoSettings(engine, &frame.image, list, count, settings), SFB_OK);
+    for (const _SFB_ENGINE_CFG& s : settings) {
+        EXPECT_EQ(s.smoothStrength, 105);
+        EXPECT_EQ(s.smoothType, 1);
+        EXPECT_EQ(s.smoothMode, 1);
+        EXPECT_EQ(s.skinToningStrength, 30);
+        EXPECT_EQ(s.skinToningColour[0], 254);
+        EXPECT_EQ(s.skinToningColour[2], 107);
+        EXPECT_EQ(s.teethWhitenStrength, 50);
+        EXPECT_EQ(s.eyeEnhanceStrength, 71);
+        EXPECT_EQ(s.faceSlimStrength, 35);
+        EXPECT_EQ(s.catchlightMode, 1);
+        EXPECT_EQ(s.eyeshadowColours[2][1], 107);
+        EXPECT_EQ(s.lipstickColour[2], 140);
+        EXPECT_EQ(s.eyeCircleStrength, 130);
+        EXPECT_EQ(s.blemishStrength, 146);
+        EXPECT_EQ(s.blushStrength, 0);
+    }
+    // Faces never analysed get buffers, their attribute entry at the start.
+    EXPECT_NE(list[0].landmarks, nullptr);
+    EXPECT_NE(list[0].points, nullptr);
+    EXPECT_EQ(list[0].pointCount, 0u);
+    EXPECT_EQ(engine->ops->GetFaceAttribute(engine, &list[0]), 0);
+
+    // Before any analysis record: the configured features and -4.
+    uint32_t mask = 7;
+    engine->core->settings.features = SFB_FEATURE_TEETH;
+    EXPECT_EQ(SfbCoreGetFaceFeatureMask(engine->core, 1, &mask), SFB_ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(mask, uint32_t(SFB_FEATURE_TEETH));
+    EXPECT_EQ(engine->ops->GetAutoSettings(engine, &frame.image, list, 0, settings), SFB_OK);
 }
 
 } // namespace

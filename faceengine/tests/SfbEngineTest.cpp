@@ -228,8 +228,9 @@ TEST_F(Engine, DetectionFindsNoFaceAndProcessingChangesNothing)
     EXPECT_EQ(list[0].pointCount, 0u);
     _SFB_ENGINE_CFG automatic;
     std::memset(&automatic, 0xFF, sizeof(automatic));
-    EXPECT_EQ(engine->ops->GetAutoSettings(engine, &image.image, list, count, &automatic), SFB_OK);
-    EXPECT_EQ(automatic.smoothStrength, 0);
-    EXPECT_EQ(automatic.blemishStrength, 0);
+    // Its box is empty: no settings are written.
+    EXPECT_EQ(engine->ops->GetAutoSettings(engine, &image.image, list, count, &automatic), SFB_ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(automatic.smoothStrength, -1);
+    EXPECT_EQ(automatic.blemishStrength, -1);
     engine->ops->FreeFaces(engine, list, count);
 }
