@@ -196,6 +196,7 @@ SfbResult SfbGetAutoSettings(
                 if (f.points)
                     std::memset(f.points, 0, kSfbPointBytes);
             }
+            SfbClassifyFaces(engine, image, &f, 1);
         }
         SfbFaceToCoreFace(&f, &records[i], image);
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "SfbAutoSettings.h"
+#include "SfbClassifier.h"
 #include "SfbEngine.h"
 #include "SfbFaceDetect.h"
 #include "SfbFaceKit.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr uint32_t kMinimumSide = 64;
 constexpr uint32_t kGreyLongSide = 1280;
+constexpr uint32_t kClassifyLongSide = 640;
 constexpr int32_t kLocatedPoints = 62; // 62 .. 67 are derived later
 
 bool usable(const GT_IMAGE* image)
@@ -142,7 +144,83 @@ SfbResult landmarkStep(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces
     return mapAnswer(answer);
 }
 
+int32_t attributeOf(const SfbClassifierResult& r)
+{
+    if (r.class1 == 0 || r.class1 == 1)
+        return 4;
+    if (r.class1 == 2)
+        return r.class2 == 0 ? 1 : 2;
+    return 0;
+}
+
 } // namespace
+
+SfbResult SfbClassifyFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces, int count)
+{
+    if (!engine || !usable(image) || count <= 0 || !faces)
+        return SFB_ERR_INVALID_ARGUMENT;
+    SfbAllocator* allocator = engine->allocator;
+    GT_IMAGE copy{};
+    const SfbResult copied = SfbImageScaledCopy(allocator, image, kClassifyLongSide, &copy);
+    if (copied != SFB_OK)
+        return copied;
+    if (copy.width == 0 || copy.height == 0) {
+        SfbImageFree(allocator, &copy);
+        return SFB_ERR_INVALID_ARGUMENT;
+    }
+    GT_IMAGE grey{};
+    if (SfbImageAlloc(allocator, &grey, copy.width, copy.height, GT_GREY8) != SFB_OK) {
+        SfbImageFree(allocator, &copy);
+        return SFB_ERR_OUT_OF_MEMORY;
+    }
+    SfbExtractComponent(&copy, 0, nullptr, &grey);
+    SfbImageFree(allocator, &copy);
+
+    const uint64_t bytes = uint64_t(sizeof(SfbClassifierFace)) * uint64_t(count);
+    auto* records = bytes <= UINT32_MAX ? static_cast<SfbClassifierFace*>(SfbAlloc(allocator, uint32_t(bytes))) : nullptr;
+    if (!records) {
+        SfbImageFree(allocator, &grey);
+        return SFB_ERR_OUT_OF_MEMORY;
+    }
+    const SfbClassifierModule* module = SfbClassifierGetModule();
+    const SfbClassifierConfig config = { 12, 3, 0 };
+    SfbClassifier* classifier = nullptr;
+    SfbResult result = module->ops->Create(module, allocator, &config, &classifier);
+    if (result != SFB_OK) {
+        SfbFree(allocator, records);
+        SfbImageFree(allocator, &grey);
+        return result;
+    }
+    const int32_t L = int32_t(std::max(image->width, image->height));
+    const int32_t t = int32_t(std::max(grey.width, grey.height)) * 1024 / L;
+    for (int i = 0; i < count; ++i) {
+        SFB_FACE& f = faces[i];
+        SfbClassifierFace& r = records[i];
+        std::memset(&r, 0, sizeof(r));
+        r.size = sizeof(SfbClassifierFace);
+        r.x = SfbScaleBack(f.x, t);
+        r.y = SfbScaleBack(f.y, t);
+        r.width = SfbScaleBack(f.width, t);
+        r.height = SfbScaleBack(f.height, t);
+        r.eye1X = SfbScaleBack(f.eye1X, t);
+        r.eye1Y = SfbScaleBack(f.eye1Y, t);
+        r.eye2X = SfbScaleBack(f.eye2X, t);
+        r.eye2Y = SfbScaleBack(f.eye2Y, t);
+        r.faceId = f.id;
+        r.roll = f.roll;
+        const SfbClassifierResult* out = nullptr;
+        result = classifier->ops->Classify(classifier, &r, &grey, &out);
+        // The entry behind the points, only inside the record's slots.
+        if (result == SFB_OK && out && f.landmarks && f.pointCount <= uint32_t(kSfbPointSlots)) {
+            f.landmarks[2 * f.pointCount] = 0;
+            f.landmarks[2 * f.pointCount + 1] = attributeOf(*out);
+        }
+    }
+    classifier->ops->Release(classifier);
+    SfbFree(allocator, records);
+    SfbImageFree(allocator, &grey);
+    return result;
+}
 
 SfbResult SfbAnalyzeFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces, int count)
 {
@@ -186,12 +264,15 @@ SfbResult SfbAnalyzeFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* fa
         if (landmarks != SFB_NOTHING_TO_DO)
             return landmarks;
     }
-    // No classification and no region analysis yet: the core has no
-    // analysis record, and the masks come from the configured features.
+    const SfbResult classified = SfbClassifyFaces(engine, image, faces, count);
+    if (classified != SFB_OK && classified != SFB_NOTHING_TO_DO)
+        return classified;
+    // No region analysis yet: the core has no analysis record, and the
+    // masks come from the configured features.
     for (int i = 0; i < count; ++i) {
         uint32_t mask = 0;
         SfbCoreGetFaceFeatureMask(engine->core, faces[i].id, &mask);
         faces[i].featureMask = mask;
     }
-    return landmarks;
+    return landmarks == SFB_NOTHING_TO_DO && classified == SFB_NOTHING_TO_DO ? SFB_NOTHING_TO_DO : SFB_OK;
 }

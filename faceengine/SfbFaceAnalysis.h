@@ -12,6 +12,10 @@ struct SfbEngine;
 // (-1 without the kit); 97 when the locator had no face.
 SfbResult SfbAnalyzeFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces, int count);
 
+// Sorts each face into its attribute class, stored behind its landmark
+// points; the result of the last face's classification.
+SfbResult SfbClassifyFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces, int count);
+
 // Slots of the landmark record behind the points.
 constexpr int kSfbAttributeSlot = 2 * 250; // 0, then the attribute class
 constexpr int kSfbFittedSlot = 2 * 250 + 2; // 1 once the locator fitted the face

@@ -8,6 +8,7 @@
 
 #include "PhotoIO.h"
 #include "PrecalcParams.h"
+#include "SfbEngine.h"
 #include "SfbFaceKit.h"
 #include "TestImages.h"
 #include "TestPhotos.h"
@@ -78,7 +79,22 @@ TEST(SFBGlueRealFaces, AstronautFoundThroughTheGlue)
     EXPECT_EQ(a.eyeCircleStrength, 130);
     EXPECT_EQ(a.blemishStrength, 146);
     EXPECT_EQ(a.skinToningStrength, 30);
+    // Classified (the constructed classifier's classes for this photograph
+    // are its own matter).
+    EXPECT_NE(pre.sfbEngine->ops->GetFaceAttribute(pre.sfbEngine, &faces[0]), 0);
     SFB_Free(&pre);
+
+    // Darkened to a quarter: "badly exposed".
+    for (uint8_t& v : img.bytes)
+        v = uint8_t(v / 4);
+    d = img.descriptor();
+    PrecalcParams dark(nullptr);
+    dark.sfbEnabled = true;
+    ASSERT_TRUE(SFB_InitAnalyze(&d, nullptr, true, false, true, &dark, nullptr, 0));
+    ASSERT_TRUE(SFB_GetFaceList(&dark, &faces, &count));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(dark.sfbEngine->ops->GetFaceAttribute(dark.sfbEngine, &faces[0]), 4);
+    SFB_Free(&dark);
     SfbSetFaceKit(nullptr);
 }
 

@@ -95,7 +95,8 @@ TEST_F(Analysis, LocatorAnswersAndScaling)
         { { 0, 0, 0 }, SFB_OK, { true, true, true } },
         { { 0, 101, 0 }, SFB_OK, { true, false, false } },
         { { 0, 102, 0 }, SFB_OK, { true, false, false } },
-        { { -102, 0, 0 }, SFB_NOTHING_TO_DO, { false, false, false } },
+        // No face for the locator: buffers go, classification still runs.
+        { { -102, 0, 0 }, SFB_OK, { false, false, false } },
         { { -101, 0, 0 }, SFB_ERR_FAILED, { false, false, false } },
         { { 0, -7, 0 }, SfbResult(-7), { false, false, false } },
     };
@@ -113,7 +114,7 @@ TEST_F(Analysis, LocatorAnswersAndScaling)
         EXPECT_EQ(kit.grey.format, GT_GREY8);
         for (int i = 0; i < 3; ++i) {
             const bool buffers = list[i].landmarks != nullptr;
-            EXPECT_EQ(buffers, c.expected == SFB_OK) << i;
+            EXPECT_EQ(buffers, c.answers[0] != -102 && c.expected == SFB_OK) << i;
             if (!buffers) {
                 EXPECT_EQ(list[i].pointCount, 0u);
                 continue;
@@ -237,7 +238,8 @@ TEST_F(Analysis, AutomaticSettings)
     EXPECT_NE(list[0].landmarks, nullptr);
     EXPECT_NE(list[0].points, nullptr);
     EXPECT_EQ(list[0].pointCount, 0u);
-    EXPECT_EQ(engine->ops->GetFaceAttribute(engine, &list[0]), 0);
+    EXPECT_NE(engine->ops->GetFaceAttribute(engine, &list[0]), 0) << "classified";
+    EXPECT_EQ(list[0].landmarks[1], engine->ops->GetFaceAttribute(engine, &list[0]));
 
     // Before any analysis record: the configured features and -4.
     uint32_t mask = 7;

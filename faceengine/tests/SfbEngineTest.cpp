@@ -224,7 +224,9 @@ TEST_F(Engine, DetectionFindsNoFaceAndProcessingChangesNothing)
     // Faces the user placed survive analysis without landmarks.
     const SFB_FACE placed = faceWithId(0);
     ASSERT_EQ(engine->ops->AddFaces(engine, &placed, 1, &list, &count), SFB_OK);
-    EXPECT_EQ(engine->ops->AnalyzeFaces(engine, &image.image, list, count), SFB_OK);
+    // Its empty box is too small for the classifier, whose answer is the
+    // call's.
+    EXPECT_EQ(engine->ops->AnalyzeFaces(engine, &image.image, list, count), SFB_ERR_CLASSIFIER_REJECTED);
     EXPECT_EQ(list[0].pointCount, 0u);
     _SFB_ENGINE_CFG automatic;
     std::memset(&automatic, 0xFF, sizeof(automatic));
