@@ -1,10 +1,11 @@
-// Face detection on a 24-megapixel GT_YUV420_P3 frame holding the enlarged
-// astronaut photograph, through the engine, beside the kit's own detection
-// on the same 320-pixel copy (the floor). The landmark model is loaded
+// Face detection and analysis on a 24-megapixel GT_YUV420_P3 frame holding
+// the enlarged astronaut photograph, through the engine, beside the kit's
+// own detection and fit on the same copies (the floor). The landmark model is loaded
 // before the timings; its load is measured once on its own.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "PhotoIO.h"
 #include "SfbEngine.h"
+#include "SfbFaceAnalysis.h"
 #include "SfbFaceKit.h"
 #include "SfbImage.h"
 #include "TestPhotos.h"
@@ -146,6 +148,85 @@ void BM_KitDetectOnCopy(benchmark::State& state)
     SfbImageFree(allocator, &copy);
 }
 BENCHMARK(BM_KitDetectOnCopy)->Unit(benchmark::kMillisecond);
+
+// Analysis of the found face (landmarks and classification); the face's
+// fitted flag is cleared before each call so that it is fitted again.
+void BM_EngineAnalyzeFaces(benchmark::State& state)
+{
+    SfbSetFaceKit(LibFaceGetKit());
+    if (!frame().ok) {
+        state.SkipWithError("no test photographs");
+        return;
+    }
+    loadModelOnce();
+    SfbEngine* engine = nullptr;
+    SfbEngineCreate(&engine);
+    SFB_FACE* faces = nullptr;
+    int count = 0;
+    engine->ops->DetectFaces(engine, &frame().image, &faces, &count);
+    if (count == 0) {
+        state.SkipWithError("no face found");
+        engine->ops->Release(engine);
+        return;
+    }
+    for (auto _ : state) {
+        if (faces[0].landmarks)
+            faces[0].landmarks[kSfbFittedSlot] = 0;
+        engine->ops->AnalyzeFaces(engine, &frame().image, faces, count);
+    }
+    engine->ops->FreeFaces(engine, faces, count);
+    engine->ops->Release(engine);
+}
+BENCHMARK(BM_EngineAnalyzeFaces)->Unit(benchmark::kMillisecond);
+
+// The kit's fit alone on the grey copy of at most 1280 pixels.
+void BM_KitFitOnCopy(benchmark::State& state)
+{
+    if (!frame().ok) {
+        state.SkipWithError("no test photographs");
+        return;
+    }
+    loadModelOnce();
+    SfbAllocator* allocator = SfbDefaultAllocator();
+    SfbEngine* engine = nullptr;
+    SfbEngineCreate(&engine);
+    SFB_FACE* faces = nullptr;
+    int count = 0;
+    SfbSetFaceKit(LibFaceGetKit());
+    engine->ops->DetectFaces(engine, &frame().image, &faces, &count);
+    GT_IMAGE copy{};
+    SfbImageScaledCopy(allocator, &frame().image, 1280, &copy);
+    const int32_t t = int32_t(std::max(copy.width, copy.height) * 1024 / kWidth);
+    const LfKit* kit = LibFaceGetKit();
+    LfLocatorParams params{};
+    params.size = sizeof(params);
+    LfLocatorFace f{};
+    f.size = sizeof(f);
+    if (count > 0) {
+        f.x = faces[0].x * t / 1024;
+        f.y = faces[0].y * t / 1024;
+        f.width = faces[0].width * t / 1024;
+        f.height = faces[0].height * t / 1024;
+        f.eye1X = faces[0].eye1X * t / 1024;
+        f.eye1Y = faces[0].eye1Y * t / 1024;
+        f.eye2X = faces[0].eye2X * t / 1024;
+        f.eye2Y = faces[0].eye2Y * t / 1024;
+    }
+    GT_IMAGE grey = copy;
+    grey.format = GT_GREY8;
+    for (auto _ : state) {
+        LfLocator* l = nullptr;
+        kit->LocatorCreate(allocator, &params, &l);
+        kit->LocatorAddFace(l, &f);
+        kit->LocatorRun(l, &grey);
+        kit->LocatorRelease(l);
+    }
+    SfbImageFree(allocator, &copy);
+    if (faces)
+        engine->ops->FreeFaces(engine, faces, count);
+    engine->ops->Release(engine);
+}
+BENCHMARK(BM_KitFitOnCopy)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
