@@ -9,6 +9,7 @@
 #include "SfbFaceDetect.h"
 #include "SfbFaceKit.h"
 #include "SfbImage.h"
+#include "SfbRegionAnalysis.h"
 
 namespace {
 
@@ -267,12 +268,32 @@ SfbResult SfbAnalyzeFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* fa
     const SfbResult classified = SfbClassifyFaces(engine, image, faces, count);
     if (classified != SFB_OK && classified != SFB_NOTHING_TO_DO)
         return classified;
-    // No region analysis yet: the core has no analysis record, and the
-    // masks come from the configured features.
+
+    SfbResult result = SFB_OK;
+    auto* records = static_cast<SfbCoreFace*>(SfbAlloc(allocator, uint32_t(sizeof(SfbCoreFace) * size_t(count))));
+    if (!records) {
+        result = SFB_ERR_OUT_OF_MEMORY;
+    } else {
+        for (int i = 0; i < count; ++i)
+            SfbFaceToCoreFace(&faces[i], &records[i], image);
+        GT_IMAGE run = *image;
+        const SfbResult core = SfbCoreAnalyzeFaces(engine->core, &run, records, count, nullptr);
+        if (core == SFB_OK || core == SFB_NOTHING_TO_DO) {
+            for (int i = 0; i < count; ++i)
+                if (faces[i].landmarks && faces[i].points && faces[i].pointCount <= uint32_t(kSfbPointSlots))
+                    std::memcpy(faces[i].points + 2 * 62, faces[i].landmarks + 2 * 62, sizeof(int32_t) * 12);
+            result = landmarks == SFB_NOTHING_TO_DO && classified == SFB_NOTHING_TO_DO && core == SFB_NOTHING_TO_DO
+                ? SFB_NOTHING_TO_DO
+                : SFB_OK;
+        } else {
+            result = core;
+        }
+        SfbFree(allocator, records);
+    }
     for (int i = 0; i < count; ++i) {
         uint32_t mask = 0;
         SfbCoreGetFaceFeatureMask(engine->core, faces[i].id, &mask);
         faces[i].featureMask = mask;
     }
-    return landmarks == SFB_NOTHING_TO_DO && classified == SFB_NOTHING_TO_DO ? SFB_NOTHING_TO_DO : SFB_OK;
+    return result;
 }

@@ -1,6 +1,8 @@
 #include "SfbEngine.h"
 #include "SfbAutoSettings.h"
 #include "SfbFaceAnalysis.h"
+#include "SfbRegionAnalysis.h"
+#include "SfbRegionGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +192,8 @@ TEST_F(Analysis, RefusalsAndMissingKit)
     list[0].eye2X = list[0].eye1X;
     list[0].eye2Y = list[0].eye1Y;
     list[1].eye1X = -1;
-    EXPECT_EQ(engine->ops->AnalyzeFaces(engine, &frame.image, list, count), SFB_OK);
+    // The core's geometry check refuses the eye box that leaves the image.
+    EXPECT_EQ(engine->ops->AnalyzeFaces(engine, &frame.image, list, count), SFB_ERR_INVALID_ARGUMENT);
     EXPECT_EQ(list[0].landmarks, nullptr);
     EXPECT_EQ(list[1].landmarks, nullptr);
     EXPECT_TRUE(kit.asked.empty());
@@ -247,6 +250,70 @@ TEST_F(Analysis, AutomaticSettings)
     EXPECT_EQ(SfbCoreGetFaceFeatureMask(engine->core, 1, &mask), SFB_ERR_INVALID_ARGUMENT);
     EXPECT_EQ(mask, uint32_t(SFB_FEATURE_TEETH));
     EXPECT_EQ(engine->ops->GetAutoSettings(engine, &frame.image, list, 0, settings), SFB_OK);
+}
+
+} // namespace
+
+namespace {
+
+SfbCoreFace coreFace(int id, int side, bool eyes)
+{
+    SfbCoreFace f;
+    std::memset(&f, 0, sizeof(f));
+    f.size = sizeof(f);
+    f.id = id;
+    f.box = { 10, 10, side, side };
+    f.eyeBox1 = { 20, 20, 10, 10 };
+    f.eyeBox2 = { 40, 20, eyes ? 10 : 0, 10 };
+    return f;
+}
+
+TEST(SfbCoreAnalysis, RecordsByIdAndPreferenceOrder)
+{
+    CountingAllocator allocator;
+    SfbCore* core = nullptr;
+    ASSERT_EQ(SfbCoreCreate(allocator.get(), &core), SFB_OK);
+    Frame frame(640, 480);
+    uint32_t mask = 9;
+    EXPECT_EQ(SfbCoreGetFaceFeatureMask(core, 1, &mask), SFB_ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(mask, 0u) << "configured features: none";
+
+    // A (100, eyes), B (200, one eye box empty), C (150, eyes): C, A, B.
+    const SfbCoreFace faces[3] = { coreFace(1, 100, true), coreFace(2, 200, false), coreFace(3, 150, true) };
+    int32_t ids[3] = {};
+    ASSERT_EQ(SfbCoreAnalyzeFaces(core, &frame.image, faces, 3, ids), SFB_OK);
+    EXPECT_EQ(ids[0], 3);
+    EXPECT_EQ(ids[1], 1);
+    EXPECT_EQ(ids[2], 2);
+    ASSERT_EQ(core->faceAnalysisCount, 3);
+    EXPECT_EQ(core->faceAnalyses[2].faceId, 3u);
+    EXPECT_EQ(SfbCoreGetFaceFeatureMask(core, 2, &mask), SFB_OK);
+    EXPECT_EQ(SfbCoreGetFaceFeatureMask(core, 7, &mask), SFB_ERR_INVALID_ARGUMENT);
+    // Known ids keep their records; repeated ids and boxes outside are refused.
+    ASSERT_EQ(SfbCoreAnalyzeFaces(core, &frame.image, faces, 2, nullptr), SFB_OK);
+    EXPECT_EQ(core->faceAnalysisCount, 3);
+    const SfbCoreFace twice[2] = { coreFace(4, 50, true), coreFace(4, 60, true) };
+    EXPECT_EQ(SfbCoreAnalyzeFaces(core, &frame.image, twice, 2, nullptr), SFB_ERR_INVALID_ARGUMENT);
+    SfbCoreFace outside = coreFace(5, 50, true);
+    outside.box.x = 600;
+    EXPECT_EQ(SfbCoreAnalyzeFaces(core, &frame.image, &outside, 1, nullptr), SFB_ERR_INVALID_ARGUMENT);
+    core->ops->Release(core);
+    EXPECT_EQ(allocator.live, 0);
+}
+
+TEST(SfbRegionGeometry, BoxesInTheImage)
+{
+    const SfbRect face = { 10, 10, 100, 100 };
+    const SfbRect eye = { 20, 20, 10, 10 };
+    const SfbRect none = { 0, 0, 0, 0 };
+    const SfbRect touching = { 110, 50, 5, 5 };
+    const SfbRect apart = { 200, 50, 5, 5 };
+    const SfbRect over = { 630, 10, 11, 5 };
+    EXPECT_EQ(SfbRectsOverlapInImage(&face, &eye, &none, 640, 480), 1);
+    EXPECT_EQ(SfbRectsOverlapInImage(&face, &touching, &eye, 640, 480), 1) << "touching edges overlap";
+    EXPECT_EQ(SfbRectsOverlapInImage(&face, &apart, &eye, 640, 480), 0);
+    EXPECT_EQ(SfbRectsOverlapInImage(&over, &none, &none, 640, 480), 0);
+    EXPECT_EQ(SfbRectsOverlapInImage(&face, nullptr, &eye, 640, 480), 0);
 }
 
 } // namespace
