@@ -30,3 +30,11 @@ function(lumvane_add_gl_gtest name)
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8"
     TIMEOUT 600)
 endfunction()
+
+# lumvane_add_window_gtest(<name> SOURCES <files...> LIBS <targets...>)
+# A GoogleTest program that shows real windows and takes screenshots of
+# them: the same as lumvane_add_gl_gtest (xcb under a private virtual X
+# server), named for what it is.
+function(lumvane_add_window_gtest name)
+  lumvane_add_gl_gtest(${name} ${ARGN})
+endfunction()

@@ -196,11 +196,17 @@ bool QVXMPlatform::dumpRaw(bool fullSize, bool alsoTiff)
                              .arg(image.stride)
                              .arg(image.hasAlpha ? QStringLiteral("_alpha") : QStringLiteral("_noalpha"))
                              .arg(image.isBGR ? QStringLiteral("_BGR") : QStringLiteral("_RGB"));
+    // Unbuffered, so that a short write on a full disk is seen here.
     QSaveFile file(folder + name);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    file.write(reinterpret_cast<const char*>(image.data), qint64(image.height) * image.stride);
-    file.commit();
+    const qint64 size = qint64(image.height) * image.stride;
+    if (file.write(reinterpret_cast<const char*>(image.data), size) != size) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        return false;
 
     if (alsoTiff) {
         const QImage wrapped(image.data, image.width, image.height, image.stride,

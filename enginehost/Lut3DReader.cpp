@@ -15,9 +15,11 @@
 
 namespace {
 
-constexpr size_t kMaxLineLength = 511;
+// Longer lines keep their first kMaxLineLength characters; the rest is
+// passed over. No number or keyword of the formats comes near it.
+constexpr size_t kMaxLineLength = 4096;
 
-enum class LineResult { Line, End, TooLong };
+enum class LineResult { Line, End };
 
 class LineReader {
 public:
@@ -35,9 +37,8 @@ public:
             any = true;
             if (c == '\n')
                 break;
-            if (line.size() >= kMaxLineLength)
-                return LineResult::TooLong;
-            line.push_back(char(c));
+            if (line.size() < kMaxLineLength)
+                line.push_back(char(c));
         }
         if (!any)
             return LineResult::End;
@@ -73,6 +74,16 @@ bool isComment(const std::string& line)
 bool skippable(const std::string& line) { return isBlank(line) || isComment(line); }
 
 bool startsWith(const std::string& line, const char* prefix) { return line.compare(0, std::strlen(prefix), prefix) == 0; }
+
+// A header keyword line of a "cube" file (TITLE, LUT_1D_INPUT_RANGE, ...):
+// its first character other than white space is a capital letter.
+bool isKeyword(const std::string& line)
+{
+    for (char c : line)
+        if (!isSpace(c))
+            return c >= 'A' && c <= 'Z';
+    return false;
+}
 
 // Reads up to count numbers separated by white space from text; returns
 // how many were read before the first that is missing or not a number.
@@ -176,8 +187,6 @@ int readCube(TableFile& file)
     for (;;) {
         LineResult res;
         while ((res = r.next(line)) == LineResult::Line && !startsWith(line, "LUT_3D_SIZE ")) { }
-        if (res == LineResult::TooLong)
-            return file.invalid(r, "line too long");
         if (res == LineResult::End)
             break;
         const long n = readSize(line.c_str() + 12);
@@ -185,22 +194,21 @@ int readCube(TableFile& file)
             return file.unsupported("table size out of range", n);
         const int count = int(n * n * n);
         for (int i = 0; i < count;) {
-            res = r.next(line);
-            if (res == LineResult::TooLong)
-                return file.invalid(r, "line too long");
-            if (res == LineResult::End)
+            if (r.next(line) == LineResult::End)
                 return file.invalid(r, "unexpected end of file");
             if (skippable(line))
                 continue;
-            if (startsWith(line, "DOMAIN_MIN ") || startsWith(line, "DOMAIN_MAX ")) {
+            // Keyword lines of the header come before the first entry; the
+            // domain is read but not applied, other keywords are passed over.
+            if (i == 0 && (startsWith(line, "DOMAIN_MIN ") || startsWith(line, "DOMAIN_MAX "))) {
                 float domain[3];
                 if (readNumbers(line.c_str() + 11, domain, 3) != 3)
                     return file.invalid(r, "malformed domain");
                 continue;
             }
-            if (startsWith(line, "DOMAIN_"))
+            if (i == 0 && startsWith(line, "DOMAIN_"))
                 return file.invalid(r, "unknown domain keyword");
-            if (startsWith(line, "TITLE") || startsWith(line, "LUT_3D_INPUT_RANGE"))
+            if (i == 0 && isKeyword(line))
                 continue;
             float v[3];
             if (readNumbers(line.c_str(), v, 3) != 3)
@@ -230,10 +238,7 @@ int readEntries(TableFile& file, LineReader& r, int n, float divisor, bool skipB
             line.swap(*pending);
             pending->clear();
         } else {
-            const LineResult res = r.next(line);
-            if (res == LineResult::TooLong)
-                return file.invalid(r, "line too long");
-            if (res == LineResult::End)
+            if (r.next(line) == LineResult::End)
                 return file.invalid(r, "unexpected end of file");
         }
         if (skipBlank && skippable(line))
@@ -256,8 +261,6 @@ int readDat(TableFile& file)
     std::string line;
     long n = 33;
     const LineResult res = nextSignificant(r, line);
-    if (res == LineResult::TooLong)
-        return file.invalid(r, "line too long");
     std::string pending;
     bool sized = false;
     if (res == LineResult::Line) {
@@ -306,8 +309,6 @@ int readM3d(TableFile& file)
             break;
         }
     }
-    if (res == LineResult::TooLong)
-        return file.invalid(r, "line too long");
     if (!haveValues)
         return file.invalid(r, "no values line");
     if (in < 2 || in > 4096 || out < 2 || out > 4096)

@@ -61,6 +61,55 @@ PrecalcParams::~PrecalcParams()
     freeDynamic();
 }
 
+namespace {
+
+template <typename T> T* copyBlock(const T* from, size_t count)
+{
+    if (!from || count == 0)
+        return nullptr;
+    T* to = static_cast<T*>(std::malloc(count * sizeof(T)));
+    if (to)
+        std::memcpy(to, from, count * sizeof(T));
+    return to;
+}
+
+} // namespace
+
+std::unique_ptr<PrecalcParams> PrecalcParams::copy()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto out = std::make_unique<PrecalcParams>(platform);
+    out->copiedFrom = this;
+    out->iso = iso;
+    out->cameraModel = cameraModel;
+    out->imageWidth = imageWidth;
+    out->imageHeight = imageHeight;
+    out->flashNotFired = flashNotFired;
+    out->filterRecord = filterRecord;
+    out->analysedWidth = analysedWidth;
+    out->noiseFindings[0] = noiseFindings[0];
+    out->noiseFindings[1] = noiseFindings[1];
+    out->reEnabled = reEnabled;
+    out->noiseEnabled = noiseEnabled;
+    out->sfbEnabled = sfbEnabled;
+    out->fdEnabled = fdEnabled;
+    out->fingerprint = fingerprint;
+    out->faeFaces = copyBlock(faeFaces, size_t(std::max(faeFaceCount, 0)));
+    out->faeFaceCount = out->faeFaces ? faeFaceCount : 0;
+    out->cartoonDescriptors = copyBlock(cartoonDescriptors, kCartoonDescriptorCount);
+    out->cartoonThreshold = cartoonThreshold;
+    out->cartoonValue = cartoonValue;
+    out->cartoonVersion = cartoonVersion;
+    out->cartoonMonolith = cartoonMonolith;
+    out->dynamicEngine = dynamicEngine;
+    out->dynamicGlobal = copyBlock(dynamicGlobal, kDynamicGlobalCount);
+    out->dynamicLocal = copyBlock(dynamicLocal, kDynamicLocalCount);
+    out->dynamicWeights = copyBlock(dynamicWeights, kDynamicWeightCount);
+    if (!out->dynamicGlobal || !out->dynamicLocal || !out->dynamicWeights)
+        out->freeDynamic();
+    return out;
+}
+
 void PrecalcParams::releaseProfile()
 {
     if (profile && platform && platform->VXM_ReleaseProfile)

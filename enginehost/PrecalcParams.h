@@ -13,6 +13,7 @@
 // object owns are malloc blocks.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -37,6 +38,13 @@ public:
 
     PrecalcParams(const PrecalcParams&) = delete;
     PrecalcParams& operator=(const PrecalcParams&) = delete;
+
+    // A copy for analysing and correcting another buffer of the same image
+    // while this object may serve a queued correction; made under `lock`.
+    // It holds the findings, models and flags, not what the outside
+    // libraries own (the core profile, the red-eye lists, the face engine),
+    // which its own precalculateParams makes again.
+    std::unique_ptr<PrecalcParams> copy();
 
     // The analysis. img is analysed by the core, img2 searched for red eyes
     // (img is the red-eye library's extra view), img3 handed to the face
@@ -127,6 +135,7 @@ public:
     int32_t cartoonVersion = 0;
     int32_t cartoonMonolith = 0;
     IVXMAIEngine* dynamicEngine = nullptr; // not owned
+    const PrecalcParams* copiedFrom = nullptr; // the analysis this one is a copy of, not owned
 
 private:
     void releaseProfile();

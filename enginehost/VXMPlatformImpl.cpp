@@ -152,8 +152,8 @@ bool VXMPlatformImpl::LoadDynamicLibs()
         qWarning("LoadDynamicLibs: %s", dlerror());
     }
 
-    const bool avx = libyuv::TestCpuFlag(libyuv::kCpuHasAVX) != 0;
-    const std::string core = libraryPath(m_binDir, avx ? kCoreAvxFile : kCoreFile);
+    const int cpu = libyuv::TestCpuFlag(libyuv::kCpuHasAVX2 | libyuv::kCpuHasFMA3);
+    const std::string core = libraryPath(m_binDir, coreFileForCpu(cpu));
     m_core = core.empty() ? nullptr : dlopen(core.c_str(), RTLD_LOCAL | RTLD_LAZY);
     if (!m_core) {
         qWarning("LoadDynamicLibs: %s", dlerror());
@@ -186,6 +186,12 @@ bool VXMPlatformImpl::LoadDynamicLibs()
     if (VXM_CreateEngine)
         m_engine = VXM_CreateEngine();
     return m_pupilo && m_core;
+}
+
+const char* VXMPlatformImpl::coreFileForCpu(int cpuFlags)
+{
+    const int needed = libyuv::kCpuHasAVX2 | libyuv::kCpuHasFMA3;
+    return (cpuFlags & needed) == needed ? kCoreAvxFile : kCoreFile;
 }
 
 void VXMPlatformImpl::closeLibraries()

@@ -123,6 +123,10 @@ public:
 
     static constexpr unsigned kRedEyeMissing = 0xC0000005u;
 
+    // The core file for the processor, from libyuv's feature flags
+    // (kCpuHas...): the AVX file is built with AVX2 and FMA, so it needs both.
+    static const char* coreFileForCpu(int cpuFlags);
+
     // Core function table; an entry is null when its function or library is
     // missing, so every caller tests it first.
     PFN_VXM_FAEFaceCount VXM_FAEFaceCount = nullptr;

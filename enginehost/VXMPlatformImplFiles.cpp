@@ -47,12 +47,16 @@ int VXMPlatformImpl::ProcessImageFromPath(const char* sourcePath, const char* de
     settings.setFromVXMSaveSettings(*saveSettings);
     converted->setDoFB(m_mac->isSFBEnabled());
     m_mac->fillLutContextsInParams(converted.get());
-    // The file is analysed into its own analysis even when the caller's
-    // loaded image is the same file: the loaded image's analysis may be in
-    // use by a queued correction meanwhile.
-    (void)doAnalysis;
-    return BitmapUtils::processImageFromPath(sourcePath, destinationPath, converted.get(), nullptr, settings, crop,
-        fixExifOrientation, exifComment ? exifComment : "", watermark, nullptr, fileNumber, filesTotal, this,
+    // Without a fresh analysis the loaded image's is reused, as a copy: the
+    // analysis of the file goes into the copy, while the original may serve
+    // a queued correction meanwhile.
+    std::unique_ptr<PrecalcParams> reused;
+    if (!doAnalysis) {
+        if (PrecalcParams* loaded = m_mac->getPrecalcParams())
+            reused = loaded->copy();
+    }
+    return BitmapUtils::processImageFromPath(sourcePath, destinationPath, converted.get(), reused.get(), settings,
+        crop, fixExifOrientation, exifComment ? exifComment : "", watermark, nullptr, fileNumber, filesTotal, this,
         rawLibHandle, rawParams, aiEngineDynamic);
 }
 

@@ -103,8 +103,9 @@ public:
     bool isLowRes() const { return m_bLowRes; }
     uint8_t* getBGMaskforParams(VXMParamsStack* stack, bool fullRes);
     // The background mask already computed for the record when analysis is
-    // this object's analysis and width x height is the size of one of its
-    // images; null otherwise. Never computes.
+    // this object's analysis (or a copy of it analysed on the same pixels)
+    // and width x height is the size of one of its images; null otherwise.
+    // Never computes.
     std::shared_ptr<const uint8_t> currentBGMask(
         const PrecalcParams* analysis, const VXMParams* params, int width, int height);
     void setProcessingDelegate(IVXMProcessingDelegate* delegate) { m_processingDelegate = delegate; }

@@ -51,7 +51,12 @@ struct ApplyRun {
 std::shared_ptr<const uint8_t> VXMPlatformMac::currentBGMask(
     const PrecalcParams* analysis, const VXMParams* params, int width, int height)
 {
-    if (!analysis || analysis != m_precalc || !m_bgMaskManager)
+    if (!analysis || !m_precalc || !m_bgMaskManager)
+        return nullptr;
+    // A copy of the analysis serves while its buffer is still this image.
+    const bool ours = analysis == m_precalc
+        || (analysis->copiedFrom == m_precalc && analysis->imageFingerprint() == m_precalc->imageFingerprint());
+    if (!ours)
         return nullptr;
     return m_bgMaskManager->currentMask(params, width, height);
 }

@@ -166,6 +166,7 @@ public:
     static void setAiEngineFacemesh(IVXMAIEngine* engine);
     // Registers the holder for the rest of the process (not owned).
     static void setSDEngineHolder(SDEngineHolderBase* holder);
+    static SDEngineHolderBase* sdEngineHolder();
     // Without a holder every uid counts as available.
     static bool hasModelForSDuid(int uid);
     // True when the holder reports the requested uid as now current;

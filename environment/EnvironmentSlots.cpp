@@ -112,6 +112,11 @@ void Environment::setSDEngineHolder(SDEngineHolderBase* holder)
     m_SDEngineHolder = holder;
 }
 
+SDEngineHolderBase* Environment::sdEngineHolder()
+{
+    return m_SDEngineHolder;
+}
+
 bool Environment::hasModelForSDuid(int uid)
 {
     return m_SDEngineHolder ? m_SDEngineHolder->hasModelForSDuid(uid) : true;

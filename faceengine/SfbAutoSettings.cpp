@@ -136,7 +136,7 @@ SfbResult SfbCoreGetAutoSettings(SfbCore* core, const GT_IMAGE* image, const Sfb
     SfbResult result = SFB_OK;
     for (int i = 0; i < count; ++i) {
         configs[i] = automatic;
-        const SfbRect& b = faces[i].box;
+        const SfbBox& b = faces[i].faceBox;
         const bool inside = usable(image) && b.x >= 0 && b.y >= 0 && b.width >= 1 && b.height >= 1
             && int64_t(b.x) + b.width <= int64_t(image->width) && int64_t(b.y) + b.height <= int64_t(image->height);
         result = inside ? SFB_OK : SFB_ERR_INVALID_ARGUMENT;

@@ -100,7 +100,7 @@ int32_t roundShift10(int64_t r)
     return int32_t((((r < 0 ? r - 1 : r) >> 9) + 1) >> 1);
 }
 
-int32_t mirrorSimilarity(SfbCore*, const GT_IMAGE* image, const SfbRect* a, const SfbRect* b)
+int32_t mirrorSimilarity(SfbCore*, const GT_IMAGE* image, const SfbBox* a, const SfbBox* b)
 {
     if (!usable(image) || !a || !b || a->width == 0 || a->height == 0 || b->width == 0 || b->height == 0)
         return 0;
@@ -129,9 +129,9 @@ int32_t mirrorSimilarity(SfbCore*, const GT_IMAGE* image, const SfbRect* a, cons
     return roundShift10(r);
 }
 
-int32_t brighterBox(SfbCore*, const GT_IMAGE* image, const SfbRect* a, const SfbRect* b)
+int32_t brighterBox(SfbCore*, const GT_IMAGE* image, const SfbBox* a, const SfbBox* b)
 {
-    const auto sum = [image](const SfbRect* box) {
+    const auto sum = [image](const SfbBox* box) {
         uint32_t s = 0;
         for (int y = 0; y < box->height; ++y)
             for (int x = 0; x < box->width; ++x)
@@ -142,7 +142,7 @@ int32_t brighterBox(SfbCore*, const GT_IMAGE* image, const SfbRect* a, const Sfb
 }
 
 int32_t blendHighlight(SfbCore*, GT_IMAGE* image, const GT_IMAGE* highlight, const GT_IMAGE* mask,
-    const SfbRect* box, int32_t strength)
+    const SfbBox* box, int32_t strength)
 {
     const int hw = int(highlight->width);
     const int hh = int(highlight->height);
@@ -218,9 +218,9 @@ void coreRelease(SfbCore* core)
     SfbAllocator* allocator = core->allocator;
     SfbCoreReleaseWorkImages(core);
     for (int i = 0; i < core->faceAnalysisCount; ++i) {
-        SfbFree(allocator, core->faceAnalyses[i].mouthCurveA);
-        SfbFree(allocator, core->faceAnalyses[i].mouthCurveB);
-        SfbFree(allocator, core->faceAnalyses[i].mouthCurveC);
+        SfbFree(allocator, core->faceAnalyses[i].mouth.curveA);
+        SfbFree(allocator, core->faceAnalyses[i].mouth.curveB);
+        SfbFree(allocator, core->faceAnalyses[i].mouth.curveC);
     }
     SfbFree(allocator, core->faceAnalyses);
     core->faceAnalyses = nullptr;
@@ -283,12 +283,12 @@ SfbResult coreProcess(SfbCore* core, GT_IMAGE* image, const SfbCoreFace* faces, 
     if (count >= 1) {
         bool allZero = true;
         for (int i = 0; i < count; ++i)
-            allZero = allZero && faces[i].id == 0;
+            allZero = allZero && faces[i].faceId == 0;
         core->assignFaceIds = allZero ? 1 : 0;
         if (!allZero)
             for (int i = 0; i < count; ++i)
                 for (int j = i + 1; j < count; ++j)
-                    if (faces[i].id == faces[j].id)
+                    if (faces[i].faceId == faces[j].faceId)
                         return handOut(SFB_ERR_INVALID_ARGUMENT);
     }
 
@@ -305,7 +305,7 @@ SfbResult coreProcess(SfbCore* core, GT_IMAGE* image, const SfbCoreFace* faces, 
     core->faceCount = count;
 
     SfbResult result = SFB_OK;
-    if (core->progress(core->progressUser, 0, int32_t(core->workHeight) * std::max(count, 1) + 100) != 0) {
+    if (core->progressCallback(core->progressUser, 0, int32_t(core->workHeight) * std::max(count, 1) + 100) != 0) {
         result = SFB_CANCELLED;
     } else if (count == 0 && !(core->settings.runFlags & 1)) {
         if (core->settings.features & SFB_FEATURE_SMOOTH)
@@ -338,7 +338,7 @@ SfbResult coreProcess(SfbCore* core, GT_IMAGE* image, const SfbCoreFace* faces, 
                                                 : SFB_OK;
         }
     }
-    if (core->progress(core->progressUser, 2, 0) != 0)
+    if (core->progressCallback(core->progressUser, 2, 0) != 0)
         result = SFB_CANCELLED;
     result = handOut(result);
     SfbCoreReleaseWorkImages(core);
@@ -416,7 +416,7 @@ SfbResult SfbCorePrepareRun(SfbCore* core, const GT_IMAGE* image, SfbProgressCal
     core->darkerOfTwoBoxes = brighterBox;
     core->SfbBlendLight = blendHighlight;
     core->ownsWorkFrameImage = 1;
-    core->ownsWorkImage = 1;
+    core->workImageValid = 1;
 
     const uint32_t w = image->width;
     const uint32_t h = image->height;
@@ -448,7 +448,7 @@ SfbResult SfbCorePrepareRun(SfbCore* core, const GT_IMAGE* image, SfbProgressCal
     core->analysisToImageScaleX = ratio(w, core->analysisWidth);
     core->imageToWorkScaleY = ratio(core->workHeight, h);
     core->imageToWorkScaleX = ratio(core->workWidth, w);
-    core->progress = progress ? progress : SfbDefaultProgress;
+    core->progressCallback = progress ? progress : SfbDefaultProgress;
     core->progressUser = user;
     core->minSkinBlobPixels = core->analysisWidth * core->analysisHeight * 75u / 76800u;
     core->skinCoverageMode = 1;
@@ -463,30 +463,29 @@ void SfbCoreReleaseWorkImages(SfbCore* core)
     freePlanes(allocator, &core->pipelineImage1);
     freePlanes(allocator, &core->pipelineImage2);
     for (int i = 0; i < core->faceRegionCount; ++i) {
-        freePlanes(allocator, &core->faceRegions[i].image1);
-        freePlanes(allocator, &core->faceRegions[i].image2);
-        SfbFree(allocator, core->faceRegions[i].buffer);
+        freePlanes(allocator, &core->faceRegions[i].measureImage1);
+        freePlanes(allocator, &core->faceRegions[i].measureImage2);
     }
     SfbFree(allocator, core->faceRegions);
     core->faceRegions = nullptr;
     core->faceRegionCount = 0;
     if (core->ownsWorkFrameImage)
         freePlanes(allocator, &core->workFrameImage);
-    if (core->ownsWorkImage)
+    if (core->workImageValid)
         freePlanes(allocator, &core->workImage);
 }
 
 int32_t SfbFaceToCoreFace(const SFB_FACE* face, SfbCoreFace* out, const GT_IMAGE* image)
 {
     std::memset(out, 0, sizeof(*out));
-    out->size = sizeof(SfbCoreFace);
-    out->id = face->id;
-    out->box = { face->x, face->y, face->width, face->height };
-    out->roll = face->roll;
+    out->sizeTag = sizeof(SfbCoreFace);
+    out->faceId = face->id;
+    out->faceBox = { face->x, face->y, face->width, face->height };
+    out->rollAngle = face->roll;
     // A count beyond the record's slots is foreign: no landmarks then.
     if (face->landmarks && face->pointCount <= uint32_t(kMaxPointSlots)) {
         out->landmarks = face->landmarks;
-        out->pointCount = face->pointCount;
+        out->landmarkCapacity = int32_t(face->pointCount);
         out->attribute[0] = face->landmarks[2 * face->pointCount];
         out->attribute[1] = face->landmarks[2 * face->pointCount + 1];
     }

@@ -9,102 +9,9 @@
 
 #include "SfbAllocator.h"
 #include "SfbCoreConfig.h"
+#include "SfbFaceRecords.h"
+#include "SfbImage.h"
 #include "SfbRecords.h"
-
-struct SfbRect {
-    int32_t x;
-    int32_t y;
-    int32_t width;
-    int32_t height;
-};
-using SfbBox = SfbRect;
-
-struct SfbCoreFace {
-    int32_t size; // 104
-    int32_t id;
-    SfbRect box;
-    int32_t roll;
-    int32_t reserved0;
-    SfbRect eyeBox1;
-    SfbRect eyeBox2;
-    SfbRect extraBox;
-    int32_t* landmarks; // pointCount (x, y) pairs, then the attribute entry
-    uint32_t pointCount;
-    int32_t attribute[2]; // 0 and the attribute class
-    int32_t reserved1;
-};
-static_assert(sizeof(SfbCoreFace) == 104, "SfbCoreFace size");
-
-struct SfbEyeMeasure {
-    SfbBox box;
-    int32_t found;
-    int32_t irisX;
-    int32_t irisY;
-    int32_t irisRadius;
-    int32_t upperLid;
-    int32_t lowerLid;
-};
-
-struct SfbFaceQuad {
-    int32_t referenceWidth;
-    int32_t referenceHeight;
-    int32_t centreX;
-    int32_t centreY;
-    int32_t corners[8]; // four (x, y) corners
-    int32_t valid;
-};
-
-// One record per face id, kept by the core between runs. A record whose
-// fields are all zero is a free slot.
-struct SfbFaceAnalysis {
-    uint32_t faceId;
-    int32_t* mouthCurveA; // owned
-    int32_t* mouthCurveB; // owned
-    int32_t* mouthCurveC; // owned
-    int32_t mouthStartColumn;
-    int32_t mouthEndColumn;
-    int32_t mouthPatchWidth;
-    int32_t mouthFaceWidth;
-    int32_t mouthFound;
-    SfbEyeMeasure eyeMeasure1;
-    SfbEyeMeasure eyeMeasure2;
-    int32_t eyesFaceWidth;
-    int32_t eyesFound;
-    SfbEyeMeasure catchlightEye1;
-    SfbEyeMeasure catchlightEye2;
-    int32_t catchlightFaceWidth;
-    int32_t catchlightDone;
-    int32_t catchlightAligned;
-    int32_t existingSpots[4];
-    SfbFaceQuad slimQuad;
-    int32_t cheeksFound;
-    int32_t cheeksFaceWidth;
-    SfbBox cheek1;
-    SfbBox cheek2;
-    int32_t feature200Ready;
-    int32_t feature200FaceWidth;
-    int32_t feature400Ready;
-    int32_t feature400FaceWidth;
-    int32_t feature800Ready;
-    int32_t feature800FaceWidth;
-    uint32_t featureMask;
-    uint8_t reserved[40];
-};
-static_assert(sizeof(SfbFaceAnalysis) == 408, "SfbFaceAnalysis size");
-static_assert(offsetof(SfbFaceAnalysis, mouthCurveA) == 8, "mouthCurveA");
-static_assert(offsetof(SfbFaceAnalysis, mouthCurveB) == 16, "mouthCurveB");
-static_assert(offsetof(SfbFaceAnalysis, mouthCurveC) == 24, "mouthCurveC");
-static_assert(offsetof(SfbFaceAnalysis, mouthPatchWidth) == 40, "mouthPatchWidth");
-static_assert(offsetof(SfbFaceAnalysis, mouthFound) == 48, "mouthFound");
-
-// The pipeline's per-face record; it owns its two images and its buffer.
-struct SfbFaceRegions {
-    SfbCoreFace face;
-    int32_t valid;
-    GT_IMAGE image1; // owned
-    GT_IMAGE image2; // owned
-    void* buffer; // owned
-};
 
 struct SfbCore;
 struct SfbProcessReport;
@@ -142,50 +49,117 @@ struct SfbCore {
     const SfbCoreOps* ops;
     SfbAllocator* allocator;
     int32_t ownsAllocator;
-    GT_IMAGE pipelineImage1; // working images of the pipeline
-    GT_IMAGE pipelineImage2;
-    SfbFaceRegions* faceRegions; // pipeline's per-face records ("regions")
-    int32_t faceRegionCount;
-    int32_t faceCount; // faces of the run
-    GT_IMAGE workFrameImage; // image at the 1024 frame ("analysisImage" elsewhere)
-    int32_t ownsWorkFrameImage;
-    uint32_t workWidth; // frame of at most 1024, even ("analysisWidth" elsewhere)
-    uint32_t workHeight;
-    GT_IMAGE workImage; // copy of at most 320
-    int32_t ownsWorkImage;
-    GT_IMAGE image; // the run's copy of the caller's descriptor
-    uint32_t sourceWidth; // image size kept for the run
-    uint32_t sourceHeight;
-    uint32_t analysisWidth; // copy of at most 320, even ("workWidth" elsewhere)
-    uint32_t analysisHeight;
-    uint32_t workToImageScaleY; // frame to image, 10-bit
-    uint32_t workToImageScaleX;
-    uint32_t analysisToImageScaleY; // 320 copy to image
-    uint32_t analysisToImageScaleX;
-    uint32_t imageToWorkScaleY; // image to frame
-    uint32_t imageToWorkScaleX;
-    SfbProgressCallback progress;
-    void* progressUser;
+    uint32_t usage; // 0x20 Process, 0x100 Configure, ...
     SfbCoreSettings settings; // runFlags, strengths, colours, features
-    int32_t smoothScale; // 15 at creation; the stages update it
+
+    // The run's image and its frames. workWidth x workHeight is the
+    // analysis frame (long side at most 1024, even) in which face boxes are
+    // given; analysisWidth x analysisHeight is the small copy's size (long
+    // side at most 320, even).
+    GT_IMAGE image; // the run's copy of the caller's descriptor
+    int32_t sourceWidth; // image size kept for the run
+    int32_t sourceHeight;
+    int32_t workWidth;
+    int32_t workHeight;
+    int32_t workToImageScaleX; // frame to image, 10-bit
+    int32_t workToImageScaleY;
+    int32_t analysisWidth;
+    int32_t analysisHeight;
+    int32_t analysisToImageScaleX; // 320 copy to image
+    int32_t analysisToImageScaleY;
+    int32_t imageToWorkScaleX; // image to frame
+    int32_t imageToWorkScaleY;
     int32_t imageWasVu;
     int32_t workFrameWasVu;
-    int32_t skinCoverageMode; // 1 after the preparation ("stage state value")
-    int32_t warpMargin;
+
+    // Working images. workImage is the analysisWidth x analysisHeight copy;
+    // the scratch images are empty between stages.
+    GT_IMAGE pipelineImage1; // working images of the pipeline
+    GT_IMAGE pipelineImage2;
+    GT_IMAGE workFrameImage; // the image at the workWidth x workHeight frame
+    int32_t ownsWorkFrameImage;
+    GT_IMAGE workImage;
+    int32_t workImageValid; // workImage holds the core's copy
+    GT_IMAGE analysisGrey;
+    GT_IMAGE deflashWeightMap;
+    GT_IMAGE smoothMean;
     int32_t noWorkingImage; // always 1: Process takes no separate working image
-    void (*pixelFetch)(const GT_IMAGE* image, int x, int y, uint8_t out[3]); // "readPixel"
-    uint32_t minSkinBlobPixels; // analysis w x h x 75 / 76800 ("workMeasure")
-    SfbProcessReport* report; // while a run is in progress
-    SfbFaceAnalysis* faceAnalyses; // "analysisRecords"
+
+    // Faces.
+    SfbFaceRegions* faceRegions; // the pipeline's per-face records
+    int32_t faceRegionCount;
+    int32_t faceRegionCapacity;
+    int32_t faceCount; // faces of the run
+    SfbFaceAnalysis* faceAnalyses; // kept between runs, found by face id
     int32_t faceAnalysisCount;
-    int32_t assignFaceIds; // every face of the run has id 0 ("facesWithoutIds")
-    int32_t (*mirrorSimilarity)(SfbCore* core, const GT_IMAGE* image, const SfbRect* a, const SfbRect* b);
-    int32_t (*darkerOfTwoBoxes)(SfbCore* core, const GT_IMAGE* image, const SfbRect* a,
-        const SfbRect* b); // "brighterBox"
-    int32_t (*SfbBlendLight)(SfbCore* core, GT_IMAGE* image, const GT_IMAGE* highlight, const GT_IMAGE* mask,
-        const SfbRect* box, int32_t strength); // "blendHighlight"
+    int32_t faceAnalysisValid;
+    int32_t assignFaceIds; // every face of the run has id 0
+    uint32_t coreFlags; // bit 0: no faces, skin regions built by smoothing
+    SfbProcessReport* report; // while a run is in progress
+
+    // Strengths 0..255 (0 off) and settings.
+    int32_t smoothingStrength;
+    int32_t smoothingType;
+    int32_t smoothingMode;
+    int32_t smoothingBlendLevel;
+    int32_t eyeEnhancementStrength;
+    int32_t teethWhiteningStrength;
+    int32_t skinToningStrength;
+    int32_t eyeEnlargementStrength;
+    int32_t deflashStrength;
+    int32_t faceSlimmingStrength;
+    int32_t catchlightStrength;
+    int32_t catchlightLevel;
+    int32_t blushStrength;
+    int32_t lipSharpenStrength;
+    int32_t eyeCircleStrength;
+    int32_t blemishStrength;
+    int32_t feature0200Strength;
+    int32_t feature0400Strength;
+    int32_t feature0800Strength;
+    int32_t feature1000Strength;
+    int32_t feature2000Strength;
+    uint8_t feature0200StyleA;
+    uint8_t feature0200StyleB;
+    int32_t feature0400Style;
+    uint8_t feature1000Style;
+
+    // Skin model shared by the stages of one run.
+    int32_t skinToneLevel;
+    int32_t skinChromaBoundA;
+    int32_t skinChromaBoundB;
+    int32_t skinCoverageMode; // 0, 1 or 2; 1 after the preparation
+    int32_t skinAxisVectors[9];
+    int32_t skinAxisMean[3];
+    uint8_t skinAxisLimit0;
+    uint8_t skinAxisLimit1;
+    uint8_t skinAxisIndex0;
+    uint8_t skinAxisIndex1;
+    int32_t maxFaceArea;
+    int32_t minSkinBlobPixels; // analysis w x h x 75 / 76800
+    int32_t skinBrightnessGuard;
+    int32_t warpMargin;
+
+    // Smoothing grid.
+    int32_t smoothScale; // 15 at creation; the stages update it
+    int32_t smoothWidth;
+    int32_t smoothHeight;
+    int32_t smoothStepX;
+    int32_t smoothStepY;
+    int32_t smoothBoxX;
+    int32_t smoothBoxY;
+    int32_t smoothBoxWidth;
+    int32_t smoothBoxHeight;
+    int32_t smoothGain;
     int32_t* smoothColumnSpans; // one per image column, during Process
-    uint32_t usage; // 0x20 Process, 0x100 Configure, ...
+
+    SfbProgressCallback progressCallback;
+    void* progressUser;
+    void (*pixelFetch)(const GT_IMAGE* image, int x, int y, uint8_t out[3]);
+    int32_t (*mirrorSimilarity)(SfbCore* core, const GT_IMAGE* image, const SfbBox* a, const SfbBox* b);
+    int32_t (*darkerOfTwoBoxes)(SfbCore* core, const GT_IMAGE* image, const SfbBox* a, const SfbBox* b);
+    int32_t (*SfbBlendLight)(SfbCore* core, GT_IMAGE* image, const GT_IMAGE* highlight, const GT_IMAGE* mask,
+        const SfbBox* box, int32_t strength);
 };
 
 // Core usage bits.

@@ -19,6 +19,7 @@
 #include "SfbAllocator.h"
 #include "SfbCore.h"
 #include "SfbCoreConfig.h"
+#include "SfbImage.h"
 #include "SfbRecords.h"
 
 struct SfbEngine;

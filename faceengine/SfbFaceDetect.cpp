@@ -45,7 +45,7 @@ SfbResult detectorCode(int32_t code)
     return (code >= -6 && code <= -2) ? SfbResult(code) : SFB_ERR_FAILED;
 }
 
-SfbRect boxOf(const int32_t b[4])
+SfbBox boxOf(const int32_t b[4])
 {
     return { b[0], b[1], b[2], b[3] };
 }
@@ -58,7 +58,7 @@ int32_t SfbScaleBack(int32_t v, int32_t factor)
     return (((p < 0 ? p - 1 : p) >> 9) + 1) >> 1;
 }
 
-void SfbEstimateMouthBox(const SfbRect* face, const SfbRect* eye1, const SfbRect* eye2, int roll,
+void SfbEstimateMouthBox(const SfbBox* face, const SfbBox* eye1, const SfbBox* eye2, int roll,
     int32_t point[2], int32_t size[2])
 {
     if (!face || !eye1 || !eye2 || face->width == 0 || face->height == 0 || eye1->width == 0
@@ -204,9 +204,9 @@ SfbResult SfbDetectFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE** fa
         face.eye2X = SfbScaleBack(f->eye2[0] + f->eye2[2] / 2, factor);
         face.eye2Y = SfbScaleBack(f->eye2[1] + f->eye2[3] / 2, factor);
         if (f->mouth[2] == 0 && f->mouth[3] == 0) {
-            const SfbRect box = { f->x, f->y, f->width, f->height };
-            const SfbRect e1 = boxOf(f->eye1);
-            const SfbRect e2 = boxOf(f->eye2);
+            const SfbBox box = { f->x, f->y, f->width, f->height };
+            const SfbBox e1 = boxOf(f->eye1);
+            const SfbBox e2 = boxOf(f->eye2);
             int32_t point[2] = { 0, 0 };
             SfbEstimateMouthBox(&box, &e1, &e2, f->roll, point, nullptr);
             face.mouthX = SfbScaleBack(point[0], factor);

@@ -5,7 +5,7 @@
 #include "SfbRecords.h"
 
 struct SfbEngine;
-struct SfbRect;
+#include "SfbImage.h"
 
 // Finds faces in the image: a new list in order of decreasing area (equal
 // areas in the detector's order), ids 1, 2, ... in the detector's order.
@@ -16,7 +16,7 @@ SfbResult SfbDetectFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE** fa
 
 // A mouth point and size from the two eye boxes of a face and its roll.
 // Nothing is written for a missing or empty face or eye box.
-void SfbEstimateMouthBox(const SfbRect* face, const SfbRect* eye1, const SfbRect* eye2, int roll,
+void SfbEstimateMouthBox(const SfbBox* face, const SfbBox* eye1, const SfbBox* eye2, int roll,
     int32_t point[2], int32_t size[2]);
 
 // Brings a coordinate of a scaled copy back with a 10-bit factor, rounding

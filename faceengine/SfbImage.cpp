@@ -29,7 +29,7 @@ int planeShapes(uint32_t format, uint64_t w, uint64_t h, PlaneShape shapes[3])
     case 0x50000003u: case 0x50000004u: case 0x5000000bu: case 0x5000000cu:
         shapes[0] = { 4 * w, h };
         return 1;
-    case GT_YUYV: case GT_UYVY:
+    case GT_YUYV: case GT_UYVY: case 0x20000003u:
         shapes[0] = { 2 * w, h };
         return 1;
     case GT_GREY8:
@@ -288,7 +288,7 @@ SfbResult SfbImageResample(SfbAllocator* allocator, const GT_IMAGE* source, uint
         return r;
     const int64_t hs = stepOf(source->width, width);
     const int64_t vs = stepOf(source->height, height);
-    const SfbImageView whole = { *source, 0, 0 };
+    const SfbImageView whole = { *source, 0, 0, int32_t(source->width), int32_t(source->height) };
     const SfbRegion region = { 0, 0, int32_t(source->width), int32_t(source->height) };
     switch (source->format) {
     case GT_YUYV: case GT_UYVY:

@@ -20,6 +20,8 @@ struct SfbImageView {
     GT_IMAGE image;
     int32_t originX;
     int32_t originY;
+    int32_t fullWidth; // size of the larger image (0 when not known)
+    int32_t fullHeight;
 };
 
 struct SfbRegion {
@@ -28,6 +30,8 @@ struct SfbRegion {
     int32_t width;
     int32_t height;
 };
+// The face stages' name of the same box.
+using SfbBox = SfbRegion;
 
 // Bytes per pixel of plane 0 for every format code the engine knows, 0 for
 // any other code.

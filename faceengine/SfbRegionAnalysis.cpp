@@ -41,12 +41,12 @@ SfbResult SfbAnalyzeFaceRegions(SfbCore* core, const GT_IMAGE*, const SfbCoreFac
     for (int i = 0; i < count; ++i) {
         SfbFaceAnalysis* record = nullptr;
         for (int k = 0; k < core->faceAnalysisCount && !record; ++k)
-            if (core->faceAnalyses[k].faceId == uint32_t(faces[i].id) && !freeSlot(core->faceAnalyses[k]))
+            if (core->faceAnalyses[k].faceId == uint32_t(faces[i].faceId) && !freeSlot(core->faceAnalyses[k]))
                 record = &core->faceAnalyses[k];
         for (int k = 0; k < core->faceAnalysisCount && !record; ++k)
             if (freeSlot(core->faceAnalyses[k])) {
                 record = &core->faceAnalyses[k];
-                record->faceId = core->assignFaceIds ? counter++ : uint32_t(faces[i].id);
+                record->faceId = core->assignFaceIds ? counter++ : uint32_t(faces[i].faceId);
             }
         if (record)
             record->featureMask = 0;
@@ -66,14 +66,14 @@ SfbResult SfbCoreAnalyzeFaces(SfbCore* core, GT_IMAGE* image, const SfbCoreFace*
     core->usage |= SFB_CORE_USED_ANALYZE_FACES;
     bool allZero = true;
     for (int i = 0; i < count; ++i)
-        allZero = allZero && faces[i].id == 0;
+        allZero = allZero && faces[i].faceId == 0;
     core->assignFaceIds = allZero ? 1 : 0;
     for (int i = 0; i < count; ++i)
         for (int j = i + 1; j < count; ++j)
-            if (faces[i].id != 0 && faces[i].id == faces[j].id)
+            if (faces[i].faceId != 0 && faces[i].faceId == faces[j].faceId)
                 return SFB_ERR_INVALID_ARGUMENT;
     for (int i = 0; i < count; ++i)
-        if (!SfbRectsOverlapInImage(&faces[i].box, &faces[i].eyeBox1, &faces[i].eyeBox2, int(image->width),
+        if (!SfbRectsOverlapInImage(&faces[i].faceBox, &faces[i].eyeBox1, &faces[i].eyeBox2, int(image->width),
                 int(image->height)))
             return SFB_ERR_INVALID_ARGUMENT;
     const SfbResult prepared = SfbCorePrepareRun(core, image, nullptr, nullptr);
@@ -95,7 +95,7 @@ SfbResult SfbCoreAnalyzeFaces(SfbCore* core, GT_IMAGE* image, const SfbCoreFace*
     for (int i = 0; i < count; ++i) {
         bool known = false;
         for (int k = 0; k < core->faceAnalysisCount && !known; ++k)
-            known = core->faceAnalyses[k].faceId == uint32_t(faces[i].id);
+            known = core->faceAnalyses[k].faceId == uint32_t(faces[i].faceId);
         missing += known ? 0 : 1;
     }
     if (missing > 0) {
@@ -115,7 +115,7 @@ SfbResult SfbCoreAnalyzeFaces(SfbCore* core, GT_IMAGE* image, const SfbCoreFace*
     const SfbResult result = SfbAnalyzeFaceRegions(core, image, faces, count, 1);
     for (int i = 0; i < count; ++i) {
         SfbFaceRegions record{};
-        record.face = faces[i];
+        record.coreFace = faces[i];
         record.valid = 1;
         SfbMeasureFaceRegions(core, &record, 1, 1024, 1024);
     }
@@ -130,14 +130,14 @@ SfbResult SfbCoreAnalyzeFaces(SfbCore* core, GT_IMAGE* image, const SfbCoreFace*
             const bool ea = eyesPresent(fa), eb = eyesPresent(fb);
             if (ea != eb)
                 return eb;
-            return int64_t(fa.box.width) * fa.box.height < int64_t(fb.box.width) * fb.box.height;
+            return int64_t(fa.faceBox.width) * fa.faceBox.height < int64_t(fb.faceBox.width) * fb.faceBox.height;
         };
         for (int k = 1; k < count; ++k)
             for (int l = 0; l < k; ++l)
                 if (ranksBelow(order[size_t(l)], order[size_t(k)]))
                     std::swap(order[size_t(l)], order[size_t(k)]);
         for (int i = 0; i < count; ++i)
-            ids[i] = faces[order[size_t(i)]].id;
+            ids[i] = faces[order[size_t(i)]].faceId;
     }
     return restore(result);
 }

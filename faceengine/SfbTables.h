@@ -26,3 +26,15 @@ inline int32_t SfbRoundShift(int32_t v, int s)
 {
     return (((v + (v >> 31)) >> (s - 1)) + 1) >> 1;
 }
+
+// p / 1024 rounded the same way, for a product with a 10-bit factor.
+inline int32_t SfbRoundQ10(int32_t p)
+{
+    return (((p + (p < 0 ? -1 : 0)) >> 9) + 1) >> 1;
+}
+
+// t / 65536 rounded the same way, for a 16.16 value.
+inline int32_t SfbRoundQ16(int32_t t)
+{
+    return (((t + (t < 0 ? -1 : 0)) >> 15) + 1) >> 1;
+}

@@ -238,3 +238,19 @@ VXM_GUID guidFromString(const std::string& text)
         guid.data[i] = uint8_t(v[i] & 0xff);
     return guid;
 }
+
+std::string getBucketFromValue(float value, bool enabled, float maximum)
+{
+    if (!enabled || value == 0.0f)
+        return "off";
+    // The quotient is single precision; the limits are compared as doubles.
+    const float ratio = value / maximum;
+    const double r = ratio;
+    if (r < 0.33)
+        return "1-32";
+    if (r < 0.67)
+        return "33-66";
+    if (r < 1.0)
+        return "67-99";
+    return "100";
+}

@@ -1,7 +1,8 @@
 #pragma once
 // Free functions over the engine parameter record shared by documents,
 // presets, panels and looks: the overall ("master") strength, correction
-// groups, the face-list test and the text form of look GUIDs.
+// groups, the face-list test, the text form of look GUIDs and the value
+// buckets of the analytics text.
 //
 // All are pure: no state, nothing touched but the arguments and results;
 // any thread. Callers own the records they pass.
@@ -52,3 +53,10 @@ std::string stringFromGuid(VXM_GUID guid);
 // Sixteen hexadecimal fields of one or two digits (either case), byte 0
 // first; the zero GUID when fewer than sixteen can be read.
 VXM_GUID guidFromString(const std::string& text);
+
+// The bucket of a value against its maximum for the analytics text: "off"
+// when not enabled or the value is 0; otherwise value / maximum (single
+// precision, compared widened to double) gives "1-32" below 0.33, "33-66"
+// below 0.67, "67-99" below 1 and "100" from 1 on. Negative values are
+// "1-32".
+std::string getBucketFromValue(float value, bool enabled, float maximum);

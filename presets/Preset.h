@@ -142,11 +142,13 @@ public:
     // to 6. Any other version writes nothing. asEditable writes the
     // read-only markers as "false".
     void toXml(QXmlStreamWriter& writer, bool asEditable) const;
+    // Whether toXml writes this preset's version.
+    bool isWritable() const;
     // Called on a "profile" start element; returns after its end. Presets
     // of version 5 or older are migrated and made read-only. A version
-    // newer than the current one, or older than 2, puts the reader in the
-    // error state; callers then drop the preset. Only whether withIcons is
-    // non-zero counts.
+    // newer than the current one puts the reader in the error state;
+    // callers then drop the preset. One older than 2 is read (and left out
+    // when written). Only whether withIcons is non-zero counts.
     static QSharedPointer<Preset> fromXml(QXmlStreamReader& reader, bool builtIn, double withIcons);
 
     void writeVersion2(QXmlStreamWriter& writer, bool asEditable) const;

@@ -61,10 +61,16 @@ bool PresetDirectorySaver::save(const QString& folder)
         }
         PresetFile file;
         file.setGroups({ group });
+        if (!group->contentAsRead().isEmpty() && file.content(true) == group->contentAsRead()) {
+            qCDebug(lcPresetFile).noquote() << "  keeping the file of unchanged group" << group->name(QString());
+            continue;
+        }
         const bool written = file.save(path, true);
         qCDebug(lcPresetFile).noquote() << "  + saving group" << group->name(QString());
-        if (written)
+        if (written) {
             group->setFileName(path);
+            group->setContentAsRead(QByteArray()); // the file no longer holds what the writer leaves out
+        }
         else
             result = false;
     }

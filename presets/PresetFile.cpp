@@ -31,11 +31,24 @@ QString PresetFile::profilesElementName()
 bool PresetFile::save(const QString& path, bool asEditable) const
 {
     // Written aside and renamed over the old file, so that a failed or
-    // interrupted write never leaves a truncated preset file.
+    // interrupted write never leaves a truncated preset file. Unbuffered:
+    // a short write on a full disk is then seen by write(); through the
+    // buffer, commit() would report it as success.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered))
         return false;
-    QXmlStreamWriter writer(&file);
+    const QByteArray bytes = content(asEditable);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QByteArray PresetFile::content(bool asEditable) const
+{
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
     writer.writeStartDocument();
     writer.writeStartElement(profilesElementName());
     for (const PresetGroup* group : m_groups)
@@ -44,11 +57,7 @@ bool PresetFile::save(const QString& path, bool asEditable) const
         preset->toXml(writer, asEditable);
     writer.writeEndElement();
     writer.writeEndDocument();
-    if (writer.hasError()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return bytes;
 }
 
 PresetFile PresetFile::fromFile(const QString& path, bool builtIn, bool withIcons)

@@ -8,6 +8,7 @@
 // its groups: whoever reads a file owns the groups read. Runs on the
 // calling thread.
 
+#include <QByteArray>
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
@@ -38,6 +39,8 @@ public:
     // only once the whole document is written. False when the file cannot
     // be written; the old file is then left as it was.
     bool save(const QString& path, bool asEditable) const;
+    // The document save writes.
+    QByteArray content(bool asEditable) const;
 
     static QString profilesElementName();
 

@@ -143,13 +143,20 @@ void PresetFileSystemSynchronizer::loadPresets()
     const bool editable = Environment::isLumvane();
     for (PresetGroup* group : qAsConst(folderGroups)) {
         group->setErasable(true);
-        if (!editable)
-            continue;
-        group->setReadOnly(false);
-        for (const QSharedPointer<Preset>& preset : group->presets()) {
-            preset->setReadOnly(false);
-            preset->setReadOnly4(false);
-            preset->setReadOnly5(false);
+        if (editable) {
+            group->setReadOnly(false);
+            for (const QSharedPointer<Preset>& preset : group->presets()) {
+                preset->setReadOnly(false);
+                preset->setReadOnly4(false);
+                preset->setReadOnly5(false);
+            }
+        }
+        // Saving would drop such presets from the file: only a change of
+        // the group itself may do that.
+        if (group->holdsUnwritablePresets()) {
+            PresetFile file;
+            file.setGroups({ group });
+            group->setContentAsRead(file.content(true));
         }
     }
     std::stable_sort(folderGroups.begin(), folderGroups.end(), [](const PresetGroup* a, const PresetGroup* b) {

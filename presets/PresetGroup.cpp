@@ -292,6 +292,12 @@ void PresetGroup::endRelay(Preset* preset)
     m_relays.erase(it);
 }
 
+bool PresetGroup::holdsUnwritablePresets() const
+{
+    return std::any_of(m_presets.cbegin(), m_presets.cend(),
+        [](const QSharedPointer<Preset>& p) { return !p->isWritable(); });
+}
+
 bool operator==(const PresetGroup& a, const PresetGroup& b)
 {
     const QList<QSharedPointer<Preset>> pa = a.presets();

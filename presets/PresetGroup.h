@@ -98,6 +98,14 @@ public:
     // group that has no file yet.
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& fileName) { m_fileName = fileName; }
+    // Whether a preset of the group has a version the writer leaves out.
+    bool holdsUnwritablePresets() const;
+    // What the folder saver would have written for the group when it was
+    // read from its file, kept only for a group that holds unwritable
+    // presets: while the group still writes the same, the user has changed
+    // nothing and the file, which still holds those presets, is left alone.
+    QByteArray contentAsRead() const { return m_contentAsRead; }
+    void setContentAsRead(const QByteArray& content) { m_contentAsRead = content; }
     int32_t defaultUid() const { return m_defaultUid; }
     void setDefaultUid(int32_t uid) { m_defaultUid = uid; }
     QMap<int32_t, int32_t> labelsToUid() const { return m_labelsToUid; }
@@ -153,6 +161,7 @@ private:
     QMap<int32_t, int32_t> m_labelsToUid;
     int32_t m_defaultUid = -1;
     QString m_fileName;
+    QByteArray m_contentAsRead;
     QHash<Preset*, QMetaObject::Connection> m_relays;
 };
 

@@ -50,6 +50,11 @@ void readLanguageMap(QXmlStreamReader& reader, const QString& entry, QMap<QStrin
 
 } // namespace
 
+bool Preset::isWritable() const
+{
+    return m_version >= kOldestVersion && m_version <= 6;
+}
+
 void Preset::toXml(QXmlStreamWriter& writer, bool asEditable) const
 {
     if (m_version == kOldestVersion)
@@ -242,7 +247,5 @@ QSharedPointer<Preset> Preset::fromXml(QXmlStreamReader& reader, bool /*builtIn*
 
     if (p.m_version > Environment::pcversion())
         reader.raiseError(QCoreApplication::translate("Preset", "Skipping Too New Preset"));
-    else if (p.m_version < kOldestVersion && !reader.hasError())
-        reader.raiseError(QCoreApplication::translate("Preset", "Skipping Preset Of Unknown Version"));
     return preset;
 }

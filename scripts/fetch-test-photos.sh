@@ -2,9 +2,20 @@
 # Fetches the photographs that Debian's python3-skimage package ships
 # (skimage/data) into a cache folder, for the quality tests.
 #   scripts/fetch-test-photos.sh [cache folder]   (default: build/test-photos)
+#   scripts/fetch-test-photos.sh --wallpapers [cache folder]
 # Prints the folder that holds the photographs. Safe to run from several
 # processes at once; does nothing when the photographs are already there.
+# With --wallpapers it fetches the wallpaper packages that the scene
+# classifier is fitted on (mate-backgrounds, lomiri-wallpapers-16.04,
+# plasma-workspace-wallpapers), each unpacked into a folder of its name,
+# and prints the folder that holds them.
 set -euo pipefail
+
+wallpapers=0
+if [ "${1:-}" = "--wallpapers" ]; then
+  wallpapers=1
+  shift
+fi
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 cache=${1:-"$here/build/test-photos"}
@@ -14,6 +25,29 @@ photos="$cache/skimage-data"
 
 exec 9>"$cache/.lock"
 flock 9
+
+if [ "$wallpapers" -eq 1 ]; then
+  folder="$cache/wallpapers"
+  for pkg in mate-backgrounds lomiri-wallpapers-16.04 plasma-workspace-wallpapers; do
+    [ -d "$folder/$pkg" ] && continue
+    work=$(mktemp -d "$cache/fetch.XXXXXX")
+    (
+      cd "$work"
+      apt-get download "$pkg" >/dev/null 2>&1 || {
+        if [ "$(id -u)" -eq 0 ]; then apt-get update >/dev/null 2>&1 || true; fi
+        apt-get download "$pkg" >/dev/null
+      }
+      dpkg-deb -x "$(ls ./*.deb | head -n 1)" extracted
+    )
+    mkdir -p "$folder"
+    rm -rf "$folder/$pkg.new"
+    mv "$work/extracted" "$folder/$pkg.new"
+    mv "$folder/$pkg.new" "$folder/$pkg"
+    rm -rf "$work"
+  done
+  echo "$folder"
+  exit 0
+fi
 
 if [ -f "$photos/astronaut.png" ]; then
   echo "$photos"

@@ -13,10 +13,11 @@ packages=(
   libraw-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libtiff-dev
   liblcms2-dev libexiv2-dev libyuv-dev
   libsqlite3-dev libjsoncpp-dev libcurl4-openssl-dev libcurlpp-dev
-  libopencv-dev opencv-data
+  libopencv-dev opencv-data zlib1g-dev
   libdlib-dev libdlib-data
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libglu1-mesa-dev xvfb xauth
+  locales qttranslations5-l10n
 )
 
 missing=()
@@ -26,11 +27,17 @@ for p in "${packages[@]}"; do
   fi
 done
 
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
   "${sudo_cmd[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${packages[@]}"
+fi
+
+# The test that lookup table files are read independently of the process
+# locale switches to German.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 
 jobs=$(nproc 2>/dev/null || echo 4)

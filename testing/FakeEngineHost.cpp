@@ -235,12 +235,17 @@ int FakeEngineHost::ResetFaces()
     return 0;
 }
 
-int FakeEngineHost::GetHistogram(VXM_HISTOGRAM* out, VXMCropSettings*, bool, int)
+int FakeEngineHost::GetHistogram(VXM_HISTOGRAM* out, VXMCropSettings* crop, bool original, int)
 {
     ++histogramCalls;
+    histogramCropGiven = crop != nullptr;
+    histogramCrop = crop ? *crop : VXMCropSettings{};
+    histogramOriginal = original;
     if (!out)
         return -1;
-    std::memset(out, 0, sizeof(*out));
+    if (histogramResult != 0)
+        return histogramResult;
+    *out = histogramAnswer;
     return 0;
 }
 
@@ -275,6 +280,9 @@ int FakeEngineHost::CreateThumbnail(const char* path, int size, VXMImageTransfer
 int FakeEngineHost::CreateMask(VXMImageTransfer* first, VXMImageTransfer* second, VXMParamsStack*, int, int,
     float imageAspect, int size, int)
 {
+    ++maskCalls;
+    if (maskGate)
+        maskGate();
     maskAspect = imageAspect;
     maskSize = size;
     if (!first || !second || maskStatus != 0)

@@ -4,7 +4,9 @@
 // Release() only marks the object; the test owns it. Not thread-safe apart
 // from what the engine host's callers do on one thread at a time.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,10 @@ public:
     Picture thumbnail;
     int thumbnailOrientation = 1;
     int maskStatus = 0;
+    // Runs at the start of every CreateMask, on the caller's thread; a test
+    // can hold the computation here (a Gate's pass()).
+    std::function<void()> maskGate;
+    std::atomic<int> maskCalls { 0 };
     Picture firstMask;
     Picture secondMask;
     bool propertiesRaw = false;
@@ -98,6 +104,13 @@ public:
 
     int resizeCalls = 0;
     int histogramCalls = 0;
+    // GetHistogram's answer: its result and, on 0, the record it writes.
+    int histogramResult = 0;
+    VXM_HISTOGRAM histogramAnswer{};
+    // What the last GetHistogram was asked with.
+    bool histogramCropGiven = false;
+    VXMCropSettings histogramCrop{};
+    bool histogramOriginal = false;
     int faceListCalls = 0;
     int faceListFDCalls = 0;
     std::vector<VXM_FACE> addedFaces;

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
+
+#include <dlfcn.h>
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -15,6 +18,7 @@
 #include "Environment.h"
 #include "FakeAIEngine.h"
 #include "QVXMParams.h"
+#include "TestPhotos.h"
 
 namespace {
 
@@ -164,4 +168,95 @@ TEST_F(BridgeOverEngineHost, JpegFilesLoadWithTheirSize)
 
     std::unique_ptr<QVXMPlatform> copy(bridge.createCopy(QVXMPlatform::LOWRES_ONLY | QVXMPlatform::LOWRES_PRECALC));
     EXPECT_EQ(copy->lowResImageSize(), QSize(kWidth, kHeight));
+}
+
+namespace {
+
+struct ReleaseEngine {
+    void operator()(IVXMAIEngine* e) const
+    {
+        if (e)
+            e->release();
+    }
+};
+using EnginePtr = std::unique_ptr<IVXMAIEngine, ReleaseEngine>;
+
+// The astronaut's photograph, its face darkened and yellowed by `step`.
+QImage astronaut(int step)
+{
+    QImage image(QString::fromStdString(vxmtest::testPhotoFolder(nullptr) + "/astronaut.png"));
+    image = image.convertToFormat(QImage::Format_RGB888);
+    const float dark = 1.f - 0.11f * step;
+    for (int y = 50; y < 270 && y < image.height(); ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 150; x < 330 && x < image.width(); ++x) {
+            row[3 * x] = uchar(row[3 * x] * dark);
+            row[3 * x + 1] = uchar(row[3 * x + 1] * dark * (1.f - 0.03f * step));
+            row[3 * x + 2] = uchar(row[3 * x + 2] * dark * (1.f - 0.08f * step));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+TEST_F(BridgeOverEngineHost, RealEnginesClassifyWithTheSkinTone)
+{
+    std::string why;
+    const std::string folder = vxmtest::testPhotoFolder(&why);
+    VXM_NEED_TEST_PHOTOS(folder, why);
+    void* library = dlopen(LUMVANE_BIN_DIR "/libVXMAIEngine.so", RTLD_LAZY | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto create = reinterpret_cast<PFN_createVXMAIEngine>(dlsym(library, "createVXMAIEngine"));
+    ASSERT_NE(create, nullptr);
+    EnginePtr scene(create(LUMVANE_RESOURCES_DIR "/pro_and_universal_20211221.pnn"));
+    EnginePtr skin(create(LUMVANE_RESOURCES_DIR "/skintone_20211221.pnn"));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(skin, nullptr);
+    Environment::setAiEngine(scene.get());
+    Environment::setAiEngineSkintone(skin.get());
+
+    struct Case {
+        int step; // of darkening
+        bool skintoneDetection;
+        int sceneClass;
+        bool darkSkin;
+    };
+    const Case cases[] = {
+        { 0, true, 1, false },
+        { 0, false, 1, false },
+        { 5, true, 1, true },
+        { 5, false, 1001, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.step) + (c.skintoneDetection ? " with" : " without") + " skin-tone detection");
+        const QString path = m_dir.filePath(QStringLiteral("astronaut%1.png").arg(c.step));
+        ASSERT_TRUE(astronaut(c.step).save(path, "PNG"));
+        QVXMPlatform bridge;
+        ASSERT_EQ(bridge.loadImageFromFile(path, nullptr, 2400), 0);
+        Environment::setNeedSkintoneDetection(c.skintoneDetection);
+        const VXMAIDetection d = bridge.detectClass();
+        ASSERT_NE(d.done, 0);
+        EXPECT_EQ(d.sceneClass, c.sceneClass);
+        EXPECT_EQ(d.darkSkin != 0, c.darkSkin);
+        EXPECT_GE(d.skinValue, 0);
+        EXPECT_EQ(d.skinValue >= 8, c.darkSkin) << d.skinValue;
+        if (c.skintoneDetection) {
+            // The companion's answer replaces the scene model's skin value:
+            // one that puts every face in the darkest type.
+            EnginePtr darkest(create(LUMVANE_AI_TEST_MODEL_DIR "/skintone_darkest.pnn"));
+            ASSERT_NE(darkest, nullptr);
+            Environment::setAiEngineSkintone(darkest.get());
+            const VXMAIDetection replaced = bridge.detectClass();
+            Environment::setAiEngineSkintone(skin.get());
+            EXPECT_EQ(replaced.skinValue, 11);
+            EXPECT_EQ(replaced.sceneClass, d.sceneClass);
+            EXPECT_EQ(replaced.darkSkin, d.darkSkin);
+        }
+    }
+    Environment::setAiEngineSkintone(nullptr);
+    Environment::setAiEngine(nullptr);
+    scene.reset();
+    skin.reset();
+    dlclose(library);
 }

@@ -8,9 +8,14 @@
 #include <memory>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
 #include "DefaultParams.h"
 #include "Environment.h"
 #include "FakeEngineHost.h"
+#include "FileSizeLimit.h"
 #include "QVXMParams.h"
 
 namespace {
@@ -223,6 +228,30 @@ TEST_F(BridgeOverFakeHost, ImagesComeBackWithTheirRowsAndOwner)
     QImage out;
     EXPECT_EQ(bridge.getImage(out, false, true), -3);
     EXPECT_TRUE(out.isNull());
+}
+
+TEST_F(BridgeOverFakeHost, RawDumpsReportFailedWrites)
+{
+    host.corrected = Picture::pattern(64, 48, 4);
+    const QDir folder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Dornak/Vexmoor Shared"));
+    const QString name = QStringLiteral("low_64x48_stride=256_alpha_RGB.raw");
+    QFile::remove(folder.filePath(name));
+
+    // A full disk: nothing is written and the dump fails.
+    {
+        const FileSizeLimit full(4096);
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(bridge.dumpRaw(false, false));
+    }
+    EXPECT_FALSE(folder.exists(name));
+
+    ASSERT_TRUE(bridge.dumpRaw(false, false));
+    QFile dump(folder.filePath(name));
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    const QByteArray rows = dump.readAll();
+    ASSERT_EQ(rows.size(), 48 * 256);
+    EXPECT_EQ(uint8_t(rows[256 * 5 + 4 * 7 + 2]), host.corrected.sample(7, 5, 2));
 }
 
 TEST_F(BridgeOverFakeHost, OperationsThatNeedAnImageAnswerMinusThreeWithoutOne)

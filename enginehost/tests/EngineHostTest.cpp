@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 
+#include <libyuv/cpu_id.h>
+
 #include "EngineHostTesting.h"
 #include "SerialQueue.h"
 #include "TestFiles.h"
@@ -593,6 +595,29 @@ TEST_F(EngineHost, CopiesTakeTheSourceImagesAndAnalyseThem)
     copy->GetImageFingerprint(&fp);
     EXPECT_EQ(fp.substr(0, 16), "000003e800000320");
     copy->Release();
+}
+
+// The AVX core file holds AVX2 and FMA instructions: a processor with AVX
+// alone gets the plain file.
+TEST(EngineHostCoreFile, AvxFileNeedsAvx2AndFma)
+{
+    using namespace libyuv;
+    const struct {
+        const char* what;
+        int flags;
+        const char* file;
+    } cases[] = {
+        { "no flags", 0, "libVexmoorPro_x64.so" },
+        { "SSE4.2", kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSE42, "libVexmoorPro_x64.so" },
+        { "AVX only", kCpuHasX86 | kCpuHasAVX, "libVexmoorPro_x64.so" },
+        { "AVX and FMA without AVX2", kCpuHasX86 | kCpuHasAVX | kCpuHasFMA3, "libVexmoorPro_x64.so" },
+        { "AVX2 without FMA", kCpuHasX86 | kCpuHasAVX | kCpuHasAVX2, "libVexmoorPro_x64.so" },
+        { "AVX2 and FMA", kCpuHasX86 | kCpuHasAVX | kCpuHasAVX2 | kCpuHasFMA3, "libVexmoorPro_x64_AVX.so" },
+        { "AVX-512 too", kCpuHasX86 | kCpuHasAVX | kCpuHasAVX2 | kCpuHasFMA3 | kCpuHasAVX512BW,
+            "libVexmoorPro_x64_AVX.so" },
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(VXMPlatformImpl::coreFileForCpu(c.flags), c.file) << c.what;
 }
 
 TEST(EngineHostPaths, OverLongRawPathsAreRefused)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +121,54 @@ TEST_F(Lut3DReader, CubeHeaderLinesAndDomains)
     expectTable(ctx.get(), 3);
 }
 
+// Keyword lines of the header are passed over, lines of any length are
+// read, and the entries may follow the header at once.
+TEST_F(Lut3DReader, CubeKeywordsAndLongLines)
+{
+    const std::string longTitle = "TITLE \"" + std::string(700, 'x') + "\"\n";
+    const std::string longComment = "# " + std::string(5000, '-') + "\n";
+    std::string longData = cubeBody(2);
+    longData.insert(longData.find('\n'), std::string(600, ' '));
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        { "video range", "LUT_3D_SIZE 2\nLUT_IN_VIDEO_RANGE\nLUT_OUT_VIDEO_RANGE\n" + cubeBody(2) },
+        { "1D input range", "LUT_3D_SIZE 2\nLUT_1D_INPUT_RANGE 0.0 1.0\n" + cubeBody(2) },
+        { "keywords after a blank line", "LUT_3D_SIZE 2\n\nLUT_IN_VIDEO_RANGE\nDOMAIN_MIN 0 0 0\n\n" + cubeBody(2) },
+        { "long title before the size", longTitle + "LUT_3D_SIZE 2\n" + cubeBody(2) },
+        { "long title after the size", "LUT_3D_SIZE 2\n" + longTitle + cubeBody(2) },
+        { "long comment among the entries", "LUT_3D_SIZE 2\n" + cubeBody(2).insert(27, longComment) },
+        { "long entry line", "LUT_3D_SIZE 2\n" + longData },
+        { "entries straight after the size", "LUT_3D_SIZE 2\n" + cubeBody(2) },
+    };
+    for (const auto& c : cases) {
+        Context ctx;
+        const int result = read("keywords.cube", c.text, "cube", &ctx);
+        EXPECT_EQ(result, kLutOk) << c.what;
+        if (result == kLutOk)
+            expectTable(ctx.get(), 2);
+    }
+}
+
+// What a refusal logs names the line at fault, counting long lines too.
+TEST_F(Lut3DReader, RefusalsNameTheirLine)
+{
+    static std::vector<std::string>* messages = nullptr;
+    std::vector<std::string> logged;
+    messages = &logged;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& m) { messages->push_back(m.toStdString()); });
+    std::string text = "TITLE \"" + std::string(700, 'x') + "\"\nLUT_3D_SIZE 2\n" + cubeBody(2);
+    text.replace(text.find("0.51"), 4, "zero");
+    const int result = read("line.cube", text, "cube");
+    qInstallMessageHandler(previous);
+    messages = nullptr;
+    EXPECT_EQ(result, kLutInvalidData);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("line 4)"), std::string::npos) << logged[0];
+}
+
 TEST_F(Lut3DReader, MalformedFilesAreRefused)
 {
     std::string truncated = cube(4);
@@ -133,7 +182,7 @@ TEST_F(Lut3DReader, MalformedFilesAreRefused)
     std::string glued = "LUT_3D_SIZE 2\n0.1 0.2 0.3x\n" + cubeBody(2);
     std::string badDomain = "LUT_3D_SIZE 2\nDOMAIN_FOO 0 0 0\n" + cubeBody(2);
     std::string shortDomain = "LUT_3D_SIZE 2\nDOMAIN_MIN 0 0\n" + cubeBody(2);
-    std::string longLine = "LUT_3D_SIZE 2\n" + std::string(600, ' ') + "0 0 0\n" + cubeBody(2);
+    std::string keywordAmongEntries = "LUT_3D_SIZE 2\n" + cubeBody(2).insert(27, "LUT_IN_VIDEO_RANGE\n");
     std::string binary("LUT_3D_SIZE 2\n\x01\x02\x03\xff\xfe\n", 20);
 
     const struct {
@@ -152,7 +201,7 @@ TEST_F(Lut3DReader, MalformedFilesAreRefused)
         { "trailing garbage", glued, "cube", kLutInvalidData },
         { "unknown domain", badDomain, "cube", kLutInvalidData },
         { "short domain", shortDomain, "cube", kLutInvalidData },
-        { "overlong line", longLine, "cube", kLutInvalidData },
+        { "keyword among the entries", keywordAmongEntries, "cube", kLutInvalidData },
         { "binary", binary, "cube", kLutInvalidData },
         { "size text", "LUT_3D_SIZE sixteen\n", "cube", kLutUnsupported },
         { "unknown extension", cube(2), "png", kLutUnsupported },
@@ -205,12 +254,15 @@ TEST_F(Lut3DReader, M3dScalesAndReordersChannels)
 
 TEST_F(Lut3DReader, NumbersIgnoreTheProcessLocale)
 {
-    // The file is written before the switch, with points as separators.
+    // Made before the switch: the German locale would write decimal commas.
     const std::string text = cube(3);
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no German locale installed";
+    ASSERT_TRUE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        << "the locale de_DE.UTF-8 is missing (scripts/setup.sh generates it)";
+    char decimal[8];
+    std::snprintf(decimal, sizeof(decimal), "%.1f", 0.5);
+    EXPECT_STREQ(decimal, "0,5");
     Context ctx;
     const int res = read("locale.cube", text, "cube", &ctx);
     std::setlocale(LC_NUMERIC, saved.c_str());

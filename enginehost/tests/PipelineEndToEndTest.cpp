@@ -130,8 +130,7 @@ protected:
     }
     void SetUp() override
     {
-        if (s_folder->empty())
-            GTEST_SKIP() << *s_why;
+        VXM_NEED_TEST_PHOTOS(*s_folder, *s_why);
         std::string error;
         ASSERT_TRUE(vxmtest::loadPhoto(*s_folder + "/coffee.png", &photo, &error)) << error;
         looks = dir.filePath("looks").toStdString();
@@ -382,4 +381,46 @@ TEST_F(PipelineEndToEnd, WholeStackThroughBothCorrections)
     ASSERT_TRUE(done.wait());
     const Picture queued = picture(false, true);
     EXPECT_TRUE(queued.rowsEqual(synchronous, 0, queued.h));
+}
+
+// A file saved from the loaded image with its analysis is the full-size
+// correction of that image, background balancing included (its mask is the
+// loaded image's).
+TEST_F(PipelineEndToEnd, ASavedFileIsTheFullSizeCorrection)
+{
+    load();
+    VXMParams& p = s.params[0];
+    p.exposureOn = p.ASSOn = p.contrastOn = p.tintOn = p.noiseRemovalOn = true;
+    p.fContrast = 0.3f;
+    p.tintMethod = 1;
+    p.fTintScale = 1.0f;
+    p.redeye = 1;
+    p.bgm_bApply = true;
+    p.bgm_rgbTarget = 0x707070;
+    p.bgm_iBG = 80;
+    p.bgm_iTolerance = 8;
+    p.bgm_iMaskParamA = 32;
+    p.bgm_iMaskParamB = 100;
+    const Picture full = apply(true);
+
+    VXMSaveSettings save;
+    std::memset(&save, 0, sizeof(save));
+    save.JPEGQuality = 0.93f;
+    save.iDefaultDPI = 300;
+    VXMCropSettings crop { false, false, 0, 0.5f, 0.5f, 1, 1 };
+    const std::string in = dir.filePath("photo.png").toStdString();
+    const std::string out = dir.filePath("saved.png").toStdString();
+    ASSERT_EQ(platform->ProcessImageFromPath(in.c_str(), out.c_str(), &s.stack, false, &save, &crop, true, "", nullptr,
+                  nullptr, nullptr, 0, 1, nullptr, nullptr, nullptr, nullptr),
+        0);
+    vxmtest::Rgb8 saved;
+    ASSERT_TRUE(vxmtest::loadPhoto(out, &saved));
+    ASSERT_EQ(saved.width, full.w);
+    ASSERT_EQ(saved.height, full.h);
+    int worst = 0;
+    for (int y = 0; y < full.h; ++y)
+        for (int x = 0; x < full.w; ++x)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(int(saved.pixels[(size_t(y) * full.w + x) * 3 + c]) - int(full.px(x, y)[c])));
+    EXPECT_EQ(worst, 0) << "largest difference of a sample";
 }

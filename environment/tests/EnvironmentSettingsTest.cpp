@@ -146,11 +146,26 @@ TEST_F(EnvironmentSettings, EveryLanguageHasATranslation)
 
 TEST_F(EnvironmentSettings, QtsOwnTranslation)
 {
-    const QString installed = QLibraryInfo::location(QLibraryInfo::TranslationsPath) + QStringLiteral("/qt_de.qm");
-    if (!QFile::exists(installed))
-        GTEST_SKIP() << "Qt's translations are not installed";
-    std::unique_ptr<QTranslator> translator(Environment::loadQtTranslation(QLocale(QLocale::German)));
-    EXPECT_NE(translator, nullptr);
+    const QString installedFolder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    ASSERT_TRUE(QFile::exists(installedFolder + QStringLiteral("/qt_de.qm")))
+        << "Qt's translations are missing (package qttranslations5-l10n)";
+    std::unique_ptr<QTranslator> installed(Environment::loadQtTranslation(QLocale(QLocale::German)));
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(installed->translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+
+    // A copy bundled in translations/ beside the executable comes first:
+    // here one for a language Qt has none for.
+    EXPECT_EQ(Environment::loadQtTranslation(QLocale(QLocale::Swahili)), nullptr);
+    const QString bundledFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+    const QString bundled = bundledFolder + QStringLiteral("/qt_sw.qm");
+    ASSERT_TRUE(QDir().mkpath(bundledFolder));
+    QFile::remove(bundled);
+    ASSERT_TRUE(QFile::copy(installedFolder + QStringLiteral("/qtbase_de.qm"), bundled));
+    std::unique_ptr<QTranslator> fromBundle(Environment::loadQtTranslation(QLocale(QLocale::Swahili)));
+    QFile::remove(bundled);
+    QDir().rmdir(bundledFolder);
+    ASSERT_NE(fromBundle, nullptr);
+    EXPECT_EQ(fromBundle->translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
 }
 
 TEST_F(EnvironmentSettings, LastSaveFolder)
@@ -266,15 +281,22 @@ TEST_F(EnvironmentSettings, ReadFile)
 
 TEST_F(EnvironmentSettings, ReadFileThatCannotBeOpened)
 {
-    const QString path = writeTextFile(QStringLiteral("locked.txt"), "secret");
-    QFile::setPermissions(path, QFileDevice::WriteOwner);
-    QFile probe(path);
-    if (probe.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that ignore file permissions";
-    MessageCapture capture;
-    EXPECT_EQ(Environment::readFile(path), QString());
-    ASSERT_EQ(capture.messages().size(), 1u);
-    EXPECT_TRUE(capture.messages().front().text.startsWith(QStringLiteral("Can't open file: ")));
+    // A folder cannot be opened as a file, not even by the superuser; a
+    // file without read permission only by others.
+    QStringList paths { TestHome::root() + QStringLiteral("/files/a-folder.txt") };
+    ASSERT_TRUE(QDir().mkpath(paths[0]));
+    const QString locked = writeTextFile(QStringLiteral("locked.txt"), "secret");
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    QFile probe(locked);
+    if (!probe.open(QIODevice::ReadOnly))
+        paths << locked;
+    for (const QString& path : paths) {
+        MessageCapture capture;
+        EXPECT_EQ(Environment::readFile(path), QString()) << path.toStdString();
+        ASSERT_EQ(capture.messages().size(), 1u) << path.toStdString();
+        EXPECT_TRUE(capture.messages().front().text.startsWith(QStringLiteral("Can't open file: ")))
+            << capture.messages().front().text.toStdString();
+    }
 }
 
 } // namespace

@@ -1,17 +1,27 @@
 #pragma once
-// An engine allocator for tests: counts live blocks and can refuse the n-th
-// request (counting from 1), so every failure path of a caller is reached.
+// An engine allocator for tests: counts live blocks, can refuse the n-th
+// request (counting from 1), and puts guard bytes before and after every
+// block, checked when the block is freed. Safe to call from several
+// threads at once.
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "SfbAllocator.h"
 
 struct CountingAllocator {
+    static constexpr uint8_t kGuard = 0xA5;
+    static constexpr size_t kGuardBytes = 32;
+    static constexpr size_t kHeader = 16; // holds the block size
+
     SfbAllocator base;
     std::atomic<int> live{ 0 };
     std::atomic<int> requests{ 0 };
-    int refuseAt = 0; // 0: never refuse
+    std::atomic<int> releases{ 0 };
+    std::atomic<int> damaged{ 0 }; // blocks whose guard bytes were overwritten
+    std::atomic<int> refuseAt{ 0 }; // 0: never refuse
 
     CountingAllocator()
         : base{ &kOps }
@@ -20,24 +30,44 @@ struct CountingAllocator {
     SfbAllocator* get() { return &base; }
 
     static CountingAllocator* self(SfbAllocator* a) { return reinterpret_cast<CountingAllocator*>(a); }
-    static void release(SfbAllocator*) { }
+    static void release(SfbAllocator* a) { ++self(a)->releases; }
     static void* alloc(SfbAllocator* a, uint32_t size)
     {
         CountingAllocator* c = self(a);
         const int n = ++c->requests;
-        if (size == 0 || (c->refuseAt && n == c->refuseAt))
+        const int refuse = c->refuseAt.load();
+        if (size == 0 || (refuse && n == refuse))
             return nullptr;
-        void* block = std::malloc(size);
-        if (block)
-            ++c->live;
-        return block;
+        auto* raw = static_cast<uint8_t*>(std::malloc(kHeader + 2 * kGuardBytes + size));
+        if (!raw)
+            return nullptr;
+        std::memcpy(raw, &size, sizeof(size));
+        std::memset(raw + kHeader, kGuard, kGuardBytes);
+        std::memset(raw + kHeader + kGuardBytes + size, kGuard, kGuardBytes);
+        ++c->live;
+        return raw + kHeader + kGuardBytes;
+    }
+    static bool guardIntact(const uint8_t* p)
+    {
+        for (size_t i = 0; i < kGuardBytes; ++i) {
+            if (p[i] != kGuard)
+                return false;
+        }
+        return true;
     }
     static void free(SfbAllocator* a, void* block)
     {
         if (!block)
             return;
-        --self(a)->live;
-        std::free(block);
+        CountingAllocator* c = self(a);
+        uint8_t* user = static_cast<uint8_t*>(block);
+        uint8_t* raw = user - kGuardBytes - kHeader;
+        uint32_t size = 0;
+        std::memcpy(&size, raw, sizeof(size));
+        if (!guardIntact(raw + kHeader) || !guardIntact(user + size))
+            ++c->damaged;
+        --c->live;
+        std::free(raw);
     }
     static constexpr SfbAllocatorOps kOps = { release, alloc, free };
 };

@@ -260,9 +260,9 @@ SfbCoreFace coreFace(int id, int side, bool eyes)
 {
     SfbCoreFace f;
     std::memset(&f, 0, sizeof(f));
-    f.size = sizeof(f);
-    f.id = id;
-    f.box = { 10, 10, side, side };
+    f.sizeTag = sizeof(f);
+    f.faceId = id;
+    f.faceBox = { 10, 10, side, side };
     f.eyeBox1 = { 20, 20, 10, 10 };
     f.eyeBox2 = { 40, 20, eyes ? 10 : 0, 10 };
     return f;
@@ -295,7 +295,7 @@ TEST(SfbCoreAnalysis, RecordsByIdAndPreferenceOrder)
     const SfbCoreFace twice[2] = { coreFace(4, 50, true), coreFace(4, 60, true) };
     EXPECT_EQ(SfbCoreAnalyzeFaces(core, &frame.image, twice, 2, nullptr), SFB_ERR_INVALID_ARGUMENT);
     SfbCoreFace outside = coreFace(5, 50, true);
-    outside.box.x = 600;
+    outside.faceBox.x = 600;
     EXPECT_EQ(SfbCoreAnalyzeFaces(core, &frame.image, &outside, 1, nullptr), SFB_ERR_INVALID_ARGUMENT);
     core->ops->Release(core);
     EXPECT_EQ(allocator.live, 0);
@@ -303,12 +303,12 @@ TEST(SfbCoreAnalysis, RecordsByIdAndPreferenceOrder)
 
 TEST(SfbRegionGeometry, BoxesInTheImage)
 {
-    const SfbRect face = { 10, 10, 100, 100 };
-    const SfbRect eye = { 20, 20, 10, 10 };
-    const SfbRect none = { 0, 0, 0, 0 };
-    const SfbRect touching = { 110, 50, 5, 5 };
-    const SfbRect apart = { 200, 50, 5, 5 };
-    const SfbRect over = { 630, 10, 11, 5 };
+    const SfbBox face = { 10, 10, 100, 100 };
+    const SfbBox eye = { 20, 20, 10, 10 };
+    const SfbBox none = { 0, 0, 0, 0 };
+    const SfbBox touching = { 110, 50, 5, 5 };
+    const SfbBox apart = { 200, 50, 5, 5 };
+    const SfbBox over = { 630, 10, 11, 5 };
     EXPECT_EQ(SfbRectsOverlapInImage(&face, &eye, &none, 640, 480), 1);
     EXPECT_EQ(SfbRectsOverlapInImage(&face, &touching, &eye, 640, 480), 1) << "touching edges overlap";
     EXPECT_EQ(SfbRectsOverlapInImage(&face, &apart, &eye, 640, 480), 0);

@@ -58,8 +58,8 @@ SfbCoreFace withId(int id)
 {
     SfbCoreFace f;
     std::memset(&f, 0, sizeof(f));
-    f.size = sizeof(f);
-    f.id = id;
+    f.sizeTag = sizeof(f);
+    f.faceId = id;
     return f;
 }
 
@@ -225,7 +225,7 @@ TEST_F(Core, FaceConversion)
     struct Case {
         int e1x, e1y, e2x, e2y;
         int32_t distance;
-        SfbRect box1, box2;
+        SfbBox box1, box2;
     };
     const Case cases[] = {
         { 100, 100, 140, 100, 40, { 90, 90, 20, 20 }, { 130, 90, 20, 20 } },
@@ -244,11 +244,11 @@ TEST_F(Core, FaceConversion)
         face.eye2Y = c.e2y;
         SfbCoreFace out;
         EXPECT_EQ(SfbFaceToCoreFace(&face, &out, &image), c.distance) << c.e1x;
-        EXPECT_EQ(out.size, 104);
-        EXPECT_EQ(out.id, 4);
+        EXPECT_EQ(out.sizeTag, 104);
+        EXPECT_EQ(out.faceId, 4);
         if (c.distance < 1000) {
-            EXPECT_EQ(std::memcmp(&out.eyeBox1, &c.box1, sizeof(SfbRect)), 0) << c.e1x;
-            EXPECT_EQ(std::memcmp(&out.eyeBox2, &c.box2, sizeof(SfbRect)), 0) << c.e1x;
+            EXPECT_EQ(std::memcmp(&out.eyeBox1, &c.box1, sizeof(SfbBox)), 0) << c.e1x;
+            EXPECT_EQ(std::memcmp(&out.eyeBox2, &c.box2, sizeof(SfbBox)), 0) << c.e1x;
         }
     }
 
@@ -266,7 +266,7 @@ TEST_F(Core, FaceConversion)
         SfbFaceToCoreFace(&face, &out, &image);
         const int32_t expected = count == 250 ? 3 : count == 62 ? 2 : 0;
         EXPECT_EQ(out.attribute[1], expected) << count;
-        EXPECT_EQ(out.pointCount, count <= 250 ? count : 0u);
+        EXPECT_EQ(out.landmarkCapacity, count <= 250 ? int32_t(count) : 0);
         EXPECT_EQ(out.landmarks, count <= 250 ? record.data() : nullptr);
     }
 }
@@ -276,13 +276,13 @@ TEST_F(Core, PerFormatOperations)
     Frame frame(8, 8, GT_YUV420_P3);
     std::fill(frame.bytes.begin(), frame.bytes.begin() + 64, uint8_t(100));
     ASSERT_EQ(SfbCorePrepareRun(core, &frame.image, nullptr, nullptr), SFB_OK);
-    const SfbRect a = { 0, 0, 2, 2 };
-    const SfbRect b = { 4, 4, 2, 2 };
+    const SfbBox a = { 0, 0, 2, 2 };
+    const SfbBox b = { 4, 4, 2, 2 };
     EXPECT_EQ(core->mirrorSimilarity(core, &frame.image, &a, &b), 1024);
     EXPECT_EQ(core->darkerOfTwoBoxes(core, &frame.image, &a, &b), 1) << "ties give 1";
     frame.bytes[0] = 101;
     EXPECT_EQ(core->darkerOfTwoBoxes(core, &frame.image, &a, &b), 2);
-    const SfbRect empty = { 0, 0, 0, 2 };
+    const SfbBox empty = { 0, 0, 0, 2 };
     EXPECT_EQ(core->mirrorSimilarity(core, &frame.image, &a, &empty), 0);
 
     uint8_t yuv[3];

@@ -214,9 +214,9 @@ TEST_F(Detection, WithoutTheKitDetectionFails)
 
 TEST_F(Detection, MouthEstimatedFromTheEyes)
 {
-    const SfbRect face = { 60, 60, 120, 120 };
-    const SfbRect eye1 = { 90, 90, 21, 21 }; // centre (100, 100)
-    const SfbRect eye2 = { 130, 90, 21, 21 }; // centre (140, 100)
+    const SfbBox face = { 60, 60, 120, 120 };
+    const SfbBox eye1 = { 90, 90, 21, 21 }; // centre (100, 100)
+    const SfbBox eye2 = { 130, 90, 21, 21 }; // centre (140, 100)
     struct Case {
         int roll;
         int32_t x, y;
@@ -231,7 +231,7 @@ TEST_F(Detection, MouthEstimatedFromTheEyes)
         EXPECT_EQ(size[0], 44);
         EXPECT_EQ(size[1], 28);
     }
-    const SfbRect empty = { 0, 0, 0, 5 };
+    const SfbBox empty = { 0, 0, 0, 5 };
     int32_t point[2] = { -1, -1 };
     SfbEstimateMouthBox(&face, &empty, &eye2, 0, point, nullptr);
     EXPECT_EQ(point[0], -1) << "an empty eye box writes nothing";

@@ -1,5 +1,6 @@
 #include "SfbEngine.h"
 
+#include "CountingAllocator.h"
 #include "ScriptedFaceKit.h"
 
 #include <gtest/gtest.h>
@@ -9,36 +10,6 @@
 #include <vector>
 
 namespace {
-
-// Counts blocks and can refuse the n-th request.
-struct CountingAllocator {
-    SfbAllocator base;
-    int refuseRequest = 0; // 1-based; 0 never refuses
-    int requests = 0;
-    int live = 0;
-    int releases = 0;
-
-    CountingAllocator() { base.ops = &kOps; }
-
-    static CountingAllocator* self(SfbAllocator* a) { return reinterpret_cast<CountingAllocator*>(a); }
-    static void release(SfbAllocator* a) { ++self(a)->releases; }
-    static void* alloc(SfbAllocator* a, uint32_t size)
-    {
-        CountingAllocator* c = self(a);
-        if (++c->requests == c->refuseRequest || size == 0)
-            return nullptr;
-        ++c->live;
-        return ::operator new(size);
-    }
-    static void free(SfbAllocator* a, void* block)
-    {
-        if (!block)
-            return;
-        --self(a)->live;
-        ::operator delete(block);
-    }
-    static constexpr SfbAllocatorOps kOps = { release, alloc, free };
-};
 
 struct Planes {
     explicit Planes(uint32_t w, uint32_t h)
@@ -119,7 +90,7 @@ TEST(SfbEngineCreation, RefusedMemoryLeavesNothingBehind)
 {
     for (int refuse : { 1, 2 }) {
         CountingAllocator allocator;
-        allocator.refuseRequest = refuse;
+        allocator.refuseAt = refuse;
         SfbEngine* engine = reinterpret_cast<SfbEngine*>(1);
         EXPECT_EQ(SfbEngineCreate2(&allocator.base, &engine), SFB_ERR_OUT_OF_MEMORY) << refuse;
         EXPECT_EQ(engine, nullptr);

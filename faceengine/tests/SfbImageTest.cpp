@@ -206,7 +206,7 @@ TEST(SfbImage, RegionsOfViewsMatchNearestNeighbour)
     for (const Layout& l : planar) {
         GT_IMAGE full = makeImage(l, 60, 40);
         // The view starts at (4, 2) of the full image.
-        SfbImageView view = { full, 4, 2 };
+        SfbImageView view = { full, 4, 2, 60, 40 };
         view.image.planes[0].plane += 2 * full.planes[0].stride + 4;
         const bool twoPlane = l.format == GT_YUV420_P2 || l.format == GT_YVU420_P2;
         for (int p = 1; p <= (twoPlane ? 1 : 2); ++p)

@@ -249,4 +249,38 @@ TEST_F(ParamHelpers, GuidText)
     EXPECT_TRUE(guidFromString(text.substr(0, 30)) == zeroGuid()) << "fifteen fields";
 }
 
+TEST_F(ParamHelpers, BucketFromValue)
+{
+    struct Case {
+        float value;
+        bool enabled;
+        float maximum;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { 49.0f, true, 150.0f, "1-32" },
+        { 50.0f, true, 150.0f, "33-66" },
+        { 100.0f, true, 150.0f, "33-66" },
+        { 101.0f, true, 150.0f, "67-99" },
+        { 149.0f, true, 150.0f, "67-99" },
+        { 150.0f, true, 150.0f, "100" },
+        { 300.0f, true, 150.0f, "100" },
+        { -20.0f, true, 150.0f, "1-32" },
+        { 0.0f, true, 150.0f, "off" },
+        { 10.0f, false, 150.0f, "off" },
+        { 25.0f, true, 50.0f, "33-66" },
+        // 33 / 100 in single precision lies just above 0.33.
+        { 33.0f, true, 100.0f, "33-66" },
+        { 32.999996f, true, 100.0f, "1-32" },
+        // 1.005 / 1.5 is 0.6699999... in double precision but rounds to
+        // 0.67000002 in single precision: the single-precision quotient counts.
+        { 1.005f, true, 1.5f, "67-99" },
+        { 1.004f, true, 1.5f, "33-66" },
+        { 0.99999994f, true, 1.0f, "67-99" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(getBucketFromValue(c.value, c.enabled, c.maximum), c.expected)
+            << c.value << " of " << c.maximum << (c.enabled ? "" : " (not enabled)");
+}
+
 } // namespace

@@ -328,3 +328,54 @@ TEST_F(FolderSync, ABadFileStopsNothingAndIsNeverOverwritten)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), broken);
 }
+
+// A group file holding a preset older than the format is read whole and
+// written back only once the user changes that group, which then leaves the
+// old preset out.
+TEST_F(FolderSync, AGroupWithAnOldPresetKeepsItsFileUntilChanged)
+{
+    writeGroupFile("Good");
+    const QByteArray old = "<?xml version=\"1.0\"?><lumvaneProfiles><group><names><name lang=\"user\">Mine</name>"
+                           "</names><profile><uid>1</uid><PCVersion>1</PCVersion></profile>"
+                           "<profile><uid>2</uid><PCVersion>6</PCVersion></profile></group></lumvaneProfiles>";
+    {
+        QFile file(path("Mine.lumvane"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    const auto onDisk = [this] {
+        QFile file(path("Mine.lumvane"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    m_sync.setBuiltInPresetFiles({});
+    m_sync.watch();
+    EXPECT_EQ(folderGroupNames(), QStringList({ "Good", "Mine" }));
+    PresetGroup* mine = m_manager.findGroup("Mine");
+    ASSERT_TRUE(mine);
+    ASSERT_EQ(mine->presets().size(), 2);
+    EXPECT_EQ(onDisk(), old);
+
+    // Saves for changes elsewhere leave the file alone.
+    emit m_manager.findGroup("Good")->presets().at(0)->changed();
+    m_manager.sortedAddGroup(new PresetGroup(QStringLiteral("Added")));
+    EXPECT_EQ(files(), QStringList({ "Added.lumvane", "Good.lumvane", "Mine.lumvane" }));
+    EXPECT_EQ(onDisk(), old);
+
+    // A change of the group itself is written, without the old preset.
+    const PresetPtr kept = mine->presets().at(1);
+    const int32_t before = kept->params(0)->iTCC;
+    kept->params(0)->iTCC = 77;
+    emit kept->changed();
+    std::unique_ptr<PresetGroup> written(PresetFile::fromFile(path("Mine.lumvane"), false, true).groups().value(0));
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->presets().size(), 1);
+    EXPECT_EQ(written->presets().at(0)->uid(), 2);
+    EXPECT_EQ(written->presets().at(0)->params(0)->iTCC, 77);
+
+    // Once written, the file follows the group again, a change undone too.
+    kept->params(0)->iTCC = before;
+    emit kept->changed();
+    written.reset(PresetFile::fromFile(path("Mine.lumvane"), false, true).groups().value(0));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->presets().at(0)->params(0)->iTCC, before);
+}

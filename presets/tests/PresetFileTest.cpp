@@ -1,6 +1,7 @@
 #include "PresetFile.h"
 
 #include "Environment.h"
+#include "FileSizeLimit.h"
 #include "ParamHelpers.h"
 #include "Preset.h"
 #include "PresetGroup.h"
@@ -510,6 +511,43 @@ TEST_F(PresetFileFormat, TooNewPresetStopsTheRead)
     EXPECT_EQ(p->uid(), 4);
 }
 
+// A preset older than the format is read into its group; only writing the
+// group leaves it out.
+TEST_F(PresetFileFormat, AnOldPresetIsReadAndLeftOutWhenWritten)
+{
+    const QByteArray xml = "<lumvaneProfiles>"
+                           "<group><names><name lang=\"en\">Before</name></names>"
+                           "<profile><uid>1</uid></profile></group>"
+                           "<group><names><name lang=\"en\">Mixed</name></names>"
+                           "<profile><uid>2</uid><PCVersion>1</PCVersion></profile>"
+                           "<profile><uid>3</uid><PCVersion>6</PCVersion></profile></group>"
+                           "<group><names><name lang=\"en\">After</name></names>"
+                           "<profile><uid>4</uid></profile></group>"
+                           "<profile><uid>5</uid><PCVersion>0</PCVersion></profile>"
+                           "<profile><uid>6</uid></profile>"
+                           "</lumvaneProfiles>";
+    ReadFile read(PresetFile::fromFile(put(xml), false, true));
+    EXPECT_FALSE(read.file.hasError()) << read.file.errorString().toStdString();
+    ASSERT_EQ(read.file.groups().size(), 3);
+    EXPECT_EQ(read.file.groups().at(2)->name(QString()), "After");
+    ASSERT_EQ(read.file.ungroupedPresets().size(), 2);
+    EXPECT_EQ(read.file.ungroupedPresets().at(0)->version(), 0);
+
+    PresetGroup* mixed = read.file.groups().at(1);
+    ASSERT_EQ(mixed->presets().size(), 2);
+    EXPECT_EQ(mixed->presets().at(0)->version(), 1);
+    EXPECT_FALSE(mixed->presets().at(0)->isWritable());
+    EXPECT_TRUE(mixed->holdsUnwritablePresets());
+    EXPECT_FALSE(read.file.groups().at(0)->holdsUnwritablePresets());
+
+    PresetFile one;
+    one.setGroups({ mixed });
+    ReadFile back(PresetFile::fromFile(put(write(one), "back.lumvane"), false, true));
+    ASSERT_EQ(back.file.groups().size(), 1);
+    ASSERT_EQ(back.file.groups().at(0)->presets().size(), 1);
+    EXPECT_EQ(back.file.groups().at(0)->presets().at(0)->uid(), 3);
+}
+
 TEST_F(PresetFileFormat, DamagedFilesKeepWhatCameBefore)
 {
     const QByteArray good = "<lumvaneProfiles><group><names><name lang=\"en\">Good</name></names>"
@@ -524,8 +562,6 @@ TEST_F(PresetFileFormat, DamagedFilesKeepWhatCameBefore)
         { "malformed", good + "<group><profile><uid>2</uid></profle></group></lumvaneProfiles>", 1 },
         { "text where a value belongs", good + "<group><profile><uid><b>2</b></uid></profile></group>"
                                                "</lumvaneProfiles>", 1 },
-        { "unknown old version", good + "<group><profile><PCVersion>1</PCVersion></profile></group>"
-                                        "</lumvaneProfiles>", 1 },
         { "empty", QByteArray(), 0 },
         { "not XML", QByteArray("\x00\x01 binary", 9), 0 },
     };
@@ -591,13 +627,24 @@ TEST_F(PresetFileFormat, SaveFailureLeavesTheFileAlone)
     EXPECT_FALSE(file.save(path("taken.lumvane"), true));
     EXPECT_TRUE(QFileInfo(path("taken.lumvane")).isDir());
 
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     const QString existing = put("keep me");
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_FALSE(file.save(existing, true));
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A full disk, which binds the superuser too.
+    {
+        const FileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(file.save(existing, true));
+    }
     EXPECT_EQ(readAll(existing), "keep me");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({ "in.lumvane" }));
+
+    // A folder the user may not write to; permissions do not bind the
+    // superuser.
+    if (::geteuid() != 0) {
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        EXPECT_FALSE(file.save(existing, true));
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(readAll(existing), "keep me");
+    }
 }
 
 TEST_F(PresetFileFormat, UngroupedPresetsAndLookups)

@@ -310,6 +310,7 @@ Profile* analyse(const VXMIMAGE& image, const Format& fmt, uint32_t features, in
                     p->clipLow = s.clipLow;
                     p->clipHigh = s.clipHigh;
                     p->clipWhite = s.clipWhite;
+                    p->clipBright = s.clipBright;
                     p->key = s.key;
                     p->meanSaturation = s.meanSaturation;
                     p->skinShare = s.skinShare;

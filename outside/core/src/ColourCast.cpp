@@ -25,6 +25,15 @@ Chroma chromaOf(const double e[3])
 // The white a balanced picture aims at: a little toward warm light.
 constexpr Chroma kWarmWhite {0.06f, -0.08f};
 
+// Whether every pixel has three equal samples.
+bool withoutColour(const uint8_t* src, size_t count)
+{
+    for (size_t i = 0; i < count; ++i, src += 3)
+        if (src[0] != src[1] || src[2] != src[1])
+            return false;
+    return true;
+}
+
 float median3(float a, float b, float c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
 
 // The picture at half size in linear light. Blocks with a clipped sample
@@ -232,7 +241,7 @@ float plausibility(Chroma e)
     const float along = 0.6f * e.u - 0.8f * e.v; // warm > 0, cool < 0
     const float off = 0.8f * e.u + 0.6f * e.v; // magenta > 0, green < 0
     auto fade = [](float a, float full, float none) { return std::clamp((none - a) / (none - full), 0.0f, 1.0f); };
-    const float warmth = along > 0 ? fade(along, 0.55f, 1.1f) : fade(-along, 0.35f, 0.75f);
+    const float warmth = along > 0 ? fade(along, 0.7f, 1.2f) : fade(-along, 0.35f, 0.75f);
     return warmth * fade(std::fabs(off), 0.35f, 0.7f);
 }
 
@@ -242,6 +251,10 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
 {
     CastEstimate out;
     if (!rgb || width < 4 || height < 4)
+        return out;
+    // A picture without colour has no cast to remove, and the warm white
+    // would tint it.
+    if (withoutColour(rgb, size_t(width) * height))
         return out;
     const LinearPicture p = linearPicture(rgb, width, height);
     size_t usable = 0;

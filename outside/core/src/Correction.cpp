@@ -29,8 +29,8 @@ struct ToneSteps {
     float repairGamma = 1, repairContrast = 0;
     // Tint.
     float wb[3] = {1, 1, 1};
-    // Black point (encoded) and exposure (linear gain with a shoulder).
-    float black = 0;
+    // Black and white points (encoded) and exposure (linear gain with a shoulder).
+    float black = 0, white = 1;
     float gain = 1;
     float knee = 0.9f;
     float darkTop = 1;
@@ -44,7 +44,7 @@ struct ToneSteps {
         auto same3 = [](const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; };
         return repair == o.repair && same3(repairGain, o.repairGain) && same3(repairLow, o.repairLow)
             && same3(repairHigh, o.repairHigh) && repairGamma == o.repairGamma && repairContrast == o.repairContrast
-            && same3(wb, o.wb) && black == o.black && gain == o.gain && knee == o.knee && darkTop == o.darkTop
+            && same3(wb, o.wb) && black == o.black && white == o.white && gain == o.gain && knee == o.knee && darkTop == o.darkTop
             && shadowLift == o.shadowLift && contrast == o.contrast && pivot == o.pivot && toe == o.toe;
     }
 };
@@ -98,9 +98,9 @@ float toneOf(float v, int c, const ToneSteps& t)
         const float u = clamp01((x - 0.85f) / 0.15f);
         x *= t.wb[c] + (1.0f - t.wb[c]) * u * u * (3.0f - 2.0f * u);
     }
-    if (t.black > 0.0f) {
+    if (t.black > 0.0f || t.white < 1.0f) {
         const float e = tf.encode(clamp01(x));
-        x = tf.decode(clamp01((e - t.black) / (1.0f - t.black)));
+        x = tf.decode(clamp01((e - t.black) / (t.white - t.black)));
     }
     x = exposure(x, t);
     v = tf.encode(clamp01(x));
@@ -298,20 +298,28 @@ inline void colourPixel(float* p, const float* in, const ColourSteps& cs)
 float log2f_safe(float v) { return std::log2(std::max(1e-6f, v)); }
 
 // Exposure error in stops from measurements made after tint and black
-// point; clipWhite is the share of pixels clipped in every channel.
+// point; clipWhite is the share of pixels clipped in every channel,
+// clipPartial the share clipped in one or two with the middle one bright.
 float exposureError(const ImageStats& s, float clipWhite, float clipPartial, bool faceAware)
 {
     const TransferTables& tf = transfer();
     const float hi = tf.decode(s.maxP995);
     const float key = std::max(0.002f, s.key);
     float e = 0;
-    if (hi < 0.62f) {
-        // Nothing comes near white: lift the highlights to it, as far as the key allows.
-        e = std::max(0.0f, std::min(log2f_safe(0.96f / hi), log2f_safe(0.18f / key)));
+    // A cast left in the picture lifts one channel's highlights above the
+    // others': the lift goes by the brightest luma, as far as that channel allows.
+    const float hiLift = std::max(tf.decode(s.lumaP[6]), 0.7f * hi);
+    if (hiLift < 0.62f && hi < 0.9f) {
+        // Nothing comes near white: lift the highlights to it, as far as the
+        // key allows. Highlights a little short of white are as often the
+        // scene's (dusk, a storm, deep foliage) as a fault: the lift fades in.
+        const float sure = std::clamp((0.52f - hiLift) / 0.12f, 0.0f, 1.0f);
+        e = sure * std::max(0.0f, std::min({log2f_safe(0.96f / hiLift), log2f_safe(0.98f / hi) + 0.3f, log2f_safe(0.18f / key)}));
     } else if (clipWhite > 0.015f || clipPartial > 0.03f) {
         // Far more clipped whites than a well-exposed photograph shows, or
-        // many colours pushed into the top in one or two channels (more
-        // than a strong cast does on its own) in a bright picture.
+        // many bright colours pushed into the top in one or two channels
+        // (saturated colours that clip one channel are the scene's own) in
+        // a bright picture.
         const float white = 0.45f * log2f_safe(std::max(1.0f, clipWhite / 0.015f));
         // Colours pushed into the top count in bright-keyed pictures only.
         const float bright = std::clamp((key - 0.1f) / 0.1f, 0.0f, 1.0f);
@@ -420,8 +428,23 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         PlanStats stats(pf, threads);
         ImageStats s = stats.of(t, false);
         if (pr.blackEnhance > 0 && s.minP05 > 0.02f) {
+            // A veil or a flattened range lifts the darkest samples to a
+            // fifth or a quarter of the range; darks far above that are a
+            // light scene's own (pale wood, snow, a misty view), and taking
+            // them for black would darken the whole picture.
             const float share = std::min(1.0f, pr.blackEnhance / 12.0f);
-            t.black = std::min(0.45f, (s.minP05 - 0.01f) * share);
+            const float own = std::clamp((0.42f - s.minP05) / 0.14f, 0.0f, 1.0f);
+            t.black = std::min(0.3f, (s.minP05 - 0.01f) * share) * own;
+            // A flattened range is squeezed from both ends: with the darks
+            // clearly lifted, highlights held well short of white come back
+            // up by the same stretch, at most by as much as the darks came
+            // down (a dim photograph flattened keeps its dim highlights;
+            // dusk and storm pictures keep their dark darks and are left alone).
+            const float lifted = std::clamp((s.minP05 - 0.08f) / 0.07f, 0.0f, 1.0f) * own;
+            if (lifted > 0.0f && s.maxP995 < 0.92f) {
+                const float top = std::max({0.7f, s.maxP995 + 0.03f, 1.0f - (s.minP05 - 0.01f)});
+                t.white = 1.0f - lifted * share * (1.0f - top);
+            }
             toneWork = true;
         }
         if (pr.blackEnhance > 12)
@@ -431,7 +454,7 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         s = stats.of(t, true);
         float e = 0;
         if (pr.autoExposure || pr.exposureStrength > 0 || pr.skinDepth > 0.0f || pr.skintoneExposure != 0)
-            e = exposureError(s, pf.clipWhite, std::max(0.0f, pf.clipHigh - pf.clipWhite), pr.faceAwareExposure != 0);
+            e = exposureError(s, pf.clipWhite, std::max(0.0f, pf.clipBright - pf.clipWhite), pr.faceAwareExposure != 0);
         float strength = 0;
         if (pr.autoExposure) {
             static const float deadZone[3] = {0.3f, 0.12f, 0.0f};
@@ -693,7 +716,9 @@ inline Float4 tetrahedral(const Grid& grid, const Float4* base, float fr, float 
 {
     const int order = int(fr >= fg) | int(fg >= fb) << 1 | int(fr >= fb) << 2;
     const float hi = std::max(fr, std::max(fg, fb)), lo = std::min(fr, std::min(fg, fb));
-    const float mid = fr + fg + fb - hi - lo;
+    // The median itself, not the sum less the others: on the grey diagonal
+    // the two off-diagonal corners then weigh exactly nothing.
+    const float mid = std::max(std::min(fr, fg), std::min(std::max(fr, fg), fb));
     const Float4 c0 = base[0], c1 = base[grid.cornerA[order]], c2 = base[grid.cornerB[order]];
     const Float4 c3 = base[Grid::strideR + Grid::strideG + Grid::strideB];
     return c0 * (1.0f - hi) + c1 * (hi - mid) + c2 * (mid - lo) + c3 * lo;

@@ -129,7 +129,8 @@ void toPlanes(const T* __restrict px, int n, float* __restrict yy, float* __rest
     constexpr float toLevels = sizeof(T) == 1 ? 1.0f : 255.0f / 65535.0f;
     for (int i = 0; i < n; ++i) {
         const float r = px[N * i + ri] * toLevels, g = px[N * i + 1] * toLevels, b = px[N * i + bi] * toLevels;
-        const float l = 0.299f * r + 0.587f * g + 0.114f * b;
+        // Grey gives colour differences of exactly zero.
+        const float l = g + 0.299f * (r - g) + 0.114f * (b - g);
         yy[i] = l;
         cb[i] = b - l;
         cr[i] = r - l;
@@ -166,7 +167,7 @@ void fromPlanes(const float* __restrict yy, const float* __restrict cb, const fl
         for (int i = 0; i < m; ++i) {
             const float l = ly[i];
             const float r = l + lr[i], b = l + lb[i];
-            const float g = (l - 0.299f * r - 0.114f * b) * invG;
+            const float g = l - (0.299f * lr[i] + 0.114f * lb[i]) * invG;
             r8[i] = clampLevel(int32_t(r * fromLevels + 0.5f), maxLevel);
             g8[i] = clampLevel(int32_t(g * fromLevels + 0.5f), maxLevel);
             b8[i] = clampLevel(int32_t(b * fromLevels + 0.5f), maxLevel);

@@ -37,6 +37,7 @@ struct Profile {
     float whitePoint = 1; // encoded, high percentile of the largest sample
     float clipLow = 0, clipHigh = 0; // share of pixels at the ends
     float clipWhite = 0; // share of pixels clipped in every channel
+    float clipBright = 0; // share clipped in a channel with the middle one bright too (not deep colours)
     float key = 0.18f; // log-average linear luminance
     float meanSaturation = 0;
 

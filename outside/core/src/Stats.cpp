@@ -61,7 +61,7 @@ inline int bin(float v)
 struct Accumulator {
     std::vector<uint32_t> hLuma, hMin, hMax, hChan[3];
     double sumL = 0, sumL2 = 0, sumLog = 0, sumSat = 0, sumChroma = 0, skinW = 0, skinY = 0;
-    uint64_t clipH = 0, clipL = 0, clipW = 0, sampled = 0;
+    uint64_t clipH = 0, clipL = 0, clipW = 0, clipB = 0, sampled = 0;
     Accumulator() : hLuma(kBins), hMin(kBins), hMax(kBins)
     {
         for (auto& h : hChan)
@@ -86,6 +86,7 @@ struct Accumulator {
         clipH += o.clipH;
         clipL += o.clipL;
         clipW += o.clipW;
+        clipB += o.clipB;
         sampled += o.sampled;
     }
 };
@@ -140,6 +141,10 @@ ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTable
                 a.sumChroma += (mx - mn) / std::max(mx, 0.1f);
                 a.clipH += mx >= 0.995f;
                 a.clipW += mn >= 0.98f;
+                // Over-exposure clips a channel of bright colours with the
+                // middle one near the top too; a deep red or orange that
+                // clips its own channel does not count.
+                a.clipB += mx >= 0.995f && r + g + b - mx - mn >= 0.85f;
                 a.clipL += mx <= 0.01f;
                 const float w = skinWeight(r, g, b);
                 if (w > 0.0f) {
@@ -158,7 +163,7 @@ ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTable
     const std::vector<uint32_t>* hChan = t.hChan;
     const double sumL = t.sumL, sumL2 = t.sumL2, sumLog = t.sumLog, sumSat = t.sumSat, sumChroma = t.sumChroma;
     const double skinW = t.skinW, skinY = t.skinY;
-    const uint64_t clipH = t.clipH, clipL = t.clipL, clipW = t.clipW, sampled = t.sampled;
+    const uint64_t clipH = t.clipH, clipL = t.clipL, clipW = t.clipW, clipB = t.clipB, sampled = t.sampled;
     n = sampled;
     s.count = int(std::min<uint64_t>(n, 0x7fffffff));
     s.lumaMean = float(sumL / n);
@@ -177,6 +182,7 @@ ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTable
     s.clipHigh = float(double(clipH) / n);
     s.clipLow = float(double(clipL) / n);
     s.clipWhite = float(double(clipW) / n);
+    s.clipBright = float(double(clipB) / n);
     s.key = float(std::exp(sumLog / n) - 1e-3);
     s.meanSaturation = float(sumSat / n);
     s.meanChroma = float(sumChroma / n);

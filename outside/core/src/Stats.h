@@ -24,6 +24,7 @@ struct ImageStats {
     float maxP995 = 1, maxP999 = 1; // 99.5 and 99.9 percent of the largest sample
     float chanP[3][2] = {}; // 0.5 and 99.5 percent of each channel
     float clipHigh = 0, clipLow = 0, clipWhite = 0;
+    float clipBright = 0; // clipped in a channel with the middle one bright too, not a deep colour
     float key = 0.18f; // log-average linear luminance
     float meanSaturation = 0; // mean of (max - min) of encoded samples
     float meanChroma = 0; // mean of (max - min) / max, brightness aside

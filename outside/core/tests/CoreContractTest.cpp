@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "CoreLibrary.h"
@@ -246,6 +248,64 @@ TEST_P(CoreContract, EachStepChangesTheImageOnItsOwn)
     lib.ReleaseProfile(profile);
 }
 
+// A picture without colour comes out without colour: every step, the cast
+// removal's slightly warm white included, keeps grey grey.
+TEST_P(CoreContract, GreyPicturesStayGrey)
+{
+    struct Grey {
+        const char* name;
+        float (*level)(int x, int y);
+    };
+    const Grey pictures[] = {
+        {"dim gradient", [](int x, int y) { return 0.05f + 0.35f * x / 160.0f + 0.05f * std::sin(y * 0.2f); }},
+        {"bright", [](int x, int y) { return 0.7f + 0.25f * ((x / 8 + y / 8) & 1); }},
+        {"flat with grain", [](int x, int y) { return 0.45f + 0.04f * float(((x * 37 + y * 91) * 2654435761u) >> 28) / 15.0f; }},
+        {"full range", [](int x, int y) { return float((x + 2 * y) % 256) / 255.0f; }},
+    };
+    struct Settings {
+        const char* name;
+        CorrectionSettings s;
+    };
+    CorrectionSettings tint;
+    tint.tintOn = true;
+    tint.fTintScale = 1.0f;
+    tint.tintMethod = 3;
+    const Settings settings[] = {{"automatic", automaticSettings(true)}, {"full tint removal", tint}};
+    for (const FormatCase& f : {kFormats[1], kFormats[4]}) {
+        for (const Grey& g : pictures) {
+            for (const Settings& set : settings) {
+                SCOPED_TRACE(std::string(g.name) + ", " + set.name + ", format " + std::to_string(f.code));
+                TestImage t(f, 160, 120);
+                for (int y = 0; y < t.height; ++y)
+                    for (int x = 0; x < t.width; ++x)
+                        for (int c = 0; c < 3; ++c) {
+                            const float v = std::clamp(g.level(x, y), 0.0f, 1.0f);
+                            if (f.is16)
+                                reinterpret_cast<uint16_t*>(&t.bytes[size_t(y) * t.stride])[x * f.channels + c] = uint16_t(v * 65535.0f + 0.5f);
+                            else
+                                t.bytes[size_t(y) * t.stride + size_t(x) * f.channels + c] = uint8_t(v * 255.0f + 0.5f);
+                        }
+                VXMIMAGE img = t.image();
+                VXM_PROFILE profile = analyse(&img);
+                ASSERT_NE(profile, nullptr);
+                VXMPARAM p = toCoreParams(set.s);
+                EXPECT_EQ(lib.Apply(&img, engine, profile, &p, 0, 100, 0), 0);
+                lib.ReleaseProfile(profile);
+                int worst = 0;
+                for (int y = 0; y < t.height; ++y)
+                    for (int x = 0; x < t.width; ++x) {
+                        int v[3];
+                        for (int c = 0; c < 3; ++c)
+                            v[c] = f.is16 ? reinterpret_cast<const uint16_t*>(&t.bytes[size_t(y) * t.stride])[x * f.channels + c]
+                                          : t.bytes[size_t(y) * t.stride + size_t(x) * f.channels + c];
+                        worst = std::max({worst, std::abs(v[0] - v[1]), std::abs(v[2] - v[1])});
+                    }
+                EXPECT_EQ(worst, 0) << "largest difference between the channels of a pixel";
+            }
+        }
+    }
+}
+
 TEST_P(CoreContract, BadInputIsRefusedAndChangesNothing)
 {
     TestImage t(kFormats[2], 64, 48);
@@ -456,8 +516,7 @@ TEST_P(CoreContract, FindsTheAstronautsFace)
 {
     std::string why;
     const std::string folder = testPhotoFolder(&why);
-    if (folder.empty())
-        GTEST_SKIP() << why;
+    VXM_NEED_TEST_PHOTOS(folder, why);
     Rgb8 photo;
     ASSERT_TRUE(loadPhoto(folder + "/astronaut.png", &photo));
     VXMIMAGE img {photo.width, photo.height, photo.width * 3, VXM_FMT_RGB8, photo.pixels.data()};

@@ -107,6 +107,20 @@ const std::vector<DegradationInfo>& allDegradations()
     return list;
 }
 
+const std::vector<DegradationInfo>& widerDegradations()
+{
+    static const std::vector<DegradationInfo> list = [] {
+        std::vector<DegradationInfo> l = allDegradations();
+        l.push_back({Degradation::OverMild, "mildly over-exposed"});
+        l.push_back({Degradation::Tungsten, "tungsten cast"});
+        l.push_back({Degradation::Shade, "shade cast"});
+        l.push_back({Degradation::Fluorescent, "fluorescent cast"});
+        l.push_back({Degradation::UnderWarm, "under-exposed warm"});
+        return l;
+    }();
+    return list;
+}
+
 Rgb8 degrade(const Rgb8& original, Degradation kind)
 {
     switch (kind) {
@@ -136,6 +150,26 @@ Rgb8 degrade(const Rgb8& original, Degradation kind)
     }
     case Degradation::Green: {
         const double g[3] = {0.88, 1.14, 0.86};
+        return perLinear(original, g);
+    }
+    case Degradation::OverMild: {
+        const double g[3] = {1.625, 1.625, 1.625}; // +0.7 stop
+        return perLinear(original, g);
+    }
+    case Degradation::Tungsten: {
+        const double g[3] = {1.45, 1.0, 0.58};
+        return perLinear(original, g);
+    }
+    case Degradation::Shade: {
+        const double g[3] = {0.66, 1.0, 1.65};
+        return perLinear(original, g);
+    }
+    case Degradation::Fluorescent: {
+        const double g[3] = {0.78, 1.1, 0.8};
+        return perLinear(original, g);
+    }
+    case Degradation::UnderWarm: {
+        const double g[3] = {0.41 * 1.3, 0.41, 0.41 * 0.72}; // -1.3 stops
         return perLinear(original, g);
     }
     case Degradation::Noise: {

@@ -9,7 +9,21 @@
 
 namespace vxmtest {
 
-enum class Degradation { None, Under, Over, Flat, Warm, Cool, Green, Noise };
+enum class Degradation {
+    None,
+    Under,
+    Over,
+    Flat,
+    Warm,
+    Cool,
+    Green,
+    Noise,
+    OverMild, // +0.7 stop, little clipping
+    Tungsten, // red/blue 2.5 times too high
+    Shade, // red/blue 2.5 times too low
+    Fluorescent, // strongly green
+    UnderWarm, // -1.3 stops under a warm light
+};
 
 struct DegradationInfo {
     Degradation kind;
@@ -17,6 +31,8 @@ struct DegradationInfo {
 };
 
 const std::vector<DegradationInfo>& allDegradations(); // without None
+// All of the above and the strong casts, mild over-exposure and mixed faults.
+const std::vector<DegradationInfo>& widerDegradations();
 
 // The photograph degraded in a known way (deterministic).
 Rgb8 degrade(const Rgb8& original, Degradation kind);

@@ -136,4 +136,27 @@ Rgb8 sideBySide(const std::vector<const Rgb8*>& images)
     return out;
 }
 
+Rgb8 reduced(const Rgb8& image, int maxSide)
+{
+    int f = 1;
+    while (std::max(image.width, image.height) > maxSide * f)
+        ++f;
+    if (f == 1)
+        return image;
+    Rgb8 out;
+    out.width = image.width / f;
+    out.height = image.height / f;
+    out.pixels.resize(size_t(out.width) * out.height * 3);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                unsigned sum = 0;
+                for (int j = 0; j < f; ++j)
+                    for (int i = 0; i < f; ++i)
+                        sum += image.pixels[3 * (size_t(y * f + j) * image.width + size_t(x * f + i)) + c];
+                out.pixels[3 * (size_t(y) * out.width + x) + c] = uint8_t((sum + unsigned(f * f) / 2) / unsigned(f * f));
+            }
+    return out;
+}
+
 } // namespace vxmtest

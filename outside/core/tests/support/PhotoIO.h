@@ -18,6 +18,10 @@ struct Rgb8 {
 // PNG (8 or 16 bits, grey or colour, alpha dropped) or JPEG by extension.
 bool loadPhoto(const std::string& path, Rgb8* out, std::string* error = nullptr);
 
+// The photograph reduced by area (a whole factor) until no side is longer
+// than maxSide.
+Rgb8 reduced(const Rgb8& image, int maxSide);
+
 // Writes a PNG atomically (a temporary file renamed over the target).
 bool savePng(const std::string& path, const Rgb8& image);
 

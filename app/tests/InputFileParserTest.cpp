@@ -1,0 +1,102 @@
+// The -l list file: its lines, line ends and encodings. The locale's codec
+// is switched to Latin-1 so that a reader that used it would garble UTF-8.
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include <gtest/gtest.h>
+
+#include "InputFileParser.h"
+
+namespace {
+
+QByteArray encoded(const char* codec, const QString& text)
+{
+    // QTextCodec writes a byte-order mark for UTF-16 and UTF-32.
+    return QTextCodec::codecForName(codec)->fromUnicode(text);
+}
+
+class LatinLocale {
+public:
+    LatinLocale()
+        : m_previous(QTextCodec::codecForLocale())
+    {
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+    }
+    ~LatinLocale() { QTextCodec::setCodecForLocale(m_previous); }
+
+private:
+    QTextCodec* m_previous;
+};
+
+TEST(InputFileParser, ReadsThePresetAndOnePathPerLine)
+{
+    // Characters whose UTF-16 form holds a carriage-return byte (U+010D is
+    // 0D 01 in UTF-16LE) besides the non-ASCII ones.
+    const QString text = QString::fromUtf8("x\nPortrait Čačak\n\n3\n/Fotos/Ærø/č.jpg\n/日本/写真.png\n");
+    const QString preset = QString::fromUtf8("Portrait Čačak");
+    const QStringList paths { QString::fromUtf8("/Fotos/Ærø/č.jpg"), QString::fromUtf8("/日本/写真.png") };
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString preset;
+        QStringList files;
+    } cases[] = {
+        { "four lines: a preset and no paths", "list\nVivid\nx\n0\n", "Vivid", {} },
+        { "five lines without a final line end", "list\nVivid\nx\n1\n/a.jpg", "Vivid", { "/a.jpg" } },
+        { "more lines", "list\nVivid\nx\n3\n/a.jpg\n/b c.jpg\n/d.tif\n", "Vivid",
+            { "/a.jpg", "/b c.jpg", "/d.tif" } },
+        { "spaces kept", "list\n Vivid  \nx\n2\n/a.jpg  \n  /b.jpg\n", " Vivid  ", { "/a.jpg  ", "  /b.jpg" } },
+        { "a blank line between two paths", "list\nVivid\nx\n2\n/a.jpg\n\n/b.jpg\n", "Vivid",
+            { "/a.jpg", "", "/b.jpg" } },
+        { "Windows line ends", "list\r\nVivid\r\nx\r\n2\r\n/a.jpg\r\n\r\n/b.jpg\r\n", "Vivid",
+            { "/a.jpg", "", "/b.jpg" } },
+        { "UTF-8 without a byte-order mark", text.toUtf8(), preset, paths },
+        { "UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + text.toUtf8(), preset, paths },
+        { "UTF-16LE", encoded("UTF-16LE", QChar(QChar::ByteOrderMark) + text), preset, paths },
+        { "UTF-16BE", encoded("UTF-16BE", QChar(QChar::ByteOrderMark) + text), preset, paths },
+        { "UTF-16 with Windows line ends",
+            encoded("UTF-16LE", QChar(QChar::ByteOrderMark) + QString(text).replace("\n", "\r\n")), preset, paths },
+        { "UTF-32LE", encoded("UTF-32LE", QChar(QChar::ByteOrderMark) + text), preset, paths },
+        { "one line", "list\n", "", {} },
+        { "empty file", "", "", {} },
+    };
+
+    LatinLocale latin;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QStringLiteral("list%1.txt").arg(++n));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+
+        InputFileParser parser(path);
+        EXPECT_TRUE(parser.files().isEmpty());
+        ASSERT_TRUE(parser.parse());
+        EXPECT_EQ(parser.preset(), c.preset);
+        EXPECT_EQ(parser.files(), c.files);
+    }
+}
+
+TEST(InputFileParser, FileThatCannotBeOpenedReadsNothing)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A folder stands for an unreadable file, which the superuser could read.
+    for (const QString& path : { folder.filePath(QStringLiteral("missing.txt")), folder.path() }) {
+        SCOPED_TRACE(path.toStdString());
+        InputFileParser parser(path);
+        EXPECT_FALSE(parser.parse());
+        EXPECT_TRUE(parser.preset().isEmpty());
+        EXPECT_TRUE(parser.files().isEmpty());
+    }
+}
+
+} // namespace

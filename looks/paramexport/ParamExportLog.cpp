@@ -1,0 +1,3 @@
+#include "ParamExportLog.h"
+
+Q_LOGGING_CATEGORY(lcParamExport, "looks.paramexport")

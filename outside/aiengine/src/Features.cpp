@@ -1,0 +1,433 @@
+#include "Features.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include "FaceCascade.h"
+
+namespace aiengine {
+namespace {
+
+const int kMaxSide = 32768;
+const int kMeasureSide = 256; // colour and texture are measured at this size
+const int kFaceSide = 320; // faces are searched at most at this size
+const int kCatSide = 512; // cat faces, which the cascade finds only near their own scale
+const float kPi = 3.14159265f;
+
+cv::Mat resizedTo(const cv::Mat& img, int side)
+{
+    const int longSide = std::max(img.cols, img.rows);
+    if (longSide <= side)
+        return img;
+    const double f = double(side) / longSide;
+    cv::Mat out;
+    cv::resize(img, out, cv::Size(std::max(1, int(img.cols * f + 0.5)), std::max(1, int(img.rows * f + 0.5))), 0, 0,
+        cv::INTER_AREA);
+    return out;
+}
+
+cv::Mat labOf(const cv::Mat& rgb)
+{
+    cv::Mat f, lab;
+    rgb.convertTo(f, CV_32FC3, 1.0 / 255.0);
+    cv::cvtColor(f, lab, cv::COLOR_RGB2Lab);
+    return lab;
+}
+
+float percentile(std::vector<float>& v, float p)
+{
+    if (v.empty())
+        return 0;
+    const size_t k = std::min(v.size() - 1, size_t(p * (v.size() - 1) + 0.5f));
+    std::nth_element(v.begin(), v.begin() + k, v.end());
+    return v[k];
+}
+
+struct CatCascade {
+    std::mutex mutex;
+    bool tried = false;
+    cv::CascadeClassifier cascade;
+};
+
+CatCascade& catCascade()
+{
+    static CatCascade c;
+    return c;
+}
+
+bool skinColour(const cv::Vec3b& p)
+{
+    // Full-range BT.601 chroma of a plausible skin colour, loosely gated.
+    const float r = p[0], g = p[1], b = p[2];
+    const float cr = 128 + 0.5f * r - 0.418688f * g - 0.081312f * b;
+    const float cb = 128 - 0.168736f * r - 0.331264f * g + 0.5f * b;
+    const float y = 0.299f * r + 0.587f * g + 0.114f * b;
+    return y > 25 && cr > 133 && cr < 180 && cb > 75 && cb < 135 && r > b;
+}
+
+} // namespace
+
+cv::Mat rgbFromInput(const uint8_t* pixels, int width, int height, int stride, int depth16, int bgr, int alpha)
+{
+    if (!pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || (depth16 != 0 && depth16 != 1))
+        return cv::Mat();
+    const int channels = alpha ? 4 : 3;
+    const int bytes = depth16 ? 2 : 1;
+    const int64_t rowBytes = int64_t(width) * channels * bytes;
+    if (stride < rowBytes)
+        return cv::Mat();
+    cv::Mat out(height, width, CV_8UC3);
+    const int r = bgr ? 2 : 0, b = bgr ? 0 : 2;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = pixels + int64_t(y) * stride;
+        cv::Vec3b* dst = out.ptr<cv::Vec3b>(y);
+        if (depth16) {
+            const uint16_t* s = reinterpret_cast<const uint16_t*>(row);
+            for (int x = 0; x < width; ++x, s += channels)
+                dst[x] = cv::Vec3b(uint8_t(s[r] >> 8), uint8_t(s[1] >> 8), uint8_t(s[b] >> 8));
+        } else {
+            const uint8_t* s = row;
+            for (int x = 0; x < width; ++x, s += channels)
+                dst[x] = cv::Vec3b(s[r], s[1], s[b]);
+        }
+    }
+    return out;
+}
+
+std::vector<cv::Rect> findFaces(const cv::Mat& rgb)
+{
+    std::vector<cv::Rect> faces;
+    if (rgb.empty())
+        return faces;
+    const cv::Mat small = resizedTo(rgb, kFaceSide);
+    const double back = double(rgb.cols) / small.cols;
+    cv::Mat grey;
+    cv::cvtColor(small, grey, cv::COLOR_RGB2GRAY);
+    const int minFace = std::max(20, int(std::min(small.cols, small.rows) * 0.07));
+    for (const facecascade::Face& f : facecascade::detect(grey, minFace, true)) {
+        // Keep boxes with eyes or with enough skin inside: the cascade alone
+        // answers on textures too.
+        const bool eyes = !f.eyes[0].empty() || !f.eyes[1].empty();
+        const cv::Rect inner(f.box.x + f.box.width / 4, f.box.y + f.box.height / 4, f.box.width / 2, f.box.height / 2);
+        int skin = 0, total = 0;
+        const cv::Rect clipped = inner & cv::Rect(0, 0, small.cols, small.rows);
+        for (int y = clipped.y; y < clipped.y + clipped.height; ++y)
+            for (int x = clipped.x; x < clipped.x + clipped.width; ++x) {
+                ++total;
+                skin += skinColour(small.at<cv::Vec3b>(y, x)) ? 1 : 0;
+            }
+        const float skinShare = total ? float(skin) / total : 0.f;
+        if (!((eyes && skinShare > 0.25f) || (f.neighbours >= 12 && skinShare > 0.5f)))
+            continue;
+        faces.push_back(cv::Rect(int(f.box.x * back), int(f.box.y * back), int(f.box.width * back),
+                            int(f.box.height * back))
+            & cv::Rect(0, 0, rgb.cols, rgb.rows));
+    }
+    std::sort(faces.begin(), faces.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
+    return faces;
+}
+
+int countCatFaces(const cv::Mat& rgb)
+{
+    if (rgb.empty())
+        return 0;
+    cv::Mat grey;
+    cv::cvtColor(resizedTo(rgb, kCatSide), grey, cv::COLOR_RGB2GRAY);
+    CatCascade& c = catCascade();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (!c.tried) {
+        c.tried = true;
+        for (const char* path : { "/usr/share/opencv4/haarcascades/haarcascade_frontalcatface.xml",
+                 "/usr/share/opencv/haarcascades/haarcascade_frontalcatface.xml" }) {
+            try {
+                if (c.cascade.load(path))
+                    break;
+            } catch (const cv::Exception&) {
+            }
+        }
+    }
+    if (c.cascade.empty())
+        return 0;
+    // A cat portrait: the face at least 18 % of the short side.
+    const int minFace = std::max(24, int(std::min(grey.cols, grey.rows) * 0.18));
+    if (grey.cols < minFace || grey.rows < minFace)
+        return 0;
+    std::vector<cv::Rect> found;
+    try {
+        c.cascade.detectMultiScale(grey, found, 1.05, 3, 0, cv::Size(minFace, minFace));
+    } catch (const cv::Exception&) {
+        return 0;
+    }
+    return int(found.size());
+}
+
+Measurement measure(const cv::Mat& input)
+{
+    Measurement m;
+    m.features.assign(kFeatureCount, 0.f);
+    if (input.empty())
+        return m;
+    const cv::Mat rgb = resizedTo(input, kMeasureSide);
+    m.size = input.size();
+    const cv::Mat lab = labOf(rgb);
+    const int w = rgb.cols, h = rgb.rows;
+    const float n = float(w) * h;
+
+    cv::Mat grey;
+    cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
+    cv::Mat gx, gy;
+    cv::Sobel(grey, gx, CV_32F, 1, 0, 3);
+    cv::Sobel(grey, gy, CV_32F, 0, 1, 3);
+
+    double sum[3] = { 0, 0, 0 }, sq[3] = { 0, 0, 0 };
+    double rg = 0, rg2 = 0, yb = 0, yb2 = 0;
+    double hue[8] = { 0 };
+    double neutral = 0, chromaSum = 0;
+    double band[3][5] = { { 0 } };
+    int bandCount[3] = { 0, 0, 0 };
+    double gradient = 0, orient[4] = { 0, 0, 0, 0 };
+    double edges = 0;
+    double rgbSum[3] = { 0, 0, 0 };
+    int skin = 0;
+    std::vector<float> ls;
+    ls.reserve(size_t(n));
+    int dark = 0;
+    for (int y = 0; y < h; ++y) {
+        const cv::Vec3f* lrow = lab.ptr<cv::Vec3f>(y);
+        const cv::Vec3b* crow = rgb.ptr<cv::Vec3b>(y);
+        const float* gxr = gx.ptr<float>(y);
+        const float* gyr = gy.ptr<float>(y);
+        const int bi = std::min(2, y * 3 / h);
+        for (int x = 0; x < w; ++x) {
+            const cv::Vec3f& p = lrow[x];
+            for (int c = 0; c < 3; ++c) {
+                sum[c] += p[c];
+                sq[c] += double(p[c]) * p[c];
+                rgbSum[c] += crow[x][c];
+            }
+            const float r = crow[x][0], g = crow[x][1], b = crow[x][2];
+            const float a1 = r - g, a2 = 0.5f * (r + g) - b;
+            rg += a1;
+            rg2 += a1 * a1;
+            yb += a2;
+            yb2 += a2 * a2;
+            const float chroma = std::sqrt(p[1] * p[1] + p[2] * p[2]);
+            chromaSum += chroma;
+            if (chroma <= 10) {
+                neutral += 1;
+            } else {
+                float angle = std::atan2(p[2], p[1]);
+                if (angle < 0)
+                    angle += 2 * kPi;
+                hue[std::min(7, int(angle / (kPi / 4)))] += 1;
+            }
+            const float gm = std::sqrt(gxr[x] * gxr[x] + gyr[x] * gyr[x]) / 1020.f;
+            gradient += gm;
+            const bool edge = gm > 0.08f;
+            if (edge) {
+                edges += 1;
+                float angle = std::atan2(gyr[x], gxr[x]);
+                if (angle < 0)
+                    angle += kPi;
+                // The gradient is across the edge: a vertical gradient is a horizontal edge.
+                const int o = int((angle + kPi / 8) / (kPi / 4)) % 4;
+                static const int edgeOf[4] = { 2, 3, 0, 1 };
+                orient[edgeOf[o]] += 1;
+            }
+            double* bd = band[bi];
+            bd[0] += p[0];
+            bd[1] += p[1];
+            bd[2] += p[2];
+            bd[3] += chroma;
+            bd[4] += edge ? 1 : 0;
+            skin += skinColour(crow[x]) ? 1 : 0;
+            ls.push_back(p[0]);
+            dark += p[0] < 25 ? 1 : 0;
+        }
+        ++bandCount[bi];
+    }
+    std::vector<float>& f = m.features;
+    for (int c = 0; c < 3; ++c) {
+        const double mean = sum[c] / n;
+        f[FMeanL + c] = float(mean / 100.0);
+        f[FSpreadL + c] = float(std::sqrt(std::max(0.0, sq[c] / n - mean * mean)) / 100.0);
+        m.meanRgb[c] = float(rgbSum[c] / n);
+    }
+    const double mrg = rg / n, myb = yb / n;
+    const double srg = std::sqrt(std::max(0.0, rg2 / n - mrg * mrg)), syb = std::sqrt(std::max(0.0, yb2 / n - myb * myb));
+    f[FColourfulness] = float((std::sqrt(srg * srg + syb * syb) + 0.3 * std::sqrt(mrg * mrg + myb * myb)) / 100.0);
+    for (int i = 0; i < 8; ++i)
+        f[FHue0 + i] = float(hue[i] / n);
+    f[FNeutral] = float(neutral / n);
+    for (int b = 0; b < 3; ++b) {
+        const double cnt = std::max(1.0, double(bandCount[b]) * w);
+        f[FBand0 + 5 * b + 0] = float(band[b][0] / cnt / 100.0);
+        f[FBand0 + 5 * b + 1] = float(band[b][1] / cnt / 100.0);
+        f[FBand0 + 5 * b + 2] = float(band[b][2] / cnt / 100.0);
+        f[FBand0 + 5 * b + 3] = float(band[b][3] / cnt / 100.0);
+        f[FBand0 + 5 * b + 4] = float(band[b][4] / cnt);
+    }
+    m.bottomL = f[FBand0 + 10] * 100.f;
+    m.bottomB = f[FBand0 + 12] * 100.f;
+    m.bottomChroma = f[FBand0 + 13] * 100.f;
+    f[FGradient] = float(gradient / n);
+    for (int i = 0; i < 4; ++i)
+        f[FOrientation0 + i] = float(edges > 0 ? orient[i] / edges : 0.0);
+    std::vector<float> lcopy = ls;
+    f[FP5] = percentile(lcopy, 0.05f) / 100.f;
+    f[FP50] = percentile(lcopy, 0.5f) / 100.f;
+    f[FP95] = percentile(lcopy, 0.95f) / 100.f;
+    f[FDarkShare] = float(dark) / n;
+    // Bright points in dark surroundings: lights at night, stars.
+    {
+        cv::Mat blurred;
+        cv::blur(grey, blurred, cv::Size(9, 9));
+        int points = 0;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* g = grey.ptr<uint8_t>(y);
+            const uint8_t* bl = blurred.ptr<uint8_t>(y);
+            for (int x = 0; x < w; ++x)
+                points += (g[x] > 150 && bl[x] < 90) ? 1 : 0;
+        }
+        f[FBrightPoints] = float(points) / n * 100.f;
+    }
+    m.meanChroma = float(chromaSum / n);
+    m.chromaShare = float(1.0 - neutral / n);
+    f[FSkinShare] = float(skin) / n;
+
+    // Faces on the input itself (up to the face search size).
+    m.faces = findFaces(input);
+    f[FFaceCount] = float(m.faces.size());
+    if (!m.faces.empty()) {
+        const cv::Rect& big = m.faces[0];
+        f[FFaceShare] = float(big.area()) / (float(input.cols) * input.rows);
+        f[FFaceX] = (big.x + big.width * 0.5f) / input.cols;
+        f[FFaceY] = (big.y + big.height * 0.5f) / input.rows;
+        // The border: everything outside the faces grown by half their size.
+        cv::Mat mask(h, w, CV_8U, cv::Scalar(255));
+        const float sx = float(w) / input.cols, sy = float(h) / input.rows;
+        for (const cv::Rect& r : m.faces) {
+            const cv::Rect grown(int((r.x - r.width * 0.75f) * sx), int((r.y - r.height * 0.5f) * sy),
+                int(r.width * 2.5f * sx), int(r.height * 4.0f * sy));
+            mask(grown & cv::Rect(0, 0, w, h)).setTo(0);
+        }
+        double bl = 0, bc = 0, cnt = 0;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* mr = mask.ptr<uint8_t>(y);
+            const cv::Vec3f* lrow = lab.ptr<cv::Vec3f>(y);
+            for (int x = 0; x < w; ++x)
+                if (mr[x]) {
+                    bl += lrow[x][0];
+                    bc += std::sqrt(lrow[x][1] * lrow[x][1] + lrow[x][2] * lrow[x][2]);
+                    cnt += 1;
+                }
+        }
+        m.borderL = cnt > 0 ? float(bl / cnt) : f[FMeanL] * 100.f;
+        m.borderChroma = cnt > 0 ? float(bc / cnt) : m.meanChroma;
+    }
+    return m;
+}
+
+std::vector<float> defaultSkinThresholds()
+{
+    return { 65.f, 55.f, 48.f, 41.f, 34.5f, 28.f, 19.f, 10.f, -10.f, -30.f, -50.f };
+}
+
+int skinType(const cv::Mat& rgb, const std::vector<cv::Rect>& faces, const std::vector<float>& thresholds, float* itaOut)
+{
+    if (rgb.empty() || faces.empty() || thresholds.size() != 11)
+        return -1;
+    const cv::Rect face = faces[0] & cv::Rect(0, 0, rgb.cols, rgb.rows);
+    if (face.width < 8 || face.height < 8)
+        return -1;
+    // Grey-world estimate of the picture's own cast from the pixels outside
+    // the face, in linear light.
+    auto lin = [](float v) {
+        v /= 255.f;
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    static float table[256];
+    static std::once_flag once;
+    std::call_once(once, [&] {
+        for (int i = 0; i < 256; ++i)
+            table[i] = lin(float(i));
+    });
+    // The nearly grey pixels carry the light's colour; all pixels when too
+    // few are grey.
+    double grey[3] = { 0, 0, 0 }, all[3] = { 0, 0, 0 };
+    double greyCount = 0, allCount = 0;
+    const int step = std::max(1, std::max(rgb.cols, rgb.rows) / 256);
+    for (int y = 0; y < rgb.rows; y += step) {
+        const cv::Vec3b* row = rgb.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < rgb.cols; x += step) {
+            if (face.contains(cv::Point(x, y)))
+                continue;
+            const cv::Vec3b& p = row[x];
+            const int hi = std::max({ p[0], p[1], p[2] }), lo = std::min({ p[0], p[1], p[2] });
+            for (int c = 0; c < 3; ++c)
+                all[c] += table[p[c]];
+            allCount += 1;
+            if (hi > 40 && hi < 250 && (hi - lo) * 10 < hi * 3) {
+                for (int c = 0; c < 3; ++c)
+                    grey[c] += table[p[c]];
+                greyCount += 1;
+            }
+        }
+    }
+    const double* sums = greyCount >= 0.02 * allCount && greyCount > 0 ? grey : all;
+    float gain[3] = { 1, 1, 1 };
+    if (allCount > 0 && sums[0] > 0 && sums[1] > 0 && sums[2] > 0) {
+        const double mean = (sums[0] + sums[1] + sums[2]) / 3.0;
+        for (int c = 0; c < 3; ++c)
+            gain[c] = float(std::clamp(mean / sums[c], 0.6, 1.6));
+    }
+
+    // Skin inside an ellipse of the face, eyes and mouth left out.
+    std::vector<float> ls, bs;
+    const float cx = face.x + face.width * 0.5f, cy = face.y + face.height * 0.55f;
+    const float ax = face.width * 0.38f, ay = face.height * 0.45f;
+    for (int y = face.y; y < face.y + face.height; ++y) {
+        const float v = (y - face.y) / float(face.height);
+        const cv::Vec3b* row = rgb.ptr<cv::Vec3b>(y);
+        for (int x = face.x; x < face.x + face.width; ++x) {
+            const float u = (x - face.x) / float(face.width);
+            const float dx = (x - cx) / ax, dy = (y - cy) / ay;
+            if (dx * dx + dy * dy > 1.f)
+                continue;
+            if (v > 0.2f && v < 0.48f && std::fabs(u - 0.5f) > 0.08f)
+                continue; // eyes
+            if (v > 0.7f && v < 0.9f && std::fabs(u - 0.5f) < 0.22f)
+                continue; // mouth
+            if (!skinColour(row[x]))
+                continue;
+            float rl = std::min(1.f, table[row[x][0]] * gain[0]);
+            float gl = std::min(1.f, table[row[x][1]] * gain[1]);
+            float bl = std::min(1.f, table[row[x][2]] * gain[2]);
+            // Linear sRGB to XYZ (D65), then CIE L* and b*.
+            const float Y = 0.2126f * rl + 0.7152f * gl + 0.0722f * bl;
+            const float Z = (0.0193f * rl + 0.1192f * gl + 0.9505f * bl) / 1.08883f;
+            auto fl = [](float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.f / 116.f; };
+            const float L = 116.f * fl(Y) - 16.f;
+            const float b = 200.f * (fl(Y) - fl(Z));
+            ls.push_back(L);
+            bs.push_back(b);
+        }
+    }
+    if (ls.size() < 30)
+        return -1;
+    const float L = percentile(ls, 0.5f);
+    const float b = std::max(1.f, percentile(bs, 0.5f));
+    const float ita = std::atan2(L - 50.f, b) * 180.f / kPi;
+    if (itaOut)
+        *itaOut = ita;
+    int type = 0;
+    for (float t : thresholds)
+        type += ita < t ? 1 : 0;
+    return type;
+}
+
+} // namespace aiengine

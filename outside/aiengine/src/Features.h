@@ -1,0 +1,77 @@
+#pragma once
+// What the engines measure in a picture: the scene features, the faces and
+// the skin tone of the largest face.
+
+#include <cstdint>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace aiengine {
+
+// Feature set 1, version 1; README.md lists the entries.
+const uint32_t kFeatureSet = 1;
+const uint32_t kFeatureVersion = 1;
+const int kFeatureCount = 47;
+
+enum FeatureIndex {
+    FMeanL = 0,
+    FMeanA,
+    FMeanB,
+    FSpreadL,
+    FSpreadA,
+    FSpreadB,
+    FColourfulness,
+    FHue0, // eight hue bins of the coloured pixels, 45 degrees each from red
+    FNeutral = FHue0 + 8,
+    FBand0, // three bands of five: L, a, b, chroma, edge density
+    FGradient = FBand0 + 15,
+    FOrientation0, // four orientation bins: horizontal, rising, vertical, falling edges
+    FP5 = FOrientation0 + 4,
+    FP50,
+    FP95,
+    FDarkShare,
+    FBrightPoints,
+    FFaceCount,
+    FFaceShare,
+    FFaceX,
+    FFaceY,
+    FCatFaces,
+    FSkinShare,
+};
+static_assert(FSkinShare + 1 == kFeatureCount, "feature count");
+
+// A checked 8-bit red, green, blue copy of an engine's input; empty when the
+// arguments do not describe a picture.
+cv::Mat rgbFromInput(const uint8_t* pixels, int width, int height, int stride, int depth16, int bgr, int alpha);
+
+struct Measurement {
+    std::vector<float> features; // kFeatureCount entries
+    std::vector<cv::Rect> faces; // in the measured picture, largest first
+    cv::Size size;
+    float chromaShare = 0; // share of pixels with a noticeable colour
+    float meanChroma = 0;
+    float borderL = 0; // around the faces
+    float borderChroma = 0;
+    float meanRgb[3] = { 0, 0, 0 };
+    float bottomL = 0, bottomB = 0, bottomChroma = 0;
+};
+
+// Measures an 8-bit RGB picture; the cat-face entry is left 0 (the search is
+// costly and asked for only where it decides).
+Measurement measure(const cv::Mat& rgb);
+
+// Frontal faces that look like faces (eyes or skin inside), largest first.
+std::vector<cv::Rect> findFaces(const cv::Mat& rgb);
+// Frontal cat faces in an 8-bit RGB picture.
+int countCatFaces(const cv::Mat& rgb);
+
+// The skin-tone type 0 (palest) to 11 of the largest face, or -1 when its
+// skin cannot be sampled. ita receives the angle in degrees.
+int skinType(const cv::Mat& rgb, const std::vector<cv::Rect>& faces, const std::vector<float>& thresholds,
+    float* ita = nullptr);
+
+// The usual individual-typology-angle bands, each split in two.
+std::vector<float> defaultSkinThresholds();
+
+} // namespace aiengine

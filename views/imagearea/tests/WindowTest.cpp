@@ -1,0 +1,243 @@
+// Real windows under a virtual X server, checked in screenshots of the
+// screen: the split, the dual view, the clipping overlay, the checkerboard,
+// the navigator's frame and the averaged screen colour. No window manager
+// runs, so a window goes where it is moved. Text stays out of the checked
+// regions.
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "DoubleImageArea.h"
+#include "Environment.h"
+#include "ImageArea.h"
+#include "ImageAreaTestDocument.h"
+#include "ImageModel.h"
+#include "ImageNavigator.h"
+#include "SingleImageArea.h"
+
+namespace {
+
+using areatest::Document;
+
+const int kTolerance = 12;
+
+bool near(QRgb a, QColor b, int tolerance = kTolerance)
+{
+    return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance
+        && qAbs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+// A true screenshot of the widget's area on the screen.
+QImage screenshot(QWidget* widget)
+{
+    QTest::qWait(150);
+    QApplication::processEvents();
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+void showAt(QWidget* widget, QPoint position, QSize size)
+{
+    widget->resize(size);
+    widget->move(position);
+    widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+}
+
+void save(const QImage& image, const char* name)
+{
+    if (qEnvironmentVariableIsSet("LUMVANE_SHOTS"))
+        image.save(QString::fromLocal8Bit(qgetenv("LUMVANE_SHOTS")) + QLatin1Char('/') + QLatin1String(name));
+}
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        Environment::setProductId("Vexmoor Deskline v3");
+        QSettings().clear();
+    }
+    void TearDown() override { QSettings().clear(); }
+};
+
+TEST_F(Window, SplitLineHandleAndHalves)
+{
+    for (const char* product : { "Vexmoor Deskline v3", "Lumvane Photo" }) {
+        Environment::setProductId(product);
+        const QColor line(Environment::isLumvane() ? "#e6932e" : "#3fa9f5");
+        Document doc(QSize(800, 600), QSize(400, 300), qRgb(255, 0, 0), qRgb(0, 0, 255));
+        doc.image->setLoadStatus(VxmImage::READY);
+        SingleImageArea area;
+        showAt(&area, QPoint(20, 20), QSize(805, 605));
+        area.setVxmImage(doc.image);
+        // At zoom 1 a split on a pixel's centre: the antialiased cosmetic
+        // line then fills exactly one column.
+        area.setSliderPosition(300.5);
+        const QImage shot = screenshot(&area);
+        save(shot, Environment::isLumvane() ? "split-product.png" : "split.png");
+        const QPoint split = area.mapFromScene(QPointF(300.5, 300));
+        const QRect region = area.mapFromScene(area.shownRegion()).boundingRect();
+        const int y = region.top() + 100;
+        // The cosmetic line is one pixel wide, at the split's column.
+        int lineColumns = 0;
+        for (int x = split.x() - 2; x <= split.x() + 2; ++x)
+            if (near(shot.pixel(x, y), line))
+                ++lineColumns;
+        EXPECT_EQ(lineColumns, 1) << product;
+
+        EXPECT_TRUE(near(shot.pixel(split.x() - 4, y), Qt::red)) << product;
+        EXPECT_TRUE(near(shot.pixel(split.x() + 4, y), Qt::blue)) << product;
+        EXPECT_TRUE(near(shot.pixel(region.left() + 5, y), Qt::red)) << product;
+        EXPECT_TRUE(near(shot.pixel(region.right() - 5, y), Qt::blue)) << product;
+        // The handle disc: centred 60 pixels above the region's bottom, 30
+        // pixels across.
+        const int cy = region.bottom() + 1 - 60;
+        auto plain = [&](int x, int yy) {
+            const QRgb p = shot.pixel(x, yy);
+            return near(p, Qt::red) || near(p, Qt::blue);
+        };
+        EXPECT_FALSE(plain(split.x() - 10, cy)) << product;
+        EXPECT_FALSE(plain(split.x() + 10, cy)) << product;
+        EXPECT_FALSE(plain(split.x(), cy - 10)) << product;
+        EXPECT_FALSE(plain(split.x(), cy + 10)) << product;
+        EXPECT_TRUE(plain(split.x() - 19, cy)) << product;
+        EXPECT_TRUE(plain(split.x() + 19, cy)) << product;
+        EXPECT_TRUE(plain(split.x() - 4, cy - 19)) << product;
+        EXPECT_TRUE(plain(split.x() + 4, cy + 19)) << product;
+        area.setVxmImage(SharedVxmImage());
+    }
+}
+
+TEST_F(Window, DualViewSideBySideThenStacked)
+{
+    Environment::setProductId("Lumvane Photo");
+    Document doc(QSize(800, 600), QSize(400, 300), qRgb(255, 0, 0), qRgb(0, 0, 255));
+    doc.image->setLoadStatus(VxmImage::READY);
+    ImageArea area;
+    showAt(&area, QPoint(20, 20), QSize(1000, 700));
+    area.setVxmImage(doc.image);
+    area.setViewMode(ImageArea::VIEW_BEFORE_AFTER);
+    QImage shot = screenshot(&area);
+    save(shot, "dual-side-by-side.png");
+    EXPECT_TRUE(near(shot.pixel(250, 350), Qt::red));
+    EXPECT_TRUE(near(shot.pixel(750, 350), Qt::blue));
+    area.setViewMode(ImageArea::VIEW_BEFORE_AFTER);
+    shot = screenshot(&area);
+    save(shot, "dual-stacked.png");
+    EXPECT_TRUE(near(shot.pixel(500, 175), Qt::red));
+    EXPECT_TRUE(near(shot.pixel(500, 525), Qt::blue));
+    area.setVxmImage(SharedVxmImage());
+}
+
+TEST_F(Window, WhitesClippingAndCheckerboard)
+{
+    {
+        Document doc(QSize(800, 600), QSize(400, 300), qRgb(128, 128, 128), qRgb(255, 255, 255));
+        doc.image->setLoadStatus(VxmImage::READY);
+        SingleImageArea area;
+        showAt(&area, QPoint(20, 20), QSize(805, 605));
+        area.setDisplayMode(AbstractImageArea::DISPLAY_EDITED);
+        area.setVxmImage(doc.image);
+        const QPoint centre = area.mapFromScene(QPointF(400, 300));
+        EXPECT_TRUE(near(screenshot(&area).pixel(centre), Qt::white));
+        area.setWhitesBlacksClipping(true, false);
+        const QImage shot = screenshot(&area);
+        save(shot, "whites.png");
+        EXPECT_TRUE(near(shot.pixel(centre), Qt::red));
+        area.setVxmImage(SharedVxmImage());
+    }
+    {
+        Document doc(QSize(800, 600), QSize(400, 300));
+        doc.host.corrected = areatest::solid(400, 300, qRgba(0, 0, 0, 0), true);
+        doc.host.correctedFull = areatest::solid(800, 600, qRgba(0, 0, 0, 0), true);
+        doc.image->setImages(VxmImage::CORRECTED_LOWRES | VxmImage::CORRECTED_FULLRES);
+        doc.image->setLoadStatus(VxmImage::READY);
+        SingleImageArea area;
+        showAt(&area, QPoint(20, 20), QSize(805, 605));
+        area.setDisplayMode(AbstractImageArea::DISPLAY_EDITED);
+        area.setVxmImage(doc.image);
+        const QImage shot = screenshot(&area);
+        save(shot, "checkers.png");
+        const QRect region = area.mapFromScene(area.shownRegion()).boundingRect().adjusted(4, 4, -4, -4);
+        QSet<QRgb> greys;
+        bool allGrey = true;
+        for (int y = region.top(); y < region.bottom(); y += 7)
+            for (int x = region.left(); x < region.right(); x += 7) {
+                const QRgb p = shot.pixel(x, y);
+                if (qAbs(qRed(p) - qGreen(p)) > 3 || qAbs(qRed(p) - qBlue(p)) > 3 || qRed(p) < 90)
+                    allGrey = false;
+                greys.insert(p & 0xF0F0F0);
+            }
+        EXPECT_TRUE(allGrey);
+        EXPECT_GE(greys.size(), 2);
+        area.setVxmImage(SharedVxmImage());
+    }
+}
+
+TEST_F(Window, NavigatorFrame)
+{
+    Document doc(QSize(1600, 1200), QSize(400, 300), qRgb(255, 255, 255), qRgb(0, 0, 255));
+    doc.image->setLoadStatus(VxmImage::READY);
+    ImageArea area;
+    showAt(&area, QPoint(300, 20), QSize(805, 605));
+    area.setVxmImage(doc.image);
+    ImageNavigator navigator;
+    showAt(&navigator, QPoint(20, 20), QSize(200, 150));
+    navigator.setImageArea(&area, false);
+    navigator.setVxmImage(doc.image);
+    area.setZoom(1.0f);
+    area.setCenterOn(QPointF(600, 500));
+    const QRectF region = navigator.shownRegion();
+    const QRectF frame(region.x() / 8, region.y() / 8, region.width() / 8, region.height() / 8);
+    const QImage shot = screenshot(&navigator);
+    save(shot, "navigator.png");
+    const int left = int(frame.left());
+    const int midY = int(frame.center().y());
+    auto reddish = [](QRgb p) { return qRed(p) > 120 && qRed(p) > qBlue(p) && qGreen(p) < 60; };
+    EXPECT_TRUE(reddish(shot.pixel(left, midY)) || reddish(shot.pixel(left + 1, midY)));
+    EXPECT_TRUE(near(shot.pixel(left - 3, midY), Qt::blue));
+    EXPECT_TRUE(near(shot.pixel(int(frame.center().x()), midY), Qt::blue));
+    const int right = int(frame.right());
+    EXPECT_TRUE(reddish(shot.pixel(right, midY)) || reddish(shot.pixel(right - 1, midY)));
+    area.setVxmImage(SharedVxmImage());
+}
+
+TEST_F(Window, GrabScreenColourAveragesHues)
+{
+    QImage patches(200, 100, QImage::Format_RGB32);
+    QPainter painter(&patches);
+    // Hues of exactly 350 and 10 degrees.
+    painter.fillRect(0, 0, 100, 100, QColor(240, 0, 40));
+    painter.fillRect(100, 0, 100, 100, QColor(240, 40, 0));
+    painter.end();
+    QLabel label;
+    label.setPixmap(QPixmap::fromImage(patches));
+    label.setContentsMargins(0, 0, 0, 0);
+    showAt(&label, QPoint(40, 40), QSize(200, 100));
+    QTest::qWait(150);
+    const QPoint centre = label.mapToGlobal(QPoint(100, 50));
+    const QColor colour = SingleImageArea::grabScreenColor(centre, 10, 10);
+    EXPECT_EQ(colour.hslHue(), 0);
+    EXPECT_EQ(QColor(240, 0, 40).hslHue(), 350);
+    EXPECT_EQ(QColor(240, 40, 0).hslHue(), 10);
+    EXPECT_EQ(colour.hslSaturation(), QColor(240, 40, 0).hslSaturation());
+    EXPECT_EQ(colour.lightness(), QColor(240, 40, 0).lightness());
+    // At the screen's corner the grab comes back smaller: only its own
+    // pixels count.
+    const QColor corner = SingleImageArea::grabScreenColor(QPoint(0, 0), 9, 9);
+    EXPECT_TRUE(corner.isValid());
+}
+
+} // namespace
