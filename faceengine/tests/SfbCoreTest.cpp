@@ -66,9 +66,10 @@ SfbCoreFace withId(int id)
 TEST_F(Core, PreparationSizesAndFactors)
 {
     struct Case {
-        uint32_t w, h, frameW, frameH, copyW, copyH;
-        uint32_t factors[6];
-        uint32_t measure;
+        uint32_t w, h;
+        int32_t frameW, frameH, copyW, copyH;
+        int32_t factors[6];
+        int32_t measure;
     };
     const Case cases[] = {
         { 4000, 3000, 1024, 768, 320, 240, { 4000, 4000, 12800, 12800, 262, 262 }, 75 },
@@ -87,13 +88,13 @@ TEST_F(Core, PreparationSizesAndFactors)
         EXPECT_EQ(core->workHeight, c.frameH);
         EXPECT_EQ(core->analysisWidth, c.copyW);
         EXPECT_EQ(core->analysisHeight, c.copyH);
-        const uint32_t got[6] = { core->workToImageScaleY, core->workToImageScaleX, core->analysisToImageScaleY,
+        const int32_t got[6] = { core->workToImageScaleY, core->workToImageScaleX, core->analysisToImageScaleY,
             core->analysisToImageScaleX, core->imageToWorkScaleY, core->imageToWorkScaleX };
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(got[i], c.factors[i]) << "factor " << i;
         EXPECT_EQ(core->minSkinBlobPixels, c.measure);
         EXPECT_EQ(core->skinCoverageMode, 1);
-        EXPECT_EQ(core->sourceWidth, c.w);
+        EXPECT_EQ(core->sourceWidth, int32_t(c.w));
     }
     EXPECT_EQ(SfbCorePrepareRun(core, nullptr, nullptr, nullptr), SFB_ERR_INVALID_ARGUMENT);
 }
