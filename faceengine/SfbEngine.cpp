@@ -1,5 +1,9 @@
 #include "SfbEngine.h"
 
+#include "SfbAutoSettings.h"
+#include "SfbFaceAnalysis.h"
+#include "SfbFaceDetect.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -8,8 +12,6 @@ namespace {
 
 constexpr uint32_t kMinimumSide = 64;
 constexpr int kMaxProcessFaces = 100;
-constexpr uint32_t kCoreUsedProcess = 0x20;
-constexpr uint32_t kCoreUsedConfigure = 0x100;
 
 const char kVersion[] = "Zevur Oved Oriroruzizozoz Urezuv macOS Dornak v.2.5.2.27";
 
@@ -28,21 +30,14 @@ bool largeEnough(const GT_IMAGE* image)
     return usable(image) && image->width >= kMinimumSide && image->height >= kMinimumSide;
 }
 
-SfbResult configureCore(SfbCore* core, const SfbCoreConfig* config)
-{
-    if (!core || !config)
-        return SFB_ERR_INVALID_ARGUMENT;
-    core->usage |= kCoreUsedConfigure;
-    return SfbConfigureSettings(&core->settings, config);
-}
-
 void engineRelease(SfbEngine* engine)
 {
     if (!engine)
         return;
     SfbAllocator* allocator = engine->allocator;
     const bool owns = engine->ownsAllocator != 0;
-    SfbFree(allocator, engine->core);
+    if (engine->core)
+        engine->core->ops->Release(engine->core);
     SfbFree(allocator, engine);
     if (owns)
         allocator->ops->Release(allocator);
@@ -63,14 +58,9 @@ void freeFaces(SfbEngine* engine, SFB_FACE* faces, int count)
     engine->usage |= SFB_USED_FREE_FACES;
 }
 
-// No detector is built in: every usable image yields no face, and the out
-// list and count stay as the caller set them.
 SfbResult detectFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE** faces, int* count)
 {
-    if (!engine || !largeEnough(image) || !faces || !count)
-        return SFB_ERR_INVALID_ARGUMENT;
-    engine->usage |= SFB_USED_DETECT_FACES;
-    return SFB_NOTHING_TO_DO;
+    return SfbDetectFaces(engine, image, faces, count);
 }
 
 SfbResult applyImageCorrection(SfbEngine* engine, GT_IMAGE* image, SFB_FACE* faces, int, const int32_t* strengths)
@@ -81,25 +71,29 @@ SfbResult applyImageCorrection(SfbEngine* engine, GT_IMAGE* image, SFB_FACE* fac
     return SFB_ERR_UNSUPPORTED;
 }
 
-// Without a landmark locator the faces keep no landmarks and no feature.
 SfbResult analyzeFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces, int count)
 {
-    if (!engine || !largeEnough(image) || !faces || count <= 0)
-        return SFB_ERR_INVALID_ARGUMENT;
-    engine->usage |= SFB_USED_ANALYZE_FACES;
-    for (int i = 0; i < count; ++i)
-        faces[i].featureMask = 0;
-    return SFB_OK;
+    return SfbAnalyzeFaces(engine, image, faces, count);
 }
 
 SfbResult getAutoSettings(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces, int count,
     _SFB_ENGINE_CFG* settings)
 {
-    if (!engine || !largeEnough(image) || !faces || count <= 0 || !settings)
-        return SFB_ERR_INVALID_ARGUMENT;
-    engine->usage |= SFB_USED_GET_AUTO_SETTINGS;
-    std::memset(settings, 0, sizeof(_SFB_ENGINE_CFG) * size_t(count));
-    return SFB_OK;
+    return SfbGetAutoSettings(engine, image, faces, count, settings);
+}
+
+// Point groups the caller may edit: the eye contours, the outer lips and
+// the derived inner-lip points.
+void copyEditedPoints(SFB_FACE& face)
+{
+    if (!face.points || !face.landmarks)
+        return;
+    const auto copy = [&](int first, int last) {
+        std::memcpy(face.landmarks + 2 * first, face.points + 2 * first, sizeof(int32_t) * 2 * (last - first + 1));
+    };
+    copy(12, 23);
+    copy(32, 43);
+    copy(62, 67);
 }
 
 SfbResult process(
@@ -109,12 +103,23 @@ SfbResult process(
         || (!faces && count > 0))
         return SFB_ERR_INVALID_ARGUMENT;
     engine->usage |= SFB_USED_PROCESS;
+    SfbCoreFace* coreFaces = nullptr;
+    if (count > 0) {
+        for (int i = 0; i < count; ++i)
+            copyEditedPoints(const_cast<SFB_FACE&>(faces[i]));
+        coreFaces = static_cast<SfbCoreFace*>(SfbAlloc(engine->allocator, uint32_t(sizeof(SfbCoreFace) * count)));
+        if (!coreFaces)
+            return SFB_ERR_OUT_OF_MEMORY;
+        for (int i = 0; i < count; ++i)
+            SfbFaceToCoreFace(&faces[i], &coreFaces[i], image);
+    }
+    SfbCore* core = engine->core;
     const SfbCoreConfig config = SfbCoreConfigFromSettings(*settings);
-    const SfbResult configured = configureCore(engine->core, &config);
-    if (configured != SFB_OK)
-        return configured;
-    engine->core->usage |= kCoreUsedProcess;
-    return SFB_NOTHING_TO_DO;
+    SfbResult result = core->ops->Configure(core, &config);
+    if (result == SFB_OK)
+        result = core->ops->Process(core, image, coreFaces, count, nullptr, nullptr, nullptr);
+    SfbFree(engine->allocator, coreFaces);
+    return result;
 }
 
 SfbResult setRotation(SfbEngine* engine, int degrees)
@@ -166,12 +171,19 @@ SfbResult loadState(SfbEngine* engine, const void*, uint32_t, int, SFB_FACE**, i
     return SFB_ERR_UNSUPPORTED;
 }
 
-SfbResult copyFace(SfbEngine*, const SFB_FACE* face, SFB_FACE* faces, int count)
+SfbResult copyFace(SfbEngine* engine, const SFB_FACE* face, SFB_FACE* faces, int count)
 {
     if (!face || !faces || count == 0)
         return SFB_ERR_INVALID_ARGUMENT;
     for (int i = 0; i < count; ++i) {
         if (faces[i].id == face->id) {
+            // The entry's own buffers go back unless the face shares them.
+            if (engine) {
+                if (faces[i].landmarks != face->landmarks && faces[i].landmarks != face->points)
+                    SfbFree(engine->allocator, faces[i].landmarks);
+                if (faces[i].points != face->points && faces[i].points != face->landmarks)
+                    SfbFree(engine->allocator, faces[i].points);
+            }
             faces[i] = *face;
             return SFB_OK;
         }
@@ -252,21 +264,13 @@ SfbResult SfbEngineCreate2(SfbAllocator* allocator, SfbEngine** out)
     engine->ownsAllocator = owns ? 1 : 0;
     engine->defaultConfig = SfbDefaultCoreConfig();
 
-    auto* core = static_cast<SfbCore*>(SfbAlloc(allocator, sizeof(SfbCore)));
-    if (!core) {
+    SfbCore* core = nullptr;
+    const SfbResult created = SfbCoreCreate(allocator, &core);
+    if (created != SFB_OK) {
         SfbFree(allocator, engine);
         releaseOwned();
-        return SFB_ERR_OUT_OF_MEMORY;
+        return created;
     }
-    std::memset(core, 0, sizeof(*core));
-    const SfbResult configured = configureCore(core, &engine->defaultConfig);
-    if (configured != SFB_OK) {
-        SfbFree(allocator, core);
-        SfbFree(allocator, engine);
-        releaseOwned();
-        return configured;
-    }
-    core->allocator = allocator;
     engine->core = core;
     *out = engine;
     return SFB_OK;

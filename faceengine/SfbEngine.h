@@ -9,121 +9,20 @@
 // different threads at once. Every operation checks its arguments before
 // it changes anything and returns SFB_ERR_INVALID_ARGUMENT when they fail.
 //
-// This build has no face detector and no retouching pipeline: detection
-// finds nothing, analysis fits no landmarks, automatic settings switch
-// every feature off and Process checks its settings and leaves the image as
-// it is. Face lists, settings and creation behave fully.
+// Faces are found through the face kit (SfbFaceKit.h). Analysis fits no
+// landmarks yet, automatic settings switch every feature off, and the
+// retouching stages are not built: Process prepares and runs the pipeline,
+// which reports nothing done for every feature that is on.
 
 #include <cstdint>
 
 #include "SfbAllocator.h"
+#include "SfbCore.h"
 #include "SfbCoreConfig.h"
 #include "SfbImage.h"
 #include "SfbRecords.h"
 
 struct SfbEngine;
-
-// The engine's working object: the settings of the last configuration and
-// the operations that reached it.
-struct SfbFaceRegions;
-struct SfbFaceAnalysis;
-typedef int (*SfbProgressCallback)(void* user, int phase, int value);
-
-struct SfbCore {
-    SfbAllocator* allocator;
-    uint32_t usage; // 0x20 Process, 0x100 Configure
-    SfbCoreSettings settings;
-
-    // The run's image and its frames. workWidth x workHeight is the
-    // analysis frame (long side at most 1024) in which face boxes are
-    // given; analysisWidth x analysisHeight is the small copy's size (long
-    // side at most 320).
-    GT_IMAGE* image;
-    int32_t sourceWidth;
-    int32_t sourceHeight;
-    int32_t workWidth;
-    int32_t workHeight;
-    int32_t workToImageScaleX; // 10-bit
-    int32_t workToImageScaleY;
-    int32_t analysisWidth;
-    int32_t analysisHeight;
-
-    // Scratch images, empty between stages.
-    GT_IMAGE workImage; // the analysisWidth x analysisHeight copy
-    int32_t workImageValid;
-    GT_IMAGE analysisGrey;
-    GT_IMAGE deflashWeightMap;
-    GT_IMAGE smoothMean;
-
-    SfbFaceRegions* faceRegions;
-    int32_t faceRegionCount;
-    int32_t faceRegionCapacity;
-    SfbFaceAnalysis* faceAnalyses;
-    int32_t faceAnalysisCount;
-    int32_t faceAnalysisValid;
-    int32_t assignFaceIds;
-    uint32_t coreFlags; // bit 0: no faces, skin regions built by smoothing
-
-    // Strengths 0..255 (0 off) and settings.
-    int32_t smoothingStrength;
-    int32_t smoothingType;
-    int32_t smoothingMode;
-    int32_t smoothingBlendLevel;
-    int32_t eyeEnhancementStrength;
-    int32_t teethWhiteningStrength;
-    int32_t skinToningStrength;
-    int32_t eyeEnlargementStrength;
-    int32_t deflashStrength;
-    int32_t faceSlimmingStrength;
-    int32_t catchlightStrength;
-    int32_t catchlightLevel;
-    int32_t blushStrength;
-    int32_t lipSharpenStrength;
-    int32_t eyeCircleStrength;
-    int32_t blemishStrength;
-    int32_t feature0200Strength;
-    int32_t feature0400Strength;
-    int32_t feature0800Strength;
-    int32_t feature1000Strength;
-    int32_t feature2000Strength;
-    uint8_t feature0200StyleA;
-    uint8_t feature0200StyleB;
-    int32_t feature0400Style;
-    uint8_t feature1000Style;
-
-    // Skin model shared by the stages of one run.
-    int32_t skinToneLevel;
-    int32_t skinChromaBoundA;
-    int32_t skinChromaBoundB;
-    int32_t skinCoverageMode; // 0, 1 or 2
-    int32_t skinAxisVectors[9];
-    int32_t skinAxisMean[3];
-    uint8_t skinAxisLimit0;
-    uint8_t skinAxisLimit1;
-    uint8_t skinAxisIndex0;
-    uint8_t skinAxisIndex1;
-    int32_t maxFaceArea;
-    int32_t minSkinBlobPixels;
-    int32_t skinBrightnessGuard;
-
-    // Smoothing grid.
-    int32_t smoothWidth;
-    int32_t smoothHeight;
-    int32_t smoothStepX;
-    int32_t smoothStepY;
-    int32_t smoothBoxX;
-    int32_t smoothBoxY;
-    int32_t smoothBoxWidth;
-    int32_t smoothBoxHeight;
-    int32_t smoothGain;
-    int32_t* smoothColumnSpans;
-
-    SfbProgressCallback progressCallback;
-    void* progressUser;
-    void (*pixelFetch)(const GT_IMAGE* image, int32_t x, int32_t y, int32_t* out);
-    int32_t (*mirrorSimilarity)(SfbCore* core, const GT_IMAGE* image, const SfbRegion* a, const SfbRegion* b);
-    int32_t (*darkerOfTwoBoxes)(SfbCore* core, const GT_IMAGE* image, const SfbRegion* a, const SfbRegion* b);
-};
 
 struct SfbEngineOps {
     void (*Release)(SfbEngine* engine);

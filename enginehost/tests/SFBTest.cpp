@@ -7,6 +7,7 @@
 
 #include "PrecalcParams.h"
 #include "SfbEngine.h"
+#include "SfbFaceKit.h"
 #include "TestImages.h"
 
 namespace {
@@ -22,6 +23,38 @@ SFB_FACE eyes(int id, int x1, int y1, int x2, int y2)
     f.eye2Y = y2;
     return f;
 }
+
+// A face kit that finds no face and fits no points, in place of the library.
+struct NoFaceKit {
+    static int32_t create(SfbAllocator*, const LfDetectorParams*, LfDetector** out)
+    {
+        static int detector;
+        *out = reinterpret_cast<LfDetector*>(&detector);
+        return 0;
+    }
+    static int32_t detect(LfDetector*, const LfDetectRequest*, void*, void*) { return 0; }
+    static const LfFace* next(LfDetector*, const LfFace*) { return nullptr; }
+    static void release(LfDetector*) { }
+    static int32_t locator(SfbAllocator*, const LfLocatorParams*, LfLocator** out)
+    {
+        static int one;
+        *out = reinterpret_cast<LfLocator*>(&one);
+        return 0;
+    }
+    static int32_t add(LfLocator*, const LfLocatorFace*) { return 0; }
+    static int32_t run(LfLocator*, const GT_IMAGE*) { return 0; }
+    static int32_t points(LfLocator*, int32_t, const int32_t** p, int32_t* n)
+    {
+        *p = nullptr;
+        *n = 0;
+        return 0;
+    }
+    static void locatorRelease(LfLocator*) { }
+    static constexpr LfKit kTable
+        = { create, detect, next, nullptr, release, locator, add, run, points, locatorRelease };
+    NoFaceKit() { SfbSetFaceKit(&kTable); }
+    ~NoFaceKit() { SfbSetFaceKit(nullptr); }
+};
 
 // A PrecalcParams that asked for face beautification, as an analysis does.
 struct FaceAnalysis {
@@ -224,6 +257,7 @@ TEST(SFBGlue, SettingsFromParameters)
 
 TEST(SFBGlue, EngineStateOfAnImage)
 {
+    NoFaceKit kit;
     TestImage img = makeTestImage(120, 90, false, 4);
     VexmoorImageTransfer d = img.descriptor();
     {

@@ -1,6 +1,7 @@
 #include "SfbEngine.h"
 
 #include "CountingAllocator.h"
+#include "ScriptedFaceKit.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,8 @@ TEST_F(Engine, RotationHint)
 
 TEST_F(Engine, DetectionFindsNoFaceAndProcessingChangesNothing)
 {
+    ScriptedFaceKit kit; // finds no face
+    ScriptedFaceKit::Installed installed(&kit);
     Planes small(63, 1000);
     SFB_FACE* list = nullptr;
     int count = 0;
@@ -165,7 +168,7 @@ TEST_F(Engine, DetectionFindsNoFaceAndProcessingChangesNothing)
     EXPECT_EQ(engine->usage & SFB_USED_DETECT_FACES, 0u);
 
     Planes image(64, 64);
-    EXPECT_EQ(engine->ops->DetectFaces(engine, &image.image, &list, &count), SFB_NOTHING_TO_DO);
+    EXPECT_EQ(engine->ops->DetectFaces(engine, &image.image, &list, &count), SFB_OK);
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(engine->usage & SFB_USED_DETECT_FACES);
@@ -176,7 +179,9 @@ TEST_F(Engine, DetectionFindsNoFaceAndProcessingChangesNothing)
     cfg.smoothMode = 1;
     cfg.smoothType = 2;
     const std::vector<uint8_t> before = image.bytes;
-    EXPECT_EQ(engine->ops->Process(engine, &image.image, nullptr, 0, &cfg), SFB_NOTHING_TO_DO);
+    // Without faces the run still reaches the pipeline (run flags 3), whose
+    // stages do nothing yet.
+    EXPECT_EQ(engine->ops->Process(engine, &image.image, nullptr, 0, &cfg), SFB_PARTIAL);
     EXPECT_EQ(image.bytes, before);
     EXPECT_EQ(engine->core->settings.features, uint32_t(SFB_FEATURE_SMOOTH));
     cfg.skinToningStrength = 10;
@@ -190,12 +195,15 @@ TEST_F(Engine, DetectionFindsNoFaceAndProcessingChangesNothing)
     // Faces the user placed survive analysis without landmarks.
     const SFB_FACE placed = faceWithId(0);
     ASSERT_EQ(engine->ops->AddFaces(engine, &placed, 1, &list, &count), SFB_OK);
-    EXPECT_EQ(engine->ops->AnalyzeFaces(engine, &image.image, list, count), SFB_OK);
+    // Its empty box is too small for the classifier, whose answer is the
+    // call's.
+    EXPECT_EQ(engine->ops->AnalyzeFaces(engine, &image.image, list, count), SFB_ERR_CLASSIFIER_REJECTED);
     EXPECT_EQ(list[0].pointCount, 0u);
     _SFB_ENGINE_CFG automatic;
     std::memset(&automatic, 0xFF, sizeof(automatic));
-    EXPECT_EQ(engine->ops->GetAutoSettings(engine, &image.image, list, count, &automatic), SFB_OK);
-    EXPECT_EQ(automatic.smoothStrength, 0);
-    EXPECT_EQ(automatic.blemishStrength, 0);
+    // Its box is empty: no settings are written.
+    EXPECT_EQ(engine->ops->GetAutoSettings(engine, &image.image, list, count, &automatic), SFB_ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(automatic.smoothStrength, -1);
+    EXPECT_EQ(automatic.blemishStrength, -1);
     engine->ops->FreeFaces(engine, list, count);
 }

@@ -1,0 +1,528 @@
+// The face detector kit: dlib's HOG frontal face detector on the copy the
+// engine hands over, searched at the roll angles of the request, with eye
+// and mouth boxes from dlib's 68-point fit (or OpenCV's eye cascade when
+// the landmark model is missing).
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <dlib/image_processing.h>
+#include <dlib/image_processing/frontal_face_detector.h>
+#include <dlib/image_transforms.h>
+
+#include <opencv2/core.hpp>
+
+#include "FaceCascade.h"
+#include "LibFaceRecords.h"
+#include "SfbRecords.h"
+
+namespace {
+
+constexpr int kMaxFaces = 64;
+constexpr long kUpsampleBelow = 400; // short side
+// Detections weaker than this are mostly texture (clothing, foliage).
+constexpr double kMinScore = 0.25;
+// Fitted rolls beyond this many degrees are fitted again upright.
+constexpr double kRefitRoll = 8.0;
+constexpr const char* kDefaultModel = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
+constexpr const char* kModelVariable = "LIBFACE_LANDMARK_MODEL";
+constexpr double kPi = 3.14159265358979323846;
+
+using Grey = dlib::array2d<unsigned char>;
+
+struct Detector {
+    SfbAllocator* allocator;
+    LfFace* faces; // from the engine's allocator
+    int count;
+    std::vector<int16_t> angles;
+};
+
+void* allocate(SfbAllocator* a, size_t size)
+{
+    auto* view = reinterpret_cast<LfAllocatorView*>(a);
+    return size > UINT32_MAX ? nullptr : view->ops->Alloc(a, uint32_t(size));
+}
+
+void give(SfbAllocator* a, void* block)
+{
+    reinterpret_cast<LfAllocatorView*>(a)->ops->Free(a, block);
+}
+
+// One detector and one shape predictor per process.
+std::mutex dlibLock;
+
+dlib::frontal_face_detector& faceDetector()
+{
+    static dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+    return detector;
+}
+
+const dlib::shape_predictor* landmarkModel()
+{
+    static std::unique_ptr<dlib::shape_predictor> model = []() -> std::unique_ptr<dlib::shape_predictor> {
+        const char* named = std::getenv(kModelVariable);
+        const std::string path = named ? named : kDefaultModel;
+        if (path.empty())
+            return nullptr;
+        try {
+            auto m = std::make_unique<dlib::shape_predictor>();
+            dlib::deserialize(path) >> *m;
+            return m;
+        } catch (...) {
+            return nullptr;
+        }
+    }();
+    return model.get();
+}
+
+bool greyOf(const LfDetectRequest* r, Grey& out)
+{
+    if (r->width <= 0 || r->height <= 0)
+        return false;
+    const uint8_t* p0 = r->planes[0].plane;
+    const int stride = r->planes[0].stride ? r->planes[0].stride : r->stride;
+    if (!p0)
+        p0 = static_cast<const uint8_t*>(r->format == LF_FORMAT_GREY8 || r->format == LF_FORMAT_YUYV
+                    || r->format == LF_FORMAT_UYVY || r->format == LF_FORMAT_RGB24 || r->format == LF_FORMAT_RGBX32
+                ? r->pixels
+                : (r->pixels ? static_cast<const uint8_t* const*>(r->pixels)[0] : nullptr));
+    if (!p0 || stride == 0)
+        return false;
+    out.set_size(r->height, r->width);
+    for (int y = 0; y < r->height; ++y) {
+        const uint8_t* row = p0 + ptrdiff_t(y) * stride;
+        for (int x = 0; x < r->width; ++x) {
+            unsigned char v;
+            switch (r->format) {
+            case LF_FORMAT_YUYV: v = row[2 * x]; break;
+            case LF_FORMAT_UYVY: v = row[2 * x + 1]; break;
+            case LF_FORMAT_RGB24:
+                v = uint8_t((77 * row[3 * x] + 150 * row[3 * x + 1] + 29 * row[3 * x + 2] + 128) >> 8);
+                break;
+            case LF_FORMAT_RGBX32:
+                v = uint8_t((77 * row[4 * x + 2] + 150 * row[4 * x + 1] + 29 * row[4 * x] + 128) >> 8);
+                break;
+            default: v = row[x]; break;
+            }
+            out[y][x] = v;
+        }
+    }
+    return true;
+}
+
+struct Found {
+    dlib::drectangle box; // in the unturned copy, axis-aligned bounds
+    dlib::dpoint eye1, eye2;
+    double eyeSide = 0;
+    dlib::drectangle mouth;
+    bool hasMouth = false;
+    bool eyesFromFit = false;
+    bool hasEyes = false;
+    double score = 0;
+    int angle = 0;
+};
+
+dlib::dpoint mean(const dlib::full_object_detection& s, int first, int last)
+{
+    dlib::dpoint sum(0, 0);
+    for (int i = first; i <= last; ++i)
+        sum += dlib::dpoint(s.part(i));
+    return sum / double(last - first + 1);
+}
+
+// Faces in one turned copy, mapped back with toCopy.
+void search(const Grey& turned, const dlib::point_transform_affine& toCopy, int angle, std::vector<Found>& out)
+{
+    std::vector<dlib::rect_detection> hits;
+    Grey work;
+    double scale = 1.0;
+    if (std::min(turned.nr(), turned.nc()) < kUpsampleBelow) {
+        dlib::pyramid_up(turned, work, dlib::pyramid_down<2>());
+        scale = 2.0;
+    } else {
+        dlib::assign_image(work, turned);
+    }
+    faceDetector()(work, hits, kMinScore);
+    const dlib::shape_predictor* model = landmarkModel();
+    for (const dlib::rect_detection& hit : hits) {
+        const dlib::drectangle r(hit.rect.left() / scale, hit.rect.top() / scale, hit.rect.right() / scale,
+            hit.rect.bottom() / scale);
+        Found f;
+        f.score = hit.detection_confidence;
+        f.angle = angle;
+        // Bounds of the turned box's corners in the unturned copy.
+        const dlib::dpoint corners[4] = { toCopy(r.tl_corner()), toCopy(r.tr_corner()), toCopy(r.bl_corner()),
+            toCopy(r.br_corner()) };
+        double l = 1e9, t = 1e9, rr = -1e9, b = -1e9;
+        for (const dlib::dpoint& c : corners) {
+            l = std::min(l, c.x());
+            t = std::min(t, c.y());
+            rr = std::max(rr, c.x());
+            b = std::max(b, c.y());
+        }
+        // The side of the upright box, centred on the mapped centre.
+        const dlib::dpoint centre = toCopy(dlib::center(r));
+        const double side = r.width();
+        f.box = dlib::drectangle(centre.x() - side / 2, centre.y() - side / 2, centre.x() + side / 2,
+            centre.y() + side / 2);
+        if (model) {
+            dlib::full_object_detection s = (*model)(turned, r);
+            dlib::point_transform_affine toTurned;
+            // A face rolled beyond what the fit follows is fitted again on
+            // a copy turned upright.
+            const dlib::dpoint eyes = mean(s, 42, 47) - mean(s, 36, 41);
+            const double roll = std::atan2(eyes.y(), eyes.x());
+            if (std::fabs(roll) > kRefitRoll * kPi / 180.0) {
+                Grey upright;
+                const dlib::point_transform_affine into = dlib::rotate_image(turned, upright, roll);
+                const dlib::dpoint c = into(dlib::center(r));
+                const dlib::drectangle ur(c.x() - r.width() / 2, c.y() - r.height() / 2, c.x() + r.width() / 2,
+                    c.y() + r.height() / 2);
+                s = (*model)(upright, ur);
+                toTurned = dlib::inv(into);
+            }
+            const auto back = [&](const dlib::dpoint& p) { return toCopy(toTurned(p)); };
+            f.eye1 = back(mean(s, 36, 41));
+            f.eye2 = back(mean(s, 42, 47));
+            double ml = 1e9, mt = 1e9, mr = -1e9, mb = -1e9;
+            for (int i = 48; i <= 59; ++i) {
+                const dlib::dpoint p = back(dlib::dpoint(s.part(i)));
+                ml = std::min(ml, p.x());
+                mt = std::min(mt, p.y());
+                mr = std::max(mr, p.x());
+                mb = std::max(mb, p.y());
+            }
+            f.mouth = dlib::drectangle(ml, mt, mr, mb);
+            f.hasMouth = true;
+            f.hasEyes = true;
+            f.eyesFromFit = true;
+        } else if (angle == 0) {
+            cv::Mat grey(int(turned.nr()), int(turned.nc()), CV_8UC1);
+            for (long y = 0; y < turned.nr(); ++y)
+                std::memcpy(grey.ptr(int(y)), &turned[y][0], size_t(turned.nc()));
+            const cv::Rect region(int(std::max(0.0, r.left())), int(std::max(0.0, r.top())), int(r.width()),
+                int(r.height() * 0.6));
+            const cv::Rect inside = region & cv::Rect(0, 0, grey.cols, grey.rows);
+            std::vector<cv::Rect> eyes = facecascade::detectEyes(grey, inside);
+            if (eyes.size() >= 2) {
+                std::sort(eyes.begin(), eyes.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.x < b.x; });
+                f.eye1 = dlib::dpoint(eyes[0].x + eyes[0].width / 2.0, eyes[0].y + eyes[0].height / 2.0);
+                f.eye2 = dlib::dpoint(eyes.back().x + eyes.back().width / 2.0, eyes.back().y + eyes.back().height / 2.0);
+                f.hasEyes = true;
+            }
+        }
+        if (!f.hasEyes) {
+            // Typical eye places of dlib's detector boxes.
+            f.eye1 = toCopy(dlib::dpoint(r.left() + 0.30 * r.width(), r.top() + 0.38 * r.height()));
+            f.eye2 = toCopy(dlib::dpoint(r.left() + 0.70 * r.width(), r.top() + 0.38 * r.height()));
+            f.hasEyes = true;
+        }
+        f.eyeSide = std::max(2.0, 0.5 * dlib::length(f.eye2 - f.eye1));
+        out.push_back(f);
+    }
+}
+
+int32_t detectorCreate(SfbAllocator* allocator, const LfDetectorParams* params, LfDetector** out)
+{
+    if (!allocator || !params || !out || params->size != int32_t(sizeof(LfDetectorParams)))
+        return -4;
+    void* block = allocate(allocator, sizeof(Detector));
+    if (!block)
+        return -3;
+    auto* d = new (block) Detector{ allocator, nullptr, 0, {} };
+    for (const int16_t* a = params->rollAngles; a && *a != kLfAngleListEnd && d->angles.size() < 64; ++a)
+        d->angles.push_back(*a);
+    if (d->angles.empty())
+        d->angles.push_back(0);
+    *out = reinterpret_cast<LfDetector*>(d);
+    return 0;
+}
+
+int32_t detect(LfDetector* detector, const LfDetectRequest* request, void*, void*)
+{
+    auto* d = reinterpret_cast<Detector*>(detector);
+    if (!d || !request || request->size != int32_t(sizeof(LfDetectRequest)))
+        return -4;
+    if (request->format == LF_FORMAT_NONE)
+        return -6;
+    give(d->allocator, d->faces);
+    d->faces = nullptr;
+    d->count = 0;
+    Grey copy;
+    if (!greyOf(request, copy))
+        return -4;
+
+    std::vector<Found> found;
+    try {
+        std::lock_guard<std::mutex> lock(dlibLock);
+        for (int16_t angle : d->angles) {
+            const double degrees = double(request->rotation) + angle;
+            Grey turned;
+            dlib::point_transform_affine toCopy;
+            if (std::fmod(std::fabs(degrees), 360.0) < 1e-9) {
+                dlib::assign_image(turned, copy);
+                toCopy = dlib::point_transform_affine();
+            } else {
+                toCopy = dlib::inv(dlib::rotate_image(copy, turned, degrees * kPi / 180.0));
+            }
+            search(turned, toCopy, angle, found);
+            if (!found.empty())
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        return -3;
+    } catch (...) {
+        return -2;
+    }
+    std::stable_sort(found.begin(), found.end(),
+        [](const Found& a, const Found& b) { return a.box.area() > b.box.area(); });
+    if (found.size() > size_t(kMaxFaces))
+        found.resize(kMaxFaces);
+    if (found.empty())
+        return 0;
+    auto* faces = static_cast<LfFace*>(allocate(d->allocator, sizeof(LfFace) * found.size()));
+    if (!faces)
+        return -3;
+    std::memset(faces, 0, sizeof(LfFace) * found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        const Found& f = found[i];
+        LfFace& o = faces[i];
+        o.x = int32_t(std::lround(f.box.left()));
+        o.y = int32_t(std::lround(f.box.top()));
+        o.width = int32_t(std::lround(f.box.width()));
+        o.height = int32_t(std::lround(f.box.height()));
+        const dlib::dpoint e = f.eye2 - f.eye1;
+        o.roll = int32_t(std::lround(std::atan2(e.y(), e.x()) * 180.0 / kPi));
+        const auto eyeBox = [&](const dlib::dpoint& c, int32_t box[4]) {
+            const int32_t side = int32_t(std::lround(f.eyeSide));
+            box[0] = int32_t(std::lround(c.x())) - side / 2;
+            box[1] = int32_t(std::lround(c.y())) - side / 2;
+            box[2] = side;
+            box[3] = side;
+        };
+        eyeBox(f.eye1, o.eye1);
+        eyeBox(f.eye2, o.eye2);
+        if (f.hasMouth) {
+            o.mouth[0] = int32_t(std::lround(f.mouth.left()));
+            o.mouth[1] = int32_t(std::lround(f.mouth.top()));
+            o.mouth[2] = std::max(1, int32_t(std::lround(f.mouth.width())));
+            o.mouth[3] = std::max(1, int32_t(std::lround(f.mouth.height())));
+        }
+        o.value108 = int32_t(std::lround(f.score * 1000.0));
+        o.value36 = f.angle;
+        o.reserved112 = f.eyesFromFit ? 1 : 0;
+    }
+    d->faces = faces;
+    d->count = int(found.size());
+    return 0;
+}
+
+const LfFace* nextFace(LfDetector* detector, const LfFace* previous)
+{
+    auto* d = reinterpret_cast<Detector*>(detector);
+    if (!d || d->count == 0)
+        return nullptr;
+    if (!previous)
+        return d->faces;
+    const ptrdiff_t i = previous - d->faces + 1;
+    return (i > 0 && i < d->count) ? d->faces + i : nullptr;
+}
+
+int32_t faceDetails(LfDetector*, const LfDetailsRequest* request, int32_t* value)
+{
+    if (!request || !request->face || !value)
+        return -4;
+    *value = request->face->reserved112;
+    return 0;
+}
+
+void detectorRelease(LfDetector* detector)
+{
+    auto* d = reinterpret_cast<Detector*>(detector);
+    if (!d)
+        return;
+    SfbAllocator* allocator = d->allocator;
+    give(allocator, d->faces);
+    d->~Detector();
+    give(allocator, d);
+}
+
+// The landmark locator: dlib's 68-point fit mapped onto our 62 points.
+
+// dlib's detector rectangle relative to the eyes (measured on frontal
+// faces): its side and how far its centre lies below the eye midpoint, in
+// eye distances.
+constexpr double kRectSidePerEyeDistance = 2.1;
+constexpr double kRectCentreBelowEyes = 0.6;
+constexpr double kUprightFitAbove = 15.0; // degrees
+constexpr int kMinLocatorFace = 24; // pixels
+constexpr int kLocatedPoints = 62;
+
+struct Locator {
+    SfbAllocator* allocator;
+    std::vector<LfLocatorFace> faces;
+    std::vector<std::vector<int32_t>> points; // per face, 2 x 62
+    std::vector<int32_t> answers;
+};
+
+int32_t locatorCreate(SfbAllocator* allocator, const LfLocatorParams* params, LfLocator** out)
+{
+    if (!allocator || !params || !out || params->size != int32_t(sizeof(LfLocatorParams)))
+        return -4;
+    void* block = allocate(allocator, sizeof(Locator));
+    if (!block)
+        return -3;
+    *out = reinterpret_cast<LfLocator*>(new (block) Locator{ allocator, {}, {}, {} });
+    return 0;
+}
+
+int32_t locatorAddFace(LfLocator* locator, const LfLocatorFace* face)
+{
+    auto* l = reinterpret_cast<Locator*>(locator);
+    if (!l || !face || face->size != int32_t(sizeof(LfLocatorFace)))
+        return -4;
+    l->faces.push_back(*face);
+    return 0;
+}
+
+// Our 62 points from dlib's 68, with d the eye distance (brow offsets
+// downward in the face's own frame).
+std::vector<int32_t> ourPoints(const std::vector<dlib::dpoint>& p, const dlib::dpoint& down, double d)
+{
+    const dlib::dpoint o = down * (0.055 * d);
+    const auto mid = [&](int a, int b) { return (p[a] + p[b]) / 2.0; };
+    std::vector<dlib::dpoint> q;
+    q.reserve(kLocatedPoints);
+    const dlib::dpoint brow1[] = { p[21], p[20] + o, p[18] + o, p[17], p[18] - o, p[20] - o };
+    const dlib::dpoint brow2[] = { p[22], p[23] - o, p[25] - o, p[26], p[25] + o, p[23] + o };
+    q.insert(q.end(), std::begin(brow1), std::end(brow1));
+    q.insert(q.end(), std::begin(brow2), std::end(brow2));
+    for (int i : { 39, 40, 41, 36, 37, 38, 42, 43, 44, 45, 46, 47 })
+        q.push_back(p[i]);
+    q.push_back(p[27]);
+    q.push_back(mid(28, 29));
+    q.push_back(p[30]);
+    for (int i : { 35, 34, 33, 32, 31 })
+        q.push_back(p[i]);
+    for (int i = 48; i <= 59; ++i)
+        q.push_back(p[i]);
+    q.push_back(mid(61, 67));
+    q.push_back(mid(62, 66));
+    q.push_back(mid(63, 65));
+    for (int i = 1; i <= 15; ++i)
+        q.push_back(p[i]);
+    std::vector<int32_t> out;
+    for (const dlib::dpoint& v : q) {
+        out.push_back(int32_t(std::lround(v.x())));
+        out.push_back(int32_t(std::lround(v.y())));
+    }
+    return out;
+}
+
+int32_t locatorRun(LfLocator* locator, const GT_IMAGE* grey)
+{
+    auto* l = reinterpret_cast<Locator*>(locator);
+    if (!l || !grey || !grey->planes[0].plane || grey->width == 0 || grey->height == 0)
+        return -4;
+    Grey copy;
+    copy.set_size(grey->height, grey->width);
+    for (uint32_t y = 0; y < grey->height; ++y)
+        std::memcpy(&copy[y][0], grey->planes[0].plane + ptrdiff_t(y) * grey->planes[0].stride, grey->width);
+    l->points.assign(l->faces.size(), {});
+    l->answers.assign(l->faces.size(), 0);
+    try {
+        std::lock_guard<std::mutex> lock(dlibLock);
+        const dlib::shape_predictor* model = landmarkModel();
+        for (size_t i = 0; i < l->faces.size(); ++i) {
+            const LfLocatorFace& f = l->faces[i];
+            const int W = int(grey->width), H = int(grey->height);
+            if (std::max(f.width, f.height) < kMinLocatorFace) {
+                l->answers[i] = LF_LANDMARKS_TOO_SMALL;
+                continue;
+            }
+            const int ix = std::max(0, std::min(W, f.x + f.width)) - std::max(0, std::min(W, f.x));
+            const int iy = std::max(0, std::min(H, f.y + f.height)) - std::max(0, std::min(H, f.y));
+            if (2.0 * double(ix) * iy < double(f.width) * f.height) {
+                l->answers[i] = LF_LANDMARKS_OUTSIDE;
+                continue;
+            }
+            if (!model)
+                continue; // fitted, no points
+            const dlib::dpoint e1(f.eye1X, f.eye1Y), e2(f.eye2X, f.eye2Y);
+            const double d = dlib::length(e2 - e1);
+            const bool eyes = d > 1.0;
+            const double roll = eyes ? std::atan2(e2.y() - e1.y(), e2.x() - e1.x()) : 0.0;
+            const Grey* fitOn = &copy;
+            Grey upright;
+            dlib::point_transform_affine toCopy;
+            dlib::point_transform_affine into;
+            if (std::fabs(roll) > kUprightFitAbove * kPi / 180.0) {
+                into = dlib::rotate_image(copy, upright, roll);
+                toCopy = dlib::inv(into);
+                fitOn = &upright;
+            }
+            dlib::drectangle r;
+            if (eyes) {
+                const dlib::dpoint mid = into((e1 + e2) / 2.0);
+                const double side = kRectSidePerEyeDistance * d;
+                const dlib::dpoint c(mid.x(), mid.y() + kRectCentreBelowEyes * d);
+                r = dlib::drectangle(c.x() - side / 2, c.y() - side / 2, c.x() + side / 2, c.y() + side / 2);
+            } else {
+                r = dlib::drectangle(f.x, f.y, f.x + f.width - 1, f.y + f.height - 1);
+            }
+            const dlib::full_object_detection s = (*model)(*fitOn, r);
+            std::vector<dlib::dpoint> p;
+            for (unsigned long k = 0; k < s.num_parts(); ++k)
+                p.push_back(toCopy(dlib::dpoint(s.part(k))));
+            const dlib::dpoint a = (p[36] + p[37] + p[38] + p[39] + p[40] + p[41]) / 6.0;
+            const dlib::dpoint b = (p[42] + p[43] + p[44] + p[45] + p[46] + p[47]) / 6.0;
+            const double fitted = std::max(1.0, dlib::length(b - a));
+            const dlib::dpoint across = (b - a) / fitted;
+            l->points[i] = ourPoints(p, dlib::dpoint(-across.y(), across.x()), fitted);
+        }
+    } catch (const std::bad_alloc&) {
+        return -3;
+    } catch (...) {
+        return -2;
+    }
+    return 0;
+}
+
+int32_t locatorGetLandmarks(LfLocator* locator, int32_t index, const int32_t** points, int32_t* count)
+{
+    auto* l = reinterpret_cast<Locator*>(locator);
+    if (!l || !points || !count)
+        return -4;
+    if (index < 0 || size_t(index) >= l->faces.size() || size_t(index) >= l->answers.size())
+        return LF_LANDMARKS_NO_FACE;
+    *points = l->points[size_t(index)].empty() ? nullptr : l->points[size_t(index)].data();
+    *count = int32_t(l->points[size_t(index)].size() / 2);
+    return l->answers[size_t(index)];
+}
+
+void locatorRelease(LfLocator* locator)
+{
+    auto* l = reinterpret_cast<Locator*>(locator);
+    if (!l)
+        return;
+    SfbAllocator* allocator = l->allocator;
+    l->~Locator();
+    give(allocator, l);
+}
+
+const LfKit kKit = { detectorCreate, detect, nextFace, faceDetails, detectorRelease, locatorCreate, locatorAddFace,
+    locatorRun, locatorGetLandmarks, locatorRelease };
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const LfKit* LibFaceGetKit()
+{
+    return &kKit;
+}

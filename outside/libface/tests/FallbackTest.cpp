@@ -1,0 +1,89 @@
+// Without the landmark model the kit still finds the astronaut, with eyes
+// from the eye cascade or the box, in the right order.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "LibFaceRecords.h"
+#include "PhotoIO.h"
+#include "TestPhotos.h"
+
+extern "C" const LfKit* LibFaceGetKit();
+
+namespace {
+
+void* alloc(SfbAllocator*, uint32_t size) { return std::malloc(size); }
+void release(SfbAllocator*) { }
+void give(SfbAllocator*, void* b) { std::free(b); }
+const LfAllocatorOps kOps = { release, alloc, give };
+
+TEST(RealFacesWithoutModel, AstronautStillFound)
+{
+    setenv("LIBFACE_LANDMARK_MODEL", "", 1);
+    std::string why;
+    const std::string folder = vxmtest::testPhotoFolder(&why);
+    if (folder.empty())
+        GTEST_SKIP() << why;
+    vxmtest::Rgb8 rgb;
+    ASSERT_TRUE(vxmtest::loadPhoto(folder + "/astronaut.png", &rgb));
+    std::vector<uint8_t> grey(size_t(rgb.width) * rgb.height);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = uint8_t((77 * rgb.pixels[3 * i] + 150 * rgb.pixels[3 * i + 1] + 29 * rgb.pixels[3 * i + 2]) >> 8);
+
+    LfAllocatorView view{ &kOps };
+    const LfKit* kit = LibFaceGetKit();
+    const int16_t angles[] = { 0, kLfAngleListEnd };
+    LfDetectorParams params;
+    std::memset(&params, 0, sizeof(params));
+    params.size = sizeof(params);
+    params.rollAngles = angles;
+    LfDetector* d = nullptr;
+    ASSERT_EQ(kit->DetectorCreate(reinterpret_cast<SfbAllocator*>(&view), &params, &d), 0);
+    LfDetectRequest r;
+    std::memset(&r, 0, sizeof(r));
+    r.size = sizeof(r);
+    r.width = rgb.width;
+    r.height = rgb.height;
+    r.stride = rgb.width;
+    r.format = LF_FORMAT_GREY8;
+    r.pixels = grey.data();
+    r.planes[0] = { rgb.width, 0, grey.data() };
+    ASSERT_EQ(kit->Detect(d, &r, nullptr, nullptr), 0);
+    const LfFace* f = kit->NextFace(d, nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(kit->NextFace(d, f), nullptr);
+    EXPECT_LT(f->eye1[0], f->eye2[0]) << "the first eye is nearer the left edge";
+    EXPECT_EQ(f->mouth[2], 0) << "no mouth box without the fit";
+    EXPECT_NEAR(f->eye1[0] + f->eye1[2] / 2, 204, 20);
+    EXPECT_NEAR(f->eye2[0] + f->eye2[2] / 2, 246, 20);
+    kit->DetectorRelease(d);
+}
+
+// A format the kit does not know.
+TEST(RealFacesWithoutModel, UnknownFormat)
+{
+    LfAllocatorView view{ &kOps };
+    const LfKit* kit = LibFaceGetKit();
+    const int16_t angles[] = { 0, kLfAngleListEnd };
+    LfDetectorParams params;
+    std::memset(&params, 0, sizeof(params));
+    params.size = sizeof(params);
+    params.rollAngles = angles;
+    LfDetector* d = nullptr;
+    ASSERT_EQ(kit->DetectorCreate(reinterpret_cast<SfbAllocator*>(&view), &params, &d), 0);
+    uint8_t pixels[64 * 64] = {};
+    LfDetectRequest r;
+    std::memset(&r, 0, sizeof(r));
+    r.size = sizeof(r);
+    r.width = 64;
+    r.height = 64;
+    r.format = LF_FORMAT_NONE;
+    r.pixels = pixels;
+    EXPECT_EQ(kit->Detect(d, &r, nullptr, nullptr), -6);
+    kit->DetectorRelease(d);
+}
+
+} // namespace
