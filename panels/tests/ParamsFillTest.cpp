@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "AIWidget.h"
+#include "DetailsWidget.h"
+#include "FaceWidget.h"
 #include "DefaultParams.h"
 #include "Environment.h"
 #include "ParamsRecords.h"
@@ -40,6 +42,14 @@ const QSet<QString> kAIGroupMembers = {
     "bGroupTone", "bGroupColor", "bGroupSkintone", "skinToneCorrectionOn", "skinDepthOn", "bFinishPositiveContrast",
     "bHighlightPreservation", "bLocalContrast", "TCCOn", "DCFOn", "tintOn", "bBuiltinInLutSky",
     "bBuiltinInLutFoliage",
+};
+
+const QSet<QString> kDetailsMembers = {
+    "bGroupDetails", "sharpenOn", "shrp_scal_1", "noiseRemovalOn", "presetNumber", "noiseStrength", "noiseDetail",
+    "fSharpenRadius", "iSharpenThreshold",
+};
+const QSet<QString> kFaceMembers = {
+    "bGroupFace", "fbFaceSlimOn", "iFaceslim", "fbTeethOn", "iTeeth", "fbLipSharpOn", "iLipSharpen", "fbLipSharpType",
 };
 
 struct Panel {
@@ -73,6 +83,9 @@ const std::vector<PanelKind>& panelKinds()
           kAIMembers },
         { "AI, other edition", kEdition, [] { return makePanel<AIWidget>(); }, kAIMembers + kAIGroupMembers,
           kAIMembers },
+        { "details", kProduct, [] { return makePanel<DetailsWidget>(); }, kDetailsMembers, kDetailsMembers },
+        { "face, product build", kProduct, [] { return makePanel<FaceWidget>(); }, kFaceMembers, kFaceMembers },
+        { "face, other edition", kEdition, [] { return makePanel<FaceWidget>(); }, kFaceMembers, kFaceMembers },
     };
     return kinds;
 }
@@ -147,6 +160,19 @@ std::vector<VXMParams> roundTripRecords()
         p.iToneBlackPoint = 13 + variant;
         p.iDynamicRangeMode = variant % 3;
         p.iBuiltinOutLutVibrancy = 33 + variant;
+        p.bGroupDetails = p.bGroupFace = on || variant == 3;
+        p.sharpenOn = p.noiseRemovalOn = on;
+        p.shrp_scal_1 = float((121 + variant) / 100.0);
+        p.presetNumber = variant + 1;
+        p.noiseStrength = variant - 12;
+        p.noiseDetail = variant - 2;
+        p.fSharpenRadius = float((23 + variant) / 10.0);
+        p.iSharpenThreshold = 200 + variant;
+        p.fbFaceSlimOn = p.fbTeethOn = p.fbLipSharpOn = on;
+        p.iFaceslim = 11 + variant;
+        p.iTeeth = 52 + variant;
+        p.iLipSharpen = 73 + variant;
+        p.fbLipSharpType = variant % 3;
         records.push_back(p);
     }
     return records;
