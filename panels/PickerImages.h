@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "PickerPictures.h"
 #include "VisualComboBox.h"
 
 namespace PickerImages {
@@ -28,6 +29,7 @@ inline bool useDoubleSize()
 // Entries are (caption, base name), in index order.
 inline void fill(VisualComboBox* combo, const std::vector<std::pair<QString, QString>>& entries)
 {
+    initPickerPictures();
     const bool doubleSize = useDoubleSize();
     for (const auto& entry : entries)
         combo->addVisualItem(entry.first, path(entry.second, true, doubleSize), path(entry.second, false, doubleSize));

@@ -97,8 +97,9 @@ TEST_F(DetailsWidgetTest, SwitchedOffValuesAndAPickerWithoutSelection)
         s.p().fSharpenRadius = 4.5f;
         s.p().iSharpenThreshold = 99;
         panel.readParams(&s.stack);
-        if (c.preset < 0 || c.preset > 4)
+        if (c.preset < 0 || c.preset > 4) {
             EXPECT_EQ(child<VisualComboBox>(&panel, "noiseComboBox")->currentIndex(), -1);
+        }
         VXMParams start = VXM::DEFAULT_PARAMS;
         start.presetNumber = 3;
         start.shrp_scal_1 = 0.25f;
@@ -147,8 +148,9 @@ TEST_F(DetailsWidgetTest, PostApplyReportsNoiseAndEnablesTheNoiseControls)
         EXPECT_EQ(box->isChecked(), c.removalOn);
         for (const char* name : { "strengthSlider2", "strengthSpinBox", "detailsSlider", "detailsSpinBox" })
             EXPECT_EQ(child<QWidget>(&panel, name)->isEnabled(), c.valuesEnabled) << name;
-        if (!c.detected)
+        if (!c.detected) {
             EXPECT_TRUE(child<QWidget>(&panel, "noiseComboBox")->isEnabled());
+        }
     }
     // Without a detector nothing changes.
     panel.postApply(nullptr, nullptr);
