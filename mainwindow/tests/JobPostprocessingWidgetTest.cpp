@@ -1,6 +1,7 @@
 #include "JobPostprocessingWidget.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -161,8 +162,9 @@ TEST_F(JobPostprocessingWidgetTest, SlidersColourTheirFillAndApplyWhileBalancing
             slider->setValue(c.value);
             EXPECT_EQ(slider->styleSheet(), c.style);
             ASSERT_EQ(actions.count(), checked ? 1 : 0);
-            if (checked)
+            if (checked) {
                 EXPECT_EQ(actions.at(0).at(0).toInt(), int(APPLY_TO_CURRENT));
+            }
         }
     }
     QSignalSpy actions(&panel, &JobPostprocessingWidget::jobPostprocessingAction);
@@ -204,6 +206,36 @@ TEST_F(JobPostprocessingWidgetTest, FillGivesTheEngineDefaultsAndTheBackgroundVa
     for (const char* name : { "topGroup", "BGEnablecheckBox", "btnToAverage", "btnToCurrent", "groupBox1", "groupBox",
                               "showHaloControls" })
         EXPECT_FALSE(child<QWidget>(&panel, name)->isEnabled()) << name;
+}
+
+TEST_F(JobPostprocessingWidgetTest, ShowButtonsFollowAndWriteTheirSettings)
+{
+    QSettings().setValue(QStringLiteral("ShowBGBalHaloTool"), true);
+    JobPostprocessingWidget panel;
+    auto* show = child<QAbstractButton>(&panel, "showButton");
+    auto* halo = child<QAbstractButton>(&panel, "showHaloControls");
+    EXPECT_FALSE(show->isChecked()) << "a missing key means collapsed";
+    EXPECT_TRUE(child<QWidget>(&panel, "groupBox")->isHidden());
+    EXPECT_TRUE(halo->isChecked());
+    EXPECT_FALSE(child<QWidget>(&panel, "BGImagegroupBox")->isHidden());
+
+    child<QAbstractButton>(&panel, "pushButton")->click();
+    EXPECT_TRUE(show->isChecked());
+    EXPECT_FALSE(child<QWidget>(&panel, "groupBox")->isHidden());
+    EXPECT_FALSE(child<QWidget>(&panel, "groupBox1")->isHidden());
+    EXPECT_TRUE(QSettings().value(QStringLiteral("ShowBGBalTool")).toBool());
+    QList<QAction*> actions = panel.actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions.at(0)->shortcut(), QKeySequence(Qt::Key_B));
+    EXPECT_TRUE(actions.at(0)->isChecked());
+
+    halo->click();
+    EXPECT_TRUE(halo->isChecked()) << "inside the disabled section";
+    click(panel, "jobPostprocessingRadioButton");
+    halo->click();
+    EXPECT_TRUE(child<QWidget>(&panel, "BGImagegroupBox")->isHidden());
+    EXPECT_FALSE(QSettings().value(QStringLiteral("ShowBGBalHaloTool")).toBool());
+    EXPECT_FALSE(actions.at(1)->isChecked());
 }
 
 } // namespace
