@@ -14,6 +14,8 @@
 
 #include "AIWidget.h"
 #include "ColorWidget.h"
+#include "DetailsWidget.h"
+#include "FaceWidget.h"
 #include "DefaultParams.h"
 #include "Environment.h"
 #include "ParamsRecords.h"
@@ -62,6 +64,14 @@ const QSet<QString> kColorMembers = {
 };
 const QSet<QString> kColorProductMembers = { "binLUT", "inLUT", "iInLUTstrength", "bGroupPreprocess" };
 
+const QSet<QString> kDetailsMembers = {
+    "bGroupDetails", "sharpenOn", "shrp_scal_1", "noiseRemovalOn", "presetNumber", "noiseStrength", "noiseDetail",
+    "fSharpenRadius", "iSharpenThreshold",
+};
+const QSet<QString> kFaceMembers = {
+    "bGroupFace", "fbFaceSlimOn", "iFaceslim", "fbTeethOn", "iTeeth", "fbLipSharpOn", "iLipSharpen", "fbLipSharpType",
+};
+
 struct Panel {
     std::unique_ptr<QWidget> widget;
     VXMParamsFill* fill;
@@ -105,6 +115,9 @@ const std::vector<PanelKind>& panelKinds()
           kColorMembers + kColorProductMembers, kColorMembers + kColorProductMembers },
         { "colour, other edition", kEdition, [] { return makePanel<ColorWidget>(); }, kColorMembers,
           kColorMembers },
+        { "details", kProduct, [] { return makePanel<DetailsWidget>(); }, kDetailsMembers, kDetailsMembers },
+        { "face, product build", kProduct, [] { return makePanel<FaceWidget>(); }, kFaceMembers, kFaceMembers },
+        { "face, other edition", kEdition, [] { return makePanel<FaceWidget>(); }, kFaceMembers, kFaceMembers },
     };
     return kinds;
 }
@@ -199,6 +212,19 @@ std::vector<VXMParams> roundTripRecords()
         p.iBuiltinInLutSky = 61 + variant;
         p.iBuiltinInLutFoliageGreen = 72 + variant;
         p.iBuiltinInLutFoliageBrown = 83 + variant;
+        p.bGroupDetails = p.bGroupFace = on || variant == 3;
+        p.sharpenOn = p.noiseRemovalOn = on;
+        p.shrp_scal_1 = float((121 + variant) / 100.0);
+        p.presetNumber = variant + 1;
+        p.noiseStrength = variant - 12;
+        p.noiseDetail = variant - 2;
+        p.fSharpenRadius = float((23 + variant) / 10.0);
+        p.iSharpenThreshold = 200 + variant;
+        p.fbFaceSlimOn = p.fbTeethOn = p.fbLipSharpOn = on;
+        p.iFaceslim = 11 + variant;
+        p.iTeeth = 52 + variant;
+        p.iLipSharpen = 73 + variant;
+        p.fbLipSharpType = variant % 3;
         records.push_back(p);
     }
     return records;
