@@ -16,6 +16,7 @@ packages=(
   libopencv-dev opencv-data
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libglu1-mesa-dev xvfb xauth
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
