@@ -205,12 +205,14 @@ TEST_F(Lut3DReader, M3dScalesAndReordersChannels)
 
 TEST_F(Lut3DReader, NumbersIgnoreTheProcessLocale)
 {
+    // The file is written with points before the locale changes.
+    const std::string text = cube(3);
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old ? old : "C";
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
         GTEST_SKIP() << "no German locale installed";
     Context ctx;
-    const int res = read("locale.cube", cube(3), "cube", &ctx);
+    const int res = read("locale.cube", text, "cube", &ctx);
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(res, kLutOk);
     expectTable(ctx.get(), 3);
