@@ -246,6 +246,12 @@ DecodedImage ImageFileDecoder::decodePng(const uint8_t* data, size_t size)
         image.model = DecodedImage::Gray;
         return image;
     }
+    // The stored rows, a filter byte each, that the data must inflate to.
+    if (!ImageFileLimits::fits(uint64_t(png_get_rowbytes(s.png, s.info) + 1) * height, size,
+            ImageFileLimits::kDeflateBytesPerByte)) {
+        qWarning("PNG: image size in the header too large for the file");
+        return image;
+    }
     const bool transparency = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(s.png, s.info, PNG_INFO_tRNS);
     const bool sixteen = depth == 16;
     if (colorType == PNG_COLOR_TYPE_PALETTE)
@@ -258,12 +264,6 @@ DecodedImage ImageFileDecoder::decodePng(const uint8_t* data, size_t size)
         png_set_filler(s.png, sixteen ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(s.png);
     png_read_update_info(s.png, s.info);
-    // The filtered rows (a filter byte each) the data must inflate to.
-    if (!ImageFileLimits::fits(uint64_t(png_get_rowbytes(s.png, s.info) + 1) * height, size,
-            ImageFileLimits::kDeflateBytesPerByte)) {
-        qWarning("PNG: image size in the header too large for the file");
-        return image;
-    }
 
     s.bitmap = Bitmap::createUninitialized(int(width), int(height), sixteen ? 16 : 8, 4, Bitmap::DeviceRGB);
     if (s.bitmap.isNull() || png_get_rowbytes(s.png, s.info) > size_t(s.bitmap.bytesPerRow())) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <png.h>
 
 #include "ColorManagement.h"
 #include "EngineHostTesting.h"
@@ -388,6 +392,35 @@ std::vector<uint8_t> claimingSize(std::vector<uint8_t> d, const std::string& typ
     return d;
 }
 
+// A one-bit palette PNG whose pixels all have the palette's first colour,
+// 0x208040.
+bool writeFlatPalettePng(const std::string& file, int width, int height)
+{
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[2] = { { 0x20, 0x80, 0x40 }, { 0xFF, 0xFF, 0xFF } };
+    png_set_PLTE(png, info, colours, 2);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    std::vector<png_byte> row(size_t(width + 7) / 8, 0);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
 } // namespace
 
 // A header that claims more pixels than the file can hold at its format's
@@ -414,6 +447,15 @@ TEST_F(BitmapFiles, HeadersClaimingMorePixelsThanTheFileCanHoldAreRefused)
         EXPECT_TRUE(BitmapUtils::CreateCGImageFromPath(claimed).isNull());
         EXPECT_TRUE(log.contains("image size in the header too large for the"));
     }
+
+    // The bound counts the rows as stored: a one-bit palette image of one
+    // colour, near deflate's limit, is four bytes a pixel once expanded.
+    const std::string palette = path("flat.png");
+    ASSERT_TRUE(writeFlatPalettePng(palette, 4000, 3000));
+    const DecodedImage flat = BitmapUtils::CreateCGImageFromPath(palette);
+    ASSERT_FALSE(flat.isNull());
+    EXPECT_EQ(flat.pixels.width(), 4000);
+    EXPECT_EQ(flat.pixels.row(2999)[4 * 3999 + 1], 0x80);
 
     // Found by fuzzing: an 83-byte GIF whose first frame lies far beyond a
     // logical screen of 19789 x 10752, which Qt would allocate twice over.
