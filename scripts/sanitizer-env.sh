@@ -1,6 +1,6 @@
 # Sourced by the sanitizer and fuzzing scripts: how the sanitizers report.
-# Every report is fatal; leaks in Mesa's drivers are suppressed (see the
-# file).
+# Every report is fatal; only leaks kept inside outside libraries are
+# suppressed (scripts/lsan-suppressions.txt says which and why).
 here_sanitizer_env=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
