@@ -42,8 +42,11 @@ mkdir -p "$logs"
 run_one() {
   local name=$1
   local corpus=$tree/fuzz-corpus/$name findings=$tree/fuzz-findings/$name
-  rm -rf "$findings"
-  mkdir -p "$corpus" "$findings"
+  # Each harness makes its private home under TMPDIR; a crashed one leaves
+  # it there, so it is a folder of this tree.
+  local tmp=$tree/fuzz-tmp/$name
+  rm -rf "$findings" "$tmp"
+  mkdir -p "$corpus" "$findings" "$tmp"
   local args=(-seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048
     -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/")
   if [ -f "$here/fuzz/dict/$name.dict" ]; then args+=(-dict="$here/fuzz/dict/$name.dict"); fi
@@ -51,7 +54,7 @@ run_one() {
   for dir in "$seeds/$name" "$here/fuzz/seeds/$name"; do
     if [ -d "$dir" ]; then dirs+=("$dir"); fi
   done
-  timeout --signal=KILL $((seconds * 2 + 300)) \
+  TMPDIR=$tmp timeout --signal=KILL $((seconds * 2 + 300)) \
     "$tree/fuzzers/fuzz_$name" "${args[@]}" "${dirs[@]}" > "$logs/$name.log" 2>&1
 }
 
