@@ -1,11 +1,15 @@
 #include "ImageFileDecoder.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
+#include <QBuffer>
 #include <QColorSpace>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
@@ -13,6 +17,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "ImageFileLimits.h"
 #include "JpegDecoder.h"
 
 namespace {
@@ -68,6 +73,51 @@ void installTiffHandlers()
         TIFFSetErrorHandler(tiffError);
         TIFFSetWarningHandler(nullptr);
     });
+}
+
+uint16_t le16(const std::vector<uint8_t>& d, size_t at)
+{
+    return uint16_t(d[at] | d[at + 1] << 8);
+}
+
+// The largest canvas Qt's GIF reader can make for image 0: the logical
+// screen, widened to the first frame's extent (Qt uses that extent when it
+// disbelieves the screen size). 0 when the header is cut short.
+uint64_t gifCanvasPixels(const std::vector<uint8_t>& d)
+{
+    if (d.size() < 13)
+        return 0;
+    uint64_t width = le16(d, 6), height = le16(d, 8);
+    size_t at = 13;
+    if (d[10] & 0x80)
+        at += 3 * (size_t(2) << (d[10] & 7));
+    // Extensions are a label and sub-blocks up to an empty one.
+    while (at < d.size() && d[at] == 0x21) {
+        at += 2;
+        while (at < d.size() && d[at] != 0)
+            at += size_t(d[at]) + 1;
+        ++at;
+    }
+    if (at + 9 <= d.size() && d[at] == 0x2C) {
+        width = std::max<uint64_t>(width, uint64_t(le16(d, at + 1)) + le16(d, at + 5));
+        height = std::max<uint64_t>(height, uint64_t(le16(d, at + 3)) + le16(d, at + 7));
+    }
+    return width * height;
+}
+
+// Width times height of a BMP's information header (either sign of the
+// height); 0 when the header is cut short.
+uint64_t bmpPixels(const std::vector<uint8_t>& d)
+{
+    if (d.size() < 26)
+        return 0;
+    const uint32_t headerSize = uint32_t(d[14] | d[15] << 8 | d[16] << 16 | uint32_t(d[17]) << 24);
+    if (headerSize == 12)
+        return uint64_t(le16(d, 18)) * le16(d, 20);
+    const auto s32 = [&](size_t at) {
+        return int32_t(uint32_t(d[at] | d[at + 1] << 8 | d[at + 2] << 16 | uint32_t(d[at + 3]) << 24));
+    };
+    return uint64_t(std::abs(int64_t(s32(18)))) * uint64_t(std::abs(int64_t(s32(22))));
 }
 
 } // namespace
@@ -196,6 +246,12 @@ DecodedImage ImageFileDecoder::decodePng(const uint8_t* data, size_t size)
         image.model = DecodedImage::Gray;
         return image;
     }
+    // The stored rows, a filter byte each, that the data must inflate to.
+    if (!ImageFileLimits::fits(uint64_t(png_get_rowbytes(s.png, s.info) + 1) * height, size,
+            ImageFileLimits::kDeflateBytesPerByte)) {
+        qWarning("PNG: image size in the header too large for the file");
+        return image;
+    }
     const bool transparency = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(s.png, s.info, PNG_INFO_tRNS);
     const bool sixteen = depth == 16;
     if (colorType == PNG_COLOR_TYPE_PALETTE)
@@ -257,6 +313,19 @@ DecodedImage ImageFileDecoder::decodeTiff(const std::string& path)
         TIFFClose(tif);
         return image;
     }
+    uint16_t bitsPerSample = 8;
+    uint16_t samplesPerPixel = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    const uint64_t storedBytes
+        = (uint64_t(reader.width) * reader.height * samplesPerPixel * std::max<uint16_t>(bitsPerSample, 1) + 7) / 8;
+    if (!ImageFileLimits::fits(storedBytes, uint64_t(QFileInfo(QString::fromStdString(path)).size()),
+            ImageFileLimits::kTiffBytesPerByte)) {
+        qWarning("TIFF: image size in the header too large for the file");
+        TIFFRGBAImageEnd(&reader);
+        TIFFClose(tif);
+        return image;
+    }
     // Keep the stored row order; the caller applies the orientation.
     reader.req_orientation = reader.orientation;
     Bitmap bitmap = Bitmap::createUninitialized(int(reader.width), int(reader.height), 8, 4, Bitmap::DeviceRGB);
@@ -282,7 +351,18 @@ DecodedImage ImageFileDecoder::decodeWithQt(const std::string& path, const std::
 {
     DecodedImage image;
     image.type = type;
-    QImageReader reader(QString::fromStdString(path));
+    std::vector<uint8_t> data;
+    if (!readFile(path, &data))
+        return image;
+    const bool gif = type == "com.compuserve.gif";
+    if (!ImageFileLimits::fits(gif ? gifCanvasPixels(data) : bmpPixels(data), data.size(),
+            gif ? ImageFileLimits::kGifPixelsPerByte : ImageFileLimits::kBmpPixelsPerByte)) {
+        qWarning("%s: image size in the header too large for the file", type.c_str());
+        return image;
+    }
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), int(data.size()));
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, gif ? "gif" : "bmp");
     reader.setAutoTransform(false);
     QImage decoded = reader.read();
     if (decoded.isNull()) {

@@ -9,6 +9,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "ImageFileLimits.h"
 #include "RowBands.h"
 
 namespace {
@@ -224,6 +225,12 @@ Bitmap JpegDecoder::decodeRGBA(const uint8_t* data, size_t size, JpegHeader* hea
     if (!rgbStream) {
         if (error)
             *error = "not a three-component RGB stream";
+        return Bitmap();
+    }
+    if (!ImageFileLimits::fits(uint64_t(cinfo.image_width) * cinfo.image_height, size,
+            ImageFileLimits::kJpegPixelsPerByte)) {
+        if (error)
+            *error = "image size in the header too large for the stream";
         return Bitmap();
     }
     d.bitmap = decodeInBands(data, size, cinfo);

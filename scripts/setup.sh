@@ -18,6 +18,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libglu1-mesa-dev xvfb xauth
   locales qttranslations5-l10n
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -31,4 +31,12 @@ if [ ! -s "$work/display" ]; then
   exit 1
 fi
 
+# LUMVANE_GL_PRELOAD: libraries preloaded into the command (not into Xvfb);
+# the sanitizer run keeps Mesa's driver loaded this way (see
+# scripts/lsan-suppressions.txt).
+if [ -n "${LUMVANE_GL_PRELOAD:-}" ]; then
+  set -- env "LD_PRELOAD=$LUMVANE_GL_PRELOAD" \
+    "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$@"
+fi
+
 DISPLAY=":$(head -n 1 "$work/display")" "$@"

@@ -347,8 +347,9 @@ TEST_F(PresetModelTest, ForgedDropsAreRefused)
 {
     PresetModel otherModel;
     otherModel.setPresetGroups({ mine });
-    const QByteArray foreignItem = otherModel.mimeData({ otherModel.index(0, 0, otherModel.index(0, 0)) })
-                                       ->data(PresetModel::kMimeFormat);
+    const QByteArray foreignItem
+        = std::unique_ptr<QMimeData>(otherModel.mimeData({ otherModel.index(0, 0, otherModel.index(0, 0)) }))
+              ->data(PresetModel::kMimeFormat);
     const QByteArray groupItem
         = QByteArray::number(qulonglong(quintptr(groupRow(mine).data(PresetModel::CatalogItemRole).value<void*>())));
     const QByteArray builtInItem = dragOf(presetRow(core, 0))->data(PresetModel::kMimeFormat);

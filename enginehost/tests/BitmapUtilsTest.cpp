@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <png.h>
 
 #include "ColorManagement.h"
 #include "EngineHostTesting.h"
@@ -322,6 +326,142 @@ TEST_F(BitmapFiles, DamagedFilesFailWithoutEndingTheProcess)
     const std::string missing = path("missing.jpg");
     EXPECT_TRUE(BitmapUtils::sRGBA8imageFromFileName(missing, &iso, &orientation, &flash, &model).isNull());
     EXPECT_TRUE(log.contains("Plugin: file open failed create CGImage from " + missing));
+}
+
+namespace {
+
+void putLe(std::vector<uint8_t>& d, size_t at, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        d[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+void putBe(std::vector<uint8_t>& d, size_t at, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        d[at + size_t(i)] = uint8_t(v >> (8 * (bytes - 1 - i)));
+}
+
+uint32_t crc32(const uint8_t* p, size_t n)
+{
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+// The file with its header's image size set to width x height, the rest
+// kept.
+std::vector<uint8_t> claimingSize(std::vector<uint8_t> d, const std::string& type, uint32_t w, uint32_t h)
+{
+    if (type == "jpg") {
+        for (size_t i = 2; i + 9 < d.size(); ++i)
+            if (d[i] == 0xFF && d[i + 1] == 0xC0) {
+                putBe(d, i + 5, h, 2);
+                putBe(d, i + 7, w, 2);
+                break;
+            }
+    } else if (type == "png") {
+        putBe(d, 16, w, 4);
+        putBe(d, 20, h, 4);
+        putBe(d, 29, crc32(d.data() + 12, 17), 4);
+    } else if (type == "tif") {
+        // ImageWidth, ImageLength and RowsPerStrip of the first directory
+        // (little-endian; values in the entries).
+        const size_t ifd = d[4] | d[5] << 8 | d[6] << 16 | size_t(d[7]) << 24;
+        const int entries = d[ifd] | d[ifd + 1] << 8;
+        for (int e = 0; e < entries; ++e) {
+            const size_t at = ifd + 2 + 12 * size_t(e);
+            const int tag = d[at] | d[at + 1] << 8;
+            const int bytes = (d[at + 2] | d[at + 3] << 8) == 3 ? 2 : 4;
+            if (tag == 256)
+                putLe(d, at + 8, w, bytes);
+            else if (tag == 257 || tag == 278)
+                putLe(d, at + 8, h, bytes);
+        }
+    } else if (type == "bmp") {
+        putLe(d, 18, w, 4);
+        putLe(d, 22, h, 4);
+    } else if (type == "gif") {
+        putLe(d, 6, w, 2);
+        putLe(d, 8, h, 2);
+    }
+    return d;
+}
+
+// A one-bit palette PNG whose pixels all have the palette's first colour,
+// 0x208040.
+bool writeFlatPalettePng(const std::string& file, int width, int height)
+{
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[2] = { { 0x20, 0x80, 0x40 }, { 0xFF, 0xFF, 0xFF } };
+    png_set_PLTE(png, info, colours, 2);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    std::vector<png_byte> row(size_t(width + 7) / 8, 0);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+} // namespace
+
+// A header that claims more pixels than the file can hold at its format's
+// best compression is refused before anything is allocated for it.
+TEST_F(BitmapFiles, HeadersClaimingMorePixelsThanTheFileCanHoldAreRefused)
+{
+    ASSERT_TRUE(testimages::writeJpeg(path("s.jpg"), 32, 24, gradient));
+    ASSERT_TRUE(testimages::writePng(path("s.png"), 32, 24, gradient));
+    ASSERT_TRUE(testimages::writeTiff(path("s.tif"), 32, 24, gradient));
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(QString::fromStdString(path("s.bmp")), "BMP"));
+    ASSERT_TRUE(testimages::writeAll(path("s.gif"),
+        { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2,
+            2, 'D', 1, 0, ';' }));
+
+    for (const std::string type : { "jpg", "png", "tif", "bmp", "gif" }) {
+        SCOPED_TRACE(type);
+        const std::vector<uint8_t> small = testimages::readAll(path(("s." + type).c_str()));
+        ASSERT_FALSE(BitmapUtils::CreateCGImageFromPath(path(("s." + type).c_str())).isNull());
+        const std::string claimed = path(("claimed." + type).c_str());
+        ASSERT_TRUE(testimages::writeAll(claimed, claimingSize(small, type, 30000, 20000)));
+        MessageLog log;
+        EXPECT_TRUE(BitmapUtils::CreateCGImageFromPath(claimed).isNull());
+        EXPECT_TRUE(log.contains("image size in the header too large for the"));
+    }
+
+    // The bound counts the rows as stored: a one-bit palette image of one
+    // colour, near deflate's limit, is four bytes a pixel once expanded.
+    const std::string palette = path("flat.png");
+    ASSERT_TRUE(writeFlatPalettePng(palette, 4000, 3000));
+    const DecodedImage flat = BitmapUtils::CreateCGImageFromPath(palette);
+    ASSERT_FALSE(flat.isNull());
+    EXPECT_EQ(flat.pixels.width(), 4000);
+    EXPECT_EQ(flat.pixels.row(2999)[4 * 3999 + 1], 0x80);
+
+    // Found by fuzzing: an 83-byte GIF whose first frame lies far beyond a
+    // logical screen of 19789 x 10752, which Qt would allocate twice over.
+    MessageLog log;
+    EXPECT_TRUE(BitmapUtils::CreateCGImageFromPath(ENGINEHOST_TEST_DATA "/gif-frame-beyond-screen.gif").isNull());
+    EXPECT_TRUE(log.contains("com.compuserve.gif: image size in the header too large for the file"));
 }
 
 TEST_F(BitmapFiles, ExifFactsAsTheCorrectionNeedsThem)

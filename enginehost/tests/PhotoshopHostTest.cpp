@@ -10,6 +10,7 @@
 #include "FileTesting.h"
 #include "PhotoshopHost.h"
 #include "VXMPlatformImpl.h"
+#include "VXMPlatformMac.h"
 
 using namespace testing_support;
 using namespace filetesting;
@@ -89,9 +90,18 @@ protected:
     }
     void TearDown() override
     {
-        // A host's object outlives Release, as the host keeps using it.
-        for (IVXMPlatform* p : m_objects)
+        // Release leaves the memory of an object that served the host to
+        // the host, which frees it.
+        for (IVXMPlatform* p : m_objects) {
+            auto* impl = static_cast<VXMPlatformImpl*>(p);
+            const bool hostKeeps = impl->imageState() && impl->imageState()->isPhotoshopPlugin();
             p->Release();
+            if (!hostKeeps)
+                continue;
+            EXPECT_EQ(p->LoadImageFromPhotoshop(&m_host.record, nullptr, 10, nullptr, true, "", nullptr), -1)
+                << "a released object refuses work";
+            delete impl;
+        }
         g_host = nullptr;
     }
 

@@ -80,8 +80,8 @@ TEST(SfbEngineCreation, EntryPoints)
     EXPECT_EQ(engine->defaultConfig.runFlags, 3u);
     EXPECT_EQ(engine->core->settings.features, 0u);
     EXPECT_EQ(engine->rotation, 0);
-    engine->ops->Release(engine);
-    engine->ops = nullptr;
+    engine->ops->Release(engine); // frees the engine
+    engine = nullptr;
     EXPECT_STREQ(SfbGetVersion(), "Zevur Oved Oriroruzizozoz Urezuv macOS Dornak v.2.5.2.27");
     EXPECT_EQ(SfbGetVersion(), SfbGetVersion());
 }

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the project with AddressSanitizer and UndefinedBehaviorSanitizer
+# into build-sanitize/ (benchmarks left out) and runs every test there. The
+# first sanitizer report fails the test that made it. Extra arguments go to
+# ctest.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+tree=${LUMVANE_SANITIZE_TREE:-$here/build-sanitize}
+jobs=${LUMVANE_JOBS:-$(nproc 2>/dev/null || echo 4)}
+
+cmake -S "$here" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLUMVANE_SANITIZE=address,undefined -DLUMVANE_BENCHMARKS=OFF
+cmake --build "$tree" -j "$jobs"
+
+# shellcheck source=scripts/sanitizer-env.sh
+. "$here/scripts/sanitizer-env.sh"
+
+# Keeps Mesa's software driver loaded in the GL tests, so that what it
+# holds at exit is not reported as leaked once it is unloaded.
+for driver in /usr/lib/*/dri/swrast_dri.so; do
+  if [ -e "$driver" ]; then export LUMVANE_GL_PRELOAD=$driver; fi
+done
+
+cd "$tree"
+export QT_QPA_PLATFORM=offscreen
+export LANG=C.UTF-8
+export LC_ALL=C.UTF-8
+ctest --output-on-failure -j "$jobs" "$@"
