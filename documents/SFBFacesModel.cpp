@@ -32,7 +32,8 @@ SFBFacesModel::~SFBFacesModel()
 
 QVXMPlatform* SFBFacesModel::platform() const
 {
-    return m_image ? m_image->platform() : nullptr;
+    const SharedVxmImage image = m_image.toStrongRef();
+    return image ? image->platform() : nullptr;
 }
 
 void SFBFacesModel::loadFromPlatform()

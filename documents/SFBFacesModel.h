@@ -69,7 +69,9 @@ public slots:
     void removeFace(int faceId);
 
 private:
-    SharedVxmImage m_image;
+    // Weak: the model is a child of its document, so a strong reference
+    // would keep a closed document alive for ever.
+    QWeakPointer<VxmImage> m_image;
     ImageModel* m_imageModel = nullptr;
     QMap<int, SFBFace> m_faces;
     bool m_addingFaces = false;

@@ -172,12 +172,12 @@ struct Fixed {
     {
         if (b == 0)
             return 0;
-        const __int128 n = __int128(a) << shift;
+        const __int128 n = __int128(a) * (__int128(1) << shift);
         if (b == -1)
             return int64_t(-n);
         return int64_t(n / b);
     }
-    int64_t sqrt(int64_t v) const { return SfbIsqrt64(int64_t(__int128(v) << shift)); }
+    int64_t sqrt(int64_t v) const { return SfbIsqrt64(int64_t(__int128(v) * (__int128(1) << shift))); }
     int64_t hypot(int64_t a, int64_t b) const
     {
         // The root of the raw squares is the fixed-point hypotenuse; taken

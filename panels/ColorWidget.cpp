@@ -665,10 +665,8 @@ void ColorWidget::setInputLooks(QList<LookGroup*> groups)
         }
         model->appendRow(groupItem);
     }
-    QAbstractItemModel* old = combo->model();
+    // The combo box deletes the model it replaces when it is the parent.
     combo->setModel(model);
-    if (old && old != model && old->parent() == combo)
-        delete old;
     m_ui->lutCheckBox->setCheckable(!groups.isEmpty());
 }
 

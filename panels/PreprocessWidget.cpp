@@ -390,10 +390,8 @@ void PreprocessWidget::setInputLooks(QList<LookGroup*> groups)
         }
         model->appendRow(groupItem);
     }
-    QAbstractItemModel* old = combo->model();
+    // The combo box deletes the model it replaces when it is the parent.
     combo->setModel(model);
-    if (old && old->parent() == combo)
-        delete old;
     m_ui->lutCheckBox->setCheckable(!groups.isEmpty());
 }
 

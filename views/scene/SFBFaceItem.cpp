@@ -86,6 +86,14 @@ bool SFBFaceItem::sceneEventFilter(QGraphicsItem* watched, QEvent* event)
 {
     if (watched != m_leftEye && watched != m_rightEye)
         return false;
+    switch (event->type()) {
+    case QEvent::GraphicsSceneMousePress:
+    case QEvent::GraphicsSceneMouseMove:
+    case QEvent::GraphicsSceneMouseRelease:
+        break;
+    default:
+        return false;
+    }
     auto* mouse = static_cast<QGraphicsSceneMouseEvent*>(event);
     switch (event->type()) {
     case QEvent::GraphicsSceneMousePress:

@@ -365,3 +365,15 @@ TEST_F(FaceMarkers, TheDetectionLayerDrawsBoxesByTheFlags)
     m_host.originalFull = FakeEngineHost::Picture(); // no image
     EXPECT_TRUE(FDFacesLayer(platform).childItems().isEmpty());
 }
+
+TEST_F(FaceMarkers, AModelOwnedByItsDocumentLetsTheDocumentGo)
+{
+    FakeEngineHost host;
+    auto image = SharedVxmImage::create(QStringLiteral("/nowhere/owned.jpg"));
+    image->setPlatform(new QVXMPlatform(&host, true, image.data()));
+    auto* owned = new SFBFacesModel(image, image.data());
+    EXPECT_NE(owned->platform(), nullptr);
+    const QWeakPointer<VxmImage> weak = image;
+    image.reset();
+    EXPECT_TRUE(weak.isNull());
+}
