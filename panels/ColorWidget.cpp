@@ -2,23 +2,14 @@
 
 #include <cmath>
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFrame>
-#include <QGridLayout>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardItemModel>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include "DefaultParams.h"
 #include "Environment.h"
@@ -30,6 +21,7 @@
 #include "TreeComboBox.h"
 #include "VisualComboBox.h"
 #include "WheelEventFilter.h"
+#include "ui_ColorWidget.h"
 
 // Outside any namespace, as Q_INIT_RESOURCE requires.
 static void initLookPictures()
@@ -52,47 +44,6 @@ const int kDefaultTintIndex = 1;
 const char* const kSkyPictures[] = { "Royal", "Cerulean", "Aquamarine", "NightEnhance", "NightSky", "Sunset" };
 const char* const kGreenPictures[] = { "MaxGreen", "Goldenrod", "Evergreen", "TropicalJungle", "ForestGreen" };
 const char* const kBrownPictures[] = { "Mahogany", "BurntSienna", "Sepia", "Clay", "Autumn" };
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ColorWidget", text);
-}
-
-template <typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name)
-{
-    auto* box = named(new QCheckBox(parent), name);
-    box->setFocusPolicy(Qt::NoFocus);
-    return box;
-}
-
-void pair(SliderWrapper* slider, SpinBoxWrapper* spin, int maximum)
-{
-    slider->setOrientation(Qt::Horizontal);
-    slider->setRange(0, maximum);
-    spin->setRange(0, maximum);
-    spin->setFrame(false);
-    spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    spin->setFixedWidth(35);
-    slider->setEnabled(false);
-    spin->setEnabled(false);
-    QObject::connect(slider, &QSlider::valueChanged, spin, &SpinBoxWrapper::setValue);
-    QObject::connect(spin, qOverload<int>(&QSpinBox::valueChanged), slider, &SliderWrapper::setValue);
-}
-
-void enables(QCheckBox* box, std::initializer_list<QWidget*> widgets)
-{
-    for (QWidget* w : widgets) {
-        w->setEnabled(false);
-        QObject::connect(box, &QAbstractButton::toggled, w, &QWidget::setEnabled);
-    }
-}
 
 template <typename Slider, typename Spin>
 void showPair(Slider* slider, Spin* spin, int value)
@@ -149,226 +100,6 @@ void setPictures(QComboBox* combo, const char* set, const char* const* names, in
 
 } // namespace
 
-// The panel's form.
-class Ui_ColorWidget {
-public:
-    QToolButton* showButton;
-    QPushButton* pushButton;
-    QToolButton* resetParamsButton;
-    QPushButton* helpButton;
-    QRadioButton* colorRadioButton;
-    QFrame* groupBox;
-    QCheckBox* vibrancyCheckBox;
-    QLabel* label_2;
-    SliderWrapper* vibrancySlider;
-    SpinBoxWrapper* vibrancySpinBox;
-    QCheckBox* fidelityCheckBox;
-    QLabel* label_4;
-    SliderWrapper* fidelitySlider;
-    SpinBoxWrapper* fidelitySpinBox;
-    QFrame* fidelityFrame;
-    QRadioButton* standardButton;
-    QRadioButton* vividButton;
-    QButtonGroup* fidelityButtonGroup;
-    QCheckBox* colorVibrancyCheckBox;
-    QLabel* colorVibrancyLabel;
-    SliderWrapper* colorVibrancySlider;
-    SpinBoxWrapper* colorVibrancySpinBox;
-    QCheckBox* tintCorrectionCheckBox;
-    QLabel* tintCorrectionLabel;
-    SliderWrapper* tintCorrectionSlider;
-    SpinBoxWrapper* tintCorrectionSpinBox;
-    QComboBox* comboBoxTint;
-    QLabel* tintDetectionLabel;
-    QCheckBox* skyEnhancementCheckBox;
-    QLabel* label_6;
-    VisualComboBox* comboBoxSky;
-    QLabel* skyStrengthLabel;
-    SliderWrapper* skyEnhancementSlider;
-    SpinBoxWrapper* skyEnhancementSpinBox;
-    QCheckBox* foliageEnhancementCheckBox;
-    QLabel* FoliageLabel;
-    VisualComboBox* comboBoxFoliage;
-    QLabel* foliageStrengthLabel;
-    SliderWrapper* foliageEnhancementSlider;
-    SpinBoxWrapper* foliageEnhancementSpinBox;
-    VisualComboBox* comboBoxFoliageBrown;
-    QLabel* foliageStrengthLabelBrown;
-    SliderWrapper* foliageEnhancementSliderBrown;
-    SpinBoxWrapper* foliageEnhancementSpinBoxBrown;
-    QCheckBox* lutCheckBox;
-    QLabel* lutLabel;
-    TreeComboBox* lutComboBox;
-    QLabel* lutStrengthLabel;
-    SliderWrapper* lutStrengthSlider;
-    SpinBoxWrapper* lutStrengthSpinBox;
-    QFrame* line;
-
-    void setupUi(QWidget* form)
-    {
-        form->setObjectName(QStringLiteral("ColorWidget"));
-        form->setWindowTitle(QStringLiteral("Form"));
-        auto* column = new QVBoxLayout(form);
-        column->setSpacing(0);
-        column->setContentsMargins(12, 12, 8, 0);
-
-        auto* header = new QHBoxLayout;
-        showButton = named(new QToolButton(form), "showButton");
-        showButton->setStyleSheet(QStringLiteral("text-align: left; border: none;"));
-        showButton->setIconSize(QSize(10, 10));
-        showButton->setCheckable(true);
-        showButton->setChecked(true);
-        showButton->setArrowType(Qt::DownArrow);
-        pushButton = named(new QPushButton(tr("Color"), form), "pushButton");
-        pushButton->setFlat(true);
-        pushButton->setStyleSheet(QStringLiteral("background:transparent;border:0;text-align:left;"));
-        resetParamsButton = named(new QToolButton(form), "resetParamsButton");
-        resetParamsButton->setEnabled(false);
-        helpButton = named(new QPushButton(form), "helpButton");
-        helpButton->setFlat(true);
-        helpButton->setIcon(QIcon(QLatin1String(kInfoIcon)));
-        helpButton->setStyleSheet(QStringLiteral("border:none;outline:none;"));
-        colorRadioButton = named(new QRadioButton(form), "colorRadioButton");
-        colorRadioButton->setLayoutDirection(Qt::RightToLeft);
-        colorRadioButton->setAutoExclusive(false);
-        header->addWidget(showButton);
-        header->addWidget(pushButton);
-        header->addStretch();
-        header->addWidget(resetParamsButton);
-        header->addWidget(helpButton);
-        header->addWidget(colorRadioButton);
-        column->addLayout(header);
-
-        groupBox = named(new QFrame(form), "groupBox");
-        groupBox->setEnabled(false);
-        auto* grid = new QGridLayout(groupBox);
-        int row = 0;
-        const auto sliderRow = [&](QWidget* box, QLabel* label, SliderWrapper* slider, SpinBoxWrapper* spin) {
-            if (box)
-                grid->addWidget(box, row, 0);
-            grid->addWidget(label, row, 1);
-            grid->addWidget(slider, row, 2);
-            grid->addWidget(spin, row, 3);
-            ++row;
-        };
-        const auto wide = [&](QWidget* box, QLabel* label, QWidget* w) {
-            if (box)
-                grid->addWidget(box, row, 0);
-            if (label)
-                grid->addWidget(label, row, 1);
-            grid->addWidget(w, row, 2, 1, 2);
-            ++row;
-        };
-
-        vibrancyCheckBox = checkBox(groupBox, "vibrancyCheckBox");
-        label_2 = named(new QLabel(tr("Color Restore"), groupBox), "label_2");
-        vibrancySlider = named(new SliderWrapper(groupBox), "vibrancySlider");
-        vibrancySpinBox = named(new SpinBoxWrapper(groupBox), "vibrancySpinBox");
-        pair(vibrancySlider, vibrancySpinBox, 200);
-        sliderRow(vibrancyCheckBox, label_2, vibrancySlider, vibrancySpinBox);
-
-        fidelityCheckBox = checkBox(groupBox, "fidelityCheckBox");
-        label_4 = named(new QLabel(tr("Fidelity"), groupBox), "label_4");
-        fidelitySlider = named(new SliderWrapper(groupBox), "fidelitySlider");
-        fidelitySpinBox = named(new SpinBoxWrapper(groupBox), "fidelitySpinBox");
-        pair(fidelitySlider, fidelitySpinBox, 100);
-        sliderRow(fidelityCheckBox, label_4, fidelitySlider, fidelitySpinBox);
-        fidelityFrame = named(new QFrame(groupBox), "fidelityFrame");
-        auto* modes = new QHBoxLayout(fidelityFrame);
-        standardButton = named(new QRadioButton(tr("Standard"), fidelityFrame), "standardButton");
-        vividButton = named(new QRadioButton(tr("Vivid"), fidelityFrame), "vividButton");
-        modes->addWidget(standardButton);
-        modes->addWidget(vividButton);
-        fidelityButtonGroup = new QButtonGroup(form);
-        fidelityButtonGroup->setObjectName(QStringLiteral("fidelityButtonGroup"));
-        fidelityButtonGroup->addButton(standardButton, 0);
-        fidelityButtonGroup->addButton(vividButton, 1);
-        wide(nullptr, nullptr, fidelityFrame);
-
-        colorVibrancyCheckBox = checkBox(groupBox, "colorVibrancyCheckBox");
-        colorVibrancyLabel = named(new QLabel(tr("Vibrancy"), groupBox), "colorVibrancyLabel");
-        colorVibrancySlider = named(new SliderWrapper(groupBox), "colorVibrancySlider");
-        colorVibrancySpinBox = named(new SpinBoxWrapper(groupBox), "colorVibrancySpinBox");
-        pair(colorVibrancySlider, colorVibrancySpinBox, 100);
-        sliderRow(colorVibrancyCheckBox, colorVibrancyLabel, colorVibrancySlider, colorVibrancySpinBox);
-
-        tintCorrectionCheckBox = checkBox(groupBox, "tintCorrectionCheckBox");
-        tintCorrectionLabel = named(new QLabel(tr("Tint Correction"), groupBox), "tintCorrectionLabel");
-        tintCorrectionSlider = named(new SliderWrapper(groupBox), "tintCorrectionSlider");
-        tintCorrectionSpinBox = named(new SpinBoxWrapper(groupBox), "tintCorrectionSpinBox");
-        pair(tintCorrectionSlider, tintCorrectionSpinBox, 100);
-        sliderRow(tintCorrectionCheckBox, tintCorrectionLabel, tintCorrectionSlider, tintCorrectionSpinBox);
-        comboBoxTint = named(new QComboBox(groupBox), "comboBoxTint");
-        wide(nullptr, nullptr, comboBoxTint);
-        tintDetectionLabel = named(new QLabel(tr("No tint detected."), groupBox), "tintDetectionLabel");
-        grid->addWidget(tintDetectionLabel, row++, 0, 1, 4);
-
-        skyEnhancementCheckBox = checkBox(groupBox, "skyEnhancementCheckBox");
-        label_6 = named(new QLabel(tr("Sky Enhance"), groupBox), "label_6");
-        comboBoxSky = named(new VisualComboBox(groupBox), "comboBoxSky");
-        wide(skyEnhancementCheckBox, label_6, comboBoxSky);
-        skyStrengthLabel = named(new QLabel(tr("Strength"), groupBox), "skyStrengthLabel");
-        skyEnhancementSlider = named(new SliderWrapper(groupBox), "skyEnhancementSlider");
-        skyEnhancementSpinBox = named(new SpinBoxWrapper(groupBox), "skyEnhancementSpinBox");
-        pair(skyEnhancementSlider, skyEnhancementSpinBox, 100);
-        sliderRow(nullptr, skyStrengthLabel, skyEnhancementSlider, skyEnhancementSpinBox);
-
-        foliageEnhancementCheckBox = checkBox(groupBox, "foliageEnhancementCheckBox");
-        FoliageLabel = named(new QLabel(tr("Foliage Enhanse"), groupBox), "FoliageLabel");
-        comboBoxFoliage = named(new VisualComboBox(groupBox), "comboBoxFoliage");
-        wide(foliageEnhancementCheckBox, FoliageLabel, comboBoxFoliage);
-        foliageStrengthLabel = named(new QLabel(tr("Strength"), groupBox), "foliageStrengthLabel");
-        foliageEnhancementSlider = named(new SliderWrapper(groupBox), "foliageEnhancementSlider");
-        foliageEnhancementSpinBox = named(new SpinBoxWrapper(groupBox), "foliageEnhancementSpinBox");
-        pair(foliageEnhancementSlider, foliageEnhancementSpinBox, 100);
-        sliderRow(nullptr, foliageStrengthLabel, foliageEnhancementSlider, foliageEnhancementSpinBox);
-        comboBoxFoliageBrown = named(new VisualComboBox(groupBox), "comboBoxFoliageBrown");
-        wide(nullptr, nullptr, comboBoxFoliageBrown);
-        foliageStrengthLabelBrown = named(new QLabel(tr("Strength"), groupBox), "foliageStrengthLabelBrown");
-        foliageEnhancementSliderBrown = named(new SliderWrapper(groupBox), "foliageEnhancementSliderBrown");
-        foliageEnhancementSpinBoxBrown = named(new SpinBoxWrapper(groupBox), "foliageEnhancementSpinBoxBrown");
-        pair(foliageEnhancementSliderBrown, foliageEnhancementSpinBoxBrown, 100);
-        sliderRow(nullptr, foliageStrengthLabelBrown, foliageEnhancementSliderBrown, foliageEnhancementSpinBoxBrown);
-
-        lutCheckBox = checkBox(groupBox, "lutCheckBox");
-        lutLabel = named(new QLabel(tr("Corrective Filter"), groupBox), "lutLabel");
-        lutComboBox = named(new TreeComboBox(groupBox), "lutComboBox");
-        wide(lutCheckBox, lutLabel, lutComboBox);
-        lutStrengthLabel = named(new QLabel(tr("Strength"), groupBox), "lutStrengthLabel");
-        lutStrengthSlider = named(new SliderWrapper(groupBox), "lutStrengthSlider");
-        lutStrengthSpinBox = named(new SpinBoxWrapper(groupBox), "lutStrengthSpinBox");
-        for (QLabel* label : { label_2, label_4, colorVibrancyLabel, tintCorrectionLabel, label_6, FoliageLabel,
-                               lutLabel })
-            label->setWordWrap(true);
-        pair(lutStrengthSlider, lutStrengthSpinBox, 200);
-        showPair(lutStrengthSlider, lutStrengthSpinBox, 100);
-        sliderRow(nullptr, lutStrengthLabel, lutStrengthSlider, lutStrengthSpinBox);
-        column->addWidget(groupBox);
-
-        line = named(new QFrame(form), "line");
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        column->addWidget(line);
-
-        QObject::connect(showButton, &QAbstractButton::toggled, groupBox, &QWidget::setVisible);
-        QObject::connect(pushButton, &QAbstractButton::clicked, showButton, &QAbstractButton::click);
-        QObject::connect(colorRadioButton, &QAbstractButton::toggled, groupBox, &QWidget::setEnabled);
-        QObject::connect(colorRadioButton, &QAbstractButton::toggled, resetParamsButton, &QWidget::setEnabled);
-        enables(vibrancyCheckBox, { vibrancySlider, vibrancySpinBox });
-        enables(fidelityCheckBox, { fidelityFrame, fidelitySlider, fidelitySpinBox, vividButton, standardButton });
-        enables(colorVibrancyCheckBox, { colorVibrancySlider, colorVibrancySpinBox });
-        enables(tintCorrectionCheckBox, { tintCorrectionSlider, tintCorrectionSpinBox, tintDetectionLabel,
-                                          comboBoxTint });
-        enables(skyEnhancementCheckBox, { comboBoxSky, skyEnhancementSlider, skyEnhancementSpinBox,
-                                          skyStrengthLabel });
-        enables(foliageEnhancementCheckBox, { comboBoxFoliage, foliageEnhancementSlider, foliageEnhancementSpinBox,
-                                              comboBoxFoliageBrown, foliageEnhancementSliderBrown,
-                                              foliageEnhancementSpinBoxBrown, foliageStrengthLabel,
-                                              foliageStrengthLabelBrown });
-        enables(lutCheckBox, { lutComboBox, lutStrengthSlider, lutStrengthLabel, lutStrengthSpinBox });
-    }
-};
-
 ColorWidget::ColorWidget(QWidget* parent)
     : GenericToolWidget(parent)
     , m_ui(new Ui_ColorWidget)
@@ -377,6 +108,8 @@ ColorWidget::ColorWidget(QWidget* parent)
     initLookPictures();
     Ui_ColorWidget* ui = m_ui;
     ui->setupUi(this);
+    ui->fidelityButtonGroup->setId(ui->standardButton, 0);
+    ui->fidelityButtonGroup->setId(ui->vividButton, 1);
     setFixedWidth(kPanelWidth);
     enableDevParams(false);
     for (const char* caption : { "Minimum", "Default", "Stronger", "Maximum" })
@@ -427,7 +160,6 @@ ColorWidget::ColorWidget(QWidget* parent)
     // The pickers have no looks until the main window fills them.
     for (QCheckBox* box : { ui->skyEnhancementCheckBox, ui->foliageEnhancementCheckBox, ui->lutCheckBox })
         box->setCheckable(false);
-    connect(ui->resetParamsButton, &QAbstractButton::clicked, this, &ColorWidget::on_resetParamsButton_clicked);
 }
 
 ColorWidget::~ColorWidget()

@@ -3,14 +3,10 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "CategoryBroadcaster.h"
 #include "DefaultParams.h"
@@ -19,160 +15,14 @@
 #include "SliderWrapper.h"
 #include "SpinBoxWrapper.h"
 #include "WheelEventFilter.h"
+#include "ui_SmartEditingWidget.h"
 
 namespace {
 
 const int kPanelWidth = 350;
-const int kSkinMaximum = 150;
 const char kSceneText[] = "<html><center>%1</center></html>";
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("SmartEditingWidget", text);
-}
-
-template <typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-void pair(SliderWrapper* slider, SpinBoxWrapper* spin, int maximum)
-{
-    slider->setOrientation(Qt::Horizontal);
-    slider->setRange(0, maximum);
-    spin->setRange(0, maximum);
-    spin->setFrame(false);
-    spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    spin->setFixedWidth(35);
-    slider->setEnabled(false);
-    spin->setEnabled(false);
-    QObject::connect(slider, &QSlider::valueChanged, spin, &SpinBoxWrapper::setValue);
-    QObject::connect(spin, qOverload<int>(&QSpinBox::valueChanged), slider, &SliderWrapper::setValue);
-}
-
 } // namespace
-
-// The panel's form.
-class Ui_SmartEditingWidget {
-public:
-    QLabel* AIGroupLabel;
-    QPushButton* pushButton;
-    QPushButton* helpButton;
-    QFrame* groupBoxDynamic;
-    QCheckBox* dynamicCheckBox;
-    QLabel* labelDynamic;
-    QLabel* dynamicLabel;
-    SliderWrapper* dynamicSlider;
-    SpinBoxWrapper* dynamicSpinBox;
-    QLabel* dynamicWBLabel;
-    SliderWrapper* dynamicWBSlider;
-    SpinBoxWrapper* dynamicWBSpinBox;
-    QCheckBox* aiSkinCheckBox;
-    QLabel* skinToneLabel;
-    SliderWrapper* aiSkinSlider;
-    SpinBoxWrapper* aiSkinSpinBox;
-    QFrame* checkboxPlaceholder;
-    QFrame* sdFrame;
-    QLabel* sceneLabel;
-    QToolButton* detectToolButton;
-    QFrame* spacerFrame;
-
-    void setupUi(QWidget* form)
-    {
-        form->setObjectName(QStringLiteral("SmartEditingWidget"));
-        form->setWindowTitle(QStringLiteral("Form"));
-        auto* column = new QVBoxLayout(form);
-        column->setSpacing(0);
-        column->setContentsMargins(12, 12, 8, 0);
-
-        auto* header = new QHBoxLayout;
-        AIGroupLabel = named(new QLabel(QStringLiteral("Vexmoor AI"), form), "AIGroupLabel");
-        pushButton = named(new QPushButton(form), "pushButton");
-        pushButton->setFlat(true);
-        helpButton = named(new QPushButton(form), "helpButton");
-        helpButton->setIcon(QIcon(QStringLiteral(":/Style/Images/info.svg")));
-        header->addWidget(AIGroupLabel);
-        header->addWidget(pushButton);
-        header->addStretch();
-        header->addWidget(helpButton);
-        column->addLayout(header);
-
-        groupBoxDynamic = named(new QFrame(form), "groupBoxDynamic");
-        auto* grid = new QGridLayout(groupBoxDynamic);
-        dynamicCheckBox = named(new QCheckBox(groupBoxDynamic), "dynamicCheckBox");
-        dynamicCheckBox->setFocusPolicy(Qt::NoFocus);
-        labelDynamic = named(new QLabel(tr("Dynamic On / Off"), groupBoxDynamic), "labelDynamic");
-        grid->addWidget(dynamicCheckBox, 0, 0);
-        grid->addWidget(labelDynamic, 0, 1);
-
-        dynamicLabel = named(new QLabel(tr("Strength"), groupBoxDynamic), "dynamicLabel");
-        dynamicLabel->setEnabled(false);
-        dynamicSlider = named(new SliderWrapper(groupBoxDynamic), "dynamicSlider");
-        dynamicSpinBox = named(new SpinBoxWrapper(groupBoxDynamic), "dynamicSpinBox");
-        pair(dynamicSlider, dynamicSpinBox, 100);
-        grid->addWidget(dynamicLabel, 1, 1);
-        grid->addWidget(dynamicSlider, 1, 2);
-        grid->addWidget(dynamicSpinBox, 1, 3);
-
-        dynamicWBLabel = named(new QLabel(tr("Color"), groupBoxDynamic), "dynamicWBLabel");
-        dynamicWBLabel->setEnabled(false);
-        dynamicWBSlider = named(new SliderWrapper(groupBoxDynamic), "dynamicWBSlider");
-        dynamicWBSpinBox = named(new SpinBoxWrapper(groupBoxDynamic), "dynamicWBSpinBox");
-        pair(dynamicWBSlider, dynamicWBSpinBox, 100);
-        grid->addWidget(dynamicWBLabel, 2, 1);
-        grid->addWidget(dynamicWBSlider, 2, 2);
-        grid->addWidget(dynamicWBSpinBox, 2, 3);
-
-        checkboxPlaceholder = named(new QFrame(groupBoxDynamic), "checkboxPlaceholder");
-        checkboxPlaceholder->setFixedSize(16, 16);
-        aiSkinCheckBox = named(new QCheckBox(groupBoxDynamic), "aiSkinCheckBox");
-        aiSkinCheckBox->setEnabled(false);
-        skinToneLabel = named(new QLabel(tr("Skin Tone"), groupBoxDynamic), "skinToneLabel");
-        aiSkinSlider = named(new SliderWrapper(groupBoxDynamic), "aiSkinSlider");
-        aiSkinSpinBox = named(new SpinBoxWrapper(groupBoxDynamic), "aiSkinSpinBox");
-        // The full range from the start in every build, so that a stored
-        // strength above 100 is neither clamped on reading nor written back
-        // clamped.
-        pair(aiSkinSlider, aiSkinSpinBox, kSkinMaximum);
-        aiSkinSpinBox->setSuffix(QString());
-        grid->addWidget(checkboxPlaceholder, 3, 0);
-        grid->addWidget(aiSkinCheckBox, 3, 0);
-        grid->addWidget(skinToneLabel, 3, 1);
-        grid->addWidget(aiSkinSlider, 3, 2);
-        grid->addWidget(aiSkinSpinBox, 3, 3);
-        column->addWidget(groupBoxDynamic);
-
-        sdFrame = named(new QFrame(form), "sdFrame");
-        auto* scene = new QHBoxLayout(sdFrame);
-        sceneLabel = named(new QLabel(sdFrame), "sceneLabel");
-        sceneLabel->setFixedSize(250, 34);
-        sceneLabel->setProperty("buttonType", QStringLiteral("secondary"));
-        sceneLabel->setToolTip(QStringLiteral("<html><body><p>Shows the scene detected by Vexmoor AI</p></body></html>"));
-        sceneLabel->setEnabled(false);
-        detectToolButton = named(new QToolButton(sdFrame), "detectToolButton");
-        QIcon undo(QStringLiteral(":/Style/Images/undo.svg"));
-        undo.addFile(QStringLiteral(":/Style/Images/undo-disabled.svg"), QSize(), QIcon::Disabled);
-        detectToolButton->setIcon(undo);
-        detectToolButton->setToolTip(QStringLiteral(
-            "<html><body><p>Resets correction settings to originals as assigned by Vexmoor AI</p></body></html>"));
-        scene->addWidget(sceneLabel);
-        scene->addWidget(detectToolButton);
-        column->addWidget(sdFrame);
-
-        spacerFrame = named(new QFrame(form), "spacerFrame");
-        auto* spacer = new QVBoxLayout(spacerFrame);
-        spacer->addStretch();
-        column->addWidget(spacerFrame);
-
-        for (QWidget* w : std::initializer_list<QWidget*>{ dynamicSlider, dynamicSpinBox, dynamicWBSlider,
-                                                           dynamicWBSpinBox })
-            QObject::connect(dynamicCheckBox, &QAbstractButton::toggled, w, &QWidget::setEnabled);
-        for (QWidget* w : std::initializer_list<QWidget*>{ aiSkinSlider, aiSkinSpinBox })
-            QObject::connect(aiSkinCheckBox, &QAbstractButton::toggled, w, &QWidget::setEnabled);
-    }
-};
 
 SmartEditingWidget::SmartEditingWidget(QWidget* parent)
     : GenericToolWidget(parent)
