@@ -7,12 +7,23 @@
 #include "ImageModel.h"
 #include "PageItemWidget.h"
 #include "SingleImageArea.h"
+#include "SplitView.h"
+#include "SplitViewModel.h"
 
 namespace {
 
 // Set while split positions are copied to the other items (one flag for
 // every grid), so that the copies start no further round.
 bool s_synchronizing = false;
+
+// The split's position along its own axis: sliderPosition() reports the
+// vertical split's x also while the split runs horizontally.
+double splitPosition(SingleImageArea* area)
+{
+    if (area->isSplitHorizontal())
+        return area->splitView()->model()->splitterPosHorizontal();
+    return area->sliderPosition();
+}
 
 } // namespace
 
@@ -251,7 +262,7 @@ void PageGridView::synchronizeShownRegion(QRectF shownRegion)
             continue;
         item->imageArea()->setShownRegion(other->imageModel()->viewTransform().inverted().mapRect(scene));
     }
-    synchronizeSliderPosition(active->sliderPosition());
+    synchronizeSliderPosition(splitPosition(active));
 }
 
 void PageGridView::synchronizeSliderPosition(double pos)

@@ -8,12 +8,19 @@
 #include "Preset.h"
 #include "ui_PageItemWidget.h"
 
+// The style sheet is a resource of this static library.
+static void initQuickCorrectResources()
+{
+    Q_INIT_RESOURCE(quickcorrect);
+}
+
 namespace {
 
 constexpr int kMaxExposureShown = 150;
 
 QString styleSheetText()
 {
+    initQuickCorrectResources();
     QFile file(QStringLiteral(":/Style/quickcorrect-styles.css"));
     if (!file.open(QIODevice::ReadOnly))
         return QString();

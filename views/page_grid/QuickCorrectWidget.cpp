@@ -11,6 +11,12 @@
 #include "ModifierButton.h"
 #include "ui_QuickCorrectWidget.h"
 
+// The style sheet is a resource of this static library.
+static void initQuickCorrectResources()
+{
+    Q_INIT_RESOURCE(quickcorrect);
+}
+
 namespace {
 
 const char kFoldKey[] = "ShowQuickCorrectionsTool";
@@ -28,6 +34,7 @@ QuickCorrectWidget::QuickCorrectWidget(QWidget* parent)
     , m_ui(new Ui::QuickCorrectWidget)
 {
     m_ui->setupUi(this);
+    initQuickCorrectResources();
     QFile style(QStringLiteral(":/Style/quickcorrect-styles.css"));
     if (style.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(style.readAll()));

@@ -18,6 +18,8 @@
 #include "PageGridView.h"
 #include "PageItemWidget.h"
 #include "SingleImageArea.h"
+#include "SplitView.h"
+#include "SplitViewModel.h"
 
 namespace {
 
@@ -121,33 +123,85 @@ TEST_F(PageGrid, QuickCorrectForwarding)
     EXPECT_EQ(events.size(), 1u);
 }
 
+// A turned image has another aspect in its view, so it shows the same
+// relative centre and at least the same relative region.
+void expectSameRelative(SingleImageArea* a, SingleImageArea* b, bool sameAspect)
+{
+    const QRectF ra = a->regionToRelativeCoordinates(a->shownRegion());
+    const QRectF rb = b->regionToRelativeCoordinates(b->shownRegion());
+    EXPECT_NEAR(ra.center().x(), rb.center().x(), 0.02);
+    EXPECT_NEAR(ra.center().y(), rb.center().y(), 0.02);
+    if (sameAspect) {
+        EXPECT_NEAR(ra.width(), rb.width(), 0.02);
+        EXPECT_NEAR(ra.height(), rb.height(), 0.02);
+    } else {
+        EXPECT_TRUE(rb.width() >= ra.width() - 0.02 && rb.height() >= ra.height() - 0.02);
+        EXPECT_TRUE(qAbs(rb.width() - ra.width()) < 0.02 || qAbs(rb.height() - ra.height()) < 0.02);
+    }
+}
+
+double splitFraction(SingleImageArea* area)
+{
+    const QRectF r = area->shownRegion();
+    return area->isSplitHorizontal()
+        ? (area->splitView()->model()->splitterPosHorizontal() - r.top()) / r.height()
+                                     : (area->sliderPosition() - r.left()) / r.width();
+}
+
 TEST_F(PageGrid, ZoomLockFollowsTheActiveItem)
 {
-    const QList<SharedVxmImage> images = page(2);
-    grid->displayImages(images, 2, 1);
-    grid->setCurrentImage(images[0]);
-    QTest::qWait(50);
-    auto* active = qobject_cast<SingleImageArea*>(grid->activeSingleArea());
-    auto* other = qobject_cast<SingleImageArea*>(grid->items()[1]->imageArea()->imageArea());
-    ASSERT_TRUE(active && other);
-    const QRectF otherBefore = other->shownRegion();
+    struct Case {
+        const char* name;
+        qreal otherRotation;
+        bool horizontalSplit;
+    };
+    for (const Case& c : { Case { "plain", 0, false }, Case { "turned 90", 90, false }, Case { "horizontal", 0, true } }) {
+        SCOPED_TRACE(c.name);
+        grid = std::make_unique<PageGridView>();
+        grid->resize(900, 600);
+        grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+        const QList<SharedVxmImage> images = page(2);
+        if (c.otherRotation != 0)
+            docs.back()->model->setTransform(QTransform().rotate(c.otherRotation));
+        grid->displayImages(images, 2, 1);
+        grid->setCurrentImage(images[0]);
+        QTest::qWait(50);
+        auto* active = qobject_cast<SingleImageArea*>(grid->activeSingleArea());
+        auto* other = qobject_cast<SingleImageArea*>(grid->items()[1]->imageArea()->imageArea());
+        ASSERT_TRUE(active && other);
+        active->set_SliderType(c.horizontalSplit);
+        other->set_SliderType(c.horizontalSplit);
+        const QRectF otherBefore = other->shownRegion();
 
-    grid->imageAreas()[0]->setZoom(2.0f);
-    QTest::qWait(20);
-    EXPECT_EQ(other->shownRegion(), otherBefore); // lock off
+        grid->imageAreas()[0]->setZoom(2.0f);
+        QTest::qWait(20);
+        EXPECT_EQ(other->shownRegion(), otherBefore); // lock off
 
-    grid->toggleZoomLock(true);
-    grid->imageAreas()[0]->setZoom(3.0f);
-    QTest::qWait(20);
-    const QRectF a = active->regionToRelativeCoordinates(active->shownRegion());
-    const QRectF b = other->regionToRelativeCoordinates(other->shownRegion());
-    EXPECT_NEAR(a.x(), b.x(), 0.02);
-    EXPECT_NEAR(a.y(), b.y(), 0.02);
-    EXPECT_NEAR(a.width(), b.width(), 0.02);
-    EXPECT_NEAR(a.height(), b.height(), 0.02);
+        grid->toggleZoomLock(true);
+        grid->imageAreas()[0]->setZoom(3.0f);
+        grid->imageAreas()[0]->setCenterOn(QPointF(180, 120)); // off the centre
+        QTest::qWait(20);
+        expectSameRelative(active, other, c.otherRotation == 0);
 
+        const QRectF a = active->shownRegion();
+        active->setSliderPosition(c.horizontalSplit ? a.top() + 0.3 * a.height() : a.left() + 0.3 * a.width());
+        QTest::qWait(20);
+        EXPECT_NEAR(splitFraction(active), 0.3, 0.02);
+        EXPECT_NEAR(splitFraction(other), 0.3, 0.02);
+
+        // Only the active item leads.
+        const QRectF activeRegion = active->shownRegion();
+        grid->imageAreas()[1]->setZoom(5.0f);
+        QTest::qWait(20);
+        EXPECT_EQ(active->shownRegion(), activeRegion);
+    }
     grid->setActiveViewMode(ImageArea::ViewMode(2));
     EXPECT_TRUE(grid->zoomLock());
+    grid->setActiveViewMode(ImageArea::ViewMode(1));
+    EXPECT_FALSE(grid->zoomLock());
+    EXPECT_EQ(qobject_cast<SingleImageArea*>(grid->activeSingleArea()), nullptr); // the dual view
+    grid->toggleZoomLock(true);
     grid->setActiveViewMode(ImageArea::ViewMode(0));
     EXPECT_FALSE(grid->zoomLock());
 }
