@@ -141,6 +141,9 @@ public:
     void startThumbnailsProcessing(const QString& filePath, QVXMPlatform* platform);
     // Every preset of every shown group: no thumbnail, loading.
     void clearThumbnails();
+    // Stores the image scaled down to the tile's width (132 pixels times
+    // the primary screen's pixel ratio); narrower images are kept as they
+    // are.
     void setThumbnailForPreset(QSharedPointer<Preset> preset, const QImage& image, bool loadingIndicator);
     // Renders one preset (its first layer only).
     void enqueuePresetForProcessing(QSharedPointer<Preset> preset);
@@ -185,6 +188,10 @@ private:
     QList<PresetGroup*> m_groups;
     QSharedPointer<ThumbnailProcessor> m_thumbnailProcessor;
     QSet<PresetGroup*> m_thumbnailedGroups;
+    // The last image scaled for the tiles, so that the source image given
+    // to every preset of a group is scaled once and shared.
+    qint64 m_scaledSourceKey = 0;
+    QImage m_scaledThumbnail;
     QSharedPointer<Preset> m_currentCategoryPreset;
     NameCollisionHandler m_nameCollisionHandler;
 };

@@ -8,6 +8,16 @@
 #include "QVXMParams.h"
 #include "ThumbnailProcessor.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// The width of a thumbnail tile.
+const int kTileWidth = 132;
+
+} // namespace
+
 QSharedPointer<ThumbnailProcessor> PresetModel::makeThumbnailProcessor(QVXMPlatform* platform)
 {
     return ThumbnailProcessor::makeThumbnailProcessor(platform);
@@ -40,8 +50,18 @@ void PresetModel::setThumbnailForPreset(QSharedPointer<Preset> preset, const QIm
     const QModelIndex index = indexFor(preset);
     if (!index.isValid())
         return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int width = qRound(kTileWidth * (screen ? screen->devicePixelRatio() : 1.0));
+    QImage stored = image;
+    if (image.width() > width) {
+        if (image.cacheKey() != m_scaledSourceKey) {
+            m_scaledThumbnail = image.scaledToWidth(width, Qt::SmoothTransformation);
+            m_scaledSourceKey = image.cacheKey();
+        }
+        stored = m_scaledThumbnail;
+    }
     auto* item = static_cast<PresetItem*>(index.internalPointer());
-    item->setThumbnail(image);
+    item->setThumbnail(stored);
     item->setLoadingIndicator(loadingIndicator);
     emit dataChanged(index, index, {});
 }

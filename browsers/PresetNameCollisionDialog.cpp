@@ -6,24 +6,11 @@
 #include "Preset.h"
 #include "PresetGroup.h"
 
-#include <QFile>
-
-namespace {
-
-QString dialogStyleSheet()
+// Outside any namespace, as Q_INIT_RESOURCE requires.
+static void initDialogResources()
 {
-    QFile file(Environment::isLumvane() ? QStringLiteral(":/Style/lumvane-dialog-styles.css")
-                                        : QStringLiteral(":/Style/dialog-styles.css"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QByteArray text = file.readAll();
-    const int end = text.indexOf('\0');
-    if (end >= 0)
-        text.truncate(end);
-    return QString::fromUtf8(text);
+    Q_INIT_RESOURCE(thumbnailview);
 }
-
-} // namespace
 
 PresetNameCollisionDialog::PresetNameCollisionDialog(
     QSharedPointer<Preset> preset, PresetGroup* group, QWidget* parent)
@@ -32,10 +19,11 @@ PresetNameCollisionDialog::PresetNameCollisionDialog(
     , m_preset(std::move(preset))
     , m_group(group)
 {
+    initDialogResources();
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     m_ui->newNameLineEdit->setText(uniqueName());
-    setStyleSheet(dialogStyleSheet());
+    setStyleSheet(Environment::dialogStyleSheet());
 
     connect(m_ui->skipButton, &QPushButton::clicked, this, [this] { done(0); });
     connect(m_ui->overwriteButton, &QPushButton::clicked, this, [this] { done(1); });

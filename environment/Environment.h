@@ -132,6 +132,10 @@ public:
     // The file's text up to its first NUL byte, or empty text (with a
     // warning in the "core.lib" category) when it cannot be read.
     static QString readFile(const QString& path);
+    // The style sheet of the dialogs: ":/Style/lumvane-dialog-styles.css"
+    // in the product build, else ":/Style/dialog-styles.css"; empty text,
+    // without a warning, when the build ships none.
+    static QString dialogStyleSheet();
 
     // ---- Logging --------------------------------------------------------
 

@@ -188,3 +188,10 @@ QString Environment::readFile(const QString& path)
         bytes.truncate(nul);
     return QString::fromUtf8(bytes);
 }
+
+QString Environment::dialogStyleSheet()
+{
+    const QString path = isLumvane() ? QStringLiteral(":/Style/lumvane-dialog-styles.css")
+                                     : QStringLiteral(":/Style/dialog-styles.css");
+    return QFile::exists(path) ? readFile(path) : QString();
+}

@@ -1,6 +1,5 @@
 #include "HueDialog.h"
 
-#include <QFile>
 
 #include "Environment.h"
 #include "ui_HueDialog.h"
@@ -13,16 +12,7 @@ HueDialog::HueDialog(int hue, QWidget* parent)
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    QFile sheet(Environment::isLumvane() ? QStringLiteral(":/Style/lumvane-dialog-styles.css")
-                                         : QStringLiteral(":/Style/dialog-styles.css"));
-    QString text;
-    if (sheet.open(QIODevice::ReadOnly)) {
-        text = QString::fromUtf8(sheet.readAll());
-        const int nul = text.indexOf(QChar(0));
-        if (nul >= 0)
-            text.truncate(nul);
-    }
-    setStyleSheet(text);
+    setStyleSheet(Environment::dialogStyleSheet());
 
     m_ui->hueSlider->setColorSpec(QColor::Hsl);
     m_ui->hueSlider->setColorRange(QColor::fromHsl(0, 255, 128), QColor::fromHsl(0, 255, 128));

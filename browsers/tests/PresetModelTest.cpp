@@ -567,6 +567,16 @@ TEST(PresetModelThumbnails, RenderedGroupByGroup)
     model.setThumbnailAsync(QVariant::fromValue(a1), stale, QStringLiteral("photo.jpg"), false);
     EXPECT_EQ(item(a1)->thumbnail().size(), QSize(2, 2));
 
+    // A large rendering is kept at the tile's width, one shared copy for
+    // the same source image.
+    QImage large(1200, 900, QImage::Format_RGB32);
+    large.fill(Qt::darkCyan);
+    model.setThumbnailAsync(QVariant::fromValue(a1), large, QStringLiteral("photo.jpg"), false);
+    model.setThumbnailAsync(QVariant::fromValue(a2), large, QStringLiteral("photo.jpg"), false);
+    EXPECT_EQ(item(a1)->thumbnail().size(), QSize(132, 99));
+    EXPECT_EQ(item(a1)->thumbnail().cacheKey(), item(a2)->thumbnail().cacheKey());
+    EXPECT_EQ(item(a1)->thumbnail().pixelColor(60, 50), QColor(Qt::darkCyan));
+
     model.clearThumbnails();
     EXPECT_TRUE(item(a1)->thumbnail().isNull());
     EXPECT_TRUE(item(a1)->loadingIndicator());

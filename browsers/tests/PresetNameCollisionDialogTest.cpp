@@ -2,6 +2,7 @@
 // group; shown without a modal loop.
 #include "PresetNameCollisionDialog.h"
 
+#include "Environment.h"
 #include "Preset.h"
 #include "PresetGroup.h"
 
@@ -104,4 +105,12 @@ TEST_F(CollisionDialog, Answers)
     PresetNameCollisionDialog dialog(makePreset("Sunset"), &group, nullptr);
     lineEdit(dialog)->setText(QStringLiteral("  Dusk "));
     EXPECT_EQ(dialog.newName(), QStringLiteral("  Dusk "));
+}
+
+// The product build styles the dialog from its built-in sheet.
+TEST_F(CollisionDialog, CarriesTheDialogStyleSheet)
+{
+    PresetNameCollisionDialog dialog(makePreset("Sunset"), &group, nullptr);
+    EXPECT_EQ(dialog.styleSheet(), Environment::dialogStyleSheet());
+    EXPECT_EQ(!dialog.styleSheet().isEmpty(), Environment::isLumvane());
 }
