@@ -4,6 +4,7 @@
 #include "IVXMAIEngine.h"
 
 #include <cstdlib>
+#include <vector>
 
 extern "C" IVXMAIEngine* createVXMAIEngine(const char* modelPath);
 
@@ -22,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         uint8_t pixels[width * height * 3];
         for (int i = 0; i < width * height * 3; ++i)
             pixels[i] = static_cast<uint8_t>(i * 37);
-        int32_t global[64] = {}, local[64] = {}, fusion[64] = {};
-        const VXMAIDetection found = engine->run(pixels, width, height, width * 3, 0, 0, 0, global, local, fusion);
+        // The output sizes the interface gives for the dynamic tone models.
+        std::vector<int32_t> global(54), local(13824), fusion(256);
+        const VXMAIDetection found = engine->run(pixels, width, height, width * 3, 0, 0, 0, global.data(),
+            local.data(), fusion.data());
         engine->accepts(&found);
         engine->release();
     }

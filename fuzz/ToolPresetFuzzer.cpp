@@ -8,6 +8,7 @@
 #include "VXMParamsFill.h"
 
 #include <QObject>
+#include <QSettings>
 
 namespace {
 
@@ -31,6 +32,9 @@ signals:
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::init(fuzz::App::Gui);
+    // Reading a selective-colour fragment stores its index as the panel's
+    // selected colour range.
+    fuzz::allowWrites(QSettings().fileName().toStdString());
     return 0;
 }
 
