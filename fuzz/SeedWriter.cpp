@@ -17,11 +17,15 @@
 #include "PresetGroup.h"
 #include "SaveSettings.h"
 #include "TestFiles.h"
+#include "persist.h"
 
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -298,6 +302,59 @@ void stringOverrideSeeds()
         fail("pages.txt");
 }
 
+// The models pnn-build wrote into the build's resources folder.
+void pnnModelSeeds()
+{
+    const std::string dir = folder("pnn_model");
+    int copied = 0;
+    for (const auto& entry : fs::directory_iterator(PNN_MODELS_DIR)) {
+        if (entry.path().extension() != ".pnn")
+            continue;
+        fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string(), fs::copy_options::overwrite_existing);
+        ++copied;
+    }
+    if (copied == 0)
+        fail("no .pnn models in " PNN_MODELS_DIR);
+}
+
+// The built-in files of the three local-adjustment tools.
+void toolPresetSeeds()
+{
+    for (const char* tool : { "FinishingTools", "GraduatedFilter", "SelectiveColor" }) {
+        std::string name = tool;
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string dir = folder(("tool_preset_" + name).c_str());
+        int copied = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(std::string(TOOL_PRESETS_DIR "/") + tool)) {
+            if (!entry.is_regular_file())
+                continue;
+            fs::copy_file(entry.path(), dir + "/" + std::to_string(copied++) + entry.path().extension().string(),
+                fs::copy_options::overwrite_existing);
+        }
+        if (copied == 0)
+            fail(std::string("no built-in presets of ") + tool);
+    }
+}
+
+// A store as the analytics code writes it: a few events of two sessions
+// and a client id.
+void analyticsStoreSeeds()
+{
+    const std::string path = folder("analytics_store") + "/analytics.db";
+    fs::remove(path);
+    {
+        Persister store(path);
+        if (store.storeEvent("{\"event\":\"start\"}", "session-1") != SQLITE_DONE
+            || store.storeEvent("{\"event\":\"open\",\"files\":2}", "session-1") != SQLITE_DONE
+            || store.storeEvent("{\"event\":\"save\"}", "session-2") != SQLITE_DONE)
+            fail("analytics store");
+        store.setClientId("00000000-0000-4000-8000-000000000000");
+    }
+    if (!fs::exists(path))
+        fail("analytics store: no file");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -324,5 +381,8 @@ int main(int argc, char** argv)
     saveSettingsSeeds();
     favoritesSeeds();
     stringOverrideSeeds();
+    pnnModelSeeds();
+    analyticsStoreSeeds();
+    toolPresetSeeds();
     return g_failures == 0 ? 0 : 1;
 }
