@@ -4,11 +4,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 #include <QWheelEvent>
 #include <QtMath>
 
 #include <algorithm>
 #include <cmath>
+
+// Outside any namespace, as Q_INIT_RESOURCE requires.
+static void initCropResources()
+{
+    Q_INIT_RESOURCE(crop);
+}
 
 namespace {
 constexpr double kWheelDivisor = 1553.28;
@@ -45,6 +52,7 @@ QRectF centred(QSizeF size, const QRectF& in)
 
 CropOverlay::CropOverlay(QWidget* parent) : QWidget(parent)
 {
+    initCropResources();
     m_cropFrame = RectFrame(centred(QSizeF(1, 1), m_imageFrame));
 }
 
@@ -447,9 +455,16 @@ void CropOverlay::drawBackground()
 
 void CropOverlay::drawFrameContent()
 {
-    if (m_frameStyle == GoldenSpiral)
-        return; // the spiral picture is not drawn yet
     QPainter painter(this);
+    if (m_frameStyle == GoldenSpiral) {
+        painter.translate(m_cropFrame.center());
+        painter.scale(m_cropFrame.width(), m_cropFrame.height());
+        if (m_cropFrame.height() > m_cropFrame.width())
+            painter.rotate(-90);
+        QSvgRenderer spiral(QStringLiteral("://Style/Images/golden-ratio-spiral-outlined.svg"));
+        spiral.render(&painter, QRectF(-0.5, -0.5, 1, 1));
+        return;
+    }
     painter.setBrush(Qt::NoBrush);
     const QPen pens[] = { QPen(Qt::white, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin),
                           QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin) };

@@ -1,6 +1,8 @@
 #include "CropOverlay.h"
 
+#include <QPainter>
 #include <QSignalSpy>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -189,6 +191,39 @@ TEST_F(CropOverlayTest, WheelScalesAboutTheCursorInsideTheImageOnly)
     const QRectF whole = overlay->cropFrame();
     wheel(whole.center(), 120);
     expectRect(overlay->cropFrame(), whole);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CropSpiralPictureTest, RendersTransparentCornersAndTheOuterArc)
+{
+    QWidget host;
+    CropOverlay overlay(&host); // registers the crop resources
+    QSvgRenderer renderer(QStringLiteral("://Style/Images/golden-ratio-spiral-outlined.svg"));
+    ASSERT_TRUE(renderer.isValid());
+    EXPECT_EQ(renderer.viewBox(), QRect(0, 0, 1024, 1024));
+    QImage image(1024, 1024, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    for (const QPoint& c : { QPoint(0, 0), QPoint(1023, 0), QPoint(0, 1023), QPoint(1023, 1023) })
+        EXPECT_EQ(qAlpha(image.pixel(c)), 0) << c.x() << "," << c.y();
+    // The outer arc: a quarter ellipse from the bottom-left of the box
+    // (16, 1008) to (629, 16) about (629, 1008); probed every 10 degrees.
+    const double phi = (1 + std::sqrt(5.0)) / 2;
+    const double rx = 992 / phi, ry = 992, cx = 16 + rx, cy = 1008;
+    for (int deg = 5; deg <= 85; deg += 10) {
+        const double t = deg * M_PI / 180;
+        const QPoint p(qRound(cx - rx * std::cos(t)), qRound(cy - ry * std::sin(t)));
+        int drawn = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                drawn += qAlpha(image.pixel(p + QPoint(dx, dy))) > 0;
+        EXPECT_GT(drawn, 0) << "at " << deg << " degrees";
+    }
 }
 
 }  // namespace
