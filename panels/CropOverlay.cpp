@@ -468,40 +468,33 @@ void CropOverlay::drawFrameContent()
     painter.setBrush(Qt::NoBrush);
     const QPen pens[] = { QPen(Qt::white, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin),
                           QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin) };
+    // The guides in overlay pixels: mapping the ends here rather than
+    // scaling the painter keeps line drawing on its fast path.
+    QVector<QLineF> lines;
+    const QRectF& f = m_cropFrame;
+    if (m_frameStyle == Grid) {
+        const int a = physicalDpiX() / 2;
+        const QPointF c = f.center();
+        lines << QLineF(c.x(), f.top(), c.x(), f.bottom()) << QLineF(f.left(), c.y(), f.right(), c.y());
+        for (int k = 1; a > 0 && k * a < f.width() / 2; ++k)
+            lines << QLineF(c.x() + k * a, f.top(), c.x() + k * a, f.bottom())
+                  << QLineF(c.x() - k * a, f.top(), c.x() - k * a, f.bottom());
+        for (int k = 1; a > 0 && k * a < f.height() / 2; ++k)
+            lines << QLineF(f.left(), c.y() + k * a, f.right(), c.y() + k * a)
+                  << QLineF(f.left(), c.y() - k * a, f.right(), c.y() - k * a);
+    } else {
+        const double lo = m_frameStyle == Thirds ? 0.33333 : 0.381966;
+        const double hi = m_frameStyle == Thirds ? 0.66667 : 0.618034;
+        for (double v : { lo, hi }) {
+            const double y = f.top() + v * f.height();
+            const double x = f.left() + v * f.width();
+            lines << QLineF(f.left(), y, f.right(), y) << QLineF(x, f.top(), x, f.bottom());
+        }
+    }
     for (QPen pen : pens) {
         pen.setCosmetic(true);
         painter.setPen(pen);
-        painter.save();
-        if (m_frameStyle == Grid) {
-            const int a = physicalDpiX() / 2;
-            const double w = m_cropFrame.width();
-            const double h = m_cropFrame.height();
-            painter.translate(m_cropFrame.center());
-            painter.save();
-            painter.scale(1, h);
-            painter.drawLine(QLineF(0, -0.5, 0, 0.5));
-            for (int k = 1; a > 0 && k * a < w / 2; ++k) {
-                painter.drawLine(QLineF(k * a, -0.5, k * a, 0.5));
-                painter.drawLine(QLineF(-k * a, -0.5, -k * a, 0.5));
-            }
-            painter.restore();
-            painter.scale(w, 1);
-            painter.drawLine(QLineF(-0.5, 0, 0.5, 0));
-            for (int k = 1; a > 0 && k * a < h / 2; ++k) {
-                painter.drawLine(QLineF(-0.5, k * a, 0.5, k * a));
-                painter.drawLine(QLineF(-0.5, -k * a, 0.5, -k * a));
-            }
-        } else {
-            const double lo = m_frameStyle == Thirds ? 0.33333 : 0.381966;
-            const double hi = m_frameStyle == Thirds ? 0.66667 : 0.618034;
-            painter.translate(m_cropFrame.topLeft());
-            painter.scale(m_cropFrame.width(), m_cropFrame.height());
-            for (double v : { lo, hi }) {
-                painter.drawLine(QLineF(0, v, 1, v));
-                painter.drawLine(QLineF(v, 0, v, 1));
-            }
-        }
-        painter.restore();
+        painter.drawLines(lines);
     }
 }
 
