@@ -50,9 +50,10 @@ TEST(GraduatedFilterMask, GeometryToMaskFields)
         EXPECT_FLOAT_EQ(m.centerX, c.cx);
         EXPECT_FLOAT_EQ(m.centerY, c.cy);
         EXPECT_NEAR(m.transparency, 1.0f - c.strength / 100.0f, 1e-6f);
-        if (c.radial)
+        if (c.radial) {
             EXPECT_NEAR(std::sqrt(m.width * m.width + m.height * m.height),
                         c.size * 1.9f / 200.0f + 0.1f, 1e-5f);
+        }
     }
 }
 
