@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "BenchPictures.h"
 #include "FakeEngineHost.h"
 #include "ImageItem.h"
 #include "ImageModel.h"
@@ -23,23 +24,6 @@
 #include "VxmImage.h"
 
 namespace {
-
-FakeEngineHost::Picture solidPattern(int width, int height, uint8_t base)
-{
-    FakeEngineHost::Picture p;
-    p.width = width;
-    p.height = height;
-    p.stride = width * 3;
-    p.pixels.resize(size_t(p.stride) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* px = &p.pixels[size_t(y) * p.stride + size_t(x) * 3];
-            px[0] = uint8_t(base + x / 16);
-            px[1] = uint8_t(y / 16);
-            px[2] = uint8_t((x + y) / 32);
-        }
-    return p;
-}
 
 struct Scene {
     FakeEngineHost host;
@@ -50,10 +34,10 @@ struct Scene {
     {
         const QSize full(6000, 4000);
         const QSize low(2400, 1600);
-        host.original = solidPattern(low.width(), low.height(), 40);
-        host.corrected = solidPattern(low.width(), low.height(), 90);
-        host.originalFull = solidPattern(full.width(), full.height(), 40);
-        host.correctedFull = solidPattern(full.width(), full.height(), 90);
+        host.original = rampPicture(low.width(), low.height(), 40);
+        host.corrected = rampPicture(low.width(), low.height(), 90);
+        host.originalFull = rampPicture(full.width(), full.height(), 40);
+        host.correctedFull = rampPicture(full.width(), full.height(), 90);
         image = SharedVxmImage::create(QStringLiteral("/bench/area.jpg"));
         image->setPlatform(new QVXMPlatform(&host, true, image.data()));
         image->setImageSizes(full, low);

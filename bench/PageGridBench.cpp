@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchPictures.h"
 #include "FakeEngineHost.h"
 #include "ImageArea.h"
 #include "ImageModel.h"
@@ -24,23 +25,6 @@
 
 namespace {
 
-FakeEngineHost::Picture pattern(int width, int height, uint8_t base)
-{
-    FakeEngineHost::Picture p;
-    p.width = width;
-    p.height = height;
-    p.stride = width * 3;
-    p.pixels.resize(size_t(p.stride) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* px = &p.pixels[size_t(y) * p.stride + size_t(x) * 3];
-            px[0] = uint8_t(base + x / 16);
-            px[1] = uint8_t(y / 16);
-            px[2] = uint8_t((x + y) / 32);
-        }
-    return p;
-}
-
 struct Doc {
     FakeEngineHost host;
     SharedVxmImage image;
@@ -49,8 +33,8 @@ struct Doc {
     {
         const QSize full(6000, 4000);
         const QSize low(2400, 1600);
-        host.original = pattern(low.width(), low.height(), base);
-        host.corrected = pattern(low.width(), low.height(), uint8_t(base + 50));
+        host.original = rampPicture(low.width(), low.height(), base);
+        host.corrected = rampPicture(low.width(), low.height(), uint8_t(base + 50));
         host.originalFull = host.original;
         host.correctedFull = host.corrected;
         image = SharedVxmImage::create(QStringLiteral("/bench/page.jpg"));

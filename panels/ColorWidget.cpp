@@ -382,23 +382,8 @@ void ColorWidget::setCorrectiveWidgetsVisible(bool show)
 
 void ColorWidget::setInputLooks(QList<LookGroup*> groups)
 {
-    TreeComboBox* combo = m_ui->lutComboBox;
-    combo->clear();
     m_inputLooks = groups;
-    auto* model = new QStandardItemModel(combo);
-    for (LookGroup* group : groups) {
-        auto* groupItem = new QStandardItem(group->name(QString()));
-        groupItem->setFlags(Qt::ItemIsEnabled);
-        for (Look* look : group->looks()) {
-            auto* item = new QStandardItem(look->name(QString()));
-            item->setData(look->guid(), Qt::UserRole);
-            item->setToolTip(look->name(QString()));
-            groupItem->appendRow(item);
-        }
-        model->appendRow(groupItem);
-    }
-    // The combo box deletes the model it replaces when it is the parent.
-    combo->setModel(model);
+    m_ui->lutComboBox->setLookGroups(groups);
     m_ui->lutCheckBox->setCheckable(!groups.isEmpty());
 }
 

@@ -1,8 +1,12 @@
 #include "TreeComboBox.h"
 
 #include <QHeaderView>
+#include <QStandardItemModel>
 #include <QMouseEvent>
 #include <QTreeView>
+
+#include "Look.h"
+#include "LookGroup.h"
 
 TreeComboBox::TreeComboBox(QWidget* parent)
     : QComboBox(parent)
@@ -69,4 +73,23 @@ QModelIndex TreeComboBox::findIndex(const QVariant& value, int role, Qt::MatchFl
         return QModelIndex();
     const QModelIndexList found = itemModel->match(start, role, value, 1, flags);
     return found.isEmpty() ? QModelIndex() : found.first();
+}
+
+void TreeComboBox::setLookGroups(const QList<LookGroup*>& groups)
+{
+    clear();
+    auto* model = new QStandardItemModel(this);
+    for (LookGroup* group : groups) {
+        auto* groupItem = new QStandardItem(group->name(QString()));
+        groupItem->setFlags(Qt::ItemIsEnabled);
+        for (Look* look : group->looks()) {
+            auto* item = new QStandardItem(look->name(QString()));
+            item->setData(look->guid(), Qt::UserRole);
+            item->setToolTip(look->name(QString()));
+            groupItem->appendRow(item);
+        }
+        model->appendRow(groupItem);
+    }
+    // The combo box deletes the model it replaces, whose parent it is.
+    setModel(model);
 }

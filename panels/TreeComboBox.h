@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QModelIndex>
 
+class LookGroup;
 class QTreeView;
 
 class TreeComboBox : public QComboBox {
@@ -26,6 +27,10 @@ public:
     // Qt::MatchRecursive) whose data under role matches value; invalid
     // when none does.
     QModelIndex findIndex(const QVariant& value, int role, Qt::MatchFlags flags) const;
+    // Replaces the items by one branch per group (not selectable) holding
+    // its looks, each with its GUID text under Qt::UserRole and its name
+    // as tool tip.
+    void setLookGroups(const QList<LookGroup*>& groups);
 
 private:
     QTreeView* m_view;
