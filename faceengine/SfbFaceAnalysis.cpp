@@ -51,6 +51,28 @@ void copyGroups(int32_t* to, const int32_t* from)
         std::memcpy(to + 2 * g.first, from + 2 * g.first, sizeof(int32_t) * 2 * size_t(g.second - g.first + 1));
 }
 
+// The luma plane of image scaled to at most longSide pixels on its long
+// side, into *grey (the caller frees it); nothing is left allocated on
+// failure.
+SfbResult greyCopy(SfbAllocator* allocator, const GT_IMAGE* image, uint32_t longSide, GT_IMAGE* grey)
+{
+    GT_IMAGE copy{};
+    const SfbResult copied = SfbImageScaledCopy(allocator, image, longSide, &copy);
+    if (copied != SFB_OK)
+        return copied;
+    if (copy.width == 0 || copy.height == 0) {
+        SfbImageFree(allocator, &copy);
+        return SFB_ERR_INVALID_ARGUMENT;
+    }
+    if (SfbImageAlloc(allocator, grey, copy.width, copy.height, GT_GREY8) != SFB_OK) {
+        SfbImageFree(allocator, &copy);
+        return SFB_ERR_OUT_OF_MEMORY;
+    }
+    SfbExtractComponent(&copy, 0, nullptr, grey);
+    SfbImageFree(allocator, &copy);
+    return SFB_OK;
+}
+
 SfbResult mapAnswer(int32_t code)
 {
     switch (code) {
@@ -73,21 +95,9 @@ SfbResult landmarkStep(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces
         || !kit->LocatorRelease)
         return SFB_ERR_FAILED;
     SfbAllocator* allocator = engine->allocator;
-    GT_IMAGE copy{};
-    const SfbResult copied = SfbImageScaledCopy(allocator, image, kGreyLongSide, &copy);
-    if (copied != SFB_OK)
-        return copied;
-    if (copy.width == 0 || copy.height == 0) {
-        SfbImageFree(allocator, &copy);
-        return SFB_ERR_INVALID_ARGUMENT;
-    }
     GT_IMAGE grey{};
-    if (SfbImageAlloc(allocator, &grey, copy.width, copy.height, GT_GREY8) != SFB_OK) {
-        SfbImageFree(allocator, &copy);
-        return SFB_ERR_OUT_OF_MEMORY;
-    }
-    SfbExtractComponent(&copy, 0, nullptr, &grey);
-    SfbImageFree(allocator, &copy);
+    if (const SfbResult made = greyCopy(allocator, image, kGreyLongSide, &grey); made != SFB_OK)
+        return made;
 
     const int32_t L = int32_t(std::max(image->width, image->height));
     const int32_t l = int32_t(std::max(grey.width, grey.height));
@@ -161,21 +171,9 @@ SfbResult SfbClassifyFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* f
     if (!engine || !usable(image) || count <= 0 || !faces)
         return SFB_ERR_INVALID_ARGUMENT;
     SfbAllocator* allocator = engine->allocator;
-    GT_IMAGE copy{};
-    const SfbResult copied = SfbImageScaledCopy(allocator, image, kClassifyLongSide, &copy);
-    if (copied != SFB_OK)
-        return copied;
-    if (copy.width == 0 || copy.height == 0) {
-        SfbImageFree(allocator, &copy);
-        return SFB_ERR_INVALID_ARGUMENT;
-    }
     GT_IMAGE grey{};
-    if (SfbImageAlloc(allocator, &grey, copy.width, copy.height, GT_GREY8) != SFB_OK) {
-        SfbImageFree(allocator, &copy);
-        return SFB_ERR_OUT_OF_MEMORY;
-    }
-    SfbExtractComponent(&copy, 0, nullptr, &grey);
-    SfbImageFree(allocator, &copy);
+    if (const SfbResult made = greyCopy(allocator, image, kClassifyLongSide, &grey); made != SFB_OK)
+        return made;
 
     const uint64_t bytes = uint64_t(sizeof(SfbClassifierFace)) * uint64_t(count);
     auto* records = bytes <= UINT32_MAX ? static_cast<SfbClassifierFace*>(SfbAlloc(allocator, uint32_t(bytes))) : nullptr;
