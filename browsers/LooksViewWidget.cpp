@@ -1,11 +1,27 @@
 #include "LooksViewWidget.h"
 
 #include <QSettings>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const char kShowKey[] = "ShowLooksPanel";
+}
 
 LooksViewWidget::LooksViewWidget(QWidget* parent)
     : QWidget(parent)
+    , m_showButton(new QToolButton(this))
     , m_strength(0)
 {
+    m_showButton->setObjectName(QStringLiteral("showButton"));
+    m_showButton->setCheckable(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_showButton);
+    const bool shown = QSettings().value(QLatin1String(kShowKey), true).toBool();
+    m_showButton->setChecked(shown);
+    m_showButton->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
+    connect(m_showButton, &QToolButton::toggled, this, &LooksViewWidget::showToggled);
 }
 
 LooksViewWidget::~LooksViewWidget() = default;
@@ -33,7 +49,16 @@ void LooksViewWidget::startThumbnailsProcessing(const QString& filePath, QVXMPla
     Q_UNUSED(platform);
 }
 
-void LooksViewWidget::pressOnKeyboard() {}
+void LooksViewWidget::pressOnKeyboard()
+{
+    m_showButton->toggle();
+}
+
+void LooksViewWidget::showToggled(bool shown)
+{
+    m_showButton->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
+    QSettings().setValue(QLatin1String(kShowKey), shown);
+}
 
 void LooksViewWidget::saveFavorites() const
 {

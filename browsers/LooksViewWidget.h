@@ -11,6 +11,7 @@
 #include "VXMParamsFill.h"
 
 class LookGroup;
+class QToolButton;
 class QVXMPlatform;
 
 class LooksViewWidget : public QWidget, public VXMParamsFill {
@@ -26,6 +27,8 @@ public:
     int strength() const { return m_strength; }
     void setOutputLooks(QList<LookGroup*> groups);
     void startThumbnailsProcessing(const QString& filePath, QVXMPlatform* platform);
+    // Folds an unfolded panel and unfolds a folded one; the header button
+    // follows and the state is stored under "ShowLooksPanel".
     void pressOnKeyboard();
     // Writes the favourite looks into the settings group "favorite-looks".
     void saveFavorites() const;
@@ -39,5 +42,8 @@ signals:
     void appEventGenerated(std::string category, std::string name);
 
 private:
+    void showToggled(bool shown);
+
+    QToolButton* m_showButton;
     int m_strength;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// The eyes panel (Retouch tab, second): so far only what the editing window uses of it. fillParams and
-// readParams change nothing yet. GUI thread.
+// The eyes panel (Retouch tab, second): so far only what the editing window
+// uses of it. fillParams and readParams change nothing yet. GUI thread.
 
 #include "GenericToolWidget.h"
 #include "VXMParamsFill.h"

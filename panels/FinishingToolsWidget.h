@@ -1,6 +1,7 @@
 #pragma once
-// The finishing-tools panel (Finishing tab, third; layer 3): so far only what the editing window uses of it. fillParams and
-// readParams change nothing yet. GUI thread.
+// The finishing-tools panel (Finishing tab, third; layer 3): so far only
+// what the editing window uses of it. fillParams and readParams change
+// nothing yet. GUI thread.
 
 #include "GenericToolWidget.h"
 #include "VXMParamsFill.h"

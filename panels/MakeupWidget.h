@@ -1,6 +1,7 @@
 #pragma once
-// The make-up panel (Retouch tab, fifth): so far only what the editing window uses of it. fillParams and
-// readParams change nothing yet. GUI thread.
+// The make-up panel (Retouch tab, fifth): so far only what the editing
+// window uses of it. fillParams and readParams change nothing yet. GUI
+// thread.
 
 #include "GenericToolWidget.h"
 #include "VXMParamsFill.h"

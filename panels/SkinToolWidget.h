@@ -1,11 +1,9 @@
 #pragma once
-// The skin-tone panel (Edit tab, fifth): so far only what the editing window uses of it. fillParams and
-// readParams change nothing yet. GUI thread.
+// The skin-tone panel (Edit tab, fifth): so far only what the editing window
+// uses of it. fillParams and readParams change nothing yet. GUI thread.
 
 #include "GenericToolWidget.h"
 #include "VXMParamsFill.h"
-
-class QToolButton;
 
 class SkinToolWidget : public GenericToolWidget, public VXMParamsFill {
     Q_OBJECT
@@ -16,14 +14,6 @@ public:
     void fillParams(QVXMParams* params) override;
     void readParams(const QVXMParams* params) override;
 
-    // Expands a collapsed panel and collapses an expanded one; the header
-    // button's check and arrow follow and the state is stored under
-    // "ShowSkinToneTool".
-    void pressOnKeyboard();
-
 signals:
     void changed(bool moving);
-
-private:
-    QToolButton* m_showButton;
 };
