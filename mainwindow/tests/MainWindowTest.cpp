@@ -84,6 +84,8 @@ protected:
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QFile::remove(m_log);
+        // Objects the windows handed to deferred deletion.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static void initApp(const QString& name)
@@ -240,6 +242,24 @@ TEST_F(MainWindowTest, AboutButtonAndActionRunTheAboutBox)
 
 enum class LearnStart { LastSaveFolder, CurrentFile, Nothing };
 
+const char* startName(LearnStart start)
+{
+    switch (start) {
+    case LearnStart::LastSaveFolder:
+        return "LastSaveFolder";
+    case LearnStart::CurrentFile:
+        return "CurrentFile";
+    case LearnStart::Nothing:
+        break;
+    }
+    return "NoFolder";
+}
+
+void PrintTo(LearnStart start, std::ostream* out)
+{
+    *out << startName(start);
+}
+
 class LearnButtonTest : public MainWindowTest, public ::testing::WithParamInterface<LearnStart> {
 };
 
@@ -278,17 +298,7 @@ TEST_P(LearnButtonTest, CompanionProgramGetsTheFolderAndTheLoopEndsWithOne)
 
 INSTANTIATE_TEST_SUITE_P(Starts, LearnButtonTest,
     ::testing::Values(LearnStart::LastSaveFolder, LearnStart::CurrentFile, LearnStart::Nothing),
-    [](const ::testing::TestParamInfo<LearnStart>& info) {
-        switch (info.param) {
-        case LearnStart::LastSaveFolder:
-            return std::string("LastSaveFolder");
-        case LearnStart::CurrentFile:
-            return std::string("CurrentFile");
-        case LearnStart::Nothing:
-            break;
-        }
-        return std::string("NoFolder");
-    });
+    [](const ::testing::TestParamInfo<LearnStart>& info) { return std::string(startName(info.param)); });
 
 TEST_F(MainWindowTest, UpdateButtonOpensThePartnerPageOrStartsTheAppManager)
 {
