@@ -1,0 +1,166 @@
+#pragma once
+// The editing window of both deliverables: the session objects, the main
+// form with every panel, the about box, the help links, the update check
+// and the window's teardown.
+//
+// Every modal dialog of the window runs through one replaceable runner
+// (default QDialog::exec), so that tests can read and answer dialogs.
+// GUI thread only.
+
+#include "JobConfiguration.h"
+#include "VxmImage.h"
+
+#include <QCursor>
+#include <QList>
+#include <QMainWindow>
+#include <QMetaObject>
+#include <QSet>
+#include <QSharedPointer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "GlobalOperationsManager.h"
+
+class ATApp;
+class ATConfig;
+class FloatingWidget;
+class ImageArea;
+class ImageLoader;
+class OpenFileManager;
+class Preset;
+class PresetFileSystemSynchronizer;
+class PresetManager;
+class QDialog;
+class QProgressDialog;
+class QUndoGroup;
+class QVXMParams;
+class QVXMPlatform;
+class SpaceBarFilter;
+class Ui_MainWindow;
+struct MainWindowOptions;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    using ModalRunner = std::function<int(QDialog*)>;
+
+    // Takes ownership of options. platform and params belong to the host
+    // (single-image mode) and may be null.
+    MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOptions* options, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // False when construction decided that the program is to end.
+    bool canRun() const { return m_canRun; }
+
+    // Runs dialog modally through the installed runner; an empty runner
+    // puts back the default (QDialog::exec).
+    static int runModal(QDialog* dialog);
+    static void setModalRunner(ModalRunner runner);
+
+    // The text of aboutButton: "v:" and the version, with the suffix of the
+    // processor architecture.
+    static QString versionText(const QString& architecture);
+    static QString version();
+
+    Ui_MainWindow* form() const { return ui; }
+    OpenFileManager* fileManager() const { return m_fileManager; }
+    GlobalOperationsManager* globalOperationsManager() const { return m_globalOperationsManager; }
+    QUndoGroup* undoGroup() const { return m_undoGroup; }
+    SharedVxmImage currentImage() const { return m_currentImage; }
+
+    // ---- Image session (so far the least that opens and shows files) --
+
+    void activeImageAreaChanged(int idxOnPage, ImageArea* newArea, ImageArea* oldArea);
+    // Sets the exposure of image: value, or the image's exposure plus
+    // value, clamped to -100 .. 150, as one undoable command "exposure".
+    void changeExposure(SharedVxmImage image, int value, bool absolute);
+    void disconnectCurrentImage();
+    QList<SharedVxmImage> getImagesToPreload(QList<SharedVxmImage> images);
+    void initLongProgressIndication();
+    void openRawEditor(QList<SharedVxmImage> images);
+    void openRawEditor(QList<SharedVxmImage> images, SharedVxmImage current);
+    void openRawEditorDialog(QList<SharedVxmImage> images);
+    void resetView(bool animated);
+    void setCurrentImage();
+    void showPage(QList<SharedVxmImage> images);
+    void unsupportedFilesDialog(const QString& text);
+    void updatePreloadCache(QList<SharedVxmImage> images, bool preloadOnlyPassedImages);
+    void updateProgressIndicator(int current, int total);
+
+    // Brings the window to the front, restoring a minimised window first.
+    void processRaiseMainWindow();
+    void configureJob(JobConfiguration configuration);
+
+public slots:
+    void on_actionOpen_triggered();
+    void on_actionSaveAll_triggered();
+    void saveAllButtonOptionsClicked();
+    void downloadFileByIndex(int row);
+    void openByImagePath(int row);
+
+    void on_actionUserManual_triggered();
+    void on_actionLumvane_Photo_Community_triggered();
+    void on_actionGetSupport_triggered();
+    void on_actionTerms_of_Use_triggered();
+    void on_learnButton_clicked();
+    void on_shcButtonMainwindow_clicked();
+    void on_aboutButton_clicked();
+    void on_actionAbout_triggered();
+
+    // Hides the four before/after labels once no image is open.
+    void checkImages();
+    void mainCancelClicked();
+    void onApplyProgress(int current, int total);
+    void onExportToAPI(QWidget* parent);
+    void appEventTriggered(std::string category, std::string name);
+    void appNumEventTriggered(std::string category, std::string name, double value);
+    void appTxtEventTriggered(std::string category, std::string name, std::string text);
+    void appTxtEventTriggeredImageSaved(QSharedPointer<Preset> preset, bool cropOn);
+    void reportManualClipartSpecimen(SharedVxmImage image);
+
+signals:
+    void applyActivated();
+    void cancelActivated();
+    void enableFaceListResetButton();
+    void requestSaveFiles(QList<SharedVxmImage> images, bool forceDialog = false);
+    void pageSizeChanged(int newPageSize);
+    void vsmModeChanged();
+    void pageLoaded(QList<SharedVxmImage> imagesOnPage);
+    void customSaveAllActivated();
+    void customSaveActivated();
+
+private:
+    void startUpdateCheck();
+
+    OpenFileManager* m_fileManager;
+    std::unique_ptr<MainWindowOptions> m_options;
+    QProgressDialog* m_progressDialog;
+    QProgressDialog* m_longProgressDialog;
+    Ui_MainWindow* ui;
+    std::unique_ptr<ATConfig> m_atConfig;
+    std::unique_ptr<ATApp> m_atApp;
+    std::unique_ptr<PresetManager> m_presetManager;
+    double m_devicePixelRatio;
+    bool m_singleImageMode;
+    bool m_canRun;
+    QSharedPointer<Preset> m_currentPreset;
+    QVXMParams* m_copiedSettings;
+    QCursor m_cursor;
+    FloatingWidget* m_floatingWidget;
+    QAction* m_zoomInAction;
+    JobConfiguration m_jobConfiguration;
+    QUndoGroup* m_undoGroup;
+    QList<QAction*> m_zoomActions;
+    GlobalOperationsManager* m_globalOperationsManager;
+    GlobalOperationsManager::GlobalOperation* m_globalOperation;
+    SharedVxmImage m_currentImage;
+    QList<QMetaObject::Connection> m_currentImageConnections;
+    QSet<SharedVxmImage> m_preloadSet;
+    QList<SharedVxmImage> m_preloadList;
+    bool m_colorPicking;
+    ImageLoader* m_imageLoader;
+    PresetFileSystemSynchronizer* m_presetSynchronizer;
+    SpaceBarFilter* m_spaceBarFilter;
+    bool m_zoomShortcutArmed;
+};

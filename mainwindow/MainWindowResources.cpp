@@ -1,0 +1,14 @@
+#include "MainWindowResources.h"
+
+#include <QtGlobal>
+
+// Outside any namespace, as Q_INIT_RESOURCE requires.
+void initMainWindowResources()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Q_INIT_RESOURCE(mainwindow);
+    Q_INIT_RESOURCE(mainwindow_artwork);
+}

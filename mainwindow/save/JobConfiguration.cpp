@@ -1,0 +1,1 @@
+#include "JobConfiguration.h"

@@ -1,0 +1,29 @@
+#pragma once
+// The eyes panel (Retouch tab, second): so far only what the editing window
+// uses of it. fillParams and readParams change nothing yet. GUI thread.
+
+#include "GenericToolWidget.h"
+#include "VXMParamsFill.h"
+
+class QToolButton;
+
+class EyesWidget : public GenericToolWidget, public VXMParamsFill {
+    Q_OBJECT
+public:
+    explicit EyesWidget(QWidget* parent = nullptr);
+    ~EyesWidget() override;
+
+    void fillParams(QVXMParams* params) override;
+    void readParams(const QVXMParams* params) override;
+
+    // Expands a collapsed panel and collapses an expanded one; the header
+    // button's check and arrow follow and the state is stored under
+    // "ShowEyesTool".
+    void pressOnKeyboard();
+
+signals:
+    void changed(bool moving);
+
+private:
+    QToolButton* m_showButton;
+};
