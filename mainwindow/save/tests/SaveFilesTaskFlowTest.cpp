@@ -330,10 +330,11 @@ TEST_F(SaveFilesTaskFlowTest, HeadCropOfAFileThatIsNotLoaded)
     const CropSettings missing = getHeadCropSettings(path(QStringLiteral("missing.jpg")), request);
     EXPECT_EQ(missing, CropSettings());
 
-    // A job keeps the image's own angle with the head-crop rectangle.
+    // A job writes the head-crop rectangle with the image's own angle: the
+    // same file as a direct write with that crop record.
     SharedVxmImage image = document(portrait);
     CropSettings own;
-    own.angle = 0;
+    own.angle = 90; // the engine turns by quarter turns
     own.headCrop = true;
     own.headCropProperties = request;
     image->setCropSettings(own, NO_PUSH);
@@ -342,7 +343,25 @@ TEST_F(SaveFilesTaskFlowTest, HeadCropOfAFileThatIsNotLoaded)
     const JobRun run = BatchSaveTest::run({ image }, c);
     ASSERT_EQ(run.files.size(), 1);
     ASSERT_EQ(run.files[0].status, 0);
+
+    CropSettings head;
+    head.rect = expected;
+    VXMCropSettings record = head.toVXMSettings();
+    record.crop_alpha = own.toVXMSettings().crop_alpha;
+    ASSERT_NE(record.crop_alpha, 0.0f);
+    const QString direct = path(QStringLiteral("direct.jpg"));
+    {
+        QVXMPlatform platform;
+        VXMSaveSettings settings = JobSaveFilesTask::create({}, c, false)->getVxmSaveSettings();
+        VXMDetector detector {};
+        QVXMParams stack(image->preset()->paramsStack());
+        ASSERT_EQ(platform.processImageFromPath(portrait, direct, &stack, true, &settings, &record, true,
+                      QCoreApplication::applicationName() + QStringLiteral(" 1.4.1.500"), nullptr, 0, 0,
+                      Environment::rawLibHandle(), nullptr, {}, &detector),
+            0);
+    }
     const QImage written(path(QStringLiteral("out/portrait.jpg")));
-    EXPECT_NEAR(written.width(), w * cropWidth, 2);
-    EXPECT_NEAR(written.height(), h, 2);
+    EXPECT_FALSE(written.isNull());
+    EXPECT_EQ(written, QImage(direct));
+    EXPECT_LT(written.width(), pixels.width());
 }
