@@ -19,6 +19,9 @@
 #include <QTimer>
 
 #include <dlfcn.h>
+#include <tiffio.h>
+
+#include <vector>
 
 #include <string>
 
@@ -90,8 +93,37 @@ protected:
         return [image](int x, int y) { return uint32_t(image.pixel(x, y) & 0xffffff); };
     }
 
-    // Writes the photograph as JPEG (.jpg), 8-bit TIFF (.tif), PNG (.png)
-    // or 16-bit PNG (.png with sixteen), making the folders.
+    // A 16-bit RGB TIFF of the image (each sample times 257).
+    static bool writeTiff16(const std::string& file, const QImage& image)
+    {
+        TIFF* tiff = TIFFOpen(file.c_str(), "w");
+        if (!tiff)
+            return false;
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.width()));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.height()));
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(1));
+        std::vector<uint16_t> row(size_t(image.width()) * 3);
+        bool ok = true;
+        for (int y = 0; y < image.height() && ok; ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                row[size_t(x) * 3] = uint16_t(qRed(p) * 257);
+                row[size_t(x) * 3 + 1] = uint16_t(qGreen(p) * 257);
+                row[size_t(x) * 3 + 2] = uint16_t(qBlue(p) * 257);
+            }
+            ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) == 1;
+        }
+        TIFFClose(tiff);
+        return ok;
+    }
+
+    // Writes the photograph as JPEG (.jpg), TIFF (.tif) or PNG (.png), 8
+    // bits a sample or 16 with sixteen (TIFF, PNG), making the folders.
     QString writePhoto(const QString& relative, const char* photoName, bool sixteen = false) const
     {
         const QString target = path(relative);
@@ -102,6 +134,8 @@ protected:
         bool ok = false;
         if (suffix == QLatin1String("jpg"))
             ok = testimages::writeJpeg(p, image.width(), image.height(), pixels(image));
+        else if (suffix == QLatin1String("tif") && sixteen)
+            ok = writeTiff16(p, image);
         else if (suffix == QLatin1String("tif"))
             ok = testimages::writeTiff(p, image.width(), image.height(), pixels(image));
         else

@@ -17,39 +17,45 @@ using savetest::readAll;
 namespace {
 
 // Sources of the job, relative to the job's source folder "src".
-const char* const kSources[] = { "portrait.jpg", "a/coffee.tif", "a/b/chelsea.png" };
-const char* const kPhotos[] = { "astronaut.png", "coffee.png", "chelsea.png" };
+// JPEG, 8-bit TIFF, 16-bit PNG and 16-bit TIFF.
+const int kCount = 4;
+const char* const kSources[kCount] = { "portrait.jpg", "a/coffee.tif", "a/b/chelsea.png", "a/b/rocket.tif" };
+const char* const kPhotos[kCount] = { "astronaut.png", "coffee.png", "chelsea.png", "rocket.jpg" };
 
 struct LayoutCase {
     int destinationMode;
     int layoutMode;
     // Expected outputs per source, relative to the test folder.
-    const char* outputs[3];
+    const char* outputs[kCount];
 };
 
 struct OriginalsCase {
     int originalsMode;
     // Expected backups per source for layout 0 and 1 (null: none).
-    const char* backups0[3];
-    const char* backups1[3];
+    const char* backups0[kCount];
+    const char* backups1[kCount];
 };
 
 const LayoutCase kLayouts[] = {
-    { 0, 0, { "out/portrait.jpg", "out/a/coffee.tif", "out/a/b/chelsea.png" } },
-    { 0, 1, { "out/portrait.jpg", "out/coffee.tif", "out/chelsea.png" } },
-    { 1, 0, { "src/corrected/portrait.jpg", "src/corrected/coffee.tif", "src/corrected/chelsea.png" } },
-    { 1, 1, { "src/corrected/portrait.jpg", "src/corrected/coffee.tif", "src/corrected/chelsea.png" } },
-    { 2, 0, { "src/portrait.jpg", "src/a/coffee.tif", "src/a/b/chelsea.png" } },
-    { 2, 1, { "src/portrait.jpg", "src/a/coffee.tif", "src/a/b/chelsea.png" } },
+    { 0, 0, { "out/portrait.jpg", "out/a/coffee.tif", "out/a/b/chelsea.png", "out/a/b/rocket.tif" } },
+    { 0, 1, { "out/portrait.jpg", "out/coffee.tif", "out/chelsea.png", "out/rocket.tif" } },
+    { 1, 0,
+        { "src/corrected/portrait.jpg", "src/corrected/coffee.tif", "src/corrected/chelsea.png",
+            "src/corrected/rocket.tif" } },
+    { 1, 1,
+        { "src/corrected/portrait.jpg", "src/corrected/coffee.tif", "src/corrected/chelsea.png",
+            "src/corrected/rocket.tif" } },
+    { 2, 0, { "src/portrait.jpg", "src/a/coffee.tif", "src/a/b/chelsea.png", "src/a/b/rocket.tif" } },
+    { 2, 1, { "src/portrait.jpg", "src/a/coffee.tif", "src/a/b/chelsea.png", "src/a/b/rocket.tif" } },
 };
 
 const OriginalsCase kOriginals[] = {
-    { 0, { "bak/portrait.jpg", "bak/a/coffee.tif", "bak/a/b/chelsea.png" },
-        { "bak/portrait.jpg", "bak/coffee.tif", "bak/chelsea.png" } },
-    { 1, { "src/backup/portrait.jpg", "src/backup/coffee.tif", "src/backup/chelsea.png" },
-        { "src/backup/portrait.jpg", "src/backup/coffee.tif", "src/backup/chelsea.png" } },
-    { 2, { nullptr, nullptr, nullptr }, { nullptr, nullptr, nullptr } },
-    { 3, { nullptr, nullptr, nullptr }, { nullptr, nullptr, nullptr } },
+    { 0, { "bak/portrait.jpg", "bak/a/coffee.tif", "bak/a/b/chelsea.png", "bak/a/b/rocket.tif" },
+        { "bak/portrait.jpg", "bak/coffee.tif", "bak/chelsea.png", "bak/rocket.tif" } },
+    { 1, { "src/backup/portrait.jpg", "src/backup/coffee.tif", "src/backup/chelsea.png", "src/backup/rocket.tif" },
+        { "src/backup/portrait.jpg", "src/backup/coffee.tif", "src/backup/chelsea.png", "src/backup/rocket.tif" } },
+    { 2, {}, {} },
+    { 3, {}, {} },
 };
 
 int largestDifference(const QImage& a, const QImage& b)
@@ -114,8 +120,8 @@ TEST_F(JobSaveFilesTaskTest, WritesBacksUpAndDeletesAsEachConfigurationSays)
             QList<SharedVxmImage> images;
             std::map<QString, QByteArray> sourceBytes;
             std::map<QString, QImage> sourcePixels;
-            for (int i = 0; i < 3; ++i) {
-                const QString file = writePhoto(QStringLiteral("src/") + kSources[i], kPhotos[i], i == 2);
+            for (int i = 0; i < kCount; ++i) {
+                const QString file = writePhoto(QStringLiteral("src/") + kSources[i], kPhotos[i], i >= 2);
                 sourceBytes[file] = readAll(file);
                 sourcePixels[file] = decode(file);
                 images.append(document(file));
@@ -125,20 +131,20 @@ TEST_F(JobSaveFilesTaskTest, WritesBacksUpAndDeletesAsEachConfigurationSays)
                 configuration(layout.destinationMode, layout.layoutMode, originals.originalsMode));
 
             EXPECT_EQ(run.started, 1);
-            EXPECT_EQ(run.startedWith, 3);
+            EXPECT_EQ(run.startedWith, kCount);
             EXPECT_EQ(run.finished, 1);
             EXPECT_EQ(run.failed, 0);
-            ASSERT_EQ(run.files.size(), 3);
+            ASSERT_EQ(run.files.size(), kCount);
             QList<QString> completion;
             for (const JobRun::File& f : run.files) {
                 EXPECT_EQ(f.status, 0) << f.from.toStdString();
                 completion.append(f.to);
             }
             EXPECT_EQ(run.savedPaths, completion);
-            EXPECT_EQ(run.savedImages.size(), 3);
+            EXPECT_EQ(run.savedImages.size(), kCount);
 
             const bool deletes = originals.originalsMode != 3 && layout.destinationMode != 2;
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < kCount; ++i) {
                 const QString source = path(QStringLiteral("src/") + kSources[i]);
                 const QString output = path(QString::fromLatin1(layout.outputs[i]));
                 SCOPED_TRACE(output.toStdString());
@@ -160,7 +166,7 @@ TEST_F(JobSaveFilesTaskTest, WritesBacksUpAndDeletesAsEachConfigurationSays)
             }
             // Nothing but the outputs, the backups and the kept sources.
             std::set<QString> expected;
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < kCount; ++i) {
                 expected.insert(QString::fromLatin1(layout.outputs[i]));
                 const char* backup = layout.layoutMode == 1 ? originals.backups1[i] : originals.backups0[i];
                 if (backup)
