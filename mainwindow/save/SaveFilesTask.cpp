@@ -305,10 +305,10 @@ void SaveFilesTask::runStep(QWeakPointer<SaveFilesTask> weak, QSharedPointer<Ste
             }
             VXMParams* layer0 = step->jobPreset->params(0);
             if (layer0->dp2_bEnable && layer0->dp2_bAuto) {
-                const VXMParams found = detector.detectAicolorParams();
-                detection.aiColorValid = found.dp2_bEnable;
-                detection.aiColorDeltaR = found.dp2_bEnable ? found.dp2_iDeltaR : 0;
-                detection.aiColorDeltaB = found.dp2_bEnable ? found.dp2_iDeltaB : 0;
+                const VXMParams colour = detector.detectAicolorParams();
+                detection.aiColorValid = colour.dp2_bEnable;
+                detection.aiColorDeltaR = colour.dp2_bEnable ? colour.dp2_iDeltaR : 0;
+                detection.aiColorDeltaB = colour.dp2_bEnable ? colour.dp2_iDeltaB : 0;
             }
             detector.updateVxmParamsForApply(layer0, detection);
         }
