@@ -1,0 +1,331 @@
+// Jobs over the real engine host: a folder of photographs with subfolders
+// corrected and written as the configuration says, originals backed up and
+// deleted only when that is safe, and failed files that cost no other file.
+#include "BatchSaveFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include <QDirIterator>
+
+using savetest::BatchSaveTest;
+using savetest::JobRun;
+using savetest::readAll;
+
+namespace {
+
+// Sources of the job, relative to the job's source folder "src".
+// JPEG, 8-bit TIFF, 16-bit PNG and 16-bit TIFF.
+const int kCount = 4;
+const char* const kSources[kCount] = { "portrait.jpg", "a/coffee.tif", "a/b/chelsea.png", "a/b/rocket.tif" };
+const char* const kPhotos[kCount] = { "astronaut.png", "coffee.png", "chelsea.png", "rocket.jpg" };
+
+struct LayoutCase {
+    int destinationMode;
+    int layoutMode;
+    // Expected outputs per source, relative to the test folder.
+    const char* outputs[kCount];
+};
+
+struct OriginalsCase {
+    int originalsMode;
+    // Expected backups per source for layout 0 and 1 (null: none).
+    const char* backups0[kCount];
+    const char* backups1[kCount];
+};
+
+const LayoutCase kLayouts[] = {
+    { 0, 0, { "out/portrait.jpg", "out/a/coffee.tif", "out/a/b/chelsea.png", "out/a/b/rocket.tif" } },
+    { 0, 1, { "out/portrait.jpg", "out/coffee.tif", "out/chelsea.png", "out/rocket.tif" } },
+    { 1, 0,
+        { "src/corrected/portrait.jpg", "src/corrected/coffee.tif", "src/corrected/chelsea.png",
+            "src/corrected/rocket.tif" } },
+    { 1, 1,
+        { "src/corrected/portrait.jpg", "src/corrected/coffee.tif", "src/corrected/chelsea.png",
+            "src/corrected/rocket.tif" } },
+    { 2, 0, { "src/portrait.jpg", "src/a/coffee.tif", "src/a/b/chelsea.png", "src/a/b/rocket.tif" } },
+    { 2, 1, { "src/portrait.jpg", "src/a/coffee.tif", "src/a/b/chelsea.png", "src/a/b/rocket.tif" } },
+};
+
+const OriginalsCase kOriginals[] = {
+    { 0, { "bak/portrait.jpg", "bak/a/coffee.tif", "bak/a/b/chelsea.png", "bak/a/b/rocket.tif" },
+        { "bak/portrait.jpg", "bak/coffee.tif", "bak/chelsea.png", "bak/rocket.tif" } },
+    { 1, { "src/backup/portrait.jpg", "src/backup/coffee.tif", "src/backup/chelsea.png", "src/backup/rocket.tif" },
+        { "src/backup/portrait.jpg", "src/backup/coffee.tif", "src/backup/chelsea.png", "src/backup/rocket.tif" } },
+    { 2, {}, {} },
+    { 3, {}, {} },
+};
+
+int largestDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int worst = 0;
+    for (int r = 0; r < x.height(); ++r)
+        for (int c = 0; c < x.width(); ++c) {
+            const QRgb p = x.pixel(c, r);
+            const QRgb q = y.pixel(c, r);
+            worst = std::max({ worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)) });
+        }
+    return worst;
+}
+
+// Every file below the folder, relative to it.
+// Every file below the folder, relative to it, but those of `skip`.
+std::set<QString> filesBelow(const QString& folder, const QString& skip = QString())
+{
+    std::set<QString> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString relative = QDir(folder).relativeFilePath(it.next());
+        if (skip.isEmpty() || !relative.startsWith(skip + QLatin1Char('/')))
+            out.insert(relative);
+    }
+    return out;
+}
+
+QString comment()
+{
+    return QCoreApplication::applicationName() + QStringLiteral(" 1.4.1.500");
+}
+
+class JobSaveFilesTaskTest : public BatchSaveTest {
+protected:
+    JobConfiguration configuration(int destinationMode, int layoutMode, int originalsMode) const
+    {
+        JobConfiguration c;
+        c.sourceDir = QDir(path(QStringLiteral("src")));
+        c.destinationMode = destinationMode;
+        c.destination = destinationMode == 0 ? path(QStringLiteral("out")) : QStringLiteral("corrected");
+        c.originalsMode = originalsMode;
+        c.backupLocation = originalsMode == 0 ? path(QStringLiteral("bak")) : QStringLiteral("backup");
+        c.layoutMode = layoutMode;
+        return c;
+    }
+};
+
+} // namespace
+
+TEST_F(JobSaveFilesTaskTest, WritesBacksUpAndDeletesAsEachConfigurationSays)
+{
+    for (const LayoutCase& layout : kLayouts)
+        for (const OriginalsCase& originals : kOriginals) {
+            SCOPED_TRACE(testing::Message() << "destinationMode " << layout.destinationMode << ", layoutMode "
+                                            << layout.layoutMode << ", originalsMode " << originals.originalsMode);
+            QDir(root()).removeRecursively();
+            QDir().mkpath(root());
+            QList<SharedVxmImage> images;
+            std::map<QString, QByteArray> sourceBytes;
+            std::map<QString, QImage> sourcePixels;
+            for (int i = 0; i < kCount; ++i) {
+                const QString file = writePhoto(QStringLiteral("src/") + kSources[i], kPhotos[i], i >= 2);
+                sourceBytes[file] = readAll(file);
+                sourcePixels[file] = decode(file);
+                images.append(document(file));
+            }
+
+            const JobRun run = BatchSaveTest::run(images,
+                configuration(layout.destinationMode, layout.layoutMode, originals.originalsMode));
+
+            EXPECT_EQ(run.started, 1);
+            EXPECT_EQ(run.startedWith, kCount);
+            EXPECT_EQ(run.finished, 1);
+            EXPECT_EQ(run.failed, 0);
+            ASSERT_EQ(run.files.size(), kCount);
+            QList<QString> completion;
+            for (const JobRun::File& f : run.files) {
+                EXPECT_EQ(f.status, 0) << f.from.toStdString();
+                completion.append(f.to);
+            }
+            EXPECT_EQ(run.savedPaths, completion);
+            EXPECT_EQ(run.savedImages.size(), kCount);
+
+            const bool deletes = originals.originalsMode != 3 && layout.destinationMode != 2;
+            for (int i = 0; i < kCount; ++i) {
+                const QString source = path(QStringLiteral("src/") + kSources[i]);
+                const QString output = path(QString::fromLatin1(layout.outputs[i]));
+                SCOPED_TRACE(output.toStdString());
+                EXPECT_TRUE(completion.contains(output));
+                const QImage written = decode(output);
+                ASSERT_FALSE(written.isNull());
+                EXPECT_EQ(written.size(), sourcePixels[source].size());
+                EXPECT_GT(largestDifference(written, sourcePixels[source]), 2);
+                if (!output.endsWith(QLatin1String(".png")))
+                    EXPECT_TRUE(readAll(output).contains(comment().toUtf8()));
+
+                const char* backup = layout.layoutMode == 1 ? originals.backups1[i] : originals.backups0[i];
+                if (backup)
+                    EXPECT_EQ(readAll(path(QString::fromLatin1(backup))), sourceBytes[source]);
+                if (layout.destinationMode == 2)
+                    EXPECT_TRUE(QFileInfo::exists(source));
+                else
+                    EXPECT_EQ(QFileInfo::exists(source), !deletes);
+            }
+            // Nothing but the outputs, the backups and the kept sources.
+            std::set<QString> expected;
+            for (int i = 0; i < kCount; ++i) {
+                expected.insert(QString::fromLatin1(layout.outputs[i]));
+                const char* backup = layout.layoutMode == 1 ? originals.backups1[i] : originals.backups0[i];
+                if (backup)
+                    expected.insert(QString::fromLatin1(backup));
+                if (!deletes || layout.destinationMode == 2)
+                    expected.insert(QStringLiteral("src/") + kSources[i]);
+            }
+            EXPECT_EQ(filesBelow(root(), QStringLiteral("work")), expected);
+        }
+}
+
+TEST_F(JobSaveFilesTaskTest, AFailedFileCostsNoOtherFile)
+{
+    const QString good = writePhoto(QStringLiteral("src/good.jpg"), "astronaut.png");
+    const QString raw = path(QStringLiteral("src/camera.dng"));
+    ASSERT_TRUE(testimages::writeDng(raw.toStdString(), 96, 64, 48, 32));
+    const QString truncated = path(QStringLiteral("src/truncated.jpg"));
+    const QByteArray goodBytes = readAll(good);
+    {
+        QFile f(truncated);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(goodBytes.left(goodBytes.size() / 3));
+    }
+    const QString text = path(QStringLiteral("src/notes.jpg"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a photograph\n");
+    }
+    const QString blockedSource = writePhoto(QStringLiteral("src/blocked/photo.jpg"), "coffee.png");
+    // A regular file where the output folder out/blocked must be.
+    QDir().mkpath(path(QStringLiteral("out")));
+    {
+        QFile f(path(QStringLiteral("out/blocked")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const int truncatedCode = directStatus(truncated);
+    const int textCode = directStatus(text);
+    EXPECT_NE(truncatedCode, 0);
+    EXPECT_NE(textCode, 0);
+    QDir(scratch()).removeRecursively();
+    const std::map<QString, QByteArray> before = { { truncated, readAll(truncated) }, { text, readAll(text) },
+        { blockedSource, readAll(blockedSource) }, { raw, readAll(raw) } };
+
+    JobConfiguration c;
+    c.sourceDir = QDir(path(QStringLiteral("src")));
+    c.destinationMode = 0;
+    c.destination = path(QStringLiteral("out"));
+    c.layoutMode = 0;
+    c.originalsMode = 2;
+    const JobRun run = BatchSaveTest::run(
+        { document(truncated), document(good), document(text), document(blockedSource), document(raw) }, c);
+
+    ASSERT_EQ(run.files.size(), 5);
+    std::map<QString, int> status;
+    for (const JobRun::File& f : run.files)
+        status[QFileInfo(f.from).fileName()] = f.status;
+    EXPECT_EQ(status["good.jpg"], 0);
+    EXPECT_EQ(status["camera.dng"], 0);
+    EXPECT_EQ(status["truncated.jpg"], truncatedCode);
+    EXPECT_EQ(status["notes.jpg"], textCode);
+    EXPECT_EQ(status["photo.jpg"], -1);
+    EXPECT_EQ(run.failed, 3);
+    EXPECT_EQ(run.savedPaths.size(), 2);
+
+    // The written files are complete; the RAW file became a JPEG.
+    EXPECT_FALSE(QImage(path(QStringLiteral("out/good.jpg"))).isNull());
+    EXPECT_EQ(QImage(path(QStringLiteral("out/camera.jpg"))).size(), QSize(96, 64));
+    EXPECT_FALSE(QFileInfo::exists(good)); // deleted after its save
+    EXPECT_FALSE(QFileInfo::exists(raw));
+    // Failed originals are untouched, and nothing else is left behind.
+    for (const auto& [file, bytes] : before)
+        if (file != raw)
+            EXPECT_EQ(readAll(file), bytes) << file.toStdString();
+    const std::set<QString> expected = { QStringLiteral("out/good.jpg"), QStringLiteral("out/camera.jpg"),
+        QStringLiteral("out/blocked"), QStringLiteral("src/truncated.jpg"), QStringLiteral("src/notes.jpg"),
+        QStringLiteral("src/blocked/photo.jpg") };
+    EXPECT_EQ(filesBelow(root(), QStringLiteral("work")), expected);
+}
+
+TEST_F(JobSaveFilesTaskTest, AnOriginalIsDeletedOnlyWhenThatIsSafe)
+{
+    struct Case {
+        const char* name;
+        int destinationMode;
+        const char* destination; // relative to the test folder for mode 0
+        int originalsMode;
+        bool blockBackup; // a regular file where the backup folder must be
+        bool originalKept;
+    };
+    const Case cases[] = {
+        { "backup failed", 0, "out", 0, true, true },
+        { "backup made", 0, "out", 0, false, false },
+        { "subfolder \".\" writes over the source", 1, ".", 2, false, true },
+        { "empty subfolder writes over the source", 1, "", 2, false, true },
+        { "output folder is the source folder", 0, "src", 2, false, true },
+        { "over the original", 2, "", 2, false, true },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QDir(root()).removeRecursively();
+        QDir().mkpath(root());
+        const QString source = writePhoto(QStringLiteral("src/photo.jpg"), "astronaut.png");
+        const QByteArray original = readAll(source);
+        if (k.blockBackup) {
+            QFile f(path(QStringLiteral("bak")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        JobConfiguration c;
+        c.sourceDir = QDir(path(QStringLiteral("src")));
+        c.destinationMode = k.destinationMode;
+        c.destination = k.destinationMode == 0 ? path(QString::fromLatin1(k.destination))
+                                                : QString::fromLatin1(k.destination);
+        c.originalsMode = k.originalsMode;
+        c.backupLocation = path(QStringLiteral("bak/inner"));
+        c.layoutMode = 1;
+        const JobRun run = BatchSaveTest::run({ document(source) }, c);
+        ASSERT_EQ(run.files.size(), 1);
+        EXPECT_EQ(run.files[0].status, 0);
+        EXPECT_EQ(QFileInfo::exists(source), k.originalKept);
+        if (k.blockBackup)
+            EXPECT_EQ(readAll(source), original);
+    }
+}
+
+TEST_F(JobSaveFilesTaskTest, ADefaultConfigurationWritesAndDeletesNothing)
+{
+    const QString source = writePhoto(QStringLiteral("src/photo.jpg"), "astronaut.png");
+    const QByteArray bytes = readAll(source);
+    const std::set<QString> before = filesBelow(root());
+    const JobRun run = BatchSaveTest::run({ document(source), document(source) }, JobConfiguration());
+    EXPECT_EQ(run.started, 1);
+    EXPECT_TRUE(run.files.isEmpty());
+    EXPECT_EQ(run.finished, 1);
+    EXPECT_EQ(run.failed, 2);
+    EXPECT_EQ(readAll(source), bytes);
+    EXPECT_EQ(filesBelow(root()), before);
+}
+
+TEST_F(JobSaveFilesTaskTest, OneJobNeverWritesTwoImagesToOneFile)
+{
+    // Two photo.jpg in two folders, flat; one more from outside sourceDir.
+    const QString first = writePhoto(QStringLiteral("src/x/photo.jpg"), "astronaut.png");
+    const QString second = writePhoto(QStringLiteral("src/y/photo.jpg"), "coffee.png");
+    const QString outside = writePhoto(QStringLiteral("elsewhere/far.jpg"), "chelsea.png");
+    JobConfiguration c;
+    c.sourceDir = QDir(path(QStringLiteral("src")));
+    c.destinationMode = 0;
+    c.destination = path(QStringLiteral("out"));
+    c.layoutMode = 1;
+    c.originalsMode = 2;
+    const QImage firstPixels(first);
+    const QImage secondPixels(second);
+    const JobRun run = BatchSaveTest::run({ document(first), document(second), document(outside) }, c);
+    ASSERT_EQ(run.files.size(), 3);
+    const QImage a(path(QStringLiteral("out/photo.jpg")));
+    const QImage b(path(QStringLiteral("out/photo_1.jpg")));
+    EXPECT_EQ(a.size(), firstPixels.size());
+    EXPECT_EQ(b.size(), secondPixels.size());
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("out/far.jpg"))));
+    EXPECT_EQ(filesBelow(path(QStringLiteral("out"))).size(), 3u);
+}
