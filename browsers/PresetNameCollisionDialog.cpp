@@ -59,5 +59,7 @@ bool PresetNameCollisionDialog::isDuplicate(const QString& name) const
 
 void PresetNameCollisionDialog::validateSaveAs()
 {
-    m_ui->saveAsButton->setEnabled(!isDuplicate(m_ui->newNameLineEdit->text()));
+    // An empty name would give the newcomer no name at all.
+    const QString name = m_ui->newNameLineEdit->text();
+    m_ui->saveAsButton->setEnabled(!name.isEmpty() && !isDuplicate(name));
 }

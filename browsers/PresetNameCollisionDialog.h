@@ -3,7 +3,7 @@
 // brought into: skip it (0, also when the dialog is closed or Escape is
 // pressed), overwrite the existing preset (1), or add it under a new name
 // (2). The line edit proposes the first free "<name> <n>"; Change name is
-// enabled only while the typed name is free in the group. The dialog
+// enabled only while the typed name is not empty and free in the group. The dialog
 // changes nothing; the caller acts on exec() and newName().
 
 #include <QDialog>

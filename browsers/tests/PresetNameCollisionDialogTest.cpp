@@ -66,13 +66,13 @@ TEST_F(CollisionDialog, ChangeNameOnlyForAFreeName)
         { "Sunset", false },
         { "Sunset 2", false },
         { "sunset", true },
-        { "", true },
+        { "", false },
         { "Sunset 3", true },
     };
     for (const auto& c : cases) {
         lineEdit(dialog)->setText(c.text);
         EXPECT_EQ(saveAs->isEnabled(), c.enabled) << c.text;
-        EXPECT_EQ(dialog.isDuplicate(c.text), !c.enabled);
+        EXPECT_EQ(dialog.isDuplicate(c.text), !c.enabled && *c.text);
     }
     EXPECT_TRUE(button(dialog, "skipButton")->isEnabled());
     EXPECT_TRUE(button(dialog, "overwriteButton")->isEnabled());
