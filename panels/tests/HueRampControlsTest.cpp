@@ -31,11 +31,6 @@ struct Ramp {
     int r, a, m, p;
 };
 
-Ramp ramp(const FourHandleSlider& s)
-{
-    return { s.r(), s.a(), s.m(), s.p() };
-}
-
 void expectRamp(const FourHandleSlider& s, Ramp expected, const char* what)
 {
     EXPECT_EQ(s.r(), expected.r) << what;

@@ -1,10 +1,13 @@
 #include "SelectiveColorWidget.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QCursor>
 #include <QDir>
 #include <QFrame>
@@ -212,6 +215,57 @@ TEST_F(SelectiveColorWidgetTest, FormPairsStatesAndCollapse)
     build(kEdition);
     panel->show();
     EXPECT_FALSE(get<QWidget>("groupBox")->isVisible()) << "the folded state survives";
+}
+
+TEST_F(SelectiveColorWidgetTest, EditsAnnounceChanges)
+{
+    build(kEdition);
+    Stack s = switchedOn();
+    panel->readParams(&s.stack);
+    panel->show();
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        bool deactivates;
+        bool moving;
+    } cases[] = {
+        { "group switch", [this] { get<QRadioButton>("selectiveRadioButton")->toggle(); },
+          false, false },
+        { "colour switch", [this] { get<QCheckBox>("selectivColorCheckbox")->toggle(); },
+          true, false },
+        { "split colour switch",
+          [this] { get<QCheckBox>("splitColorWarmthCheckbox")->toggle(); }, true, false },
+        // A spin box always reports itself as moving.
+        { "warm spin box", [this] { get<SpinBoxWrapper>("warmSpinBox")->stepBy(1); },
+          true, true },
+    };
+    for (const auto& c : cases) {
+        clearSpies();
+        c.edit();
+        ASSERT_EQ(changed->count(), 1) << c.what;
+        EXPECT_EQ(changed->at(0).at(0).toBool(), c.moving) << c.what;
+        EXPECT_EQ(deactivated->count(), c.deactivates ? 1 : 0) << c.what;
+    }
+
+    // A drag on the hue slider reports that it is still moving.
+    get<QRadioButton>("selectiveRadioButton")->setChecked(true);
+    get<QCheckBox>("selectivColorCheckbox")->setChecked(true);
+    auto* hue = get<ColorSlider>("hueSlider");
+    clearSpies();
+    const QPoint start(hue->width() / 2, hue->height() / 2);
+    QTest::mousePress(hue, Qt::LeftButton, {}, start);
+    for (int dx : { 10, 20, 30 }) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(dx, 0)), QPointF(hue->mapToGlobal(start + QPoint(dx, 0))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(hue, &move);
+    }
+    QTest::mouseRelease(hue, Qt::LeftButton, {}, start + QPoint(30, 0));
+    ASSERT_GE(changed->count(), 2);
+    EXPECT_TRUE(changed->last().at(0).toBool()) << "moving while dragged";
+    EXPECT_EQ(deactivated->count(), changed->count());
+    EXPECT_EQ(get<SpinBoxWrapper>("hueSpinBox")->value(), hue->value());
+    EXPECT_GT(hue->value(), 0);
+    EXPECT_EQ(filled().selectiveColor[0].H, hue->value());
 }
 
 TEST_F(SelectiveColorWidgetTest, EditionsShowTheirButtonsAndControls)
