@@ -397,17 +397,19 @@ void SelectiveColorWidget::setColorHue(int hue, int saturation, int lightness)
         emit deactivateCurrentPreset();
         return;
     }
-    if (m_ui->eyedropper_button->isChecked()) {
+    const bool hasHue = hue >= 0 && hue < 360;
+    if (m_ui->eyedropper_button->isChecked() && hasHue) {
         slider->setCenter(hue);
         updateSelectiveColorParams();
         emit deactivateCurrentPreset();
     }
     m_ui->eyedropper_button->setChecked(false);
-    const int i = storedIndex();
-    if (i < m_count && hue >= 0 && hue < 360)
-        centers()[i] = hue;
-    m_color = QColor::fromHsl(std::min(std::max(hue, 0), 359), 255, 128);
-    set_SelectedButtonColor(hue);
+    // A grey has no hue (-1): it keeps the range's ramp, centre and colour.
+    if (hasHue) {
+        centers()[storedIndex()] = hue;
+        m_color = QColor::fromHsl(hue, 255, 128);
+        set_SelectedButtonColor(hue);
+    }
     emit changed(false);
 }
 

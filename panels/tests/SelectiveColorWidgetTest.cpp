@@ -506,6 +506,23 @@ TEST_F(SelectiveColorWidgetTest, Eyedroppers)
         }
     }
 
+    // A grey pick has no hue: the centre, colour and ramp stay.
+    for (const char* id : { kProduct, kEdition }) {
+        build(id);
+        Stack s = switchedOn();
+        panel->readParams(&s.stack);
+        const VXMP_SELECTIVECOLOR before = filled().selectiveColor[0];
+        const QString style = button(0)->styleSheet();
+        auto* centre = get<QPushButton>("eyedropper_button");
+        QTest::mouseClick(centre, Qt::LeftButton);
+        panel->setColorHue(-1, 0, 128);
+        EXPECT_FALSE(centre->isChecked()) << id;
+        EXPECT_EQ(centers()[0], 0) << id;
+        EXPECT_EQ(panel->currentColor().hslHue(), 0) << id;
+        EXPECT_EQ(button(0)->styleSheet(), style) << id;
+        EXPECT_TRUE(sameRecord(filled().selectiveColor[0], before)) << id;
+    }
+
     // Widen and narrow, product edition.
     build(kProduct);
     Stack s = switchedOn();
