@@ -130,7 +130,8 @@ SfbResult SfbApplyPlaneLutWeighted(int component, GT_IMAGE* image, const GT_IMAG
     if (b.width < 1 || b.height < 1)
         return SFB_ERR_INVALID_ARGUMENT;
     const bool contrast = component == 0 && d != 0;
-    if (contrast && (!usable(localMean) || localMean->height < uint32_t(b.height)))
+    if (contrast
+        && (!usable(localMean) || localMean->width != uint32_t(b.width) || localMean->height < uint32_t(b.height)))
         return SFB_ERR_INVALID_ARGUMENT;
     const int32_t stepX = (weightWidth << 10) / b.width, stepY = (weightHeight << 10) / b.height;
     const int64_t A = contrast ? 65536 / (2 * d - 255) : 0;
@@ -185,7 +186,7 @@ SfbResult SfbApplyLutsMasked(GT_IMAGE* image, const GT_IMAGE* localMean, const S
     }
     // Packed 4:2:2: pairs from an even x; luma always with local contrast.
     const int32_t x0 = box->x & ~1, bw = box->width & ~1, bh = box->height;
-    if (bw < 2 || !usable(localMean) || localMean->height < uint32_t(bh))
+    if (bw < 2 || !usable(localMean) || localMean->width != uint32_t(bw) || localMean->height < uint32_t(bh))
         return SFB_ERR_INVALID_ARGUMENT;
     const int luma = f == 0x20000002u ? 1 : 0;
     const int32_t stepX = (weightWidth << 10) / bw, stepY = (weightHeight << 10) / bh;
@@ -261,10 +262,12 @@ SfbResult SfbApplyPlaneLutBox(int component, GT_IMAGE* image, const SfbBox* box,
     const uint32_t f = image->format;
     if (!threePlane(f) && f != GT_YUV420_P2)
         return SFB_ERR_UNSUPPORTED;
-    if (component < 0 || component > 2 || !image->planes[component].plane)
+    if (component < 0 || component > 2)
         return SFB_ERR_FAILED;
     if (!planeServed(f, component))
         return SFB_ERR_UNSUPPORTED;
+    if (!image->planes[component].plane)
+        return SFB_ERR_FAILED;
     const uint32_t ratio = image->width / uint32_t(gridWidth);
     const int32_t s = ratio ? ceilPow2Shift(ratio) : 0, g = 1 << s;
     const int32_t cellsX = box->width >> s, cellsY = box->height >> s;
@@ -502,8 +505,12 @@ void SfbApplyTemplateLayer(SfbCore* core, GT_IMAGE* image, const SfbTemplate* t,
         return SfbPoint{ lm[2 * n], lm[2 * n + 1] };
     };
     auto tpl = [&](int32_t position) { return t->points[t->pointNumbers[position]]; };
+    // Every vertex must name a point slot of both buffers.
     for (int k = 0; k < 3 * t->triangleCount; ++k)
         if (t->triangles[k] < 0 || t->triangles[k] >= t->pointNumberCount)
+            return;
+    for (int p = 0; p < t->pointNumberCount; ++p)
+        if (t->pointNumbers[p] >= kSfbTemplatePointSlots)
             return;
     const int32_t W = int32_t(image->width), H = int32_t(image->height);
     int32_t top = face(0).y, bottom = top;

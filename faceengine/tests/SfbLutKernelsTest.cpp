@@ -394,6 +394,28 @@ TEST(SfbApplyTemplateLayer, RendersTheMaskThroughItsMesh)
             EXPECT_LE(lastLine, 2);
             EXPECT_TRUE(img.intact());
         }
+        // A damaged record paints nothing: a point number past the point
+        // slots, or a triangle naming a position past the point list.
+        auto lm = placedLandmarks(t, 1, 0, 0);
+        SfbFaceRegions region{};
+        region.coreFace.landmarks = lm.data();
+        for (int damage = 0; damage < 2; ++damage) {
+            GuardedImage img(GT_GREY8, uint32_t(Tw), uint32_t(Th));
+            const uint8_t number = t.pointNumbers[3];
+            const int32_t vertex = t.triangles[4];
+            if (damage == 0)
+                t.pointNumbers[3] = 250;
+            else
+                t.triangles[4] = t.pointNumberCount;
+            SfbApplyTemplateLayer(&core, &img.image, &t, &region, 255, 256);
+            t.pointNumbers[3] = number;
+            t.triangles[4] = vertex;
+            int painted = 0;
+            for (int y = 0; y < Th; ++y)
+                for (int x = 0; x < Tw; ++x)
+                    painted += img.at(0, x, y) != 0;
+            EXPECT_EQ(painted, 0) << "damage " << damage;
+        }
         SfbTemplateRelease(&core, &t);
         EXPECT_EQ(alloc.live.load(), 0);
     }
