@@ -435,11 +435,12 @@ SfbResult SfbBlurredLumaPatch(SfbCore* core, const SfbBox* box, uint32_t window,
 void SfbBarycentricMap(SfbPoint v0, SfbPoint v1, SfbPoint v2, SfbPoint p0, SfbPoint p1, SfbPoint p2, SfbPoint q,
     int32_t* outX, int32_t* outY)
 {
+    constexpr int64_t kOne = int64_t(1) << 20; // products scaled by multiplication: they may be negative
     const int64_t den = int64_t(v1.y - v2.y) * (v0.x - v2.x) + int64_t(v0.y - v2.y) * (v2.x - v1.x);
     if (den != 0) {
-        const int64_t a = ((int64_t(v1.y - v2.y) * (q.x - v2.x) + int64_t(q.y - v2.y) * (v2.x - v1.x)) << 20) / den;
-        const int64_t b = ((int64_t(q.x - v2.x) * (v2.y - v0.y) + int64_t(v0.x - v2.x) * (q.y - v2.y)) << 20) / den;
-        const int64_t c = (int64_t(1) << 20) - a - b;
+        const int64_t a = ((int64_t(v1.y - v2.y) * (q.x - v2.x) + int64_t(q.y - v2.y) * (v2.x - v1.x)) * kOne) / den;
+        const int64_t b = ((int64_t(q.x - v2.x) * (v2.y - v0.y) + int64_t(v0.x - v2.x) * (q.y - v2.y)) * kOne) / den;
+        const int64_t c = kOne - a - b;
         auto round = [](int64_t s) { return int32_t((((s + (s < 0 ? -1 : 0)) >> 3) + 1) >> 1); };
         *outX = round(a * p0.x + b * p1.x + c * p2.x);
         *outY = round(a * p0.y + b * p1.y + c * p2.y);
@@ -465,7 +466,7 @@ void SfbBarycentricMap(SfbPoint v0, SfbPoint v1, SfbPoint v2, SfbPoint p0, SfbPo
         return;
     }
     const int64_t dot = int64_t(q.x - v[i].x) * (v[j].x - v[i].x) + int64_t(q.y - v[i].y) * (v[j].y - v[i].y);
-    int64_t t = (dot << 16) / best;
+    int64_t t = (dot * 65536) / best;
     t = t < 0 ? 0 : (t > 65536 ? 65536 : t);
     *outX = int32_t(int64_t(p[i].x) * 65536 + t * (p[j].x - p[i].x));
     *outY = int32_t(int64_t(p[i].y) * 65536 + t * (p[j].y - p[i].y));
@@ -548,7 +549,7 @@ void SfbApplyTemplateLayer(SfbCore* core, GT_IMAGE* image, const SfbTemplate* t,
                     const SfbPoint a = v[e], b = v[(e + 1) % 3];
                     if (a.y == b.y)
                         continue;
-                    const int64_t u = (int64_t(j - a.y) << 10) / (b.y - a.y);
+                    const int64_t u = (int64_t(j - a.y) * 1024) / (b.y - a.y);
                     if (u < 0 || u > 1024)
                         continue;
                     const int32_t x = a.x + int32_t((int64_t(b.x - a.x) * u) >> 10);

@@ -144,7 +144,7 @@ SfbResult fillImage(SfbAllocator* a, GT_IMAGE* out, uint32_t width, uint32_t hei
 
 void mirrorRows(GT_IMAGE* mask)
 {
-    if (mask->format != GT_GREY8 || !mask->planes[0].plane)
+    if (mask->format != GT_GREY8 || !mask->planes[0].plane || !mask->width)
         return;
     for (uint32_t y = 0; y < mask->height; ++y) {
         uint8_t* row = mask->planes[0].plane + size_t(y) * mask->planes[0].stride;
