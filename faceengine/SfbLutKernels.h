@@ -54,23 +54,12 @@ SfbResult SfbApplyPlaneLutBox(int component, GT_IMAGE* image, const SfbBox* box,
 // GT_YUV420_P2 in full, packed 0x20000001 and 0x20000002.
 SfbResult SfbApplyLutsLumaWeighted(GT_IMAGE* image, SfbBox* box, const uint8_t* tableCr, const uint8_t* tableCb,
     const uint8_t* tableY, const uint8_t* grid, int32_t gridWidth);
-// The pipeline's name of the same routine.
-inline SfbResult SfbApplyLutsMaskedPacked(GT_IMAGE* image, SfbBox* box, const uint8_t* tableCr,
-    const uint8_t* tableCb, const uint8_t* tableY, const uint8_t* grid, int32_t gridWidth)
-{
-    return SfbApplyLutsLumaWeighted(image, box, tableCr, tableCb, tableY, grid, gridWidth);
-}
 
 // The luma of box of core->image, box-blurred (window, 4 passes), as a new
 // GT_GREY8 image in out (stride = width). 0; -3; -4 for a null argument or
 // a box that is empty or leaves the image; -6 for another format. out is
 // cleared on every failure.
 SfbResult SfbBlurredLumaPatch(SfbCore* core, const SfbBox* box, uint32_t window, GT_IMAGE* out);
-// The pipeline's name of the same routine.
-inline SfbResult SfbRenderRegionMask(SfbCore* core, const SfbBox* box, uint32_t window, GT_IMAGE* out)
-{
-    return SfbBlurredLumaPatch(core, box, window, out);
-}
 
 // Paints the template's mask, warped onto the face by its mesh (template
 // point n to the region's landmark n), into the image's luma (plane 0, or

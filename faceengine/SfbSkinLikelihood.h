@@ -34,12 +34,6 @@ SfbResult SfbRegionColourStats(const GT_IMAGE* image, const SfbBox* box, int32_t
 // null argument or an unusable analysisGrey; -6.
 SfbResult SfbBuildSkinLikelihoodMask(SfbCore* core, const GT_IMAGE* image, const int32_t mean[3],
     const int32_t axes[9], int64_t chromaOffset);
-// The pipeline's name of the same routine.
-inline SfbResult SfbShiftRegionColour(SfbCore* core, const GT_IMAGE* image, const int32_t mean[3],
-    const int32_t axes[9], int64_t chromaOffset)
-{
-    return SfbBuildSkinLikelihoodMask(core, image, mean, axes, chromaOffset);
-}
 
 // The skin colour of the central part of a face box (analysis frame) on
 // core->workImage, or the default skin colour when face is null, made into
