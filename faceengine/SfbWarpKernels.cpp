@@ -1,8 +1,15 @@
 #include "SfbWarpKernels.h"
 
 #include <algorithm>
+#include <cstring>
+#include <cstddef>
+#include <type_traits>
 
 #include "SfbWarpFilter.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -58,6 +65,36 @@ struct RowWalk {
         rx = int64_t(x) * stepX;
         k = cellOf(rx);
         edges();
+        fresh();
+    }
+    // Pixels from here to the end of the cell, at most rest.
+    int32_t inCell(int32_t rest) const
+    {
+        if (k >= maxK || stepX <= 0)
+            return rest;
+        const int64_t boundary = (int64_t(k) + 1) << 20;
+        return int32_t(std::min<int64_t>((boundary - rx + stepX - 1) / stepX, rest));
+    }
+    // Moves on by n pixels of the current cell.
+    void skip(int32_t n)
+    {
+        rx += stepX * n;
+        const int32_t nk = cellOf(rx);
+        if (nk == k) {
+            sx += dx * n;
+            sy += dy * n;
+            return;
+        }
+        if (nk == k + 1) {
+            k = nk;
+            xl = xr;
+            yl = yr;
+            xr = down(upperX, lowerX, k + 2, fy);
+            yr = down(upperY, lowerY, k + 2, fy);
+        } else {
+            k = nk;
+            edges();
+        }
         fresh();
     }
     void next()
@@ -140,6 +177,112 @@ inline uint8_t luma(const GT_PLANE& p, int32_t w, int32_t h, const Sample& s, in
 
 inline int32_t clampTo(int32_t v, int32_t hi) { return std::min(std::max(v, 0), hi); }
 
+// Bilinear luma where both columns and both rows lie in the buffer.
+template <int Bpp, int Offset>
+inline uint8_t lumaInside(const GT_PLANE p, const Sample& s)
+{
+    const uint8_t* a = p.plane + ptrdiff_t(s.iy) * p.stride + ptrdiff_t(s.ix) * Bpp + Offset;
+    const uint8_t* b = a + p.stride;
+    const int32_t a0 = a[0], a1 = a[Bpp], b0 = b[0], b1 = b[Bpp];
+    const int32_t s0 = a0 + (((b0 - a0) * s.gy) >> 8);
+    const int32_t s1 = a1 + (((b1 - a1) * s.gy) >> 8);
+    return uint8_t(s0 + (((s1 - s0) * s.gx) >> 8));
+}
+
+using Inside = std::true_type;
+using Clamped = std::false_type;
+
+// Walks columns [x0, x1) of row y cell by cell and calls
+// segment(tag, x, n, sx, sy, dx, dy) for the n pixels from x whose source
+// positions are (sx, sy) + i (dx, dy); the tag is Inside where every
+// sample of the cell (both columns, both rows) lies in the w x h buffer,
+// so the rules' clamping is the identity there, else Clamped.
+template <class Segment>
+inline void walkCells(const SfbWarpFilter* f, int32_t y, int32_t x0, int32_t x1, int32_t w, int32_t h,
+    Segment&& segment)
+{
+    RowWalk walk(f, y, x0);
+    const int32_t bx = f->bandX, by = f->bandY;
+    for (int32_t x = x0; x < x1;) {
+        const int32_t n = walk.inCell(x1 - x);
+        const int64_t endX = walk.sx + int64_t(walk.dx) * (n - 1), endY = walk.sy + int64_t(walk.dy) * (n - 1);
+        const int64_t lowX = (std::min<int64_t>(walk.sx, endX) >> 8) - bx;
+        const int64_t highX = (std::max<int64_t>(walk.sx, endX) >> 8) - bx;
+        const int64_t lowY = (std::min<int64_t>(walk.sy, endY) >> 8) - by;
+        const int64_t highY = (std::max<int64_t>(walk.sy, endY) >> 8) - by;
+        if (lowX >= 0 && highX <= w - 2 && lowY >= 0 && highY <= h - 2)
+            segment(Inside(), x, n, walk.sx, walk.sy, walk.dx, walk.dy);
+        else
+            segment(Clamped(), x, n, walk.sx, walk.sy, walk.dx, walk.dy);
+        walk.skip(n);
+        x += n;
+    }
+}
+
+// The same walk, pixel(tag, x, sample) for each pixel.
+template <class Pixel>
+inline void walkRow(const SfbWarpFilter* f, int32_t y, int32_t x0, int32_t x1, int32_t w, int32_t h, Pixel&& pixel)
+{
+    const int32_t bx = f->bandX, by = f->bandY;
+    walkCells(f, y, x0, x1, w, h,
+        [&](auto tag, int32_t x, int32_t n, int32_t sx, int32_t sy, int32_t dx, int32_t dy) {
+            for (int32_t i = 0; i < n; ++i, sx += dx, sy += dy)
+                pixel(tag, x + i, Sample{ (sx >> 8) - bx, (sy >> 8) - by, sx & 255, sy & 255 });
+        });
+}
+
+// Planar luma of n pixels whose samples all lie in the buffer, into
+// out[0 .. n). The same arithmetic as lumaInside, four pixels at a time
+// where SSE2 serves: 16-bit pairs (a, b) times (-g, g) give (b - a) g
+// exactly in 32 bits, times (1, 0) give a.
+inline void lumaSegmentInside(const GT_PLANE p, int32_t bx, int32_t by, int32_t sx, int32_t sy, int32_t dx,
+    int32_t dy, int32_t n, uint8_t* out)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low16 = _mm_set1_epi32(0xFFFF);
+    const __m128i first = _mm_set1_epi32(1);
+    auto pairs = [&](__m128i g) { return _mm_or_si128(_mm_slli_epi32(g, 16), _mm_and_si128(_mm_sub_epi32(zero, g), low16)); };
+    const __m128i mask = _mm_set1_epi32(255);
+    __m128i px4 = _mm_setr_epi32(sx, sx + dx, sx + 2 * dx, sx + 3 * dx);
+    __m128i py4 = _mm_setr_epi32(sy, sy + dy, sy + 2 * dy, sy + 3 * dy);
+    const __m128i stepX4 = _mm_set1_epi32(4 * dx), stepY4 = _mm_set1_epi32(4 * dy);
+    for (; i + 4 <= n; i += 4) {
+        int upper[4], lower[4];
+        for (int k = 0; k < 4; ++k) {
+            const int32_t px = sx + (i + k) * dx, py = sy + (i + k) * dy;
+            const uint8_t* a = p.plane + ptrdiff_t((py >> 8) - by) * p.stride + ((px >> 8) - bx);
+            upper[k] = a[0] | (a[1] << 8);
+            lower[k] = a[p.stride] | (a[p.stride + 1] << 8);
+        }
+        const __m128i ab = _mm_unpacklo_epi8(_mm_setr_epi16(short(upper[0]), short(upper[1]), short(upper[2]),
+                                                 short(upper[3]), 0, 0, 0, 0),
+            _mm_setr_epi16(short(lower[0]), short(lower[1]), short(lower[2]), short(lower[3]), 0, 0, 0, 0));
+        const __m128i fx4 = _mm_and_si128(px4, mask), fy4 = _mm_and_si128(py4, mask);
+        px4 = _mm_add_epi32(px4, stepX4);
+        py4 = _mm_add_epi32(py4, stepY4);
+        const __m128i lo = _mm_unpacklo_epi8(ab, zero), hi = _mm_unpackhi_epi8(ab, zero);
+        const __m128i gy = pairs(fy4);
+        const __m128i sLo = _mm_add_epi32(_mm_madd_epi16(lo, first),
+            _mm_srai_epi32(_mm_madd_epi16(lo, _mm_unpacklo_epi32(gy, gy)), 8));
+        const __m128i sHi = _mm_add_epi32(_mm_madd_epi16(hi, first),
+            _mm_srai_epi32(_mm_madd_epi16(hi, _mm_unpackhi_epi32(gy, gy)), 8));
+        const __m128i s01 = _mm_packs_epi32(sLo, sHi); // s0 s1 per pixel
+        const __m128i gx = pairs(fx4);
+        __m128i r = _mm_add_epi32(_mm_madd_epi16(s01, first), _mm_srai_epi32(_mm_madd_epi16(s01, gx), 8));
+        r = _mm_packs_epi32(r, r);
+        r = _mm_packus_epi16(r, r);
+        const int32_t bytes = _mm_cvtsi128_si32(r);
+        std::memcpy(out + i, &bytes, 4);
+    }
+#endif
+    for (; i < n; ++i) {
+        const int32_t px = sx + i * dx, py = sy + i * dy;
+        out[i] = lumaInside<1, 0>(p, Sample{ (px >> 8) - bx, (py >> 8) - by, px & 255, py & 255 });
+    }
+}
+
 // The band buffer can hold the samples the rules read.
 bool usable(const SfbWarpBandJob* job)
 {
@@ -152,11 +295,16 @@ template <bool RuleB>
 void lumaRow(const SfbWarpFilter* f, const GT_IMAGE* src, int32_t y, int32_t x0, int32_t x1, uint8_t* out)
 {
     const int32_t w = int32_t(src->width), h = int32_t(src->height);
-    RowWalk walk(f, y, x0);
-    for (int32_t x = x0; x < x1; ++x) {
-        out[x] = luma<RuleB, 1, 0>(src->planes[0], w, h, sampleOf(walk, f));
-        walk.next();
-    }
+    const GT_PLANE plane = src->planes[0];
+    const int32_t bx = f->bandX, by = f->bandY;
+    walkCells(f, y, x0, x1, w, h, [&](auto tag, int32_t x, int32_t n, int32_t sx, int32_t sy, int32_t dx, int32_t dy) {
+        if constexpr (decltype(tag)::value) {
+            lumaSegmentInside(plane, bx, by, sx, sy, dx, dy, n, out + x);
+        } else {
+            for (int32_t i = 0; i < n; ++i, sx += dx, sy += dy)
+                out[x + i] = luma<RuleB, 1, 0>(plane, w, h, Sample{ (sx >> 8) - bx, (sy >> 8) - by, sx & 255, sy & 255 });
+        }
+    });
 }
 
 // The 4:2:0 routines: rows in pairs, the first with chroma.
@@ -172,29 +320,31 @@ void band420(const SfbWarpBandJob* job)
         return;
     for (int32_t y = job->firstRow; y < job->endRow; y += 2) {
         uint8_t* outY = out->planes[0].plane + size_t(y) * size_t(out->planes[0].stride);
-        RowWalk walk(f, y, job->firstColumn);
-        for (int32_t x = job->firstColumn; x < job->endColumn; ++x) {
-            const Sample s = sampleOf(walk, f);
-            outY[x] = luma<!Interleaved, 1, 0>(src->planes[0], w, h, s);
-            if (((x - job->firstColumn) & 1) == 0) {
-                if (Interleaved) {
-                    const int32_t row = std::min(clampTo(s.iy, h - 1) >> 1, ch);
-                    const int32_t col = clampTo(s.ix & ~1, (w - 1) & ~1);
-                    const uint8_t* c = src->planes[1].plane + size_t(row) * size_t(src->planes[1].stride) + col;
-                    uint8_t* o = out->planes[1].plane + size_t(y >> 1) * size_t(out->planes[1].stride) + (x & ~1);
-                    o[0] = c[0];
-                    o[1] = c[1];
-                } else {
-                    const int32_t row = s.iy < 0 ? 0 : std::min(s.iy >> 1, ch);
-                    const int32_t col = clampTo(s.ix >> 1, w / 2 - 1);
-                    for (int p = 1; p <= 2; ++p) {
-                        out->planes[p].plane[size_t(y >> 1) * size_t(out->planes[p].stride) + size_t(x >> 1)]
-                            = src->planes[p].plane[size_t(row) * size_t(src->planes[p].stride) + size_t(col)];
+        uint8_t* outC1 = out->planes[1].plane + size_t(y >> 1) * size_t(out->planes[1].stride);
+        uint8_t* outC2 = Interleaved ? nullptr : out->planes[2].plane + size_t(y >> 1) * size_t(out->planes[2].stride);
+        const int32_t first = job->firstColumn;
+        lumaRow<!Interleaved>(f, src, y, first, job->endColumn, outY);
+        const int32_t bx = f->bandX, by = f->bandY;
+        walkCells(f, y, first, job->endColumn, w, h,
+            [&](auto tag, int32_t x, int32_t n, int32_t sx, int32_t sy, int32_t dx, int32_t dy) {
+                constexpr bool inside = decltype(tag)::value;
+                for (int32_t i = (x - first) & 1; i < n; i += 2) {
+                    const int32_t ix = ((sx + i * dx) >> 8) - bx, iy = ((sy + i * dy) >> 8) - by;
+                    const int32_t at = x + i;
+                    if constexpr (Interleaved) {
+                        const int32_t row = inside ? iy >> 1 : std::min(clampTo(iy, h - 1) >> 1, ch);
+                        const int32_t col = inside ? ix & ~1 : clampTo(ix & ~1, (w - 1) & ~1);
+                        const uint8_t* c = src->planes[1].plane + size_t(row) * size_t(src->planes[1].stride) + col;
+                        outC1[at & ~1] = c[0];
+                        outC1[(at & ~1) + 1] = c[1];
+                    } else {
+                        const int32_t row = inside ? iy >> 1 : (iy < 0 ? 0 : std::min(iy >> 1, ch));
+                        const int32_t col = inside ? ix >> 1 : clampTo(ix >> 1, w / 2 - 1);
+                        outC1[at >> 1] = src->planes[1].plane[size_t(row) * size_t(src->planes[1].stride) + size_t(col)];
+                        outC2[at >> 1] = src->planes[2].plane[size_t(row) * size_t(src->planes[2].stride) + size_t(col)];
                     }
                 }
-            }
-            walk.next();
-        }
+            });
         if (y + 1 < job->endRow) {
             uint8_t* next = out->planes[0].plane + size_t(y + 1) * size_t(out->planes[0].stride);
             SfbWarpLumaRow(f, src, y + 1, job->firstColumn, job->endColumn, next);
@@ -211,18 +361,20 @@ void bandPacked(const SfbWarpBandJob* job)
     const GT_IMAGE* src = job->source;
     GT_IMAGE* out = job->output;
     const int32_t w = int32_t(src->width), h = int32_t(src->height);
+    const GT_PLANE plane = src->planes[0];
     for (int32_t y = job->firstRow; y < job->endRow; ++y) {
         uint8_t* o = out->planes[0].plane + size_t(y) * size_t(out->planes[0].stride);
-        RowWalk walk(f, y, job->firstColumn);
-        for (int32_t x = job->firstColumn; x < job->endColumn; ++x) {
-            int32_t x0 = 0, upper = 0;
-            o[2 * x + LumaOffset] = luma<false, 2, LumaOffset>(src->planes[0], w, h, sampleOf(walk, f), &x0, &upper);
-            const uint8_t* pair = src->planes[0].plane + size_t(upper) * size_t(src->planes[0].stride) + 4 * (x0 >> 1);
+        walkRow(f, y, job->firstColumn, job->endColumn, w, h, [&](auto tag, int32_t x, const Sample& s) {
+            int32_t x0 = s.ix, upper = s.iy;
+            if constexpr (decltype(tag)::value)
+                o[2 * x + LumaOffset] = lumaInside<2, LumaOffset>(plane, s);
+            else
+                o[2 * x + LumaOffset] = luma<false, 2, LumaOffset>(plane, w, h, s, &x0, &upper);
+            const uint8_t* pair = plane.plane + size_t(upper) * size_t(plane.stride) + 4 * (x0 >> 1);
             uint8_t* target = o + 4 * (x >> 1);
             target[UOffset] = pair[UOffset];
             target[UOffset + 2] = pair[UOffset + 2];
-            walk.next();
-        }
+        });
     }
 }
 
@@ -274,20 +426,18 @@ void SfbWarpBandYuv422P3(void* argument)
     const int32_t w = int32_t(src->width), h = int32_t(src->height);
     for (int32_t y = job->firstRow; y < job->endRow; ++y) {
         uint8_t* outY = out->planes[0].plane + size_t(y) * size_t(out->planes[0].stride);
-        RowWalk walk(f, y, job->firstColumn);
-        for (int32_t x = job->firstColumn; x < job->endColumn; ++x) {
-            const Sample s = sampleOf(walk, f);
-            outY[x] = luma<true, 1, 0>(src->planes[0], w, h, s);
-            if (((x - job->firstColumn) & 1) == 0) {
-                const int32_t row = clampTo(s.iy, h - 1);
-                const int32_t col = clampTo(s.ix >> 1, w / 2 - 1);
-                for (int p = 1; p <= 2; ++p) {
-                    out->planes[p].plane[size_t(y) * size_t(out->planes[p].stride) + size_t(x >> 1)]
-                        = src->planes[p].plane[size_t(row) * size_t(src->planes[p].stride) + size_t(col)];
-                }
-            }
-            walk.next();
-        }
+        uint8_t* outU = out->planes[1].plane + size_t(y) * size_t(out->planes[1].stride);
+        uint8_t* outV = out->planes[2].plane + size_t(y) * size_t(out->planes[2].stride);
+        const int32_t first = job->firstColumn;
+        lumaRow<true>(f, src, y, first, job->endColumn, outY);
+        walkRow(f, y, first, job->endColumn, w, h, [&](auto, int32_t x, const Sample& s) {
+            if ((x - first) & 1)
+                return;
+            const int32_t row = clampTo(s.iy, h - 1);
+            const int32_t col = clampTo(s.ix >> 1, w / 2 - 1);
+            outU[x >> 1] = src->planes[1].plane[size_t(row) * size_t(src->planes[1].stride) + size_t(col)];
+            outV[x >> 1] = src->planes[2].plane[size_t(row) * size_t(src->planes[2].stride) + size_t(col)];
+        });
     }
 }
 
