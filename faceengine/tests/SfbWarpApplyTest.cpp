@@ -340,6 +340,30 @@ TEST(SfbWarpApply, BandsGiveTheResultOfOnePiece)
     EXPECT_EQ(alloc.live, 0);
 }
 
+TEST(SfbWarpApply, GridsFinerThanThePixelsAreReadInsideTheGrid)
+{
+    // Cells of a fifth of a pixel across: the last pixels' cell indices
+    // would pass the grid's end.
+    const int32_t cols = 2000, rows = 30;
+    CountingAllocator alloc;
+    FilterPtr f(SfbWarpFilterCreate(alloc.get(), kW, kH, cols, rows));
+    ASSERT_TRUE(f);
+    WarpScene scene(kW, kH, 255);
+    scene.add(uprightFace());
+    GuardedImage img(GT_YUV420_P3, kW, kH);
+    fill(img, stripes, flatU, flatV);
+    ASSERT_EQ(f->ops->Apply(scene.core.get(), f.get(), &img.image, &img.image), SFB_OK);
+    EXPECT_TRUE(img.intact());
+    std::vector<int32_t> sx(kW), sy(kW);
+    for (int32_t y : { 0, 20, kH - 1 }) {
+        SfbWarpRowPositions(f.get(), y, 0, kW, sx.data(), sy.data());
+        for (int32_t x = 0; x < kW; ++x) {
+            ASSERT_NEAR(sx[size_t(x)] / 256.0, x, 1.0) << x << "," << y;
+            ASSERT_NEAR(sy[size_t(x)] / 256.0, y, 1.0) << x << "," << y;
+        }
+    }
+}
+
 TEST(SfbWarpApply, RefusedMemoryAndThreads)
 {
     CountingAllocator alloc;

@@ -278,32 +278,39 @@ TEST(SfbWarpFilter, FieldFollowsTheSlimmingFormulas)
         const char* name;
         WarpFace face;
         int32_t strength;
+        bool pulls = true;
+        int32_t w = kW, h = kH, cols = kCols, rows = kRows;
     } cases[] = {
         { "upright", uprightFace(), 255 },
-        { "upright, strength 0", uprightFace(), 0 },
+        { "upright, strength 0", uprightFace(), 0, false },
         { "turned", { { 90, 80, 200, 260 }, { 130, 140, 30, 20 }, { 220, 158, 30, 20 }, -90, 90 }, 200 },
         { "turned the other way", { { 90, 80, 200, 260 }, { 130, 162, 30, 20 }, { 220, 130, 30, 20 }, -90, 90 }, 255 },
         // Right reach twice the left: br 1024, bl 512.
         { "unbalanced", { { 90, 80, 200, 260 }, { 160, 150, 20, 20 }, { 220, 150, 20, 20 }, -59, 119 }, 255 },
         // Both eyes in one place: no upright distance, no pull.
-        { "no eye distance", { { 90, 80, 200, 260 }, { 175, 150, 30, 20 }, { 175, 150, 30, 20 }, -90, 90 }, 255 },
+        { "no eye distance", { { 90, 80, 200, 260 }, { 175, 150, 30, 20 }, { 175, 150, 30, 20 }, -90, 90 }, 255, false },
+        // Turned by 5 degrees in an image far wider than 32767 pixels: the
+        // rotations' products need more than 32 bits. Sides this long get
+        // a flat profile.
+        { "wide", { { 5000, 2000, 80000, 36000 }, { 25000, 11900, 4000, 200 }, { 61000, 15050, 4000, 200 }, -40000, 40000 },
+            255, false, 90000, 40000, 50, 24 },
     };
     CountingAllocator alloc;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FilterPtr f(SfbWarpFilterCreate(alloc.get(), kW, kH, kCols, kRows));
+        FilterPtr f(SfbWarpFilterCreate(alloc.get(), c.w, c.h, c.cols, c.rows));
         ASSERT_TRUE(f);
-        WarpScene scene(kW, kH, c.strength);
+        WarpScene scene(c.w, c.h, c.strength);
         scene.add(c.face);
-        SfbWarpBuildField(scene.core.get(), f.get(), kW, kH);
+        SfbWarpBuildField(scene.core.get(), f.get(), c.w, c.h);
         int32_t angle = 0, dist = 0;
         SfbBoxAngle(&c.face.eye1, &c.face.eye2, 0, &angle, &dist);
         const int64_t cellX = SfbWarpCellX(f.get()), cellY = SfbWarpCellY(f.get());
         int pulled = 0, inside = 0;
         double maxPull = 0;
-        for (int32_t j = 1; j < kRows - 1; ++j) {
-            for (int32_t k = 1; k < kCols - 1; ++k) {
-                const int32_t gx = f->gridX[j * kCols + k], gy = f->gridY[j * kCols + k];
+        for (int32_t j = 1; j < c.rows - 1; ++j) {
+            for (int32_t k = 1; k < c.cols - 1; ++k) {
+                const int32_t gx = f->gridX[j * c.cols + k], gy = f->gridY[j * c.cols + k];
                 const int64_t ix = (k - 1) * cellX, iy = (j - 1) * cellY;
                 const double n = std::round(ix / 256.0), m = std::round(iy / 256.0);
                 const WarpModel model = warpModel(c.face, c.strength, angle, n, m);
@@ -325,7 +332,7 @@ TEST(SfbWarpFilter, FieldFollowsTheSlimmingFormulas)
             }
         }
         EXPECT_GT(inside, 20);
-        if (c.strength == 0 || std::string(c.name) == "no eye distance") {
+        if (!c.pulls) {
             EXPECT_LT(maxPull, 1.5);
         } else {
             EXPECT_GT(pulled, 5);
@@ -333,13 +340,13 @@ TEST(SfbWarpFilter, FieldFollowsTheSlimmingFormulas)
 
         // The outer ring extrapolates the two nodes inside it.
         for (const int32_t* g : { f->gridX, f->gridY }) {
-            for (int32_t k = 1; k < kCols - 1; ++k) {
-                EXPECT_EQ(g[k], 2 * g[kCols + k] - g[2 * kCols + k]);
-                EXPECT_EQ(g[(kRows - 1) * kCols + k], 2 * g[(kRows - 2) * kCols + k] - g[(kRows - 3) * kCols + k]);
+            for (int32_t k = 1; k < c.cols - 1; ++k) {
+                EXPECT_EQ(g[k], 2 * g[c.cols + k] - g[2 * c.cols + k]);
+                EXPECT_EQ(g[(c.rows - 1) * c.cols + k], 2 * g[(c.rows - 2) * c.cols + k] - g[(c.rows - 3) * c.cols + k]);
             }
-            for (int32_t j = 0; j < kRows; ++j) {
-                EXPECT_EQ(g[j * kCols], 2 * g[j * kCols + 1] - g[j * kCols + 2]);
-                EXPECT_EQ(g[j * kCols + kCols - 1], 2 * g[j * kCols + kCols - 2] - g[j * kCols + kCols - 3]);
+            for (int32_t j = 0; j < c.rows; ++j) {
+                EXPECT_EQ(g[j * c.cols], 2 * g[j * c.cols + 1] - g[j * c.cols + 2]);
+                EXPECT_EQ(g[j * c.cols + c.cols - 1], 2 * g[j * c.cols + c.cols - 2] - g[j * c.cols + c.cols - 3]);
             }
         }
 

@@ -86,11 +86,11 @@ struct WarpModel {
 
 inline WarpModel warpModel(const WarpFace& f, int32_t strength, int32_t angle, double n, double m)
 {
-    const double deg = M_PI / 180;
     const int k = SfbAngleIndex(angle);
     const int kb = (angle + 362) % 360 / 5;
-    const double c = std::cos(5 * k * deg), s = std::sin(5 * k * deg);
-    const double cb = std::cos(5 * kb * deg), sb = std::sin(5 * kb * deg);
+    // The engine's 5-degree tables hold the turns (16.16).
+    const double c = SfbCos16[k] / 65536.0, s = SfbSin16[k] / 65536.0;
+    const double cb = SfbCos16[kb] / 65536.0, sb = SfbSin16[kb] / 65536.0;
     const double cx = f.face.x + f.face.width / 2, cy = f.face.y + f.face.height / 2;
     auto centre = [](const SfbBox& b, double& x, double& y) {
         x = b.x + b.width / 2;
@@ -120,7 +120,7 @@ inline WarpModel warpModel(const WarpFace& f, int32_t strength, int32_t angle, d
     static const double shape[17] = { 0, 102, 184, 256, 358, 512, 666, 799, 881, 973, 1024, 942, 870, 758, 481, 256, 0 };
     auto profile = [&](double len, double d) {
         const double g = std::min(peak, len / 3);
-        const double p = d / len * 16;
+        const double p = d * std::floor(16384 / len) / 1024;
         const int i = std::min(int(p), 15);
         return g * (shape[i] + (shape[i + 1] - shape[i]) * (p - i)) / 1024;
     };
