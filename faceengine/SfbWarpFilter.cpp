@@ -1,6 +1,7 @@
 #include "SfbWarpFilter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -21,8 +22,8 @@ const int32_t kProfileShape[17] = { 0, 102, 184, 256, 358, 512, 666, 799, 881, 9
 
 constexpr int32_t kMinNodes = 4;
 constexpr int32_t kMaxNodes = 4096;
-// Positions in 1/256 pixel must fit in 32 bits.
-constexpr int32_t kMaxSize = (1 << 23) - 1;
+// Positions in 1/256 pixel, the outer ring's included, must fit in 32 bits.
+constexpr int32_t kMaxSize = (1 << 21) - 1;
 constexpr uint32_t kBandBudget = 4194304;
 
 int32_t cellSize(int32_t size, int32_t nodes)
@@ -798,14 +799,17 @@ void SfbWarpBuildField(SfbCore* core, SfbWarpFilter* f, int32_t width, int32_t h
     // Outer ring: linear extrapolation of the two nodes inside it.
     if (cols > 2) {
         for (int32_t* g : { gX, gY }) {
+            auto outward = [](int32_t inner, int32_t next) {
+                return int32_t(std::min<int64_t>(std::max<int64_t>(2 * int64_t(inner) - next, INT32_MIN), INT32_MAX));
+            };
             for (int32_t k = 1; k <= cols - 2; ++k) {
-                g[k] = 2 * g[size_t(cols) + k] - g[size_t(2 * cols) + k];
-                g[size_t(rows - 1) * cols + k] = 2 * g[size_t(rows - 2) * cols + k] - g[size_t(rows - 3) * cols + k];
+                g[k] = outward(g[size_t(cols) + k], g[size_t(2 * cols) + k]);
+                g[size_t(rows - 1) * cols + k] = outward(g[size_t(rows - 2) * cols + k], g[size_t(rows - 3) * cols + k]);
             }
             for (int32_t j = 0; j < rows; ++j) {
                 int32_t* r = g + size_t(j) * cols;
-                r[0] = 2 * r[1] - r[2];
-                r[cols - 1] = 2 * r[cols - 2] - r[cols - 3];
+                r[0] = outward(r[1], r[2]);
+                r[cols - 1] = outward(r[cols - 2], r[cols - 3]);
             }
         }
     }

@@ -95,7 +95,7 @@ struct SfbWarpFilter {
     int32_t bandY;
 };
 
-// Node counts outside 4 .. 4096 and sizes outside 1 .. 2^23 - 1 are
+// Node counts outside 4 .. 4096 and sizes outside 1 .. 2^21 - 1 are
 // refused. Null when refused or when memory cannot be had (nothing stays
 // allocated).
 SfbWarpFilter* SfbWarpFilterCreate(SfbAllocator* allocator, int32_t width, int32_t height, int32_t columns,

@@ -47,7 +47,7 @@ TEST(SfbWarpFilter, CreationRefusesUnusableGridsAndLeavesNothingOnFailure)
         { 640, 480, 4, 4, true }, { 640, 480, 4096, 4, true }, { 640, 480, 20, 4096, true },
         { 640, 480, 3, 20, false }, { 640, 480, 20, 3, false }, { 640, 480, 4097, 20, false },
         { 640, 480, 20, 4097, false }, { 640, 480, 1 << 30, 4, false }, { 640, 480, -5, 20, false },
-        { 0, 480, 20, 20, false }, { 640, -1, 20, 20, false }, { 1 << 23, 480, 20, 20, false },
+        { 0, 480, 20, 20, false }, { 640, -1, 20, 20, false }, { 1 << 21, 480, 20, 20, false }, { (1 << 21) - 1, 480, 4, 4, true },
     };
     for (const Case& c : cases) {
         CountingAllocator alloc;
