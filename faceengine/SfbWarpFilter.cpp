@@ -445,11 +445,30 @@ SfbResult warpRegion(SfbCore* core, SfbWarpFilter* f, GT_IMAGE* image, int32_t x
     return SFB_OK;
 }
 
+// The planes a served format needs are there and hold their rows.
+bool planesUsable(const GT_IMAGE* image)
+{
+    const int64_t w = image->width;
+    auto ok = [&](int p, int64_t bytes) { return image->planes[p].plane && image->planes[p].stride >= bytes; };
+    switch (image->format) {
+    case GT_YUYV:
+    case GT_UYVY:
+        return ok(0, 2 * w);
+    case GT_YUV422_P3:
+    case GT_YUV420_P3:
+        return ok(0, w) && ok(1, w / 2) && ok(2, w / 2);
+    case GT_YUV420_P2:
+        return ok(0, w) && ok(1, w);
+    default:
+        return true; // refused further on
+    }
+}
+
 SfbResult apply(SfbCore* core, SfbWarpFilter* f, GT_IMAGE* image, const GT_IMAGE* target)
 {
     if (!core || !f || !image || !target)
         return SFB_ERR_INVALID_ARGUMENT;
-    if (int64_t(image->width) != f->width || int64_t(image->height) != f->height)
+    if (int64_t(image->width) != f->width || int64_t(image->height) != f->height || !planesUsable(image))
         return SFB_ERR_INVALID_ARGUMENT;
     const int32_t width = f->width, height = f->height;
     ensureField(core, f, width, height);

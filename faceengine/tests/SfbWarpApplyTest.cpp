@@ -135,7 +135,11 @@ TEST(SfbWarpApply, NoFacesLeaveThePictureAsItIs)
             ASSERT_EQ(f->gridY[j * kCols + k], (j - 1) * cellY);
         }
     }
-    // Null arguments and a size other than the creation size are refused.
+    // Null arguments, a missing plane and a size other than the creation
+    // size are refused.
+    GT_IMAGE noChroma = img.image;
+    noChroma.planes[2] = GT_PLANE{ 0, nullptr };
+    EXPECT_EQ(f->ops->Apply(scene.core.get(), f.get(), &noChroma, &noChroma), SFB_ERR_INVALID_ARGUMENT);
     GuardedImage other(GT_YUV420_P3, kW - 2, kH);
     EXPECT_EQ(f->ops->Apply(scene.core.get(), f.get(), &other.image, &other.image), SFB_ERR_INVALID_ARGUMENT);
     EXPECT_EQ(f->ops->Apply(scene.core.get(), f.get(), &img.image, nullptr), SFB_ERR_INVALID_ARGUMENT);
