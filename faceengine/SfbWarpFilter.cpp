@@ -196,7 +196,7 @@ SfbResult getSourceRegion(SfbCore* core, SfbWarpFilter* f, const int32_t* size, 
         top = py[0] >> 8;
         rightEdge = left + 1;
         bottomEdge = top + 1;
-        for (size_t i = 1; i + 1 < px.size(); ++i)
+        for (size_t i = 1; i < px.size(); ++i)
             top = std::min<int64_t>(top, py[i] >> 8);
         rightEdge = std::max<int64_t>(rightEdge, (px.back() >> 8) + 1);
         top -= 2;
