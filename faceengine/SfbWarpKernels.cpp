@@ -7,7 +7,8 @@
 
 #include "SfbWarpFilter.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
+#define SFB_WARP_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -239,7 +240,7 @@ inline void lumaSegmentInside(const GT_PLANE p, int32_t bx, int32_t by, int32_t 
     int32_t dy, int32_t n, uint8_t* out)
 {
     int32_t i = 0;
-#if defined(__SSE2__)
+#if defined(SFB_WARP_SSE2)
     const __m128i zero = _mm_setzero_si128();
     const __m128i low16 = _mm_set1_epi32(0xFFFF);
     const __m128i first = _mm_set1_epi32(1);
@@ -249,16 +250,19 @@ inline void lumaSegmentInside(const GT_PLANE p, int32_t bx, int32_t by, int32_t 
     __m128i py4 = _mm_setr_epi32(sy, sy + dy, sy + 2 * dy, sy + 3 * dy);
     const __m128i stepX4 = _mm_set1_epi32(4 * dx), stepY4 = _mm_set1_epi32(4 * dy);
     for (; i + 4 <= n; i += 4) {
-        int upper[4], lower[4];
+        // The two bytes of each pixel's upper and lower row, four pixels
+        // packed into 64 bits.
+        uint64_t upper = 0, lower = 0;
         for (int k = 0; k < 4; ++k) {
             const int32_t px = sx + (i + k) * dx, py = sy + (i + k) * dy;
             const uint8_t* a = p.plane + ptrdiff_t((py >> 8) - by) * p.stride + ((px >> 8) - bx);
-            upper[k] = a[0] | (a[1] << 8);
-            lower[k] = a[p.stride] | (a[p.stride + 1] << 8);
+            uint16_t u, l;
+            std::memcpy(&u, a, 2);
+            std::memcpy(&l, a + p.stride, 2);
+            upper |= uint64_t(u) << (16 * k);
+            lower |= uint64_t(l) << (16 * k);
         }
-        const __m128i ab = _mm_unpacklo_epi8(_mm_setr_epi16(short(upper[0]), short(upper[1]), short(upper[2]),
-                                                 short(upper[3]), 0, 0, 0, 0),
-            _mm_setr_epi16(short(lower[0]), short(lower[1]), short(lower[2]), short(lower[3]), 0, 0, 0, 0));
+        const __m128i ab = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(upper)), _mm_cvtsi64_si128(int64_t(lower)));
         const __m128i fx4 = _mm_and_si128(px4, mask), fy4 = _mm_and_si128(py4, mask);
         px4 = _mm_add_epi32(px4, stepX4);
         py4 = _mm_add_epi32(py4, stepY4);
