@@ -611,10 +611,9 @@ int32_t* SfbWarpProfile(SfbAllocator* allocator, int32_t n, int32_t peak)
 
 namespace {
 
-struct Segment {
-    int64_t a, b, d, c;
-};
-
+// Whether the segment a .. b (1/256 pixel along it) at distance d across
+// it from the element's centre line meets the element; c is the centre's
+// coordinate along the segment.
 bool touches(const SfbWarpElement* e, int64_t a, int64_t b, int64_t c, int64_t d, bool column)
 {
     auto hit = [&](int64_t reach) {

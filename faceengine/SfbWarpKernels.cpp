@@ -126,11 +126,6 @@ struct Sample {
     int32_t ix, iy, gx, gy;
 };
 
-inline Sample sampleOf(const RowWalk& w, const SfbWarpFilter* f)
-{
-    return Sample{ (w.sx >> 8) - f->bandX, (w.sy >> 8) - f->bandY, w.sx & 255, w.sy & 255 };
-}
-
 struct Rows {
     int32_t upper, lower;
 };
