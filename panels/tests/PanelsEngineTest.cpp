@@ -200,6 +200,28 @@ TEST_F(PanelsEngine, LinearFilterSplitsAtTheBand)
         EXPECT_GT(change(fx, 0.05), 15) << fx;
         EXPECT_LT(change(fx, 0.95), -15) << fx;
     }
+    // Row by row (as a log ratio over the whole width, so that the
+    // photograph's content counts less) the change goes from the top's to
+    // the bottom's once, around the centre's row (0.4 from the bottom).
+    const auto row = [&](int y) {
+        double sum = 0;
+        for (int x = 0; x < out.w; ++x)
+            sum += std::log((out.luma(x, y) + 4) / (base.luma(x, y) + 4));
+        return sum / out.w;
+    };
+    int flips = 0;
+    int flipAt = -1;
+    double last = row(0);
+    for (int y = 1; y < out.h; ++y) {
+        const double now = row(y);
+        if ((now < 0) != (last < 0)) {
+            ++flips;
+            flipAt = y;
+        }
+        last = now;
+    }
+    EXPECT_EQ(flips, 1);
+    EXPECT_NEAR(double(flipAt) / out.h, 0.6, 0.2);
 }
 
 TEST_F(PanelsEngine, FinishingBlendMixesTheLayerIn)
