@@ -442,10 +442,12 @@ void GraduatedFilterWidget::deserialize(QVXMParams* params, QXmlStreamReader& re
     }
     if (!maskRead)
         return;
-    // A file value that is not finite would reach the engine as it is: the
-    // mask becomes what the panel shows for it.
+    // A file value that is not finite, or a kind of mask the panel does not
+    // make, would reach the engine as it is: the mask becomes what the
+    // panel shows for it.
     VXMMask& first = params->masks[1];
-    if (!GraduatedFilter::isFinite(first)) {
+    const bool shownKind = first.type == 0 || first.type == 2 || first.type == 3;
+    if (!shownKind || !GraduatedFilter::isFinite(first)) {
         const GraduatedFilter::Controls c = GraduatedFilter::controlsFromMask(first);
         GraduatedFilter::fillParamsMaskFromUI(&first, 1, c.radial, c.shape, c.size, c.feather, c.rotation, c.centerX,
                                               c.centerY, c.strength);

@@ -2,6 +2,7 @@
 // shown side, the mask signals, swap, reset, tool presets and the sky and
 // foliage look lists.
 #include "GraduatedFilterWidget.h"
+#include "FinishingToolsWidget.h"
 
 #include <cmath>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,7 @@
 #include "SpinBoxWrapper.h"
 #include "ToolPresetWidget.h"
 #include "VisualComboBox.h"
+#include "WheelEventFilter.h"
 
 namespace {
 
@@ -364,6 +367,22 @@ TEST_F(GraduatedFilterWidgetTest, PresetMasksThatAreNotFiniteShowAndStoreTheDefa
     QFile::remove(path);
 }
 
+// Found by fuzzing: a mask kind the panel does not make reached the engine
+// while the panel showed a linear filter.
+TEST_F(GraduatedFilterWidgetTest, PresetMaskOfAnUnknownKindBecomesTheShownLinearOne)
+{
+    presetFile(QStringLiteral(LUMVANE_PANELS_TEST_DATA "/unknown-mask-type.graduatedfilter"));
+    presetRow()->importPreset();
+    EXPECT_TRUE(button("linearGradientButton")->isChecked());
+    EXPECT_EQ(slider("exposure")->value(), -5);
+    auto stack = filled();
+    EXPECT_EQ(stack->masks[1].type, 3u);
+    EXPECT_EQ(stack->masks[2].type, 4u);
+    const GraduatedFilter::Controls c = GraduatedFilter::controlsFromMask(stack->masks[1]);
+    EXPECT_EQ(c.size, slider("size")->value());
+    EXPECT_EQ(c.feather, 80);
+}
+
 TEST_F(GraduatedFilterWidgetTest, BuiltinPresetsLoadTheirMaskAndValues)
 {
     int checked = 0;
@@ -523,3 +542,37 @@ TEST_F(GraduatedFilterWidgetTest, StacksWithoutBothFilterLayersAreLeftAlone)
 }
 
 } // namespace
+
+namespace {
+
+// The wheel does not move controls without focus; the filter doing that
+// belongs to the panel, so a panel made and dropped leaves nothing behind.
+template <typename Panel>
+void expectOneOwnedWheelFilter()
+{
+    QObject* filter = nullptr;
+    {
+        Panel panel;
+        const QList<WheelEventFilter*> filters = panel.template findChildren<WheelEventFilter*>();
+        ASSERT_EQ(filters.size(), 1);
+        filter = filters.first();
+        QObject::connect(filter, &QObject::destroyed, [&filter] { filter = nullptr; });
+        auto* exposure = panel.template findChild<SliderWrapper*>(QStringLiteral("exposureSlider"));
+        ASSERT_NE(exposure, nullptr);
+        exposure->setEnabled(true);
+        exposure->setValue(5);
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(exposure, &wheel);
+        EXPECT_EQ(exposure->value(), 5);
+    }
+    EXPECT_EQ(filter, nullptr);
+}
+
+} // namespace
+
+TEST(LocalAdjustmentPanels, OneWheelFilterOwnedByEachPanel)
+{
+    expectOneOwnedWheelFilter<GraduatedFilterWidget>();
+    expectOneOwnedWheelFilter<FinishingToolsWidget>();
+}
