@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QGuiApplication>
 
 #include <unistd.h>
@@ -88,6 +89,9 @@ void init(App app)
     if (app == App::Gui) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         new QGuiApplication(argc, argv);
+    } else if (app == App::Widgets) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        new QApplication(argc, argv);
     } else if (app == App::Core) {
         new QCoreApplication(argc, argv);
     }

@@ -14,10 +14,10 @@
 
 namespace fuzz {
 
-enum class App { None, Core, Gui };
+enum class App { None, Core, Gui, Widgets };
 
-// Makes the private home and, for Core or Gui, the application object
-// (Gui on the offscreen platform). Qt's log messages are dropped; a fatal
+// Makes the private home and, for Core, Gui or Widgets, the application
+// object (Gui and Widgets on the offscreen platform). Qt's log messages are dropped; a fatal
 // one still ends the process.
 void init(App app);
 

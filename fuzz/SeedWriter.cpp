@@ -325,12 +325,17 @@ void toolPresetSeeds()
         for (char& c : name)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const std::string dir = folder(("tool_preset_" + name).c_str());
+        // The panels read the same files.
+        const bool panel = name != "selectivecolor";
+        const std::string panelDir = panel ? folder(("tool_preset_panel_" + name).c_str()) : std::string();
         int copied = 0;
         for (const auto& entry : fs::recursive_directory_iterator(std::string(TOOL_PRESETS_DIR "/") + tool)) {
             if (!entry.is_regular_file())
                 continue;
-            fs::copy_file(entry.path(), dir + "/" + std::to_string(copied++) + entry.path().extension().string(),
-                fs::copy_options::overwrite_existing);
+            const std::string target = "/" + std::to_string(copied++) + entry.path().extension().string();
+            fs::copy_file(entry.path(), dir + target, fs::copy_options::overwrite_existing);
+            if (panel)
+                fs::copy_file(entry.path(), panelDir + target, fs::copy_options::overwrite_existing);
         }
         if (copied == 0)
             fail(std::string("no built-in presets of ") + tool);

@@ -15,6 +15,7 @@
 #include "Environment.h"
 #include "Look.h"
 #include "LookGroup.h"
+#include "LookPictureRows.h"
 #include "ParamHelpers.h"
 #include "SliderWrapper.h"
 #include "SpinBoxWrapper.h"
@@ -22,12 +23,6 @@
 #include "VisualComboBox.h"
 #include "WheelEventFilter.h"
 #include "ui_ColorWidget.h"
-
-// Outside any namespace, as Q_INIT_RESOURCE requires.
-static void initLookPictures()
-{
-    Q_INIT_RESOURCE(lookpictures);
-}
 
 namespace {
 
@@ -40,10 +35,6 @@ const int kGuidRole = Qt::UserRole + 1;
 // comboBoxTint index -> tintMethod.
 const int kTintMethods[] = { 2, 1, 0, 3 };
 const int kDefaultTintIndex = 1;
-
-const char* const kSkyPictures[] = { "Royal", "Cerulean", "Aquamarine", "NightEnhance", "NightSky", "Sunset" };
-const char* const kGreenPictures[] = { "MaxGreen", "Goldenrod", "Evergreen", "TropicalJungle", "ForestGreen" };
-const char* const kBrownPictures[] = { "Mahogany", "BurntSienna", "Sepia", "Clay", "Autumn" };
 
 template <typename Slider, typename Spin>
 void showPair(Slider* slider, Spin* spin, int value)
@@ -77,27 +68,6 @@ void selectGuid(QComboBox* combo, const VXM_GUID& guid)
         combo->setCurrentIndex(row);
 }
 
-void setPictures(QComboBox* combo, const char* set, const char* const* names, int count, int firstRow)
-{
-    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
-    if (!model)
-        return;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const bool doubleSize = screen && screen->devicePixelRatio() >= 2.0;
-    for (int i = 0; i < count; ++i) {
-        QStandardItem* item = model->item(firstRow + i);
-        if (!item)
-            return;
-        QIcon icon;
-        const QString name = QLatin1String(names[i]);
-        icon.addFile(ColorWidget::picturePath(QLatin1String(set), name, true, doubleSize), QSize(), QIcon::Active,
-                     QIcon::Off);
-        icon.addFile(ColorWidget::picturePath(QLatin1String(set), name, false, doubleSize), QSize(), QIcon::Normal,
-                     QIcon::Off);
-        item->setData(icon, Qt::UserRole);
-    }
-}
-
 } // namespace
 
 ColorWidget::ColorWidget(QWidget* parent)
@@ -105,7 +75,6 @@ ColorWidget::ColorWidget(QWidget* parent)
     , m_ui(new Ui_ColorWidget)
     , m_productBuild(Environment::isLumvane())
 {
-    initLookPictures();
     Ui_ColorWidget* ui = m_ui;
     ui->setupUi(this);
     ui->fidelityButtonGroup->setId(ui->standardButton, 0);
@@ -169,9 +138,7 @@ ColorWidget::~ColorWidget()
 
 QString ColorWidget::picturePath(const QString& set, const QString& name, bool active, bool doubleSize)
 {
-    return QStringLiteral(":/Style/Images/VxM_UIDropdown_Images_") + set + QLatin1Char('_') + name
-        + (active ? QStringLiteral("__Active") : QString()) + (doubleSize ? QStringLiteral("@2x") : QString())
-        + QStringLiteral(".png");
+    return LookPictureRows::path(set, name, active, doubleSize);
 }
 
 void ColorWidget::setShown(bool shown)
@@ -391,7 +358,7 @@ void ColorWidget::setBuiltinLooksSky(QList<LookGroup*> groups)
 {
     const bool any = setBuiltinLooks(groups, m_ui->comboBoxSky, false);
     m_ui->skyEnhancementCheckBox->setCheckable(any);
-    setPictures(m_ui->comboBoxSky, "SKYENHANCE", kSkyPictures, 6, 0);
+    LookPictureRows::set(m_ui->comboBoxSky, "SKYENHANCE", LookPictureRows::kSky, 6, 0);
 }
 
 void ColorWidget::setBuiltinLooksFoliage(QList<LookGroup*> green, QList<LookGroup*> brown)
@@ -399,8 +366,8 @@ void ColorWidget::setBuiltinLooksFoliage(QList<LookGroup*> green, QList<LookGrou
     const bool anyBrown = setBuiltinLooks(brown, m_ui->comboBoxFoliageBrown, true);
     const bool anyGreen = setBuiltinLooks(green, m_ui->comboBoxFoliage, true);
     m_ui->foliageEnhancementCheckBox->setCheckable(anyBrown || anyGreen);
-    setPictures(m_ui->comboBoxFoliageBrown, "BROWNFOLIAGE", kBrownPictures, 5, 1);
-    setPictures(m_ui->comboBoxFoliage, "GREENFOLIAGE", kGreenPictures, 5, 1);
+    LookPictureRows::set(m_ui->comboBoxFoliageBrown, "BROWNFOLIAGE", LookPictureRows::kBrown, 5, 1);
+    LookPictureRows::set(m_ui->comboBoxFoliage, "GREENFOLIAGE", LookPictureRows::kGreen, 5, 1);
 }
 
 void ColorWidget::helpButtonClicked()

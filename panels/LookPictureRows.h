@@ -1,0 +1,25 @@
+#pragma once
+// The pictures of the sky and foliage look combos, given to rows by
+// position: row firstRow + i gets names[i] whatever look it holds. The
+// "@2x" files are taken when the primary screen's pixel ratio is 2 or more
+// at the time of the call. GUI thread.
+
+#include <QString>
+
+class QComboBox;
+
+namespace LookPictureRows {
+
+extern const char* const kSky[6];
+extern const char* const kGreen[5];
+extern const char* const kBrown[5];
+
+// The resource path of a picture: kind ("SKYENHANCE", "GREENFOLIAGE",
+// "BROWNFOLIAGE"), name, hovered, high density.
+QString path(const QString& kind, const QString& name, bool active, bool doubleSize);
+
+// Stores each picture as a QIcon (active and normal files) under
+// Qt::UserRole of the rows that exist.
+void set(QComboBox* combo, const char* kind, const char* const* names, int count, int firstRow);
+
+} // namespace LookPictureRows

@@ -1,0 +1,77 @@
+// The graduated filter's look pictures on a screen of device pixel ratio 2:
+// all sixteen are the "@2x" files.
+
+#include "GraduatedFilterWidget.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include "Environment.h"
+#include "Look.h"
+#include "LookGroup.h"
+#include "LookPictureRows.h"
+#include "VisualComboBox.h"
+
+namespace {
+
+// Before the application object is made.
+const bool kScaled = qputenv("QT_SCALE_FACTOR", "2");
+
+void addLooks(LookGroup& group, int first, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto* look = new Look;
+        look->setNames({ { QStringLiteral("user"), QStringLiteral("Look %1").arg(first + i) } });
+        look->setGuid(QStringLiteral("%1").arg(first + i, 32, 16, QLatin1Char('0')));
+        group.appendLook(look);
+    }
+}
+
+TEST(GraduatedFilterHiDpiTest, EveryPictureIsTheDoubleSizeFile)
+{
+    ASSERT_TRUE(kScaled);
+    ASSERT_GE(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+    Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Panels Test"), QStringLiteral("1"));
+    QSettings().clear();
+    LookGroup sky(QStringLiteral("Sky"), nullptr), green(QStringLiteral("Green"), nullptr),
+        brown(QStringLiteral("Brown"), nullptr);
+    addLooks(sky, 0x100, 6);
+    addLooks(green, 0x200, 5);
+    addLooks(brown, 0x300, 5);
+    GraduatedFilterWidget panel;
+    panel.setBuiltinLooksSky({ &sky });
+    panel.setBuiltinLooksFoliage({ &green }, { &brown });
+    const struct {
+        const char* combo;
+        const char* kind;
+        const char* const* names;
+        int count;
+        int first;
+    } lists[] = {
+        { "skyEnhancementComboBox", "SKYENHANCE", LookPictureRows::kSky, 6, 0 },
+        { "foliageEnhancement1ComboBox", "GREENFOLIAGE", LookPictureRows::kGreen, 5, 1 },
+        { "foliageEnhancement2ComboBox", "BROWNFOLIAGE", LookPictureRows::kBrown, 5, 1 },
+    };
+    int pictures = 0;
+    for (const auto& list : lists) {
+        auto* combo = panel.findChild<VisualComboBox*>(QLatin1String(list.combo));
+        ASSERT_NE(combo, nullptr);
+        for (int i = 0; i < list.count; ++i) {
+            SCOPED_TRACE(list.names[i]);
+            const QIcon icon = combo->itemData(list.first + i, Qt::UserRole).value<QIcon>();
+            const QImage expected(
+                LookPictureRows::path(QLatin1String(list.kind), QLatin1String(list.names[i]), false, true));
+            ASSERT_EQ(expected.size(), QSize(300, 100));
+            EXPECT_EQ(icon.availableSizes(QIcon::Normal), QList<QSize>{ QSize(300, 100) });
+            EXPECT_EQ(icon.pixmap(QSize(300, 100), QIcon::Normal).toImage().convertToFormat(expected.format()),
+                      expected);
+            ++pictures;
+        }
+    }
+    EXPECT_EQ(pictures, 16);
+}
+
+} // namespace
