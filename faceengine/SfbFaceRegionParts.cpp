@@ -240,35 +240,38 @@ SfbResult SfbMeasureEye(SfbAllocator* allocator, const GT_IMAGE* image, int32_t 
         columns[c] = uint8_t(s / 5);
     }
     // The iris: the darkest five-column window, widened while four-column
-    // windows stay darker than halfway to the brightest column.
+    // windows stay darker than two thirds of the way to the brightest column.
     int32_t sums5[kPatchWidth], sums4[kPatchWidth + 2];
     if (SfbWindowSums(columns, columns + kPatchWidth, sums5, 0, kPatchWidth - 2, 5) != SFB_OK
         || SfbWindowSums(columns, columns + kPatchWidth, sums4 + 1, 1, kPatchWidth - 2, 4) != SFB_OK)
         return SFB_NOTHING_TO_DO;
     const int32_t centreColumn = darkestIndex(sums5, kPatchWidth - 1);
     const int32_t brightest = *std::max_element(columns, columns + kPatchWidth);
-    const int32_t threshold = 4 * (sums5[centreColumn] / 5 + (brightest - sums5[centreColumn] / 5) / 2);
+    const int32_t threshold = 4 * (sums5[centreColumn] / 5 + 2 * (brightest - sums5[centreColumn] / 5) / 3);
     int32_t left = centreColumn, right = centreColumn;
-    while (left > 1 && sums4[left - 1 + 0] < threshold && left - 1 >= 1)
+    while (left > 1 && sums4[left - 1] < threshold)
         --left;
     while (right < kPatchWidth - 2 && sums4[right + 1] < threshold)
         ++right;
     const int32_t irisColumn = (left + right) / 2;
-    int32_t radius = std::max(1, (right - left + 1) / 2);
-    // The iris row: the darkest row over the iris columns, smoothed over 3.
+    int32_t radius = std::max(1, (right - left + 2) / 2);
+    // The iris row: the middle of the dark run of rows over the iris
+    // columns, around the darkest of them.
     std::vector<int32_t> rows(size_t(m), 0);
-    for (int32_t r = 0; r < m; ++r)
+    for (int32_t r = 0; r < m; ++r) {
         for (int32_t c = left; c <= right; ++c)
             rows[size_t(r)] += value(r, c);
-    int32_t irisRow = m / 2;
-    int64_t best = INT64_MAX;
-    for (int32_t r = 1; r + 1 < m; ++r) {
-        const int64_t s = int64_t(rows[size_t(r - 1)]) + rows[size_t(r)] + rows[size_t(r + 1)];
-        if (s < best) {
-            best = s;
-            irisRow = r;
-        }
+        rows[size_t(r)] /= (right - left + 1);
     }
+    const int32_t darkRow = darkestIndex(rows.data(), m);
+    const int32_t brightRow = *std::max_element(rows.begin(), rows.end());
+    const int32_t rowThreshold = rows[size_t(darkRow)] + (brightRow - rows[size_t(darkRow)]) / 2;
+    int32_t top = darkRow, low = darkRow;
+    while (top > 0 && rows[size_t(top - 1)] < rowThreshold)
+        --top;
+    while (low + 1 < m && rows[size_t(low + 1)] < rowThreshold)
+        ++low;
+    const int32_t irisRow = std::min(std::max((top + low) / 2, 1), m - 2);
     radius = std::min(radius, std::max(1, m / 2));
 
     out->box = cutBox;
@@ -278,9 +281,10 @@ SfbResult SfbMeasureEye(SfbAllocator* allocator, const GT_IMAGE* image, int32_t 
         int32_t(int64_t(irisRow) * cutAcross / m));
     out->irisX = centre.x;
     out->irisY = centre.y;
-    out->irisRadius = std::max(1, int32_t(int64_t(cutAcross) * radius / m));
+    out->irisRadius = std::max(1, int32_t((2 * int64_t(cutAcross) * radius + m) / (2 * m)));
 
-    // Lids: vertical gradient summed around the centre.
+    // Lids: vertical gradient (highlights held at the level) summed around
+    // the centre.
     const int32_t k = std::min({ 3 * radius / 2, irisColumn - 1, kPatchWidth - 2 - irisColumn, irisRow - 1,
         m - 2 - irisRow });
     if (k <= 0)
@@ -289,14 +293,14 @@ SfbResult SfbMeasureEye(SfbAllocator* allocator, const GT_IMAGE* image, int32_t 
     for (int32_t r = irisRow - k; r <= irisRow + k; ++r) {
         int32_t s = 0;
         for (int32_t c = irisColumn - k; c <= irisColumn + k; ++c)
-            s += (cp[(r + 1) * kPatchWidth + c - 1] + 2 * cp[(r + 1) * kPatchWidth + c] + cp[(r + 1) * kPatchWidth + c + 1])
-                - (cp[(r - 1) * kPatchWidth + c - 1] + 2 * cp[(r - 1) * kPatchWidth + c]
-                    + cp[(r - 1) * kPatchWidth + c + 1]);
+            s += (value(r + 1, c - 1) + 2 * value(r + 1, c) + value(r + 1, c + 1))
+                - (value(r - 1, c - 1) + 2 * value(r - 1, c) + value(r - 1, c + 1));
         gradient[size_t(r - irisRow + k)] = s;
     }
     const auto lid = [&](bool upper) {
         int32_t at = -1, extreme = 0, weakest = INT32_MAX;
-        for (int32_t d = 1; d <= k; ++d) {
+        // From half a radius out: the iris's own shading is not a lid.
+        for (int32_t d = std::max(1, std::min(k, radius / 2)); d <= k; ++d) {
             const int32_t r = upper ? irisRow - d : irisRow + d;
             const int32_t g = gradient[size_t(r - irisRow + k)];
             weakest = std::min(weakest, std::abs(g));

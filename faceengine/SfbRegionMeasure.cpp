@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "SfbCore.h"
 #include "SfbCurves.h"
@@ -26,10 +27,10 @@ int32_t roundQ10(int64_t v) { return int32_t(SfbRoundShift64(v, 10)); }
 // trunc(v / f) in 1/1024 units, rounded back to whole units.
 int32_t toPatchUnits(int32_t v, int32_t f) { return roundQ10(int64_t(v) * 1024 / f); }
 
+// Buffers from the allocator, given back when the holder goes.
 struct Scratch {
     SfbAllocator* allocator;
-    void* blocks[8] = {};
-    int used = 0;
+    std::vector<void*> blocks;
     explicit Scratch(SfbAllocator* a)
         : allocator(a)
     {
@@ -38,22 +39,22 @@ struct Scratch {
     T* take(size_t count)
     {
         const uint64_t bytes = uint64_t(count) * sizeof(T);
-        if (bytes == 0 || bytes > UINT32_MAX || used == 8)
+        if (bytes == 0 || bytes > UINT32_MAX)
             return nullptr;
         void* p = SfbAlloc(allocator, uint32_t(bytes));
         if (p)
-            blocks[used++] = p;
+            blocks.push_back(p);
         return static_cast<T*>(p);
     }
     void keep(void* p)
     {
-        if (p && used < 8)
-            blocks[used++] = p;
+        if (p)
+            blocks.push_back(p);
     }
     ~Scratch()
     {
-        for (int i = used - 1; i >= 0; --i)
-            SfbFree(allocator, blocks[i]);
+        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+            SfbFree(allocator, *it);
     }
 };
 

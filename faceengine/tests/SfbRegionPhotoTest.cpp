@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CountingAllocator.h"
+#include "FacePhotos.h"
+#include "PhotoIO.h"
+#include "SfbCore.h"
+#include "SfbFaceRegionParts.h"
+#include "SfbFaceShape.h"
+#include "SfbImage.h"
+#include "SfbMouthMask.h"
+#include "SfbRegionAnalysis.h"
+#include "SfbRegionMeasure.h"
+#include "TestPhotos.h"
+
+namespace {
+
+class AstronautRegions : public ::testing::Test {
+protected:
+    CountingAllocator allocator;
+    SfbCore* core = nullptr;
+    vxmtest::Rgb8 photo;
+    sfbtest::MeasuredFace measured;
+
+    void SetUp() override
+    {
+        std::string why;
+        const std::string folder = vxmtest::testPhotoFolder(&why);
+        VXM_NEED_TEST_PHOTOS(folder, why);
+        ASSERT_TRUE(vxmtest::loadPhoto(folder + "/astronaut.png", &photo));
+        ASSERT_TRUE(sfbtest::astronautFace(&measured, &why)) << why;
+        ASSERT_EQ(SfbCoreCreate(allocator.get(), &core), SFB_OK);
+    }
+    void TearDown() override
+    {
+        if (core)
+            core->ops->Release(core);
+        EXPECT_EQ(allocator.damaged.load(), 0);
+        EXPECT_EQ(allocator.live.load(), 0);
+    }
+    // Prepares the core for image and analyses face into a fresh record.
+    // (The preparation turns a VU image into a UV one in place.)
+    const SfbFaceAnalysis& analyse(const GT_IMAGE& image, SfbCoreFace& face)
+    {
+        EXPECT_EQ(SfbCorePrepareRun(core, &image, nullptr, nullptr), SFB_OK);
+        if (!core->faceAnalyses) {
+            core->faceAnalyses = static_cast<SfbFaceAnalysis*>(SfbAlloc(allocator.get(), sizeof(SfbFaceAnalysis)));
+            core->faceAnalysisCount = 1;
+        }
+        SfbFaceAnalysis& a = core->faceAnalyses[0];
+        SfbFree(allocator.get(), a.mouth.curveA);
+        SfbFree(allocator.get(), a.mouth.curveB);
+        SfbFree(allocator.get(), a.mouth.curveC);
+        std::memset(&a, 0, sizeof(a));
+        EXPECT_EQ(SfbAnalyzeFaceRegions(core, &core->image, &face, 1, 1), SFB_OK);
+        return a;
+    }
+};
+
+TEST_F(AstronautRegions, EyesMouthCheeksAndQuadAtTwoSizes)
+{
+    for (int factor : { 1, 4 }) {
+        SCOPED_TRACE(factor);
+        sfbtest::MeasuredFace m = sfbtest::enlarged(measured, factor);
+        sfbtest::OwnedImage image = sfbtest::toEngine(sfbtest::enlarged(photo, factor), GT_YUV420_P3);
+        SfbCoreFace face = m.coreFace();
+        const SfbFaceAnalysis& a = analyse(image.image, face);
+        const SfbBox& box = face.faceBox;
+
+        ASSERT_EQ(a.eyesFound, 1);
+        const SfbEyeMeasure* eyes[2] = { &a.eyeMeasure1, &a.eyeMeasure2 };
+        const SfbPoint irises[2] = { m.iris1, m.iris2 };
+        for (int e = 0; e < 2; ++e) {
+            EXPECT_NEAR(eyes[e]->irisX + box.x, irises[e].x, 3 * factor) << "eye " << e;
+            EXPECT_NEAR(eyes[e]->irisY + box.y, irises[e].y, 3 * factor) << "eye " << e;
+            EXPECT_GE(eyes[e]->irisRadius, 2 * factor) << "eye " << e;
+            EXPECT_LE(eyes[e]->irisRadius, 8 * factor) << "eye " << e;
+            EXPECT_LT(eyes[e]->upperLid, eyes[e]->irisY) << "eye " << e;
+            EXPECT_GT(eyes[e]->lowerLid, eyes[e]->irisY) << "eye " << e;
+        }
+
+        ASSERT_EQ(a.mouth.found, 1);
+        EXPECT_NE(a.featureMask & 0x4u, 0u);
+        for (int32_t c = a.mouth.startColumn + 1; c < a.mouth.endColumn; ++c) {
+            EXPECT_LT(a.mouth.curveA[c], a.mouth.curveC[c]) << c;
+            EXPECT_LT(a.mouth.curveC[c], a.mouth.curveB[c]) << c;
+        }
+        if (factor > 1) // in the small copy the teeth leave a short span only
+            EXPECT_GT(a.mouth.endColumn - a.mouth.startColumn, a.mouth.patchWidth / 2) << "the smile spans the mouth";
+
+        // Cheeks about 0.6 of the eye distance below the eyes.
+        ASSERT_EQ(a.cheeksFound, 1);
+        const int32_t d = m.iris2.x - m.iris1.x;
+        const SfbBox* cheeks[2] = { &a.cheek1, &a.cheek2 };
+        const SfbBox* eyeBoxes[2] = { &face.eyeBox1, &face.eyeBox2 };
+        for (int e = 0; e < 2; ++e) {
+            const int32_t down = (cheeks[e]->y + cheeks[e]->height / 2) - (eyeBoxes[e]->y + eyeBoxes[e]->height / 2);
+            EXPECT_NEAR(down, d * 6 / 10, 3 * factor) << "cheek " << e;
+        }
+
+        // The slimming quad covers the lower face, inside the face box grown by half.
+        ASSERT_EQ(a.slimQuad.valid, 1);
+        EXPECT_NE(a.featureMask & 0x40u, 0u);
+        for (const auto& corner : a.slimQuad.corners) {
+            EXPECT_GE(corner[0], -box.width / 4);
+            EXPECT_LE(corner[0], box.width + box.width / 4);
+            EXPECT_GE(corner[1] + box.y, m.eye1.y) << "not above the eyes";
+            EXPECT_LE(corner[1], box.height + box.height / 4);
+        }
+        EXPECT_GT(a.slimQuad.corners[2][1] - a.slimQuad.corners[0][1], box.height / 3);
+    }
+}
+
+TEST_F(AstronautRegions, TurnedPhotographGivesTurnedMeasures)
+{
+    for (int degrees : { 90, -90, 180 }) {
+        SCOPED_TRACE(degrees);
+        sfbtest::MeasuredFace m = sfbtest::turned(measured, degrees, photo.width, photo.height);
+        sfbtest::OwnedImage image = sfbtest::toEngine(sfbtest::turned(photo, degrees), GT_YUV420_P3);
+        SfbCoreFace face = m.coreFace();
+        const SfbFaceAnalysis& a = analyse(image.image, face);
+        EXPECT_EQ(a.eyesFound, 1) << a.eyeMeasure1.irisRadius << " " << a.eyeMeasure2.irisRadius << " "
+                                  << a.eyeMeasure1.found << a.eyeMeasure2.found;
+        EXPECT_NEAR(a.eyeMeasure1.irisX + face.faceBox.x, m.iris1.x, 3);
+        EXPECT_NEAR(a.eyeMeasure1.irisY + face.faceBox.y, m.iris1.y, 3);
+        EXPECT_NEAR(a.eyeMeasure2.irisX + face.faceBox.x, m.iris2.x, 3);
+        EXPECT_NEAR(a.eyeMeasure2.irisY + face.faceBox.y, m.iris2.y, 3);
+        EXPECT_EQ(a.mouth.found, 1);
+    }
+}
+
+TEST_F(AstronautRegions, ChromaLayoutsGiveTheSameRecord)
+{
+    SfbCoreFace face = measured.coreFace();
+    sfbtest::OwnedImage three = sfbtest::toEngine(photo, GT_YUV420_P3);
+    const SfbFaceAnalysis reference = analyse(three.image, face);
+    const std::vector<int32_t> traces[3] = {
+        std::vector<int32_t>(reference.mouth.curveA, reference.mouth.curveA + reference.mouth.patchWidth),
+        std::vector<int32_t>(reference.mouth.curveB, reference.mouth.curveB + reference.mouth.patchWidth),
+        std::vector<int32_t>(reference.mouth.curveC, reference.mouth.curveC + reference.mouth.patchWidth),
+    };
+    for (uint32_t format : { GT_YUV420_P2, GT_YVU420_P2 }) {
+        SCOPED_TRACE(format);
+        sfbtest::OwnedImage two = sfbtest::toEngine(photo, format);
+        const SfbFaceAnalysis& a = analyse(two.image, face);
+        EXPECT_EQ(a.featureMask, reference.featureMask);
+        EXPECT_EQ(std::memcmp(&a.eyeMeasure1, &reference.eyeMeasure1, sizeof(SfbEyeMeasure)), 0);
+        EXPECT_EQ(std::memcmp(&a.eyeMeasure2, &reference.eyeMeasure2, sizeof(SfbEyeMeasure)), 0);
+        EXPECT_EQ(std::memcmp(&a.slimQuad, &reference.slimQuad, sizeof(SfbFaceQuad)), 0);
+        EXPECT_EQ(std::memcmp(&a.cheek1, &reference.cheek1, sizeof(SfbBox)), 0);
+        EXPECT_EQ(a.mouth.startColumn, reference.mouth.startColumn);
+        EXPECT_EQ(a.mouth.endColumn, reference.mouth.endColumn);
+        ASSERT_EQ(a.mouth.patchWidth, reference.mouth.patchWidth);
+        EXPECT_EQ(std::vector<int32_t>(a.mouth.curveA, a.mouth.curveA + a.mouth.patchWidth), traces[0]);
+        EXPECT_EQ(std::vector<int32_t>(a.mouth.curveB, a.mouth.curveB + a.mouth.patchWidth), traces[1]);
+        EXPECT_EQ(std::vector<int32_t>(a.mouth.curveC, a.mouth.curveC + a.mouth.patchWidth), traces[2]);
+    }
+}
+
+TEST_F(AstronautRegions, ShapeCheckAndInnerLips)
+{
+    // The mouth of the enlarged copy: in the small one the bright teeth leave
+    // too short an opening for the inner lines.
+    sfbtest::MeasuredFace m = sfbtest::enlarged(measured, 4);
+    sfbtest::OwnedImage image = sfbtest::toEngine(sfbtest::enlarged(photo, 4), GT_YUV420_P3);
+    SfbCoreFace face = m.coreFace();
+    analyse(image.image, face);
+    EXPECT_EQ(SfbCheckFaceShape(core, &image.image, &face), 1);
+    for (int i = 62; i <= 67; ++i)
+        m.points[size_t(2 * i)] = m.points[size_t(2 * i + 1)] = 0;
+    SfbFaceRegions record{};
+    record.coreFace = face;
+    record.valid = 1;
+    record.shapeOk = 1;
+    SfbMeasureFaceRegions(core, &record, 1, 1024, 1024);
+    const int pairs[3][2] = { { 33, 42 }, { 35, 41 }, { 37, 40 } };
+    for (int j = 0; j < 3; ++j) {
+        const int up = 62 + j, low = 65 + j;
+        EXPECT_NEAR(m.x(up), (m.x(pairs[j][0]) + m.x(pairs[j][1])) / 2, 1) << up;
+        EXPECT_LT(m.y(up), m.y(low)) << "open smile at " << up;
+        EXPECT_GT(m.y(up), m.y(pairs[j][0])) << up;
+        EXPECT_LT(m.y(low), m.y(pairs[j][1])) << low;
+    }
+}
+
+TEST_F(AstronautRegions, LipMaskOfTheEnlargedPhotograph)
+{
+    const int factor = 4;
+    sfbtest::MeasuredFace m = sfbtest::enlarged(measured, factor);
+    sfbtest::OwnedImage image = sfbtest::toEngine(sfbtest::enlarged(photo, factor), GT_YUV420_P3);
+    ASSERT_EQ(SfbCorePrepareRun(core, &image.image, nullptr, nullptr), SFB_OK);
+    SfbFaceRegions record{};
+    record.coreFace = m.coreFace();
+    const uint8_t mouth[12] = { 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43 };
+    GT_IMAGE mask{};
+    ASSERT_EQ(SfbBuildMouthMask(core, &record, mouth, 12, &mask), SFB_OK);
+    const int f = 2; // 2048 x 2048 fits; a mouth over 100 pixels halves
+    ASSERT_EQ(mask.width, 2048u / f);
+    const auto at = [&](int32_t x, int32_t y) { return mask.planes[0].plane[size_t(y / f) * mask.width + size_t(x / f)]; };
+    const int32_t x = m.x(35);
+    const int32_t upperLip = (m.y(35) + m.y(63)) / 2, lowerLip = (m.y(66) + m.y(41)) / 2;
+    EXPECT_GE(at(x, upperLip), 250);
+    EXPECT_GE(at(x, lowerLip), 250);
+    EXPECT_EQ(at(x, (m.y(63) + m.y(66)) / 2), 0) << "the opening";
+    EXPECT_EQ(at(x, m.y(35) - 40), 0) << "beyond the blur";
+    EXPECT_EQ(at(x, m.y(41) + 40), 0) << "beyond the blur";
+    SfbImageFree(allocator.get(), &mask);
+}
+
+} // namespace
