@@ -19,6 +19,52 @@
 
 namespace {
 
+// With SFB_TEST_PICTURES set to a folder, the measures drawn over the
+// photograph are written there for a person to look at.
+void drawMeasures(const vxmtest::Rgb8& photo, const SfbCoreFace& face, const SfbFaceAnalysis& a,
+    const std::vector<SfbPoint>& innerLips, const char* name)
+{
+    const char* folder = std::getenv("SFB_TEST_PICTURES");
+    if (!folder)
+        return;
+    vxmtest::Rgb8 out = photo;
+    const auto dot = [&](int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) {
+        if (x < 0 || y < 0 || x >= out.width || y >= out.height)
+            return;
+        uint8_t* p = &out.pixels[(size_t(y) * out.width + x) * 3];
+        p[0] = r, p[1] = g, p[2] = b;
+    };
+    const auto box = [&](const SfbBox& bx, uint8_t r, uint8_t g, uint8_t b) {
+        for (int32_t x = bx.x; x < bx.x + bx.width; ++x)
+            dot(x, bx.y, r, g, b), dot(x, bx.y + bx.height - 1, r, g, b);
+        for (int32_t y = bx.y; y < bx.y + bx.height; ++y)
+            dot(bx.x, y, r, g, b), dot(bx.x + bx.width - 1, y, r, g, b);
+    };
+    const int32_t fx = face.faceBox.x, fy = face.faceBox.y;
+    for (const SfbEyeMeasure* e : { &a.eyeMeasure1, &a.eyeMeasure2 }) {
+        for (int32_t d = -e->irisRadius; d <= e->irisRadius; ++d) {
+            dot(fx + e->irisX + d, fy + e->irisY, 0, 255, 255);
+            dot(fx + e->irisX, fy + e->irisY + d, 0, 255, 255);
+        }
+        for (int32_t d = -6; d <= 6; ++d) {
+            dot(fx + e->irisX + d, fy + e->upperLid, 255, 255, 0);
+            dot(fx + e->irisX + d, fy + e->lowerLid, 255, 255, 0);
+        }
+    }
+    box(a.cheek1, 0, 255, 0);
+    box(a.cheek2, 0, 255, 0);
+    for (int c = 0; c < 4; ++c) {
+        const auto& p = a.slimQuad.corners[c];
+        const auto& q = a.slimQuad.corners[(c + 1) % 4];
+        for (int t = 0; t <= 64; ++t)
+            dot(fx + p[0] + (q[0] - p[0]) * t / 64, fy + p[1] + (q[1] - p[1]) * t / 64, 255, 0, 255);
+    }
+    for (const SfbPoint& p : innerLips)
+        for (int32_t d = -1; d <= 1; ++d)
+            dot(p.x + d, p.y, 255, 64, 0), dot(p.x, p.y + d, 255, 64, 0);
+    vxmtest::savePng(std::string(folder) + "/" + name, vxmtest::reduced(out, 1024));
+}
+
 class AstronautRegions : public ::testing::Test {
 protected:
     CountingAllocator allocator;
@@ -112,6 +158,8 @@ TEST_F(AstronautRegions, EyesMouthCheeksAndQuadAtTwoSizes)
             EXPECT_LE(corner[1], box.height + box.height / 4);
         }
         EXPECT_GT(a.slimQuad.corners[2][1] - a.slimQuad.corners[0][1], box.height / 3);
+        if (factor == 1)
+            drawMeasures(photo, face, a, {}, "astronaut-regions.png");
     }
 }
 
@@ -161,6 +209,36 @@ TEST_F(AstronautRegions, ChromaLayoutsGiveTheSameRecord)
     }
 }
 
+TEST_F(AstronautRegions, EveryEngineFormatFindsTheFace)
+{
+    struct Case {
+        uint32_t format;
+        const char* name;
+    } cases[] = { { GT_YUV420_P3, "three-plane 4:2:0" }, { GT_YUV420_P2, "two-plane 4:2:0" },
+        { GT_YVU420_P2, "two-plane 4:2:0, VU" }, { GT_YUYV, "YUYV" }, { GT_UYVY, "UYVY" },
+        { GT_YUV422_P3, "three-plane 4:2:2" }, { GT_YUV444_P3, "three-plane 4:4:4" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sfbtest::OwnedImage image = sfbtest::toEngine(photo, c.format);
+        ASSERT_EQ(image.image.format, c.format);
+        // The way back stays near the photograph.
+        const vxmtest::Rgb8 back = sfbtest::toRgb(image.image);
+        ASSERT_EQ(back.pixels.size(), photo.pixels.size());
+        int64_t error = 0;
+        for (size_t i = 0; i < back.pixels.size(); ++i)
+            error += std::abs(int(back.pixels[i]) - int(photo.pixels[i]));
+        EXPECT_LT(error / int64_t(back.pixels.size()), 6);
+
+        SfbCoreFace face = measured.coreFace();
+        const SfbFaceAnalysis& a = analyse(image.image, face);
+        EXPECT_EQ(a.eyesFound, 1);
+        EXPECT_NEAR(a.eyeMeasure1.irisX + face.faceBox.x, measured.iris1.x, 3);
+        EXPECT_NEAR(a.eyeMeasure2.irisX + face.faceBox.x, measured.iris2.x, 3);
+        EXPECT_EQ(a.mouth.found, 1);
+        EXPECT_EQ(a.slimQuad.valid, 1);
+    }
+}
+
 TEST_F(AstronautRegions, ShapeCheckAndInnerLips)
 {
     // The mouth of the enlarged copy: in the small one the bright teeth leave
@@ -185,6 +263,10 @@ TEST_F(AstronautRegions, ShapeCheckAndInnerLips)
         EXPECT_GT(m.y(up), m.y(pairs[j][0])) << up;
         EXPECT_LT(m.y(low), m.y(pairs[j][1])) << low;
     }
+    std::vector<SfbPoint> lips;
+    for (int i = 62; i <= 67; ++i)
+        lips.push_back({ m.x(i) / 4, m.y(i) / 4 });
+    drawMeasures(photo, measured.coreFace(), SfbFaceAnalysis{}, lips, "astronaut-inner-lips.png");
 }
 
 TEST_F(AstronautRegions, LipMaskOfTheEnlargedPhotograph)
