@@ -95,6 +95,7 @@ protected:
         EXPECT_EQ(SfbCorePrepareRun(core, &image, nullptr, nullptr), SFB_OK);
         if (!core->faceAnalyses) {
             core->faceAnalyses = static_cast<SfbFaceAnalysis*>(SfbAlloc(allocator.get(), sizeof(SfbFaceAnalysis)));
+            std::memset(core->faceAnalyses, 0, sizeof(SfbFaceAnalysis));
             core->faceAnalysisCount = 1;
         }
         SfbFaceAnalysis& a = core->faceAnalyses[0];
@@ -290,6 +291,25 @@ TEST_F(AstronautRegions, LipMaskOfTheEnlargedPhotograph)
     EXPECT_EQ(at(x, (m.y(63) + m.y(66)) / 2), 0) << "the opening";
     EXPECT_EQ(at(x, m.y(35) - 40), 0) << "beyond the blur";
     EXPECT_EQ(at(x, m.y(41) + 40), 0) << "beyond the blur";
+    if (const char* folder = std::getenv("SFB_TEST_PICTURES")) {
+        // The mouth of the enlarged photograph with the mask laid over in red.
+        const SfbBox crop = { m.x(32) - 60, m.y(35) - 60, m.x(38) - m.x(32) + 120, m.y(41) - m.y(35) + 120 };
+        const vxmtest::Rgb8 big = sfbtest::enlarged(photo, factor);
+        vxmtest::Rgb8 out;
+        out.width = crop.width;
+        out.height = crop.height;
+        out.pixels.resize(size_t(out.width) * out.height * 3);
+        for (int32_t y = 0; y < crop.height; ++y)
+            for (int32_t x = 0; x < crop.width; ++x) {
+                const uint8_t* p = &big.pixels[(size_t(crop.y + y) * big.width + crop.x + x) * 3];
+                uint8_t* o = &out.pixels[(size_t(y) * out.width + x) * 3];
+                const int v = at(crop.x + x, crop.y + y);
+                o[0] = uint8_t((p[0] * (255 - v) + 255 * v) / 255);
+                o[1] = uint8_t(p[1] * (255 - v) / 255);
+                o[2] = uint8_t(p[2] * (255 - v) / 255);
+            }
+        vxmtest::savePng(std::string(folder) + "/astronaut-lip-mask.png", out);
+    }
     SfbImageFree(allocator.get(), &mask);
 }
 
