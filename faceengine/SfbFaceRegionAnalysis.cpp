@@ -43,17 +43,14 @@ bool freeSlot(const SfbFaceAnalysis& a)
 
 bool present(const SfbBox& b) { return b.width != 0 && b.height != 0; }
 
-// The call's result: successes win over "nothing to do", failures over all.
+// The call's result: a success sets 0 and a failure its code; "nothing to
+// do" never hides an earlier success or failure.
 void merge(SfbResult& result, SfbResult part)
 {
-    if (part == SFB_OK)
-        result = SFB_OK;
-    else if (part == SFB_NOTHING_TO_DO) {
-        if (result != SFB_OK)
-            result = SFB_NOTHING_TO_DO;
-    } else if (part < 0) {
+    if (part < 0)
         result = part;
-    }
+    else if (part == SFB_OK && result >= 0)
+        result = SFB_OK;
 }
 
 struct EyeJobArgs {
@@ -451,14 +448,18 @@ SfbResult SfbAnalyzeFaceRegions(SfbCore* core, const GT_IMAGE* image, const SfbC
         mask = 0;
         if (analyseAll) {
             mask = kSmoothing | kSkinToning | kBlemish;
-            result = SFB_OK;
+            merge(result, SFB_OK);
         } else {
-            if (core->smoothingStrength)
-                mask |= kSmoothing, result = SFB_OK;
-            if (core->skinToningStrength)
-                mask |= kSkinToning, result = SFB_OK;
-            if (core->blemishStrength)
-                mask |= kBlemish, result = SFB_OK;
+            const struct {
+                int32_t strength;
+                uint32_t bit;
+            } initial[3] = { { core->smoothingStrength, kSmoothing }, { core->skinToningStrength, kSkinToning },
+                { core->blemishStrength, kBlemish } };
+            for (const auto& f : initial)
+                if (f.strength) {
+                    mask |= f.bit;
+                    merge(result, SFB_OK);
+                }
         }
         const bool boxesOk = SfbRectsOverlapInImage(&face.faceBox, &face.eyeBox1, &face.eyeBox2, W, H) != 0;
         const bool eyes = present(face.eyeBox1) && present(face.eyeBox2);

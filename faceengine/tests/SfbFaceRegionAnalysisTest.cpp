@@ -235,6 +235,19 @@ TEST_F(SfbRegions, RecordsIdsAndTheCallsResult)
     EXPECT_EQ(SfbAnalyzeFaceRegions(core, &drawn.image, &plain, 1, 0), SFB_NOTHING_TO_DO);
     EXPECT_EQ(SfbAnalyzeFaceRegions(core, &drawn.image, &blind, 1, 0), SFB_OK);
     EXPECT_EQ(SfbAnalyzeFaceRegions(core, &drawn.image, &plain, 0, 1), SFB_NOTHING_TO_DO);
+
+    // A failure stays the result: neither a later "nothing to do", a later
+    // success nor a last face without eyes hides it.
+    SfbCoreFace outside = drawn.face(21);
+    outside.faceBox.x = 200;
+    SfbCoreFace later[3] = { outside, drawn.face(22), blind };
+    later[2].faceId = 23;
+    std::memset(core->faceAnalyses, 0, 2 * sizeof(SfbFaceAnalysis));
+    SfbFree(allocator.get(), core->faceAnalyses);
+    records(3);
+    core->blushStrength = 10;
+    EXPECT_EQ(SfbAnalyzeFaceRegions(core, &drawn.image, later, 3, 0), SFB_ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(core->faceAnalyses[1].cheeksFound, 1);
 }
 
 TEST_F(SfbRegions, AllocationFailuresLeaveNothingBehind)
