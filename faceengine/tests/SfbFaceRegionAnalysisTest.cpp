@@ -9,6 +9,7 @@
 #include "SfbCore.h"
 #include "SfbFaceRegionParts.h"
 #include "SfbRegionAnalysis.h"
+#include "SfbThreads.h"
 #include "SyntheticFace.h"
 
 namespace {
@@ -248,6 +249,26 @@ TEST_F(SfbRegions, RecordsIdsAndTheCallsResult)
     core->blushStrength = 10;
     EXPECT_EQ(SfbAnalyzeFaceRegions(core, &drawn.image, later, 3, 0), SFB_ERR_INVALID_ARGUMENT);
     EXPECT_EQ(core->faceAnalyses[1].cheeksFound, 1);
+}
+
+TEST_F(SfbRegions, RefusedEyeWorkersFailTheEyePart)
+{
+    SyntheticFace drawn;
+    SfbCoreFace face = drawn.face(4);
+    for (int refused : { 1, 2 }) { // the first worker's thread, then the second's
+        SfbCore* k = nullptr;
+        ASSERT_EQ(SfbCoreCreate(allocator.get(), &k), SFB_OK);
+        std::swap(core, k);
+        records(1);
+        core->eyeEnlargementStrength = 50;
+        SfbFailThreadStartForTesting(refused);
+        EXPECT_EQ(SfbAnalyzeFaceRegions(core, &drawn.image, &face, 1, 0), SFB_ERR_FAILED) << refused;
+        SfbFailThreadStartForTesting(0);
+        EXPECT_EQ(core->faceAnalyses[0].eyesFound, 0);
+        EXPECT_EQ(core->faceAnalyses[0].featureMask & 0x10u, 0u);
+        core->ops->Release(core);
+        std::swap(core, k);
+    }
 }
 
 TEST_F(SfbRegions, AllocationFailuresLeaveNothingBehind)
