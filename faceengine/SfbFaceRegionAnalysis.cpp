@@ -53,7 +53,7 @@ void merge(SfbResult& result, SfbResult part)
         result = SFB_OK;
 }
 
-struct EyeJobArgs {
+struct SfbFaceRegionJobArgs {
     SfbResult result;
     int32_t eyeIndex;
     SfbAllocator* allocator;
@@ -64,9 +64,9 @@ struct EyeJobArgs {
     SfbEyeMeasure* measure;
 };
 
-void eyeJob(void* argument)
+void SfbFaceRegionJob(void* argument)
 {
-    auto* a = static_cast<EyeJobArgs*>(argument);
+    auto* a = static_cast<SfbFaceRegionJobArgs*>(argument);
     a->result = SfbMeasureEye(a->allocator, &a->view->image, a->orientation, a->eyeBox, a->measure);
 }
 
@@ -100,7 +100,7 @@ SfbResult measureEyes(SfbCore* core, const GT_IMAGE* image, const SfbCoreFace& f
     record.eyeMeasure1 = {};
     record.eyeMeasure2 = {};
     SfbImageView view{ *image, 0, 0, int32_t(image->width), int32_t(image->height) };
-    EyeJobArgs args[2] = {
+    SfbFaceRegionJobArgs args[2] = {
         { SFB_NOTHING_TO_DO, 0, core->allocator, &view, orientation, face.rollAngle, &boxes[0], &record.eyeMeasure1 },
         { SFB_NOTHING_TO_DO, 1, core->allocator, &view, orientation, face.rollAngle, &boxes[1], &record.eyeMeasure2 },
     };
@@ -113,13 +113,13 @@ SfbResult measureEyes(SfbCore* core, const GT_IMAGE* image, const SfbCoreFace& f
         SfbWorkerDestroy(workers[0]);
         return made;
     }
-    SfbWorkerPost(workers[0], eyeJob, &args[0]);
-    SfbWorkerPost(workers[1], eyeJob, &args[1]);
+    SfbWorkerPost(workers[0], SfbFaceRegionJob, &args[0]);
+    SfbWorkerPost(workers[1], SfbFaceRegionJob, &args[1]);
     SfbWorkerWait(workers[0]);
     SfbWorkerWait(workers[1]);
     SfbWorkerDestroy(workers[0]);
     SfbWorkerDestroy(workers[1]);
-    for (const EyeJobArgs& a : args)
+    for (const SfbFaceRegionJobArgs& a : args)
         if (a.result < 0)
             return a.result;
     if (args[0].result != SFB_OK || args[1].result != SFB_OK
