@@ -4,15 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "SfbFaceShape.h"
 #include "SfbRegionGeometry.h"
+#include "SfbRegionMeasure.h"
 
 namespace {
-
-bool freeSlot(const SfbFaceAnalysis& a)
-{
-    static const SfbFaceAnalysis zero = {};
-    return std::memcmp(&a, &zero, sizeof(a)) == 0;
-}
 
 bool eyesPresent(const SfbCoreFace& f)
 {
@@ -32,32 +28,6 @@ void swapChromaPairs(const GT_IMAGE* image)
 }
 
 } // namespace
-
-SfbResult SfbAnalyzeFaceRegions(SfbCore* core, const GT_IMAGE*, const SfbCoreFace* faces, int count, int)
-{
-    if (!core || count < 1 || !faces)
-        return SFB_NOTHING_TO_DO;
-    uint32_t counter = 1;
-    for (int i = 0; i < count; ++i) {
-        SfbFaceAnalysis* record = nullptr;
-        for (int k = 0; k < core->faceAnalysisCount && !record; ++k)
-            if (core->faceAnalyses[k].faceId == uint32_t(faces[i].faceId) && !freeSlot(core->faceAnalyses[k]))
-                record = &core->faceAnalyses[k];
-        for (int k = 0; k < core->faceAnalysisCount && !record; ++k)
-            if (freeSlot(core->faceAnalyses[k])) {
-                record = &core->faceAnalyses[k];
-                record->faceId = core->assignFaceIds ? counter++ : uint32_t(faces[i].faceId);
-            }
-        if (record)
-            record->featureMask = 0;
-    }
-    return SFB_OK;
-}
-
-SfbResult SfbMeasureFaceRegions(SfbCore*, SfbFaceRegions*, int, int, int)
-{
-    return SFB_OK;
-}
 
 SfbResult SfbCoreAnalyzeFaces(SfbCore* core, GT_IMAGE* image, const SfbCoreFace* faces, int count, int32_t* ids)
 {
@@ -117,7 +87,9 @@ SfbResult SfbCoreAnalyzeFaces(SfbCore* core, GT_IMAGE* image, const SfbCoreFace*
         SfbFaceRegions record{};
         record.coreFace = faces[i];
         record.valid = 1;
-        SfbMeasureFaceRegions(core, &record, 1, 1024, 1024);
+        record.shapeOk = SfbCheckFaceShape(core, image, &faces[i]);
+        if (record.shapeOk)
+            SfbMeasureFaceRegions(core, &record, 1, 1024, 1024);
     }
     if (ids) {
         // Faces with both eye boxes first, then larger boxes.
