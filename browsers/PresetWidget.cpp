@@ -135,6 +135,8 @@ void PresetWidget::setupView(QTreeView* view)
     view->viewport()->setAcceptDrops(true);
     view->setDropIndicatorShown(true);
     view->setDragDropMode(QAbstractItemView::InternalMove);
+    // The delegate shows a row's action icon while the pointer is over it.
+    view->viewport()->setAttribute(Qt::WA_Hover);
     connect(view, &QTreeView::expanded, this, [this, view](const QModelIndex& index) {
         if (index.parent().isValid())
             return;
