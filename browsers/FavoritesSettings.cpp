@@ -7,6 +7,7 @@
 #include "PresetGroup.h"
 #include "PresetManager.h"
 
+#include <QSet>
 #include <QSettings>
 #include <QStringList>
 
@@ -43,12 +44,18 @@ const char* const FavoritesSettings::kLooksGroup = "favorite-looks";
 void FavoritesSettings::savePresets(QSettings& settings, const QList<QSharedPointer<Preset>>& favorites)
 {
     QList<QPair<QString, QString>> entries;
+    QSet<QString> keys;
     for (const QSharedPointer<Preset>& preset : favorites) {
         if (!preset)
             continue;
         const QString groupName = preset->group() ? preset->group()->name(QString()) : QString();
         const QString name = preset->name(QString());
-        entries.append({ name, QStringLiteral("%1%2%3").arg(groupName, kSeparator, name) });
+        const QString value = QStringLiteral("%1%2%3").arg(groupName, kSeparator, name);
+        // A second favourite of the same name would overwrite the first
+        // under the name's key; it is stored under its whole value.
+        const QString key = keys.contains(name) ? value : name;
+        keys.insert(key);
+        entries.append({ key, value });
     }
     replaceEntries(settings, kPresetsGroup, entries);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The stored favourites of the preset and look browsers, in the settings
 // groups "favorite-presets" and "favorite-looks". Each entry is keyed by
-// the item's display name (two favourites of one name share a key, so the
-// last written wins):
+// the item's display name; a second preset favourite of a name already
+// used is keyed by its whole value, looks of one name share a key:
 //   presets: "<group name>\x1F<preset name>"; older entries
 //            "<group name>-<preset name>" are read as well;
 //   looks:   "<group name>-<look name>".

@@ -55,7 +55,12 @@ void PresetModel::setThumbnailForPreset(QSharedPointer<Preset> preset, const QIm
     QImage stored = image;
     if (image.width() > width) {
         if (image.cacheKey() != m_scaledSourceKey) {
-            m_scaledThumbnail = image.scaledToWidth(width, Qt::SmoothTransformation);
+            // A nearest-pixel step to four times the width first: the smooth
+            // step then averages 4 x 4 samples per pixel instead of reading
+            // the whole render.
+            const QImage near
+                = image.width() > 8 * width ? image.scaledToWidth(4 * width, Qt::FastTransformation) : image;
+            m_scaledThumbnail = near.scaledToWidth(width, Qt::SmoothTransformation);
             m_scaledSourceKey = image.cacheKey();
         }
         stored = m_scaledThumbnail;

@@ -254,6 +254,9 @@ public:
     // "/assets/redirect/v4-help-" + group word + "group.html" ("tone"
     // gives ".../v4-help-tonegroup.html"), in every edition.
     static QUrl panelHelpUrl(const QString& groupWord);
+    // A page of the product maker's site: its address + path ("/redirect/
+    // buy_presets.html").
+    static QUrl productPageUrl(const QString& path);
     static ServerAddress server();
     static ServerAddress lumvaneServer();
     static ServerAddress qelvoServer();

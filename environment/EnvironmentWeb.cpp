@@ -155,6 +155,11 @@ QUrl Environment::panelHelpUrl(const QString& groupWord)
                 + QStringLiteral("group.html"));
 }
 
+QUrl Environment::productPageUrl(const QString& path)
+{
+    return page(productWebBase() + path);
+}
+
 Environment::ServerAddress Environment::server()
 {
     return isLumvaneSHC() ? lumvaneServer() : qelvoServer();

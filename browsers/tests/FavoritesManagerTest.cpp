@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractItemModelTester>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -296,6 +298,27 @@ TEST_F(StoredFavorites, NamesWithSlashesComeBack)
     settings->sync();
     QSettings reread(dir.filePath("favorites.ini"), QSettings::IniFormat);
     EXPECT_EQ(FavoritesSettings::loadPresets(reread, catalogue), core->presets());
+}
+
+// Two favourites of one preset name: the first keyed by the name, the
+// second by its whole value; both come back from the file.
+TEST_F(StoredFavorites, TwoFavoritesOfOneNameBothComeBack)
+{
+    PresetGroup* core = addGroup("Core", { "Portrait" });
+    PresetGroup* mine = addGroup("Mine", { "Portrait" });
+    const QList<PresetPtr> both { core->presets().first(), mine->presets().first() };
+    FavoritesSettings::savePresets(*settings, both);
+    settings->sync();
+
+    const QString sep(QChar(0x1F));
+    settings->beginGroup("favorite-presets");
+    EXPECT_EQ(settings->value("Portrait").toString(), "Core" + sep + "Portrait");
+    EXPECT_EQ(settings->allKeys().size(), 2);
+    settings->endGroup();
+    QSettings reread(dir.filePath("favorites.ini"), QSettings::IniFormat);
+    QList<PresetPtr> loaded = FavoritesSettings::loadPresets(reread, catalogue);
+    std::sort(loaded.begin(), loaded.end(), [&](const PresetPtr& a, const PresetPtr& b) { return both.indexOf(a) < both.indexOf(b); });
+    EXPECT_EQ(loaded, both);
 }
 
 TEST_F(StoredFavorites, Looks)

@@ -2,6 +2,8 @@
 // offscreen platform.
 #include "ThumbnailWidget.h"
 
+#include "PresetDelegate.h"
+
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -187,7 +189,10 @@ TEST(ThumbnailWidget, SelectionOutlineFromTheStyleSheet)
 TEST(ThumbnailWidget, ShippedResourcesRenderAndParse)
 {
     ThumbnailWidget registersResources(QStringLiteral("A"), nullptr);
-    const QStringList images { "star-on.svg", "star-off.svg", "bg-grad.svg", "loading.svg" };
+    PresetDelegate registersPanelResources;
+    const QStringList images { "star-on.svg", "star-off.svg", "bg-grad.svg", "loading.svg", "trashcan.svg", "clean.svg",
+        "grid-on.svg", "grid-off.svg", "list-on.svg", "list-off.svg", "save-32.svg", "get_more_icon.svg",
+        "dropdown_arrow.svg", "dropdown_arrow_right.svg", "plus.svg", "info.svg" };
     for (const QString& name : images) {
         QSvgRenderer renderer(QStringLiteral(":/Style/Images/") + name);
         EXPECT_TRUE(renderer.isValid()) << name.toStdString();
