@@ -11,6 +11,7 @@
 #include "MakeupWidget.h"
 #include "NewPresetDialog.h"
 #include "PresetGroup.h"
+#include "PresetManager.h"
 #include "RAWAdjustmentsWidget.h"
 #include "SelectiveColorWidget.h"
 #include "SkinWidget.h"
@@ -127,9 +128,12 @@ TEST_F(StandIns, PickedColourAndLookStrengthReachTheWindow)
 
 TEST_F(StandIns, PresetDialogAnswersWhatItWasGiven)
 {
-    PresetGroup group(QStringLiteral("My Presets"));
-    NewPresetDialog dialog(nullptr, false, QSharedPointer<Preset>());
-    dialog.setPresetGroup(&group);
+    // The dialog offers the catalogue's groups that may take a preset.
+    PresetManager manager;
+    auto* group = new PresetGroup(QStringLiteral("My Presets"));
+    manager.appendGroup(group);
+    NewPresetDialog dialog(&manager, false, QSharedPointer<Preset>());
+    dialog.setPresetGroup(group);
     dialog.setPresetName(QStringLiteral("Warm evening"));
     dialog.setPresetDescription(QStringLiteral("For sunsets"));
     EXPECT_EQ(dialog.presetGroup(), QStringLiteral("My Presets"));
