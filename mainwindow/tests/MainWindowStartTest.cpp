@@ -4,6 +4,10 @@
 
 #include "BaseCommand.h"
 #include "Environment.h"
+#include "ImageArea.h"
+#include "JobPostprocessingWidget.h"
+#include "PageGridView.h"
+#include "PageItemWidget.h"
 #include "FakeAIEngine.h"
 #include "FakeEngineHost.h"
 #include "MainWindowOptions.h"
@@ -17,6 +21,8 @@
 #include "VxmImageState.h"
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -66,6 +72,7 @@ protected:
         QSettings().clear();
         QDir(Environment::presetsLocation()).removeRecursively();
         QFile::remove(Environment::getLastPresetFilePath());
+        Environment::setImagesNeedCategoryPresetOnLoad(true);
         Environment::setSupportedFileTypes({ QStringLiteral("JPEG"), QStringLiteral("TIF") });
         // Scene groups load only while a scene engine is installed.
         Environment::setAiEngine(&m_sceneEngine);
@@ -537,6 +544,91 @@ TEST_F(MainWindowStartTest, SceneResetButtonFollowsTheAnnouncedPresets)
         window->updateSdButton(c.current, c.picked);
         EXPECT_EQ(window->form()->tooltipResetButton->isEnabled(), c.enabled) << c.name;
     }
+}
+
+TEST_F(MainWindowStartTest, BackgroundBalancingActionsAgainstTheOpenImages)
+{
+    const QStringList files = { photo(QStringLiteral("1.jpg")), photo(QStringLiteral("2.jpg")),
+        photo(QStringLiteral("3.jpg")) };
+    auto window = makeWindow([&files](MainWindowOptions& o) {
+        o.files = files;
+        o.hideBackgroundBalancing = false;
+    });
+    ASSERT_TRUE(waitForCurrent(window.get()));
+    OpenFileManager* manager = window->fileManager();
+    const QSharedPointer<Preset> base = window->presetManager()->theVeryFirstPreset();
+    const auto reset = [&] {
+        for (const SharedVxmImage& image : manager->images()) {
+            auto preset = QSharedPointer<Preset>::create();
+            preset->copyValues(base);
+            preset->params(0)->bgm_bApply = true;
+            image->setPreset(preset, QString(), NO_PUSH);
+        }
+    };
+    const auto applied = [&] {
+        QList<bool> result;
+        for (const SharedVxmImage& image : manager->images())
+            result << bool(image->preset()->params(0)->bgm_bApply);
+        return result;
+    };
+    // The first image is current; no image has a measured background.
+    const struct {
+        int action;
+        QList<bool> after;
+    } cases[] = {
+        { 0, { true, true, true } },
+        { 1, { true, true, true } },
+        { 2, { true, true, true } },
+        { 3, { false, false, false } },
+        { 4, { true, true, true } },
+        { 5, { false, true, true } },
+    };
+    for (const auto& c : cases) {
+        reset();
+        emit window->form()->jobPostprocessingWidget->jobPostprocessingAction(JobPostrpocessAction(c.action));
+        EXPECT_EQ(applied(), c.after) << c.action;
+        EXPECT_TRUE(manager->jobBGMaskParams()) << c.action;
+    }
+}
+
+TEST_F(MainWindowStartTest, ViewWiringZoomSpaceAndCategoryGroup)
+{
+    auto window = makeWindow([this](MainWindowOptions& o) { o.files = QStringList(photo(QStringLiteral("v.jpg"))); });
+    const SharedVxmImage image = waitForCurrent(window.get());
+    ASSERT_TRUE(image);
+    Ui_MainWindow* ui = window->form();
+    ASSERT_TRUE(ui->pageGridView->activeItem());
+    ImageArea* area = ui->pageGridView->activeItem()->imageArea();
+    ASSERT_TRUE(area);
+
+    // The slider shows percent of device pixels.
+    const double ratio = QGuiApplication::screens().first()->devicePixelRatio();
+    emit ui->zoomSlider->valueChanged(200, false);
+    EXPECT_FLOAT_EQ(area->zoom(), float(2.0 / ratio));
+
+    // Space outside text fields shows the original, its release the split.
+    window->show();
+    QTest::qWaitForWindowExposed(window.get());
+    QTest::keyPress(ui->pageGridView, Qt::Key_Space);
+    EXPECT_EQ(area->displayMode(), AbstractImageArea::DISPLAY_ORIGINAL);
+    QTest::keyRelease(ui->pageGridView, Qt::Key_Space);
+    EXPECT_EQ(area->displayMode(), AbstractImageArea::DISPLAY_SPLIT);
+
+    // A new category group reaches the images once the event loop turns.
+    PresetManager* presets = window->presetManager();
+    PresetGroup* other = nullptr;
+    for (PresetGroup* group : presets->groups())
+        if (group->isCategoryGroup() && group != presets->categoryPresetGroup() && !group->presets().isEmpty())
+            other = group;
+    ASSERT_TRUE(other);
+    auto marker = QSharedPointer<Preset>::create();
+    marker->copyValues(presets->theVeryFirstPreset());
+    image->setPreset(marker, QString(), NO_PUSH);
+    presets->setCategoryPresetGroup(other);
+    EXPECT_EQ(image->preset(), marker);
+    for (int i = 0; i < 50 && image->preset() == marker; ++i)
+        QTest::qWait(20);
+    EXPECT_NE(image->preset(), marker);
 }
 
 TEST_F(MainWindowStartTest, SingleImageModeGivesTheHostImageItsStartPreset)
