@@ -18,6 +18,7 @@
 #include "PresetManager.h"
 #include "QVXMParams.h"
 #include "QVXMPlatform.h"
+#include "SmartEditingWidget.h"
 #include "VxmImageState.h"
 
 #include <QDialog>
@@ -29,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -629,6 +631,82 @@ TEST_F(MainWindowStartTest, ViewWiringZoomSpaceAndCategoryGroup)
     for (int i = 0; i < 50 && image->preset() == marker; ++i)
         QTest::qWait(20);
     EXPECT_NE(image->preset(), marker);
+}
+
+TEST_F(MainWindowStartTest, SmartEditingAsksForTheRootOrASubCategoryPreset)
+{
+    auto window = makeWindow([this](MainWindowOptions& o) { o.files = QStringList(photo(QStringLiteral("s.jpg"))); });
+    const SharedVxmImage image = waitForCurrent(window.get());
+    ASSERT_TRUE(image);
+    PresetManager* presets = window->presetManager();
+    // A scene group whose preset 5 has a first sub-category (uid 1005).
+    auto* category = new PresetGroup(QStringLiteral("Scenes"));
+    category->setUuid(QStringLiteral("20211221"));
+    const QSharedPointer<Preset> root = QSharedPointer<Preset>::create();
+    root->setUid(5);
+    const QSharedPointer<Preset> variant = QSharedPointer<Preset>::create();
+    variant->setUid(1005);
+    variant->params(0)->iStrength = 61;
+    category->appendPreset(root);
+    category->appendPreset(variant);
+    category->setDefaultUid(5);
+    presets->appendGroup(category);
+    {
+        const QSignalBlocker blocker(presets);
+        presets->setCategoryPresetGroup(category);
+    }
+    ASSERT_TRUE(category->isCategoryGroup());
+    image->setPreset(root, QString(), NO_PUSH);
+
+    const struct {
+        bool root;
+        int subcategory;
+        QSharedPointer<Preset> expected;
+    } cases[] = {
+        { false, 1, variant },
+        { true, 1, root },
+        { false, 1, variant },
+    };
+    for (const auto& c : cases) {
+        const int commands = image->undoStack()->count();
+        emit window->form()->smartEditingWidget->requestRootOrSubcategoryPreset(c.root, c.subcategory);
+        EXPECT_EQ(image->preset(), c.expected) << c.root;
+        EXPECT_EQ(image->undoStack()->count(), commands + 1) << c.root;
+    }
+}
+
+TEST_F(MainWindowStartTest, EditionDecidesTheSaveControlsAndTheExternalEditor)
+{
+    const struct {
+        const char* product;
+        const char* editor;
+        bool deskline;
+        bool action;
+    } cases[] = {
+        { "Lumvane Photo", "/bin/true", false, false },
+        { "Vexmoor Deskline v3", "", true, false },
+        { "Vexmoor Deskline v3", "/bin/true", true, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.product) + " " + c.editor);
+        Environment::setProductId(c.product);
+        QSettings().setValue(QStringLiteral("PhotoshopPath"), QString::fromLatin1(c.editor));
+        auto window = makeWindow([](MainWindowOptions& o) { o.showMenuBar = true; });
+        Ui_MainWindow* ui = window->form();
+        EXPECT_EQ(ui->closeAndSaveButton->isHidden(), !c.deskline);
+        EXPECT_EQ(ui->applyButton->isHidden(), c.deskline);
+        EXPECT_EQ(ui->learnButton->isHidden(), c.deskline);
+        EXPECT_EQ(ui->menuFile->actions().contains(ui->actionSave), !c.deskline);
+        QAction* editor = window->externalEditorAction();
+        ASSERT_EQ(editor != nullptr, c.action);
+        if (editor) {
+            EXPECT_EQ(editor->objectName(), QStringLiteral("actionOpen_In_External_Editor"));
+            EXPECT_EQ(editor->text(), QStringLiteral("Edit Original in Photoshop"));
+            EXPECT_EQ(editor->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+            EXPECT_TRUE(ui->menuEdit->actions().contains(editor));
+        }
+    }
+    Environment::setProductId("Lumvane Photo");
 }
 
 TEST_F(MainWindowStartTest, SingleImageModeGivesTheHostImageItsStartPreset)
