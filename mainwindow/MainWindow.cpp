@@ -3,7 +3,9 @@
 #include "ui_mainwindow.h"
 
 #include "AboutDialog.h"
+#include "ColorWidget.h"
 #include "CropWidget.h"
+#include "FilmStripWidget.h"
 #include "Environment.h"
 #include "FloatingWidget.h"
 #include "GraduatedFilterWidget.h"
@@ -15,6 +17,8 @@
 #include "PresetFileSystemSynchronizer.h"
 #include "PresetManager.h"
 #include "PresetWidget.h"
+#include "PreprocessWidget.h"
+#include "ToneWidget.h"
 #include "QVXMParams.h"
 #include "apptrack.h"
 #include "atconfig.h"
@@ -95,13 +99,12 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
     , m_spaceBarFilter(nullptr)
     , m_zoomShortcutArmed(true)
 {
-    Q_UNUSED(platform);
-    Q_UNUSED(params);
     initMainWindowResources();
 
     // The form.
     ui->setupUi(this);
     ui->filmStripWidget->setFileManager(m_fileManager);
+    connectStripAndPanels();
 
     // The base global operation turns accept and cancel into the
     // window's apply and cancel.
@@ -114,6 +117,7 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
     m_globalOperationsManager->addOperation(m_globalOperation);
     ui->cropWidget->setGlobalOpsManager(m_globalOperationsManager);
     ui->graduatedFilterWidget->setGlobalOpsManager(m_globalOperationsManager);
+    connectUndoAndCrop();
 
     // Undo and redo.
     QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, true);
@@ -136,6 +140,7 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
     ui->undoButton->setDefaultAction(undo);
     ui->redoButton->setDefaultAction(redo);
     ui->tooltipResetButton->setEnabled(false);
+    setUpEditionAndOptions();
 
     // The window.
     ui->progressLabel->setText(QString());
@@ -150,6 +155,19 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
         ui->menubar->hide();
     }
 
+    // Session controls, view, presets, the start preset and the start files.
+    connectSessionControls();
+    connectViewControls();
+    loadLooks();
+    loadPresets();
+    setUpUserCategoryGroup(m_presetManager.get());
+    connectPresetUsers();
+    if (m_options->multiImageSession)
+        chooseSessionStartPreset();
+    else
+        openHostImage(platform, params);
+    connectPresetActions(openStartFiles());
+
     // The version on the about button.
     ui->aboutButton->setText(versionText(QSysInfo::currentCpuArchitecture()));
 
@@ -160,6 +178,7 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
         m_options->showExportToApi = true;
         startUpdateCheck();
     }
+    finishConstruction();
 
     // Without update checks the update button stays only for the partner plug-in.
     if (!m_options->allowUpdateCheck) {
@@ -170,6 +189,24 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
             ui->shcButtonMainwindow->hide();
         }
     }
+
+    // The developer view, the film strip's requests, the hidden panels.
+    if (m_options->showDevViewButton) {
+        ui->devViewButton->show();
+        connect(ui->devViewButton, &QAbstractButton::toggled, ui->toneWidget, &ToneWidget::enableDevParams);
+        connect(ui->devViewButton, &QAbstractButton::toggled, ui->colorWidget, &ColorWidget::enableDevParams);
+        connect(ui->devViewButton, &QAbstractButton::toggled, ui->preprocessWidget, &PreprocessWidget::enableDevParams);
+    } else {
+        ui->devViewButton->hide();
+    }
+    connect(ui->filmStripWidget, &FilmStripWidget::requestOpenDialog, this, &MainWindow::on_actionOpen_triggered);
+    connect(ui->filmStripWidget, &FilmStripWidget::downloadFilebyIndex, this, &MainWindow::downloadFileByIndex);
+    connect(ui->filmStripWidget, &FilmStripWidget::openByImagePath, this, &MainWindow::openByImagePath);
+    ui->preprocessWidget->hide();
+    ui->after_h_label->setVisible(false);
+    ui->before_h_label->setVisible(false);
+    ui->after_v_label->setVisible(false);
+    ui->before_v_label->setVisible(false);
 }
 
 MainWindow::~MainWindow()

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "AbstractImageArea.h"
 #include "GlobalOperationsManager.h"
 
 class ATApp;
@@ -29,6 +30,8 @@ class ImageArea;
 class ImageLoader;
 class OpenFileManager;
 class Preset;
+class PresetGroup;
+struct VXMParams;
 class PresetFileSystemSynchronizer;
 class PresetManager;
 class QDialog;
@@ -129,6 +132,79 @@ signals:
     void pageLoaded(QList<SharedVxmImage> imagesOnPage);
     void customSaveAllActivated();
     void customSaveActivated();
+
+    // ---- Construction, wiring and presets from the window ---------------
+public:
+    bool isSingleImageMode() const { return m_singleImageMode; }
+    PresetManager* presetManager() const { return m_presetManager.get(); }
+    QSharedPointer<Preset> currentPreset() const { return m_currentPreset; }
+    QAction* externalEditorAction() const { return m_externalEditorAction; }
+
+    // The exposure choice of the preset dialog on layer 0 of a new preset:
+    // 0, 1 or 2 switch the automatic strength on with that aggressiveness
+    // unless it is on already; anything else changes nothing.
+    static void applyExposureChoice(VXMParams& params, int aggressiveness);
+
+    // What the preset dialog starts with: the target group, the name and,
+    // for a user preset, its description (null otherwise).
+    struct PresetSuggestion {
+        PresetGroup* group = nullptr;
+        QString name;
+        QString description;
+    };
+    static PresetSuggestion suggestPreset(
+        const QSharedPointer<Preset>& latest, PresetGroup* group, const QString& defaultName);
+
+    // The user's scene group: at the first start a writable copy of the
+    // professional scene group; later the built-in scene presets that are
+    // new by uid are appended to it.
+    static void setUpUserCategoryGroup(PresetManager* manager);
+
+    void requestRootOrSubcategoryPreset(bool root, int subcategory);
+    void updateSdButton(QSharedPointer<Preset> current, QSharedPointer<Preset> aiPicked);
+    QString getCategoryGroupNameIfDetectedState();
+    void saveFavoritePresets();
+    void saveFavoriteLooks();
+    void loadFavoritePresets();
+    void loadFavoriteLooks();
+
+public slots:
+    void createPreset(PresetGroup* group = nullptr, QString defaultName = QString());
+    void deletePreset(QSharedPointer<Preset> preset);
+    void deleteGroup(PresetGroup* group);
+
+    void onSettingsChanged(bool moving);
+    void onRawSettingsChanged();
+    void onUberChanged(int value, bool moving);
+    void onHistogramClippingChanged(bool whites, bool blacks);
+    void onActiveImageAreaZoomChanged(float zoom);
+    void onLeftToolBarToggled(bool checked);
+    void onRightToolBarToggled(bool checked);
+
+private:
+    void connectStripAndPanels();
+    void connectUndoAndCrop();
+    void setUpEditionAndOptions();
+    void connectSessionControls();
+    void connectViewControls();
+    void loadLooks();
+    void onCropModeChange(bool enabled, bool userTriggered);
+    AbstractImageArea::ZoomMode viewZoomMode() const;
+    void loadPresets();
+    void connectPresetUsers();
+    void chooseSessionStartPreset();
+    void openHostImage(QVXMPlatform* platform, QVXMParams* params);
+    QStringList openStartFiles();
+    void connectPresetActions(const QStringList& files);
+    void finishConstruction();
+
+    ImageArea* activeImageArea() const;
+    void applyCategoryPresetToCurrentImage();
+    void onBackgroundBalancing(int action);
+    void editInExternalEditor();
+    void updateIndexControls();
+
+    QAction* m_externalEditorAction = nullptr;
 
 private:
     void startUpdateCheck();

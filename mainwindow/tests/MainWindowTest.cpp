@@ -464,6 +464,11 @@ TEST_F(MainWindowTest, SmallSlots)
     Ui_MainWindow* ui = window->form();
     QWidget* labels[] = { ui->before_h_label, ui->before_v_label, ui->after_h_label, ui->after_v_label };
 
+    // Construction hides the labels; the page shown brings them back.
+    for (QWidget* label : labels)
+        EXPECT_TRUE(label->isHidden()) << label->objectName().toStdString();
+    for (QWidget* label : labels)
+        label->setVisible(true);
     window->fileManager()->setFiles({ photo });
     window->checkImages();
     for (QWidget* label : labels)

@@ -1,0 +1,133 @@
+// The editing window in a real window under a virtual X server, over the
+// real engine host and core: started with one generated JPEG, its page
+// grid shows the corrected preview and the film strip its thumbnail.
+
+#include "MainWindow.h"
+
+#include "ui_mainwindow.h"
+
+#include "Environment.h"
+#include "ImageArea.h"
+#include "MainWindowOptions.h"
+#include "OpenFileManager.h"
+#include "PageGridView.h"
+#include "PageItemWidget.h"
+
+#include <QApplication>
+#include <QPixmapCache>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const int kTolerance = 12;
+const QColor kPhotoColour(150, 110, 70);
+
+QImage screenshot(QWidget* widget)
+{
+    QTest::qWait(150);
+    QApplication::processEvents();
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QColor meanOf(const QImage& image, const QRect& region)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRect r = region.intersected(rgb.rect());
+    qint64 sum[3] = { 0, 0, 0 };
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            sum[0] += qRed(p);
+            sum[1] += qGreen(p);
+            sum[2] += qBlue(p);
+        }
+    const qint64 n = qMax<qint64>(1, qint64(r.width()) * r.height());
+    return QColor(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n));
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return qAbs(a.red() - b.red()) <= kTolerance && qAbs(a.green() - b.green()) <= kTolerance
+        && qAbs(a.blue() - b.blue()) <= kTolerance;
+}
+
+std::string text(const QColor& c)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()).toStdString();
+}
+
+TEST(MainWindowScreen, OneJpegShowsItsCorrectedPreviewInThePageGrid)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QTemporaryDir dir;
+    Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Main Window Screen Test"), QStringLiteral("1"));
+    QSettings().clear();
+    Environment::setProductId("Lumvane Photo");
+    Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
+    Environment::setWorkDirectory(dir.path());
+    Environment::setSupportedFileTypes({ "JPEG", "TIF", "BMP", "PNG" });
+
+    // A flat photograph: any part of its corrected preview has its mean.
+    const QString path = dir.filePath(QStringLiteral("flat.jpg"));
+    QImage photo(900, 600, QImage::Format_RGB888);
+    photo.fill(kPhotoColour);
+    ASSERT_TRUE(photo.save(path, "JPEG", 95));
+
+    auto* options = new MainWindowOptions;
+    options->multiImageSession = true;
+    options->allowUpdateCheck = false;
+    options->companionMode = true;
+    options->files = QStringList(path);
+    MainWindow window(nullptr, nullptr, options);
+    ASSERT_TRUE(window.canRun());
+    window.resize(1400, 900);
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    ASSERT_EQ(window.fileManager()->images().size(), 1);
+    const SharedVxmImage image = window.fileManager()->images().first();
+    for (int i = 0; i < 1500 && image->loadStatus() != VxmImage::READY; ++i)
+        QTest::qWait(20);
+    ASSERT_EQ(image->loadStatus(), VxmImage::READY);
+    const QImage corrected = image->image(VxmImage::CORRECTED_LOWRES);
+    ASSERT_FALSE(corrected.isNull());
+
+    Ui_MainWindow* ui = window.form();
+    ASSERT_TRUE(ui->pageGridView->activeItem());
+    ImageArea* area = ui->pageGridView->activeItem()->imageArea();
+    ASSERT_TRUE(area);
+    // The corrected side only, without the split line in the centre.
+    area->setDisplayMode(AbstractImageArea::DISPLAY_EDITED);
+    QTest::qWait(300);
+
+    const QImage shot = screenshot(ui->pageGridView);
+    if (qEnvironmentVariableIsSet("LUMVANE_SHOTS"))
+        screenshot(&window).save(QString::fromLocal8Bit(qgetenv("LUMVANE_SHOTS")) + QStringLiteral("/main-window.png"));
+    const QRect centre(shot.width() / 2 - 30, shot.height() / 2 - 30, 60, 60);
+    const QColor shown = meanOf(shot, centre);
+    const QColor expected = meanOf(corrected, corrected.rect());
+    EXPECT_TRUE(near(shown, expected)) << "shown " << text(shown) << ", corrected " << text(expected);
+
+    // The film strip shows the photograph's thumbnail, not only its frame.
+    const QImage strip = screenshot(ui->filmStripWidget);
+    bool thumbnail = false;
+    for (int y = 0; y < strip.height() && !thumbnail; y += 2)
+        for (int x = 0; x < strip.width() && !thumbnail; x += 2)
+            thumbnail = near(QColor(strip.pixel(x, y)), expected) || near(QColor(strip.pixel(x, y)), kPhotoColour);
+    EXPECT_TRUE(thumbnail);
+    QPixmapCache::clear();
+}
+
+} // namespace
