@@ -40,6 +40,8 @@
 
 #include <functional>
 #include <memory>
+#include <QComboBox>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -413,11 +415,9 @@ TEST_F(MainWindowStartTest, CreatePresetOverwritesOrAddsAndMakesANewPresetTheIma
         auto* presetDialog = qobject_cast<NewPresetDialog*>(dialog);
         if (!presetDialog)
             return int(QDialog::Rejected);
-        presetDialog->setPresetGroup(nullptr);
-        auto* named = new PresetGroup(group);
-        presetDialog->setPresetGroup(named);
-        delete named;
-        presetDialog->setPresetName(name);
+        // Typed into the dialog as a person would.
+        presetDialog->findChild<QComboBox*>(QStringLiteral("newGroupComboBox"))->setEditText(group);
+        presetDialog->findChild<QComboBox*>(QStringLiteral("nameComboBox"))->setEditText(name);
         presetDialog->setPresetDescription(QStringLiteral("typed"));
         return int(QDialog::Accepted);
     };
