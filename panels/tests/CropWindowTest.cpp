@@ -194,6 +194,43 @@ TEST(CropWindow, OverlayDimsOutsideTheFrameAndDrawsEachGuide)
     }
 }
 
+TEST(CropWindow, FramesInEachCornerOfTheImage)
+{
+    OverlayWindow w;
+    showWindow(&w.window, QPoint(10, 10));
+    w.overlay->show();
+    w.overlay->setFrameStyle(CropOverlay::Thirds);
+    const struct {
+        QRectF crop;
+        const char* name;
+    } cases[] = {
+        { QRectF(0, 0, 0.4, 0.4), "crop-overlay-top-left" },
+        { QRectF(0.6, 0, 0.4, 0.4), "crop-overlay-top-right" },
+        { QRectF(0, 0.6, 0.4, 0.4), "crop-overlay-bottom-left" },
+        { QRectF(0.6, 0.6, 0.4, 0.4), "crop-overlay-bottom-right" },
+    };
+    const QRectF image(2.5, 2.5, 800, 600);
+    for (const auto& c : cases) {
+        w.overlay->setCropRect(RectFrame(c.crop));
+        const QImage shot = grabScreen(&w.window, QLatin1String(c.name));
+        const QRectF frame(image.left() + c.crop.x() * 800, image.top() + c.crop.y() * 600, 320, 240);
+        // Between the guides the colour is untouched; the opposite corner of
+        // the image is dimmed; the frame's corner at the image's corner has
+        // its handle.
+        const QPointF inside = frame.topLeft() + QPointF(frame.width() / 6, frame.height() / 6);
+        EXPECT_TRUE(near(shot.pixelColor(inside.toPoint()), kFlat)) << c.name;
+        const QPointF opposite(c.crop.x() > 0 ? 30 : 775, c.crop.y() > 0 ? 30 : 575);
+        EXPECT_TRUE(near(shot.pixelColor(opposite.toPoint()), dimmed(kFlat))) << c.name;
+        const QPointF corner(c.crop.x() > 0 ? frame.right() : frame.left(), c.crop.y() > 0 ? frame.bottom() : frame.top());
+        const QRect around(corner.toPoint() - QPoint(8, 8), QSize(17, 17));
+        int light = 0;
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                light += shot.rect().contains(x, y) && shot.pixelColor(x, y).lightness() > 180;
+        EXPECT_GT(light, 6) << c.name << " handle at the image corner";
+    }
+}
+
 // The astronaut, or a null image with the reason.
 QImage astronaut(std::string* why)
 {
