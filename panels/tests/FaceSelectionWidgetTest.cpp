@@ -3,6 +3,7 @@
 #include "AppStateManager.h"
 #include "Environment.h"
 #include "FakeEngineHost.h"
+#include "PanelTestSupport.h"
 #include "QVXMPlatform.h"
 #include "SFBFacesModel.h"
 #include "VxmImage.h"
@@ -273,6 +274,11 @@ TEST_F(FaceSelectionWidgetTest, GroupSwitchAndControlPoints)
     AppStateManager::instance()->setFaceState(true, true, false);
     EXPECT_TRUE(points->isChecked());
     AppStateManager::instance()->setFaceState(false, false, false);
+
+    PanelTest::UrlCatcher catcher;
+    panel->helpButtonClicked();
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls.first().path(), QStringLiteral("/assets/redirect/v4-help-faceselectiongroup.html"));
 }
 
 TEST_F(FaceSelectionWidgetTest, DestructionIsCleanAndAnOldModelIsIgnored)
