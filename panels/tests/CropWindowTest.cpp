@@ -4,6 +4,14 @@
 // outline and the handles can be probed; the panels are shown over the
 // astronaut of python3-skimage. With LUMVANE_SCREENSHOT_DIR set the grabs
 // are also written there.
+//
+// Golden images: panels/tests/data/crop_overlay_<style>.png, the overlay
+// over the astronaut for each guide style. A grab passes when at most 1 %
+// of its pixels differ from the golden by more than 40 in a channel and the
+// mean difference is below 2. To regenerate them after a deliberate change
+// of the overlay's look, run the test with LUMVANE_UPDATE_GOLDENS=1
+// (scripts/with-xvfb.sh build/tests/panels_crop_window_test) and look at
+// the new files.
 #include "CropOverlay.h"
 #include "CropWidget.h"
 #include "FaceSelectionWidget.h"
@@ -326,6 +334,57 @@ protected:
     FakeEngineHost host;
     SharedVxmImage image;
 };
+
+TEST_F(PanelWindows, OverlayOverTheAstronautMatchesItsGoldenImages)
+{
+    QWidget window;
+    window.setFixedSize(245, 185);
+    auto* view = new PictureView;
+    view->setParent(&window);
+    view->picture = photo;
+    view->setGeometry(0, 0, 245, 185);
+    auto* overlay = new CropOverlay(view);
+    showWindow(&window, QPoint(10, 10));
+    overlay->setMaxCropSize(QSizeF(photo.size()));
+    overlay->setFreeResizeMode();
+    overlay->show();
+    overlay->setCropRect(RectFrame(0.2, 0.15, 0.6, 0.5));
+    const struct {
+        CropOverlay::FrameStyle style;
+        const char* name;
+    } styles[] = {
+        { CropOverlay::Grid, "crop_overlay_grid" },
+        { CropOverlay::Thirds, "crop_overlay_thirds" },
+        { CropOverlay::GoldenRatio, "crop_overlay_golden_ratio" },
+        { CropOverlay::GoldenSpiral, "crop_overlay_golden_spiral" },
+    };
+    for (const auto& s : styles) {
+        overlay->setFrameStyle(s.style);
+        const QImage shot = grabScreen(&window, QLatin1String(s.name));
+        const QString golden = QStringLiteral(LUMVANE_PANELS_TEST_DATA "/%1.png").arg(QLatin1String(s.name));
+        if (qEnvironmentVariableIsSet("LUMVANE_UPDATE_GOLDENS")) {
+            ASSERT_TRUE(shot.save(golden));
+            continue;
+        }
+        const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(expected.isNull()) << golden.toStdString();
+        ASSERT_EQ(expected.size(), shot.size()) << s.name;
+        double sum = 0;
+        int far = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb a = shot.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                const int d = std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                         std::abs(qBlue(a) - qBlue(b)) });
+                sum += d;
+                far += d > 40;
+            }
+        const double pixels = double(shot.width()) * shot.height();
+        EXPECT_LT(sum / pixels, 2.0) << s.name;
+        EXPECT_LE(far / pixels, 0.01) << s.name;
+    }
+}
 
 TEST_F(PanelWindows, CropPanelInCropModeOverTheAstronautAndTurned)
 {
