@@ -796,7 +796,7 @@ void MainWindow::editInExternalEditor()
         const QString path = updated->filePath();
         connect(futureWatcher, &QFutureWatcher<void>::finished, this, [this, futureWatcher, path] {
             if (m_currentImage && m_currentImage->filePath() == path)
-                ui->cropWidget->imageChanged();
+                ui->cropWidget->imageChanged(m_currentImage);
             futureWatcher->deleteLater();
         });
         futureWatcher->setFuture(m_imageLoader->reload(updated));
