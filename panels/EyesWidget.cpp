@@ -6,6 +6,7 @@
 #include "DefaultParams.h"
 #include "Environment.h"
 #include "PickerImages.h"
+#include "RetouchPictures.h"
 #include "WheelEventFilter.h"
 #include "ui_EyesWidget.h"
 
@@ -102,6 +103,7 @@ void EyesWidget::setShown(bool shown)
 
 void EyesWidget::populateVisualComboBox()
 {
+    initRetouchPictures();
     PickerImages::fill(m_ui->catchlightsComboBox,
                        { { tr("Umbrella"), QStringLiteral("VxM_UIDropdown_Images_EYES_Umbrella") },
                          { tr("Ringlight"), QStringLiteral("VxM_UIDropdown_Images_EYES_Ringlight") },

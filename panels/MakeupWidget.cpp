@@ -11,6 +11,7 @@
 #include "Environment.h"
 #include "HsbColorWidget.h"
 #include "PickerImages.h"
+#include "RetouchPictures.h"
 #include "WheelEventFilter.h"
 #include "ui_MakeupWidget.h"
 
@@ -114,6 +115,7 @@ void MakeupWidget::setShown(bool shown)
 
 void MakeupWidget::populateVisualComboBox()
 {
+    initRetouchPictures();
     PickerImages::fill(m_ui->areaComboBox,
                        { { tr("Face Only"), QStringLiteral("VxM_UIDropdown_Images_SKINTONINGAREA_Face") },
                          { tr("Full Body"), QStringLiteral("VxM_UIDropdown_Images_SKINTONINGAREA_FullBody") } });

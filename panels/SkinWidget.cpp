@@ -8,6 +8,7 @@
 #include "DefaultParams.h"
 #include "Environment.h"
 #include "PickerImages.h"
+#include "RetouchPictures.h"
 #include "WheelEventFilter.h"
 #include "ui_SkinWidget.h"
 
@@ -120,6 +121,7 @@ void SkinWidget::setShown(bool shown)
 
 void SkinWidget::populateVisualCombobox()
 {
+    initRetouchPictures();
     PickerImages::fill(m_ui->areaComboBox,
                        { { tr("Face Only"), QStringLiteral("VxM_UIDropdown_Images_SKINTONINGAREA_Face") },
                          { tr("Full Body"), QStringLiteral("VxM_UIDropdown_Images_SKINTONINGAREA_FullBody") } });
