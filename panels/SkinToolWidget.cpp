@@ -65,7 +65,11 @@ SkinToolWidget::SkinToolWidget(QWidget* parent)
 
     connect(ui->pushButton, &QAbstractButton::clicked, ui->showButton, &QAbstractButton::click);
     connect(ui->showButton, &QAbstractButton::toggled, ui->groupBox, &QWidget::setVisible);
-    connect(ui->showButton, &QAbstractButton::toggled, ui->aiWBGroupBox, &QWidget::setVisible);
+    // The editions have no colour-cast section to show.
+    connect(ui->showButton, &QAbstractButton::toggled, this, [this](bool shown) {
+        if (Environment::isLumvane())
+            m_ui->aiWBGroupBox->setVisible(shown);
+    });
     connect(ui->showAIWBToolButton, &QAbstractButton::toggled, ui->aiWBGroupBox, &QWidget::setVisible);
     for (QWidget* w : std::initializer_list<QWidget*>{ ui->groupBox, ui->SkinToneGroup, ui->resetParamsButton })
         connect(ui->skintoneRadioButton, &QAbstractButton::toggled, w, &QWidget::setEnabled);
@@ -162,6 +166,10 @@ SkinToolWidget::SkinToolWidget(QWidget* parent)
         ui->gridLayout->addWidget(ui->AiSkinToneLabel, 4, 1);
         ui->gridLayout->addWidget(ui->AiSkinToneSlider, 4, 2);
         ui->gridLayout->addWidget(ui->AiSkinToneSpinBox, 4, 3);
+        // Above the empty frame that shares their cells.
+        for (QWidget* w : std::initializer_list<QWidget*>{ ui->AiSkinToneCheckBox, ui->AiSkinToneLabel,
+                                                           ui->AiSkinToneSlider, ui->AiSkinToneSpinBox })
+            w->raise();
         ui->gridLayout->setSpacing(7);
     } else {
         ui->AiSkinToneSlider->setRange(0, 100);
@@ -187,7 +195,8 @@ void SkinToolWidget::setShown(bool shown)
 {
     m_ui->showButton->setChecked(shown);
     m_ui->groupBox->setVisible(shown);
-    m_ui->aiWBGroupBox->setVisible(shown);
+    if (Environment::isLumvane())
+        m_ui->aiWBGroupBox->setVisible(shown);
     m_ui->showButton->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
     m_toolShown = shown;
 }

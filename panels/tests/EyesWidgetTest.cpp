@@ -1,6 +1,8 @@
 #include "EyesWidget.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QRadioButton>
 #include <QToolButton>
@@ -247,6 +249,16 @@ TEST_F(EyesWidgetTest, TitleStateHelpAndClicksOnDisabledRows)
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0], Environment::panelHelpUrl(QStringLiteral("eyes")));
     EXPECT_TRUE(catcher.urls[0].toString().endsWith("/assets/redirect/v4-help-eyesgroup.html"));
+    // The string-override file replaces the address.
+    QTemporaryDir dir;
+    QFile overrides(dir.filePath(QStringLiteral("strings.txt")));
+    ASSERT_TRUE(overrides.open(QIODevice::WriteOnly));
+    overrides.write("\"" + catcher.urls[0].toString().toUtf8() + "\"=\"https://help.example.org/eyes\";\n");
+    overrides.close();
+    Environment::setConfigFile(overrides.fileName());
+    panel.helpButtonClicked();
+    ASSERT_EQ(catcher.urls.size(), 2);
+    EXPECT_EQ(catcher.urls[1], QUrl(QStringLiteral("https://help.example.org/eyes")));
 
     show(panel, VXM::DEFAULT_PARAMS);
     auto* label = child<QLabel>(&panel, "label_2");

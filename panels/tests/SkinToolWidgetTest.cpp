@@ -196,6 +196,7 @@ TEST_F(SkinToolWidgetTest, ProductsRangesTypePositionsAndTheAiRow)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.product << " " << c.stored);
         Environment::setProductId(c.product);
+        QSettings().clear();
         SkinToolWidget panel;
         const bool lumvane = Environment::isLumvane();
         EXPECT_EQ(child<SliderWrapper>(&panel, "skin_tone_slider")->maximum(), lumvane ? 12 : 10);
@@ -210,6 +211,11 @@ TEST_F(SkinToolWidgetTest, ProductsRangesTypePositionsAndTheAiRow)
         EXPECT_EQ(row, lumvane ? 4 : 1);
         for (const char* name : { "AIWBcheckBox", "AIWBLabel", "showAIWBToolButton", "AIWBDetectionLabel" })
             EXPECT_EQ(child<QWidget>(&panel, name)->isHidden(), !lumvane) << name;
+        panel.pressOnKeyboard();
+        EXPECT_EQ(child<QWidget>(&panel, "aiWBGroupBox")->isHidden(), !lumvane) << "expanded";
+        child<QToolButton>(&panel, "showButton")->toggle();
+        child<QToolButton>(&panel, "showButton")->toggle();
+        EXPECT_EQ(child<QWidget>(&panel, "aiWBGroupBox")->isHidden(), !lumvane) << "folded and opened again";
 
         VXMParams stored = skinToneRecord();
         stored.iSkintoneType = c.stored;
