@@ -65,10 +65,6 @@ MakeupWidget::MakeupWidget(QWidget* parent)
     for (QWidget* w : std::initializer_list<QWidget*>{ ui->blushColorLabel, ui->blushSpinBox, ui->blushSlider,
                                                        ui->blushHsv, ui->blushSampler })
         connect(ui->blushCheckBox, &QAbstractButton::toggled, w, &QWidget::setEnabled);
-    // The form leaves the rows' controls off until their switch is on.
-    for (QWidget* w : std::initializer_list<QWidget*>{ ui->foundationColorLabel, ui->skinHsv, ui->skinSampler,
-                                                       ui->blushHsv, ui->blushSampler })
-        w->setEnabled(false);
 
     auto* wheelFilter = new WheelEventFilter(this);
     for (QObject* object : findChildren<QObject*>())
