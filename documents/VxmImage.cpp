@@ -318,6 +318,15 @@ bool VxmImage::fillWithDetectedAicolorParams(VXMParams* params)
     return true;
 }
 
+void VxmImage::keepAicolorDeltas(int32_t red, int32_t green, int32_t blue)
+{
+    QMutexLocker lock(&m_mutex);
+    m_aiColorRed = red;
+    m_aiColorGreen = green;
+    m_aiColorBlue = blue;
+    m_aiColorFilled = true;
+}
+
 QString VxmImage::clipartDetectorSpecimen() const
 {
     QMutexLocker lock(&m_mutex);

@@ -211,6 +211,8 @@ public slots:
     bool needsCategoryPreset() const { return m_needsCategoryPreset; }
     void setDetectedAicolorParams(VXMParams params);
     bool fillWithDetectedAicolorParams(VXMParams* params);
+    // The colour-cast values that later fills hand out, as the user left them.
+    void keepAicolorDeltas(int32_t red, int32_t green, int32_t blue);
     void setPresetManager(PresetManager* manager) { m_presetManager = manager; }
     PresetManager* presetManager() const { return m_presetManager; }
     // An undoable "crop" marked as a head crop with the record.

@@ -1,11 +1,13 @@
 #pragma once
-// The eyes panel (Retouch tab, second): so far only what the editing window
-// uses of it. fillParams and readParams change nothing yet. GUI thread.
+// The eyes panel (Retouch tab): automatic red-eye correction, eye
+// enhancement, eye enlargement, dark-circle reduction and catchlights with
+// their light source (layer 0, group bGroupEyes). Each user action emits
+// one changed(bool); readParams emits nothing. GUI thread.
 
 #include "GenericToolWidget.h"
 #include "VXMParamsFill.h"
 
-class QToolButton;
+class Ui_EyesWidget;
 
 class EyesWidget : public GenericToolWidget, public VXMParamsFill {
     Q_OBJECT
@@ -13,17 +15,28 @@ public:
     explicit EyesWidget(QWidget* parent = nullptr);
     ~EyesWidget() override;
 
+    // Each level only while its switch is on, the light source too; a
+    // light-source picker without a selection leaves the stored mode.
     void fillParams(QVXMParams* params) override;
     void readParams(const QVXMParams* params) override;
 
-    // Expands a collapsed panel and collapses an expanded one; the header
-    // button's check and arrow follow and the state is stored under
-    // "ShowEyesTool".
+    // Expands a collapsed panel and collapses an expanded one; the state
+    // is stored under "ShowEyesTool".
     void pressOnKeyboard();
 
 signals:
     void changed(bool moving);
 
+public slots:
+    void helpButtonClicked();
+    void groupRadioButtonToggled(bool checked);
+    void on_resetParamsButton_clicked();
+
 private:
-    QToolButton* m_showButton;
+    void populateVisualComboBox();
+    void setupChangedConnections();
+    void setupSliderDefaults();
+    void setShown(bool shown);
+
+    Ui_EyesWidget* m_ui;
 };

@@ -1,11 +1,13 @@
 #pragma once
-// The skin panel (Retouch tab, fourth): so far only what the editing window
-// uses of it. fillParams and readParams change nothing yet. GUI thread.
+// The skin panel (Retouch tab): skin smoothing with its area and type,
+// blemish removal, shine removal and, for parameter versions below 6,
+// infrared removal (layer 0, group bGroupSkin). Each user action emits one
+// changed(bool); readParams emits nothing. GUI thread.
 
 #include "GenericToolWidget.h"
 #include "VXMParamsFill.h"
 
-class QToolButton;
+class Ui_SkinWidget;
 
 class SkinWidget : public GenericToolWidget, public VXMParamsFill {
     Q_OBJECT
@@ -13,17 +15,28 @@ public:
     explicit SkinWidget(QWidget* parent = nullptr);
     ~SkinWidget() override;
 
+    // Each level only while its switch is on, the smoothing area and type
+    // too; a picker without a selection leaves the stored value.
     void fillParams(QVXMParams* params) override;
     void readParams(const QVXMParams* params) override;
 
-    // Expands a collapsed panel and collapses an expanded one; the header
-    // button's check and arrow follow and the state is stored under
-    // "ShowSkinTool".
+    // Expands a collapsed panel and collapses an expanded one; the state
+    // is stored under "ShowSkinTool".
     void pressOnKeyboard();
 
 signals:
     void changed(bool moving);
 
+public slots:
+    void helpButtonClicked();
+    void groupRadioButtonToggled(bool checked);
+    void on_resetParamsButton_clicked();
+
 private:
-    QToolButton* m_showButton;
+    void populateVisualCombobox();
+    void setupChangedConnections();
+    void setupSliderDefaults();
+    void setShown(bool shown);
+
+    Ui_SkinWidget* m_ui;
 };
