@@ -313,7 +313,9 @@ void SceneDetectionWidget::setCategoryGroup(PresetGroup* group)
         model->appendRow(item);
     }
     QAbstractItemModel* old = m_ui->presetTextView->model();
+    QItemSelectionModel* oldSelection = m_ui->presetTextView->selectionModel();
     m_ui->presetTextView->setModel(model);
+    delete oldSelection;
     if (old && old->parent() == this)
         old->deleteLater();
     connect(m_ui->presetTextView->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -524,15 +526,22 @@ void SceneDetectionWidget::groupChanged(int index)
 
 void SceneDetectionWidget::groupAboutToBeRemoved(PresetGroup* group)
 {
+    QComboBox* combo = m_ui->groupComboBox;
     const int index = comboIndexOf(group);
     if (index < 0)
         return;
-    if (index == m_ui->groupComboBox->currentIndex()) {
-        m_handleGroupChange = false;
-        m_ui->groupComboBox->setCurrentIndex(0);
-        m_handleGroupChange = true;
+    if (index == combo->currentIndex()) {
+        // The first entry that stays becomes current, without a question.
+        const int next = index == 0 ? 1 : 0;
+        if (next < combo->count()) {
+            m_handleGroupChange = false;
+            combo->setCurrentIndex(next);
+            m_handleGroupChange = true;
+        }
     }
-    m_ui->groupComboBox->removeItem(index);
+    // Removing an entry can renumber the current one; that is no change.
+    const QSignalBlocker blocker(combo);
+    combo->removeItem(index);
 }
 
 void SceneDetectionWidget::removeCurrentGroup()

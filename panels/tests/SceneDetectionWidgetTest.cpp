@@ -307,19 +307,35 @@ TEST_F(SceneDetectionPanel, ComboListsTheSceneGroupsAndFollowsTheCatalogue)
     EXPECT_TRUE(questions.isEmpty()) << "the initial fill asks nothing";
     EXPECT_EQ(combo->itemData(1, Qt::UserRole).value<PresetGroup*>(), group("Scenes A"));
 
-    // Removing the selected group moves to the first entry without asking.
-    manager->removeGroup(group("Scenes A"));
-    EXPECT_TRUE(questions.isEmpty());
-    EXPECT_EQ(comboTexts(), QStringList({ "Scenes B", "Scenes A6", "Scenes A too", "Scenes Empty" }));
-    EXPECT_EQ(combo->currentText(), QStringLiteral("Scenes B"));
-    EXPECT_EQ(manager->categoryPresetGroup(), group("Scenes B"));
-    EXPECT_EQ(holder.loads, std::vector<int> { 7 });
-
-    // Another group removed: the selection stays.
-    manager->removeGroup(group("Scenes A6"));
-    EXPECT_EQ(comboTexts(), QStringList({ "Scenes B", "Scenes A too", "Scenes Empty" }));
-    EXPECT_EQ(combo->currentText(), QStringLiteral("Scenes B"));
-    EXPECT_TRUE(questions.isEmpty());
+    // Removing the selected group moves to the first entry without asking;
+    // removing another, even one before it, leaves the selection alone.
+    const struct {
+        const char* selected; // chosen first (answered Yes); null: as it is
+        const char* removed;
+        const char* selectedAfter;
+        std::vector<int> loads;
+        QStringList left;
+    } cases[] = {
+        { nullptr, "Scenes A", "Scenes B", { 7 }, { "Scenes B", "Scenes A6", "Scenes A too", "Scenes Empty" } },
+        { "Scenes Empty", "Scenes A6", "Scenes Empty", {}, { "Scenes B", "Scenes A too", "Scenes Empty" } },
+        { nullptr, "Scenes B", "Scenes Empty", {}, { "Scenes A too", "Scenes Empty" } },
+        { nullptr, "Scenes Empty", "Scenes A too", { 20211221 }, { "Scenes A too" } },
+        { nullptr, "Scenes A too", "", {}, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removed);
+        if (c.selected)
+            combo->setCurrentIndex(combo->findText(QLatin1String(c.selected)));
+        holder.loads.clear();
+        questions.clear();
+        manager->removeGroup(group(c.removed));
+        EXPECT_TRUE(questions.isEmpty());
+        EXPECT_EQ(comboTexts(), c.left);
+        EXPECT_EQ(combo->currentText(), QLatin1String(c.selectedAfter));
+        EXPECT_EQ(holder.loads, c.loads);
+        if (*c.selectedAfter)
+            EXPECT_EQ(manager->categoryPresetGroup(), group(c.selectedAfter));
+    }
 }
 
 TEST_F(SceneDetectionPanel, MenuRemovesOnlyWritableGroupsAndClonesAnEditableCopy)
