@@ -213,7 +213,6 @@ void SceneDetectionWidget::setupTextView()
     view->viewport()->setAcceptDrops(false);
     view->setDropIndicatorShown(false);
     view->setDragDropMode(QAbstractItemView::NoDragDrop);
-    view->setStyleSheet(QStringLiteral("{ padding-top:15px; margin-top:-15px; }"));
 }
 
 void SceneDetectionWidget::openLearnMore()
