@@ -382,4 +382,118 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>SceneDetectionWidget</name>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AI Preset Selection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Each AI Preset Group contains a number of presets that are automatically applied based on the image scene.&lt;/p&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browse presets visually</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browse presets in a list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Open dropdown menu to change the current AI preset group that is applied.&lt;/p&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Smart Presets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;lt;p&amp;gt;Each Smart Preset Collection contains a number of presets that are automatically applied based on the image scene.&amp;lt;/p&amp;gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export Preset Group</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export smart preset collection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Preset Group</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import smart preset collection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clone this Group</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Learn more</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove current group</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export to SDK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Detected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Detect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;p&gt;Click to select the detected scene again&lt;/p&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change AI Preset Group</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Smart Preset Collection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Changing the preset group will apply new presets to all loaded photos. Do you wish to continue?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Changing the preset collection will apply new presets to all loaded photos. Do you wish to continue?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export to file…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The preset group could not be saved to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SceneDetectionDelegate</name>
+    <message>
+        <source>Revert to AI Preset Selection</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>
