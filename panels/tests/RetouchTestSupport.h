@@ -26,7 +26,8 @@ class PanelTestBase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QStandardPaths::setTestModeEnabled(true);
+        // Settings stay in the process's own folders (TestHome); Qt's test
+        // mode would share ~/.qttest between processes running at once.
         Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Retouch Test"), QStringLiteral("1"));
         Environment::setProductId(kLumvane);
         QSettings().clear();
