@@ -85,7 +85,7 @@ public:
     void openRawEditor(QList<SharedVxmImage> images);
     void openRawEditor(QList<SharedVxmImage> images, SharedVxmImage current);
     void openRawEditorDialog(QList<SharedVxmImage> images);
-    void resetView(bool animated);
+    void resetView(bool toggleOrientation);
     void setCurrentImage();
     void showPage(QList<SharedVxmImage> images);
     void unsupportedFilesDialog(const QString& text);
@@ -137,6 +137,8 @@ public:
     // the painter's page, centred.
     static void drawImageForPrinting(QPainter& painter, const QImage& image, const ImageModel& model);
     void printCurrentImage();
+    // Waits, behind a dialog, for the files of background saves.
+    void warnIfPendingSaves();
 
     // Brings the window to the front, restoring a minimised window first.
     void processRaiseMainWindow();
@@ -223,5 +225,6 @@ private:
     QSharedPointer<Preset> m_latestPersistentPreset;
     int m_pendingSaves = 0;
     QProgressDialog* m_saveProgressDialog = nullptr;
+    QProgressDialog* m_pendingSavesDialog = nullptr;
     QList<ExternalEditorWatcher*> m_editorWatchers;
 };

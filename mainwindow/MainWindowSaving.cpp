@@ -11,10 +11,12 @@
 #include "MainWindowOptions.h"
 #include "OpenFileManager.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProgressDialog>
 #include <QSettings>
 #include <QtDebug>
+#include <algorithm>
 
 namespace {
 
@@ -187,4 +189,42 @@ void MainWindow::updateProgressIndicatorSaving(bool uploading)
         ui->progressLabel->setText(QString());
     else
         ui->progressLabel->setText((uploading ? tr("Uploading: %1") : tr("Saving: %1")).arg(pending));
+    if (m_pendingSavesDialog)
+        m_pendingSavesDialog->setValue(m_pendingSavesDialog->maximum() - std::max(pending, 0));
+}
+
+void MainWindow::initLongProgressIndication()
+{
+    ui->progressLabel->setText(tr("Syncing: ") + QStringLiteral("0%"));
+    ui->jobPostprocessingWidget->readParams(nullptr);
+    auto* context = new QObject(this);
+    connect(
+        m_imageLoader, &ImageLoader::lowResApplicationCountChanged, context,
+        [this, context](int inFlight) {
+            const int open = m_fileManager->images().size();
+            const int percent = open > 0 ? int(double(open - inFlight) * 100.0 / double(open)) : 100;
+            if (percent >= 1 && percent <= 99)
+                ui->progressLabel->setText(tr("Syncing: ") + QStringLiteral("%1%").arg(percent));
+            else
+                ui->progressLabel->setText(QString());
+            if (inFlight < open * 0.1) {
+                ui->progressLabel->setText(QString());
+                context->deleteLater();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void MainWindow::warnIfPendingSaves()
+{
+    const int pending = m_pendingSaves;
+    if (pending < 1)
+        return;
+    m_pendingSavesDialog = new QProgressDialog(
+        QCoreApplication::applicationName() + QStringLiteral(": ") + tr("Saving images..."), tr("Cancel"), 0, pending,
+        this);
+    m_pendingSavesDialog->setCancelButton(nullptr);
+    m_pendingSavesDialog->setMinimumWidth(400);
+    m_pendingSavesDialog->setMinimumHeight(100);
+    runModal(m_pendingSavesDialog);
 }

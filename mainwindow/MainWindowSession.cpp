@@ -73,7 +73,6 @@ void MainWindow::changeExposure(SharedVxmImage image, int value, bool absolute)
     image->setCorrectionParams(params, QStringLiteral("exposure"), PUSH);
 }
 
-void MainWindow::initLongProgressIndication() {}
 
 void MainWindow::openRawEditor(QList<SharedVxmImage> images)
 {
@@ -91,17 +90,26 @@ void MainWindow::openRawEditorDialog(QList<SharedVxmImage> images)
     Q_UNUSED(images);
 }
 
-void MainWindow::resetView(bool animated)
+void MainWindow::resetView(bool toggleOrientation)
 {
-    Q_UNUSED(animated);
+    ui->viewResetButton->setChecked(true);
     emit pageSizeChanged(1);
     ui->pageGridView->setActiveViewMode(ImageArea::ViewMode(0));
+    QSettings settings;
+    const bool sameViewMode = settings.value(QStringLiteral("SameViewMode"), false).toBool();
+    const bool horizontal = settings.value(QStringLiteral("ViewsHorizontal"), false).toBool();
+    if (m_currentImage && toggleOrientation && sameViewMode)
+        settings.setValue(QStringLiteral("ViewsHorizontal"), !horizontal);
     if (ImageArea* area = activeArea(ui->pageGridView))
-        area->set_SliderType(QSettings().value(QStringLiteral("ViewsHorizontal"), false).toBool());
+        area->set_SliderType(settings.value(QStringLiteral("ViewsHorizontal"), false).toBool());
+    ui->zoomLockButton->setEnabled(false);
+    ui->toggleQuickCorrectButton->setEnabled(false);
     QTimer::singleShot(100, this, [this] {
         if (ImageArea* area = activeArea(ui->pageGridView))
             area->centerPreviewSlider();
     });
+    settings.setValue(QStringLiteral("ViewMode"), 0);
+    settings.setValue(QStringLiteral("CenterSplitInSingleView"), 1);
 }
 
 void MainWindow::unsupportedFilesDialog(const QString& text)

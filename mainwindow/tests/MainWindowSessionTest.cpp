@@ -517,3 +517,47 @@ TEST_F(Session, ExternalEditorWithoutAProgramStartsNothing)
     EXPECT_FALSE(watcher.startEditing(images.at(0)));
     EXPECT_EQ(countMessages(QStringLiteral("No external editor set")), 1);
 }
+
+// ---- Progress texts and the view reset -------------------------------------------
+
+TEST_F(Session, SyncingShowsThePartDoneUntilFewCorrectionsAreLeft)
+{
+    makeWindow();
+    open(20);
+    QLabel* label = m_window->form()->progressLabel;
+    m_window->initLongProgressIndication();
+    EXPECT_EQ(label->text(), QStringLiteral("Syncing: 0%"));
+    const struct {
+        int inFlight;
+        const char* shown;
+    } steps[] = {
+        { 19, "Syncing: 5%" },
+        { 10, "Syncing: 50%" },
+        { 2, "Syncing: 90%" },
+        { 1, "" }, // fewer than a tenth of the images: the indication ends
+        { 10, "" },
+    };
+    for (const auto& step : steps) {
+        emit loader()->lowResApplicationCountChanged(step.inFlight);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(label->text(), QString::fromLatin1(step.shown)) << step.inFlight;
+    }
+}
+
+TEST_F(Session, ViewResetGoesBackToOneCentredSplitView)
+{
+    makeWindow();
+    open(1);
+    m_window->setCurrentImage();
+    QSettings().setValue(QStringLiteral("ViewMode"), 2);
+    QSignalSpy pageSize(m_window.get(), &MainWindow::pageSizeChanged);
+    m_window->resetView(true);
+    EXPECT_EQ(QSettings().value(QStringLiteral("ViewMode")).toInt(), 0);
+    EXPECT_EQ(QSettings().value(QStringLiteral("CenterSplitInSingleView")).toInt(), 1);
+    ASSERT_EQ(pageSize.count(), 1);
+    EXPECT_EQ(pageSize.at(0).at(0).toInt(), 1);
+    EXPECT_TRUE(m_window->form()->viewResetButton->isChecked());
+    EXPECT_FALSE(m_window->form()->zoomLockButton->isEnabled());
+    EXPECT_FALSE(m_window->form()->toggleQuickCorrectButton->isEnabled());
+}
