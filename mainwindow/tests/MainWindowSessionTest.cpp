@@ -15,6 +15,8 @@
 #include "OpenFileManager.h"
 #include "QVXMPlatform.h"
 #include "ScriptedEngineHost.h"
+#include "StrengthWidget.h"
+#include "ColorGradeWidget.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -560,4 +562,26 @@ TEST_F(Session, ViewResetGoesBackToOneCentredSplitView)
     EXPECT_TRUE(m_window->form()->viewResetButton->isChecked());
     EXPECT_FALSE(m_window->form()->zoomLockButton->isEnabled());
     EXPECT_FALSE(m_window->form()->toggleQuickCorrectButton->isEnabled());
+}
+
+TEST_F(Session, StrengthOfTheWiredImageIsShownWithinItsRange)
+{
+    makeWindow();
+    const QList<SharedVxmImage> images = open(1);
+    m_window->setCurrentImage();
+    showCurrentPage();
+    ASSERT_TRUE(waitUntil([&] { return m_window->form()->tooltipResetButton->isEnabled(); }));
+    StrengthWidget* strength = m_window->form()->colorGradeWidget->getStrengthWidget();
+    ASSERT_NE(strength, nullptr);
+    QSignalSpy moved(strength, &StrengthWidget::valueChanged);
+    const struct {
+        int uber;
+        int shown;
+    } cases[] = { { 250, 200 }, { -5, 0 }, { 120, 120 } };
+    for (const auto& c : cases) {
+        images.at(0)->setUberValue(c.uber, NO_PUSH);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(strength->value(), c.shown) << c.uber;
+    }
+    EXPECT_EQ(moved.count(), 0);
 }
