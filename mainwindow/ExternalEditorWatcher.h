@@ -1,9 +1,12 @@
 #pragma once
-// Hands an image's file to the external editor and reports when the file
-// changed. So far it only keeps the image it was given. GUI thread.
+// Hands an image's file to the external editor (the program the setting
+// "PhotoshopPath" names) and announces the image each time the file
+// changes on disk. One watcher per hand-off; deleting it ends the watch,
+// not the editor. GUI thread.
 
 #include "VxmImage.h"
 
+#include <QFileSystemWatcher>
 #include <QObject>
 
 class ExternalEditorWatcher : public QObject {
@@ -12,12 +15,16 @@ public:
     explicit ExternalEditorWatcher(QObject* parent = nullptr);
     ~ExternalEditorWatcher() override;
 
-    void startEditing(SharedVxmImage image);
+    // Watches the image's file and starts the editor on its absolute path,
+    // given as the only argument. False (with a log line) when no editor is
+    // set or it could not be started; the file is watched either way.
+    bool startEditing(SharedVxmImage image);
     SharedVxmImage image() const { return m_image; }
 
 signals:
     void imageUpdatedExternally(SharedVxmImage image);
 
 private:
+    QFileSystemWatcher m_watcher;
     SharedVxmImage m_image;
 };

@@ -25,8 +25,12 @@
 
 class ATApp;
 class ATConfig;
+class ExternalEditorWatcher;
 class FloatingWidget;
 class ImageArea;
+class ImageModel;
+class QImage;
+class QPainter;
 class ImageLoader;
 class OpenFileManager;
 class Preset;
@@ -84,12 +88,60 @@ public:
     void openRawEditor(QList<SharedVxmImage> images);
     void openRawEditor(QList<SharedVxmImage> images, SharedVxmImage current);
     void openRawEditorDialog(QList<SharedVxmImage> images);
-    void resetView(bool animated);
+    void resetView(bool toggleOrientation);
     void setCurrentImage();
     void showPage(QList<SharedVxmImage> images);
     void unsupportedFilesDialog(const QString& text);
     void updatePreloadCache(QList<SharedVxmImage> images, bool preloadOnlyPassedImages);
     void updateProgressIndicator(int current, int total);
+
+    // ---- Editing session: pages, preloading, saving, outside programs --
+    ImageLoader* imageLoader() const { return m_imageLoader; }
+    bool isPageLoading() const { return m_pageLoading; }
+    QSet<SharedVxmImage> displayedImages() const { return m_displayedImages; }
+    QSharedPointer<Preset> latestPersistentPreset() const { return m_latestPersistentPreset; }
+    int pendingSaves() const { return m_pendingSaves; }
+    void connectCurrentImage();
+    void doLowResPostApply(SharedVxmImage image);
+    void cancelPreloading();
+    void startThumbnailsProcessing();
+    // Empty for an index outside the open images.
+    QString filePath(int index) const;
+    void updateProgressIndicatorSaving(bool uploading);
+    void saveImages(const QList<SharedVxmImage>& images, const JobConfiguration& configuration);
+    void saveAndCloseImagesWithProgress(const QList<SharedVxmImage>& images, const JobConfiguration& configuration);
+    // Shows the file in the desktop's file manager (freedesktop FileManager1
+    // on the session bus); without one, opens the file's folder.
+    static void revealFile(const QString& path);
+    // Hands the image to the external editor and reloads it on each change
+    // of its file, until the image is closed.
+    void editExternally(SharedVxmImage image);
+    void onImageUpdatedExternally(SharedVxmImage image);
+public slots:
+    void on_actionSave_triggered();
+    void on_actionSaveAs_triggered();
+    void on_closeAndSaveButton_clicked();
+    void on_actionOpenFolder_triggered();
+    void on_actionClose_triggered();
+    void on_actionCloseAll_triggered();
+    void on_actionCopySettings_triggered();
+    void on_actionPasteSettings_triggered();
+    void on_actionPrint_triggered();
+public:
+    // Adds the supported files (a lone folder: the files directly in it),
+    // after the unsupported-files message when some were left out.
+    void addFiles(QStringList files, bool makeFirstCurrent);
+    void openFilesDialog();
+    void openFilesRecursive(const QString& folder);
+    void handleJobOpening(QStringList paths);
+    void configureJob(QString folder);
+    void configureJob(QStringList files);
+    // Prints the cropped, rotated and flipped image as large as fits on
+    // the painter's page, centred.
+    static void drawImageForPrinting(QPainter& painter, const QImage& image, const ImageModel& model);
+    void printCurrentImage();
+    // Waits, behind a dialog, for the files of background saves.
+    void warnIfPendingSaves();
 
     // Brings the window to the front, restoring a minimised window first.
     void processRaiseMainWindow();
@@ -239,4 +291,16 @@ private:
     PresetFileSystemSynchronizer* m_presetSynchronizer;
     SpaceBarFilter* m_spaceBarFilter;
     bool m_zoomShortcutArmed;
+
+    // Editing session.
+    void onPageLoaded(QList<SharedVxmImage> page);
+    void onPageCanceled(QList<SharedVxmImage> page);
+    void dropClosedEditorWatchers();
+    bool m_pageLoading = false;
+    QSet<SharedVxmImage> m_displayedImages;
+    QSharedPointer<Preset> m_latestPersistentPreset;
+    int m_pendingSaves = 0;
+    QProgressDialog* m_saveProgressDialog = nullptr;
+    QProgressDialog* m_pendingSavesDialog = nullptr;
+    QList<ExternalEditorWatcher*> m_editorWatchers;
 };

@@ -1,6 +1,5 @@
-// The image session of the editing window: so far the least that opens a
-// file, shows its page and makes it the current image; the rest of the
-// session's operations have empty bodies.
+// The image session of the editing window: the exposure steps, the view
+// reset, opening files and folders, and the hooks of a job.
 
 #include "MainWindow.h"
 
@@ -16,7 +15,10 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -26,6 +28,11 @@ namespace {
 
 const int kExposureMin = -100;
 const int kExposureMax = 150;
+
+QString defaultOpenPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}
 
 ImageArea* activeArea(const PageGridView* grid)
 {
@@ -66,15 +73,6 @@ void MainWindow::changeExposure(SharedVxmImage image, int value, bool absolute)
     image->setCorrectionParams(params, QStringLiteral("exposure"), PUSH);
 }
 
-void MainWindow::disconnectCurrentImage() {}
-
-QList<SharedVxmImage> MainWindow::getImagesToPreload(QList<SharedVxmImage> images)
-{
-    Q_UNUSED(images);
-    return {};
-}
-
-void MainWindow::initLongProgressIndication() {}
 
 void MainWindow::openRawEditor(QList<SharedVxmImage> images)
 {
@@ -92,83 +90,121 @@ void MainWindow::openRawEditorDialog(QList<SharedVxmImage> images)
     Q_UNUSED(images);
 }
 
-void MainWindow::resetView(bool animated)
+void MainWindow::resetView(bool toggleOrientation)
 {
-    Q_UNUSED(animated);
+    ui->viewResetButton->setChecked(true);
     emit pageSizeChanged(1);
     ui->pageGridView->setActiveViewMode(ImageArea::ViewMode(0));
+    QSettings settings;
+    const bool sameViewMode = settings.value(QStringLiteral("SameViewMode"), false).toBool();
+    const bool horizontal = settings.value(QStringLiteral("ViewsHorizontal"), false).toBool();
+    if (m_currentImage && toggleOrientation && sameViewMode)
+        settings.setValue(QStringLiteral("ViewsHorizontal"), !horizontal);
     if (ImageArea* area = activeArea(ui->pageGridView))
-        area->set_SliderType(QSettings().value(QStringLiteral("ViewsHorizontal"), false).toBool());
+        area->set_SliderType(settings.value(QStringLiteral("ViewsHorizontal"), false).toBool());
+    ui->zoomLockButton->setEnabled(false);
+    ui->toggleQuickCorrectButton->setEnabled(false);
     QTimer::singleShot(100, this, [this] {
         if (ImageArea* area = activeArea(ui->pageGridView))
             area->centerPreviewSlider();
     });
-}
-
-void MainWindow::setCurrentImage()
-{
-    const SharedVxmImage image = m_fileManager->currentImage();
-    if (!image)
-        return;
-    m_currentImage = image;
-    if (QUndoStack* stack = image->undoStack()) {
-        if (!m_undoGroup->stacks().contains(stack))
-            m_undoGroup->addStack(stack);
-        m_undoGroup->setActiveStack(stack);
-    }
-    ui->navigator->setVxmImage(image);
-    ui->quickCorrectWidget->setImage(image);
-}
-
-void MainWindow::showPage(QList<SharedVxmImage> images)
-{
-    for (const SharedVxmImage& image : images)
-        m_imageLoader->loadForDisplay(image);
-    const bool sixUp = images.size() > 1;
-    const bool beforeAfter = ui->doubleViewButton->isChecked() && images.size() == 1;
-    ui->pageGridView->displayImages(images, sixUp ? 3 : 1, sixUp ? 2 : 1, ImageArea::ViewMode(beforeAfter ? 1 : 0));
+    settings.setValue(QStringLiteral("ViewMode"), 0);
+    settings.setValue(QStringLiteral("CenterSplitInSingleView"), 1);
 }
 
 void MainWindow::unsupportedFilesDialog(const QString& text)
 {
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+        text.isEmpty() ? tr("One or more files are in unsupported format") : text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("largeMessageBox"));
+    box.setInformativeText(tr("Supported files formats are: ") + Environment::supportedFileTypes().join(QLatin1Char(' ')));
+    box.setStyleSheet(QStringLiteral("QPushButton:hover {background-color: #515153;} QPushButton{border-color: "
+                                     "#E6932E; background-color: transparent; color:#E6932E;}"));
     runModal(&box);
 }
 
-void MainWindow::updatePreloadCache(QList<SharedVxmImage> images, bool preloadOnlyPassedImages)
-{
-    Q_UNUSED(images);
-    Q_UNUSED(preloadOnlyPassedImages);
-}
-
-void MainWindow::updateProgressIndicator(int current, int total)
-{
-    Q_UNUSED(current);
-    Q_UNUSED(total);
-}
+// ---- Opening -------------------------------------------------------------
 
 void MainWindow::on_actionOpen_triggered()
 {
-    QFileDialog dialog(this, tr("Open"));
+    if (!m_options->jobMode)
+        openFilesDialog();
+}
+
+void MainWindow::openFilesDialog()
+{
+    QString filter = tr("Images (%1)").arg(QString()).split(QLatin1Char(' ')).first() + QStringLiteral(" (");
+    for (const QString& extension : Environment::supportedExtensions())
+        filter += QStringLiteral("*.") + extension + QLatin1Char(' ');
+    filter = filter.trimmed() + QLatin1Char(')');
+
+    QFileDialog dialog(this, tr("Select one or more files to open"),
+        QSettings().value(QStringLiteral("LastOpenPath"), defaultOpenPath()).toString(), filter);
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (runModal(&dialog) != QDialog::Accepted)
         return;
-    const QStringList files = OpenFileManager::supportedFileList(dialog.selectedFiles());
+    const QStringList files = dialog.selectedFiles();
     if (!files.isEmpty())
-        m_fileManager->setFiles(files);
+        QSettings().setValue(QStringLiteral("LastOpenPath"), files.first());
+    addFiles(files, true);
 }
 
-void MainWindow::on_actionSaveAll_triggered() {}
-
-void MainWindow::saveAllButtonOptionsClicked() {}
-
-void MainWindow::downloadFileByIndex(int row)
+void MainWindow::on_actionOpenFolder_triggered()
 {
-    Q_UNUSED(row);
+    QDir start(QSettings().value(QStringLiteral("LastOpenPath"), defaultOpenPath()).toString());
+    if (!QFileInfo(start.path()).isDir())
+        start.setPath(QFileInfo(start.path()).absolutePath());
+    QSettings().setValue(QStringLiteral("LastOpenPath"), start.absolutePath());
+
+    QFileDialog dialog(this, tr("Select Source folder"), start.absolutePath());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (runModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString folder = dialog.selectedFiles().first();
+    QSettings().setValue(QStringLiteral("LastOpenPath"), folder);
+    openFilesRecursive(folder);
 }
 
-void MainWindow::openByImagePath(int row)
+void MainWindow::openFilesRecursive(const QString& folder)
 {
-    Q_UNUSED(row);
+    QStringList files = OpenFileManager::getFilesFromPath(folder, false);
+    const QDir dir(folder);
+    for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::NoSort))
+        files << OpenFileManager::getFilesFromPath(sub.absoluteFilePath(), true);
+    addFiles(files, true);
+}
+
+void MainWindow::addFiles(QStringList files, bool makeFirstCurrent)
+{
+    if (files.size() == 1 && QFileInfo(files.first()).isDir()) {
+        const QDir dir(files.first());
+        files.clear();
+        for (const QString& name : dir.entryList(QDir::Files, QDir::NoSort))
+            files << dir.absoluteFilePath(name);
+    }
+    const QStringList supported = OpenFileManager::supportedFileList(files);
+    if (supported.size() < files.size())
+        unsupportedFilesDialog(QString());
+    if (!supported.isEmpty())
+        m_fileManager->addFiles(supported, makeFirstCurrent, false);
+}
+
+void MainWindow::handleJobOpening(QStringList paths)
+{
+    if (paths.size() == 1 && QFileInfo(paths.first()).isDir())
+        configureJob(paths.first());
+    else
+        configureJob(paths);
+}
+
+void MainWindow::configureJob(QString folder)
+{
+    Q_UNUSED(folder);
+}
+
+void MainWindow::configureJob(QStringList files)
+{
+    Q_UNUSED(files);
 }
