@@ -74,7 +74,7 @@ void MainWindow::onImageUpdatedExternally(SharedVxmImage image)
         return;
     AsyncFuture::observe(m_imageLoader->reload(image)).subscribe(this, [this, image] {
         if (m_currentImage && m_currentImage->filePath() == image->filePath())
-            ui->cropWidget->imageChanged();
+            ui->cropWidget->imageChanged(m_currentImage);
     });
 }
 

@@ -172,7 +172,7 @@ void MainWindow::setCurrentImage()
             }
             startThumbnailsProcessing();
             connectCurrentImage();
-            ui->cropWidget->imageChanged();
+            ui->cropWidget->imageChanged(image);
             ui->quickCorrectWidget->setImage(image);
         }
         disconnect(image.data(), &VxmImage::requestVisibilityStatusChange, this, nullptr);

@@ -12,7 +12,6 @@
 #include "ColorGradeWidget.h"
 #include "CropWidget.h"
 #include "Environment.h"
-#include "ExternalEditorWatcher.h"
 #include "FaceSelectionWidget.h"
 #include "FilmStripWidget.h"
 #include "FloatingWidget.h"
@@ -49,7 +48,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -780,28 +778,7 @@ void MainWindow::editInExternalEditor()
     const SharedVxmImage image = m_fileManager->currentImage();
     if (!image || !QFileInfo(image->filePath()).isFile())
         return;
-    auto* watcher = new ExternalEditorWatcher;
-    QPointer<ExternalEditorWatcher> guarded(watcher);
-    VxmImage* edited = image.data();
-    connect(m_fileManager, &OpenFileManager::openImagesChanged, watcher, [watcher, edited](QList<SharedVxmImage> images) {
-        for (const SharedVxmImage& open : images)
-            if (open.data() == edited)
-                return;
-        watcher->deleteLater();
-    });
-    connect(watcher, &ExternalEditorWatcher::imageUpdatedExternally, this, [this](SharedVxmImage updated) {
-        if (!updated || !m_fileManager->images().contains(updated))
-            return;
-        auto* futureWatcher = new QFutureWatcher<void>(this);
-        const QString path = updated->filePath();
-        connect(futureWatcher, &QFutureWatcher<void>::finished, this, [this, futureWatcher, path] {
-            if (m_currentImage && m_currentImage->filePath() == path)
-                ui->cropWidget->imageChanged(m_currentImage);
-            futureWatcher->deleteLater();
-        });
-        futureWatcher->setFuture(m_imageLoader->reload(updated));
-    }, Qt::DirectConnection);
-    watcher->startEditing(image);
+    editExternally(image);
 }
 
 void MainWindow::updateIndexControls()

@@ -93,7 +93,9 @@ TEST_F(WindowSaving, FrontJobClosesWhatItSavedAndKeepsWhatFailed)
     EXPECT_EQ(dialog->value(), 4); // failures advance it too
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("out/%1.jpg").arg(i)))) << i;
-    EXPECT_TRUE(m_window->imageLoader()->imagesInCache().isEmpty());
+    // The closed images leave the cache; the window may show the one kept.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(m_window->imageLoader()->imagesInCache().contains(images.at(i))) << i;
 }
 
 TEST_F(WindowSaving, BackgroundJobCountsDownAndMarksTheEnd)
