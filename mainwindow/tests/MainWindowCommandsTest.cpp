@@ -223,6 +223,9 @@ TEST_F(Commands, ClosingTheLastImageHidesTheSplitLabels)
     m_window->addFiles({ m_dir.filePath("0.jpg"), m_dir.filePath("1.jpg") }, true);
     Ui_MainWindow* ui = m_window->form();
     const QList<QLabel*> labels { ui->before_h_label, ui->before_v_label, ui->after_h_label, ui->after_v_label };
+    // The window starts with them hidden; a before/after view shows them.
+    for (QLabel* label : labels)
+        label->show();
     m_window->on_actionClose_triggered();
     for (QLabel* label : labels)
         EXPECT_FALSE(label->isHidden()) << label->objectName().toStdString();

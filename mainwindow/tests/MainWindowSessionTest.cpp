@@ -97,6 +97,10 @@ protected:
         if (set)
             set(*options);
         m_window = std::make_unique<MainWindow>(nullptr, nullptr, options);
+        // These cases drive the session's operations themselves: the
+        // window's own page and preload reactions stay out of their way.
+        QObject::disconnect(m_window->fileManager(), nullptr, m_window.get(), nullptr);
+        QObject::disconnect(m_window.get(), &MainWindow::pageLoaded, m_window.get(), nullptr);
         m_window->imageLoader()->setPlatformFactory([this](QVXMPlatform::Modes modes, QObject* parent) {
             return new QVXMPlatform(m_script.makeHost(modes.testFlag(QVXMPlatform::LOWRES_ONLY)), false, parent);
         });
