@@ -8,6 +8,7 @@
 #include "SfbRegionAnalysis.h"
 #include "SfbRegionGeometry.h"
 #include "SfbRegionMeasure.h"
+#include "SfbTeethWhitening.h"
 
 namespace {
 
@@ -195,6 +196,16 @@ void SfbFaceToImageScale(const SfbCore* core, const SfbCoreFace& face, SfbCoreFa
     out->mouthBox = SfbScaleBoxInside(face.mouthBox, fx, fy, w, h);
 }
 
+namespace {
+
+SfbResult teethPosition(SfbCore* core)
+{
+    SfbTeethWhiteningPass(core);
+    return core->report ? SfbResult(core->report->statuses[2]) : SFB_OK;
+}
+
+} // namespace
+
 void SfbRunPipelinePositions(SfbCore* core, const SfbPipelinePosition* positions, int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -218,7 +229,7 @@ const SfbPipelinePosition kSfbPipelinePositions[] = {
     { 9, &SfbCore::feature0200Strength, nullptr },
     { 15, &SfbCore::eyeCircleStrength, nullptr },
     { 4, &SfbCore::eyeEnlargementStrength, nullptr },
-    { 2, &SfbCore::teethWhiteningStrength, nullptr },
+    { 2, &SfbCore::teethWhiteningStrength, teethPosition },
     { 5, &SfbCore::deflashStrength, nullptr },
     { 1, &SfbCore::eyeEnhancementStrength, nullptr },
     { 16, &SfbCore::blemishStrength, nullptr },
