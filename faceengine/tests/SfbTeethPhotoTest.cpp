@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CountingAllocator.h"
 #include "FacePhotos.h"
@@ -152,6 +153,80 @@ TEST_F(AstronautTeeth, EveryFormatWhitensTheTeethAndNothingElse)
             EXPECT_GE(s.teethY, 5.0);
             EXPECT_GT(s.teethCb, 0.0);
             EXPECT_LT(s.lipChange, s.teethY);
+        }
+    }
+}
+
+// Two faces in one run: the enlarged photograph twice side by side
+// (3072 x 1536, sampling step 2).
+TEST_F(AstronautTeeth, EachFaceOfAGroupIsWhitenedAsIfAlone)
+{
+    const vxmtest::Rgb8 one = sfbtest::enlarged(photo, 3);
+    vxmtest::Rgb8 two;
+    two.width = 2 * one.width;
+    two.height = one.height;
+    two.pixels.resize(size_t(3 * two.width * two.height));
+    for (int y = 0; y < one.height; ++y)
+        for (int half = 0; half < 2; ++half)
+            std::copy_n(&one.pixels[size_t(3 * y * one.width)], size_t(3 * one.width),
+                &two.pixels[size_t(3 * (y * two.width + half * one.width))]);
+    sfbtest::MeasuredFace left = sfbtest::enlarged(measured, 3);
+    sfbtest::MeasuredFace right = left;
+    const auto shift = [&](SfbBox& b) { b.x += one.width; };
+    shift(right.face), shift(right.eye1), shift(right.eye2);
+    for (int i = 0; i < 68; ++i)
+        if (right.x(i) || right.y(i))
+            right.points[size_t(2 * i)] += one.width;
+
+    struct Case {
+        const char* name;
+        bool spoilRight; // the right face's eyes too small: cleared by the driver
+        bool coincideRight; // both eye boxes of the right face in one place
+        int32_t status;
+    } cases[] = {
+        { "both faces", false, false, SFB_OK },
+        { "second face with cleared eye boxes", true, false, SFB_OK },
+        { "second face with coincident eyes", false, true, SFB_OK },
+    };
+    const auto run = [&](GT_IMAGE* image, std::vector<SfbCoreFace> faces) {
+        SfbCore* core = nullptr;
+        EXPECT_EQ(SfbCoreCreate(allocator.get(), &core), SFB_OK);
+        core->settings.runFlags = 3;
+        core->teethWhiteningStrength = 200;
+        SfbProcessReport* report = nullptr;
+        EXPECT_GE(core->ops->Process(core, image, faces.data(), int(faces.size()), &report, nullptr, nullptr), 0);
+        const int32_t status = report ? report->statuses[2] : -1000;
+        if (report)
+            report->ops->Release(report);
+        core->ops->Release(core);
+        return status;
+    };
+    sfbtest::OwnedImage aloneLeft = sfbtest::toEngine(two, GT_YUV420_P3);
+    sfbtest::OwnedImage aloneRight = sfbtest::toEngine(two, GT_YUV420_P3);
+    EXPECT_EQ(run(&aloneLeft.image, { left.coreFace(1) }), SFB_OK);
+    EXPECT_EQ(run(&aloneRight.image, { right.coreFace(1) }), SFB_OK);
+    const sfbtest::OwnedImage original = sfbtest::toEngine(two, GT_YUV420_P3);
+    ASSERT_NE(aloneRight.planes[0], original.planes[0]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sfbtest::OwnedImage image = sfbtest::toEngine(two, GT_YUV420_P3);
+        SfbCoreFace faces[2] = { left.coreFace(1), right.coreFace(2) };
+        if (c.spoilRight)
+            faces[1].eyeBox1.width = 12;
+        if (c.coincideRight)
+            faces[1].eyeBox2 = faces[1].eyeBox1;
+        EXPECT_EQ(run(&image.image, { faces[0], faces[1] }), c.status);
+        // Each half as its face alone made it, or untouched when that face
+        // was skipped.
+        const bool rightWhitened = !c.spoilRight && !c.coincideRight;
+        const int32_t stride = image.image.planes[0].stride;
+        for (int row = 0; row < int(image.image.height); ++row) {
+            const size_t at = size_t(row) * size_t(stride);
+            const uint8_t* r = image.planes[0].data() + at;
+            const uint8_t* l = aloneLeft.planes[0].data() + at;
+            const uint8_t* q = (rightWhitened ? aloneRight : original).planes[0].data() + at;
+            ASSERT_TRUE(std::equal(r, r + one.width, l)) << row;
+            ASSERT_TRUE(std::equal(r + one.width, r + 2 * one.width, q + one.width)) << row;
         }
     }
 }
