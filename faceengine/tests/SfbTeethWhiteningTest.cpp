@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "CountingAllocator.h"
 #include "GuardedImage.h"
+#include "SfbCore.h"
 #include "SfbTeethWhitening.h"
 
 namespace {
@@ -300,6 +302,73 @@ TEST(TeethPass, SamplingStepAndBlurWindow)
     } windows[] = { { 10, 5 }, { 98, 5 }, { 99, 7 }, { 116, 7 }, { 117, 7 }, { 153, 9 } };
     for (const Window& w : windows)
         EXPECT_EQ(SfbTeethBlurWindow(w.size), w.window) << w.size;
+}
+
+// The pass over hand-made region lists: what it writes before any pixel work.
+TEST(TeethPass, StatusOfRegionListsWithoutWork)
+{
+    CountingAllocator allocator;
+    SfbCore* core = nullptr;
+    ASSERT_EQ(SfbCoreCreate(allocator.get(), &core), SFB_OK);
+    GuardedImage image(GT_YUV420_P3, 1024, 768);
+    ASSERT_EQ(SfbCorePrepareRun(core, &image.image, nullptr, nullptr), SFB_OK);
+    SfbProcessReport report = {};
+    core->report = &report;
+
+    SfbFaceRegions regions[1] = {};
+    regions[0].coreFace.faceId = 4;
+    regions[0].coreFace.faceBox = { 300, 200, 300, 300 };
+    regions[0].coreFace.eyeBox1 = { 350, 280, 60, 40 };
+    regions[0].coreFace.eyeBox2 = { 490, 280, 60, 40 };
+    SfbFaceAnalysis analysis = {};
+    int32_t curve[8] = {};
+    analysis.faceId = 4;
+    analysis.mouth = { curve, curve, curve, 1, 6, 8, 300, 1 };
+
+    struct Case {
+        const char* name;
+        int32_t strength;
+        int regionCount;
+        bool withAnalysis;
+        int valid;
+        SfbBox eye2;
+        int32_t status;
+    } cases[] = {
+        { "strength 0 leaves the slot", 0, 1, true, 1, { 490, 280, 60, 40 }, 55 },
+        { "no regions", 200, 0, true, 1, { 490, 280, 60, 40 }, SFB_NOTHING_TO_DO },
+        { "no analysis record", 200, 1, false, 1, { 490, 280, 60, 40 }, SFB_NOTHING_TO_DO },
+        { "inactive region", 200, 1, true, 0, { 490, 280, 60, 40 }, SFB_ERR_INVALID_ARGUMENT },
+        { "eye box outside the image", 200, 1, true, 1, { 1000, 280, 60, 40 }, SFB_ERR_INVALID_ARGUMENT },
+        { "eye boxes cleared", 200, 1, true, 1, { 0, 0, 0, 0 }, SFB_NOTHING_TO_DO },
+        { "coincident eyes", 200, 1, true, 1, { 350, 280, 60, 40 }, SFB_NOTHING_TO_DO },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        report.statuses[2] = 55;
+        core->teethWhiteningStrength = c.strength;
+        regions[0].valid = c.valid;
+        regions[0].coreFace.eyeBox2 = c.eye2;
+        if (c.eye2.width == 0)
+            regions[0].coreFace.eyeBox1 = {};
+        else
+            regions[0].coreFace.eyeBox1 = { 350, 280, 60, 40 };
+        core->faceRegions = regions;
+        core->faceRegionCount = c.regionCount;
+        core->faceAnalyses = c.withAnalysis ? &analysis : nullptr;
+        core->faceAnalysisCount = c.withAnalysis ? 1 : 0;
+        const int live = allocator.live.load();
+        SfbTeethWhiteningPass(core);
+        EXPECT_EQ(report.statuses[2], c.status);
+        EXPECT_EQ(allocator.live.load(), live);
+    }
+    core->faceRegions = nullptr;
+    core->faceRegionCount = 0;
+    core->faceAnalyses = nullptr;
+    core->faceAnalysisCount = 0;
+    core->report = nullptr;
+    core->ops->Release(core);
+    EXPECT_EQ(allocator.live.load(), 0);
+    EXPECT_TRUE(image.intact());
 }
 
 } // namespace
