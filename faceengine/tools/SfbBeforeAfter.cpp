@@ -1,7 +1,8 @@
 // sfb-before-after <photos> <out>: pictures of the face pipeline's features
 // on the astronaut photograph of the photo folder, with its hand-measured
 // face: per built feature at strength 200 the face before and after, side
-// by side and enlarged 3x (nearest); every built feature at once; and the
+// by side and enlarged 3x (nearest); every built feature at once, also on
+// the photograph enlarged 3x; and the
 // measured landmarks drawn on the face. Prints each run's feature statuses.
 
 #include <algorithm>
@@ -96,6 +97,18 @@ int main(int argc, char** argv)
             return 1;
         const vxmtest::Rgb8 afterCrop = faceCrop(after, face.face, 3);
         if (!vxmtest::savePng(out + "/" + f.name + ".png", vxmtest::sideBySide({ &beforeCrop, &afterCrop })))
+            return 1;
+    }
+    // The same on the photograph enlarged 3x, where the face is larger.
+    {
+        const vxmtest::Rgb8 big = sfbtest::enlarged(photo, 3);
+        const sfbtest::MeasuredFace bigFace = sfbtest::enlarged(face, 3);
+        const vxmtest::Rgb8 bigBefore = faceCrop(sfbtest::toRgb(sfbtest::toEngine(big, GT_YUV420_P3).image), bigFace.face, 1);
+        vxmtest::Rgb8 bigAfter;
+        if (!run(big, bigFace, all, "all, photograph 3x", &bigAfter))
+            return 1;
+        const vxmtest::Rgb8 bigAfterCrop = faceCrop(bigAfter, bigFace.face, 1);
+        if (!vxmtest::savePng(out + "/all-features-3x.png", vxmtest::sideBySide({ &bigBefore, &bigAfterCrop })))
             return 1;
     }
     vxmtest::Rgb8 after;
