@@ -91,6 +91,21 @@ TEST_F(PipelineDriver, EarlyResultsReserveNothingAndWriteNoStatus)
     }
 }
 
+TEST_F(PipelineDriver, WithoutFacesTheRegionPositionsHaveNothingToDo)
+{
+    core->settings.runFlags = 1;
+    core->teethWhiteningStrength = 200;
+    EXPECT_EQ(SfbProcessPipeline(core, nullptr, 0), SFB_OK);
+    EXPECT_EQ(report.statuses[2], SFB_NOTHING_TO_DO);
+    EXPECT_EQ(core->faceRegionCount, 0);
+    EXPECT_EQ(core->skinBrightnessGuard, 1);
+    // Every face filtered out: no position runs.
+    report.statuses[2] = SFB_STATUS_NOT_RUN;
+    const SfbCoreFace small = makeFace(1, { 100, 100, 40, 40 });
+    EXPECT_EQ(SfbProcessPipeline(core, &small, 1), SFB_NOTHING_TO_DO);
+    EXPECT_EQ(report.statuses[2], SFB_STATUS_NOT_RUN);
+}
+
 TEST_F(PipelineDriver, FacesAreKeptOrSkippedByTheirSize)
 {
     // Working frame 1024 x 768: L = 1024, L / 16 = 64, L / 5 = 204.8.
