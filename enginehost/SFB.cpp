@@ -609,6 +609,34 @@ _SFB_ENGINE_CFG SFB_SettingsFromParams(const ParametersPC& p, bool full)
     return c;
 }
 
+_SFB_ENGINE_CFG SFB_FaceSettings(const _SFB_ENGINE_CFG& user, const _SFB_ENGINE_CFG* automatic, int faceIndex)
+{
+    _SFB_ENGINE_CFG cfg = user;
+    if (automatic) {
+        const auto rel = [&](int32_t _SFB_ENGINE_CFG::*field) {
+            cfg.*field = SFB_RelativeStrength(user.*field, (*automatic).*field);
+        };
+        rel(&_SFB_ENGINE_CFG::smoothStrength);
+        rel(&_SFB_ENGINE_CFG::eyeEnhanceStrength);
+        rel(&_SFB_ENGINE_CFG::teethWhitenStrength);
+        rel(&_SFB_ENGINE_CFG::skinToningStrength);
+        rel(&_SFB_ENGINE_CFG::eyeEnlargeStrength);
+        rel(&_SFB_ENGINE_CFG::deflashStrength);
+        rel(&_SFB_ENGINE_CFG::faceSlimStrength);
+        rel(&_SFB_ENGINE_CFG::eyeCircleStrength);
+        rel(&_SFB_ENGINE_CFG::blemishStrength);
+    }
+    // Modes that act on all the skin of the image run with the first face
+    // only; once per face they would compound.
+    if (faceIndex > 0) {
+        if (cfg.smoothMode == 2)
+            cfg.smoothStrength = 0;
+        if (cfg.skinToningMode == 2)
+            cfg.skinToningStrength = 0;
+    }
+    return cfg;
+}
+
 bool SFB_Process(const ParametersPC& params, VexmoorImageTransfer* img, bool bgr, bool, bool relative,
     PrecalcParams* pre)
 {
@@ -657,21 +685,7 @@ bool SFB_Process(const ParametersPC& params, VexmoorImageTransfer* img, bool bgr
             const _SFB_ENGINE_CFG user = SFB_SettingsFromParams(p, true);
             for (int i = 0; i < pre->sfbFaceCount; ++i) {
                 const _SFB_ENGINE_CFG* automatic = pre->sfbAutoSettings ? &pre->sfbAutoSettings[i] : nullptr;
-                _SFB_ENGINE_CFG cfg = user;
-                if (relative && automatic) {
-                    const auto rel = [&](int32_t _SFB_ENGINE_CFG::*field) {
-                        cfg.*field = SFB_RelativeStrength(user.*field, (*automatic).*field);
-                    };
-                    rel(&_SFB_ENGINE_CFG::smoothStrength);
-                    rel(&_SFB_ENGINE_CFG::eyeEnhanceStrength);
-                    rel(&_SFB_ENGINE_CFG::teethWhitenStrength);
-                    rel(&_SFB_ENGINE_CFG::skinToningStrength);
-                    rel(&_SFB_ENGINE_CFG::eyeEnlargeStrength);
-                    rel(&_SFB_ENGINE_CFG::deflashStrength);
-                    rel(&_SFB_ENGINE_CFG::faceSlimStrength);
-                    rel(&_SFB_ENGINE_CFG::eyeCircleStrength);
-                    rel(&_SFB_ENGINE_CFG::blemishStrength);
-                }
+                const _SFB_ENGINE_CFG cfg = SFB_FaceSettings(user, relative ? automatic : nullptr, i);
                 std::unique_lock<std::mutex> blemish(globalMutexSFBProcess, std::defer_lock);
                 if (cfg.blemishStrength != 0)
                     blemish.lock();

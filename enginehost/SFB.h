@@ -76,6 +76,11 @@ _SFB_ENGINE_CFG SFB_SettingsFromParams(const ParametersPC& p, bool full);
 // keeps a, 0 gives 0, 255 gives 255.
 int SFB_RelativeStrength(int v, int a);
 
+// The settings of face faceIndex (0 first) of one image: the user's,
+// relative to the automatic ones when given; smoothing of all skin and
+// skin toning of the full body only with the first face.
+_SFB_ENGINE_CFG SFB_FaceSettings(const _SFB_ENGINE_CFG& user, const _SFB_ENGINE_CFG* automatic, int faceIndex);
+
 // Packed 4:2:2 helpers: rows of U, Y0, V, Y1 quadruples written in place
 // (or, for the debug form, packed at row stride 2 * w), and back to
 // interleaved samples with 255 in a fourth sample.

@@ -231,12 +231,38 @@ void coreRelease(SfbCore* core)
         allocator->ops->Release(allocator);
 }
 
+// The strengths the pipeline's positions read, 0 for a feature switched off.
+void takeStrengths(SfbCore* core)
+{
+    const SfbCoreSettings& s = core->settings;
+    const auto on = [&](uint32_t bit, int32_t strength) { return (s.features & bit) ? strength : 0; };
+    core->smoothingStrength = on(SFB_FEATURE_SMOOTH, s.smoothStrength);
+    core->eyeEnhancementStrength = on(SFB_FEATURE_EYE_ENHANCE, s.eyeEnhanceStrength);
+    core->teethWhiteningStrength = on(SFB_FEATURE_TEETH, s.teethStrength);
+    core->skinToningStrength = on(SFB_FEATURE_SKIN_TONING, s.skinToningStrength);
+    core->eyeEnlargementStrength = on(SFB_FEATURE_EYE_ENLARGE, s.eyeEnlargeStrength);
+    core->deflashStrength = on(SFB_FEATURE_DEFLASH, s.deflashStrength);
+    core->faceSlimmingStrength = on(SFB_FEATURE_FACE_SLIM, s.faceSlimStrength);
+    core->catchlightStrength = on(SFB_FEATURE_CATCHLIGHT, s.catchlightStrength);
+    core->blushStrength = on(SFB_FEATURE_BLUSH, s.blushStrength);
+    core->feature0200Strength = on(SFB_FEATURE_MASCARA, s.mascaraStrength);
+    core->feature0400Strength = on(SFB_FEATURE_EYESHADOW, s.eyeshadowStrength);
+    core->feature0800Strength = on(SFB_FEATURE_LIPSTICK, s.lipstickStrength);
+    core->feature1000Strength = on(SFB_FEATURE_EYELINER, s.eyelinerStrength);
+    core->feature2000Strength = on(SFB_FEATURE_LIPLINER, s.liplinerStrength);
+    core->lipSharpenStrength = on(SFB_FEATURE_LIP_SHARPEN, s.lipSharpenStrength);
+    core->eyeCircleStrength = on(SFB_FEATURE_EYE_CIRCLES, s.eyeCircleStrength);
+    core->blemishStrength = on(SFB_FEATURE_BLEMISH, s.blemishStrength);
+}
+
 SfbResult coreConfigure(SfbCore* core, const SfbCoreConfig* config)
 {
     if (!core || !config)
         return SFB_ERR_INVALID_ARGUMENT;
     core->usage |= SFB_CORE_USED_CONFIGURE;
-    return SfbConfigureSettings(&core->settings, config);
+    const SfbResult result = SfbConfigureSettings(&core->settings, config);
+    takeStrengths(core);
+    return result;
 }
 
 void swapChromaPairs(const GT_IMAGE* image)
@@ -465,6 +491,7 @@ void SfbCoreReleaseWorkImages(SfbCore* core)
     for (int i = 0; i < core->faceRegionCount; ++i) {
         freePlanes(allocator, &core->faceRegions[i].measureImage1);
         freePlanes(allocator, &core->faceRegions[i].measureImage2);
+        SfbFree(allocator, core->faceRegions[i].coreFace.landmarks);
     }
     SfbFree(allocator, core->faceRegions);
     core->faceRegions = nullptr;

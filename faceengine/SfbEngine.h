@@ -10,9 +10,11 @@
 // it changes anything and returns SFB_ERR_INVALID_ARGUMENT when they fail.
 //
 // Faces are found through the face kit (SfbFaceKit.h). Analysis fits no
-// landmarks yet, automatic settings switch every feature off, and the
-// retouching stages are not built: Process prepares and runs the pipeline,
-// which reports nothing done for every feature that is on.
+// landmarks yet and automatic settings switch every feature off. Process
+// prepares the run and hands it to the pipeline (pipeline/SfbPipeline.h),
+// which turns the faces into region records, analyses them and runs its
+// positions; of these only teeth whitening is built so far, every other
+// feature that is on keeps the not-run status.
 
 #include <cstdint>
 

@@ -106,4 +106,5 @@ struct SfbFaceRegions {
     int32_t chromaSpread;
     GT_IMAGE measureImage1; // stay empty: the measurement writes points
     GT_IMAGE measureImage2;
+    SfbBox smallFaceBox; // the face box at the analysisWidth x analysisHeight scale
 };

@@ -255,6 +255,38 @@ TEST(SFBGlue, SettingsFromParameters)
     EXPECT_EQ(SFB_RelativeStrength(200, 90), 182);
 }
 
+TEST(SFBGlue, WholeImageModesRunWithTheFirstFaceOnly)
+{
+    _SFB_ENGINE_CFG user;
+    std::memset(&user, 0, sizeof(user));
+    user.smoothStrength = 200;
+    user.skinToningStrength = 150;
+    user.teethWhitenStrength = 100;
+    struct Case {
+        int smoothMode, toningMode, face;
+        int smooth, toning;
+    } cases[] = {
+        { 2, 2, 0, 200, 150 },
+        { 2, 2, 1, 0, 0 },
+        { 1, 2, 2, 200, 0 },
+        { 2, 1, 1, 0, 150 },
+        { 1, 1, 3, 200, 150 },
+    };
+    for (const Case& c : cases) {
+        user.smoothMode = c.smoothMode;
+        user.skinToningMode = c.toningMode;
+        const _SFB_ENGINE_CFG cfg = SFB_FaceSettings(user, nullptr, c.face);
+        EXPECT_EQ(cfg.smoothStrength, c.smooth) << c.face;
+        EXPECT_EQ(cfg.skinToningStrength, c.toning) << c.face;
+        EXPECT_EQ(cfg.teethWhitenStrength, 100) << "per-face features stay with every face";
+    }
+    // Relative strengths are taken before the rule.
+    _SFB_ENGINE_CFG automatic = user;
+    automatic.smoothStrength = 90;
+    user.smoothMode = 1;
+    EXPECT_EQ(SFB_FaceSettings(user, &automatic, 1).smoothStrength, SFB_RelativeStrength(200, 90));
+}
+
 TEST(SFBGlue, EngineStateOfAnImage)
 {
     NoFaceKit kit;

@@ -108,10 +108,11 @@ TEST_F(Core, RunResultsIdsAndFormats)
         int assign;
     };
     const IdCase idCases[] = {
-        { { 0, 0, 0 }, SFB_OK, 1 },
+        // Empty face boxes: the pipeline filters every face out.
+        { { 0, 0, 0 }, SFB_NOTHING_TO_DO, 1 },
         { { 0, 0, 5 }, SFB_ERR_INVALID_ARGUMENT, -1 },
         { { 1, 2, 1 }, SFB_ERR_INVALID_ARGUMENT, -1 },
-        { { 1, 2, 3 }, SFB_OK, 0 },
+        { { 1, 2, 3 }, SFB_NOTHING_TO_DO, 0 },
     };
     for (const IdCase& c : idCases) {
         std::vector<SfbCoreFace> faces;
@@ -132,10 +133,11 @@ TEST_F(Core, RunResultsIdsAndFormats)
     EXPECT_EQ(run(frame.image, {}), SFB_PARTIAL);
     EXPECT_EQ(statuses[0], SFB_NOTHING_TO_DO);
     EXPECT_EQ(statuses[8], SFB_STATUS_NOT_RUN);
-    // With runFlags bit 0 the pipeline runs and reports its features.
+    // With runFlags bit 0 the pipeline runs; a position not built yet
+    // keeps its status.
     core->settings.runFlags = 3;
-    EXPECT_EQ(run(frame.image, {}), SFB_PARTIAL);
-    EXPECT_EQ(statuses[8], SFB_NOTHING_TO_DO);
+    EXPECT_EQ(run(frame.image, {}), SFB_OK);
+    EXPECT_EQ(statuses[8], SFB_STATUS_NOT_RUN);
     core->settings.features = 0;
     EXPECT_EQ(run(frame.image, {}), SFB_OK);
 
@@ -317,11 +319,13 @@ TEST(SfbEngineProcess, ReachesThePipeline)
     cfg.smoothStrength = 100;
     cfg.smoothMode = 1;
     cfg.smoothType = 1;
-    EXPECT_EQ(engine->ops->Process(engine, &frame.image, nullptr, 0, &cfg), SFB_PARTIAL);
+    // Smoothing is not among the pipeline's positions yet.
+    EXPECT_EQ(engine->ops->Process(engine, &frame.image, nullptr, 0, &cfg), SFB_OK);
     std::vector<SFB_FACE> faces(101);
     std::memset(faces.data(), 0, sizeof(SFB_FACE) * faces.size());
     EXPECT_EQ(engine->ops->Process(engine, &frame.image, faces.data(), 101, &cfg), SFB_ERR_INVALID_ARGUMENT);
-    EXPECT_EQ(engine->ops->Process(engine, &frame.image, faces.data(), 2, &cfg), SFB_PARTIAL);
+    // Faces without boxes are filtered out.
+    EXPECT_EQ(engine->ops->Process(engine, &frame.image, faces.data(), 2, &cfg), SFB_NOTHING_TO_DO);
 
     // The caller's edits of the eye, lip and inner-lip groups reach the
     // landmark record; other points stay.
@@ -332,7 +336,7 @@ TEST(SfbEngineProcess, ReachesThePipeline)
     faces[0].pointCount = 250;
     faces[0].id = 1;
     faces[1].id = 2;
-    EXPECT_EQ(engine->ops->Process(engine, &frame.image, faces.data(), 2, &cfg), SFB_PARTIAL);
+    EXPECT_EQ(engine->ops->Process(engine, &frame.image, faces.data(), 2, &cfg), SFB_NOTHING_TO_DO);
     EXPECT_EQ(landmarks[2 * 12], 7);
     EXPECT_EQ(landmarks[2 * 43 + 1], 7);
     EXPECT_EQ(landmarks[2 * 67 + 1], 7);

@@ -1,0 +1,141 @@
+// sfb-before-after <photos> <out>: pictures of the face pipeline's features
+// on the astronaut photograph of the photo folder, with its hand-measured
+// face: per built feature at strength 200 the face before and after, side
+// by side and enlarged 3x (nearest); every built feature at once, also on
+// the photograph enlarged 3x; and the
+// measured landmarks drawn on the face. Prints each run's feature statuses.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FacePhotos.h"
+#include "PhotoIO.h"
+#include "SfbAllocator.h"
+#include "SfbCore.h"
+
+namespace {
+
+struct Feature {
+    const char* name;
+    int32_t SfbCore::*strength;
+};
+
+const Feature kBuilt[] = { { "teeth-whitening", &SfbCore::teethWhiteningStrength } };
+
+vxmtest::Rgb8 faceCrop(const vxmtest::Rgb8& rgb, const SfbBox& face, int scale)
+{
+    const int m = face.width / 4;
+    const int x0 = std::max(face.x - m, 0), y0 = std::max(face.y - m, 0);
+    const int x1 = std::min(face.x + face.width + m, rgb.width), y1 = std::min(face.y + face.height + m, rgb.height);
+    vxmtest::Rgb8 out;
+    out.width = (x1 - x0) * scale;
+    out.height = (y1 - y0) * scale;
+    out.pixels.resize(size_t(3) * out.width * out.height);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            std::memcpy(&out.pixels[size_t(3) * (size_t(y) * out.width + x)],
+                &rgb.pixels[size_t(3) * (size_t(y0 + y / scale) * rgb.width + x0 + x / scale)], 3);
+    return out;
+}
+
+// One run with the given strengths; prints the statuses.
+bool run(const vxmtest::Rgb8& photo, sfbtest::MeasuredFace face, const std::vector<const Feature*>& on,
+    const char* label, vxmtest::Rgb8* out)
+{
+    sfbtest::OwnedImage image = sfbtest::toEngine(photo, GT_YUV420_P3);
+    SfbCore* core = nullptr;
+    if (SfbCoreCreate(SfbDefaultAllocator(), &core) != SFB_OK)
+        return false;
+    core->settings.runFlags = 3;
+    for (const Feature* f : on)
+        core->*(f->strength) = 200;
+    SfbCoreFace c = face.coreFace();
+    SfbProcessReport* report = nullptr;
+    const SfbResult r = core->ops->Process(core, &image.image, &c, 1, &report, nullptr, nullptr);
+    std::printf("%s: run %d, statuses", label, int(r));
+    if (report) {
+        for (int32_t s : report->statuses)
+            std::printf(" %d", int(s));
+        report->ops->Release(report);
+    }
+    std::printf("\n");
+    core->ops->Release(core);
+    *out = sfbtest::toRgb(image.image);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <photo folder> <output folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string photos = argv[1], out = argv[2];
+    vxmtest::Rgb8 photo;
+    std::string why;
+    if (!vxmtest::loadPhoto(photos + "/astronaut.png", &photo, &why)) {
+        std::fprintf(stderr, "cannot read %s/astronaut.png: %s\n", photos.c_str(), why.c_str());
+        return 1;
+    }
+    sfbtest::MeasuredFace face;
+    if (!sfbtest::astronautFace(&face, &why)) {
+        std::fprintf(stderr, "no measured face: %s\n", why.c_str());
+        return 1;
+    }
+    const vxmtest::Rgb8 before = sfbtest::toRgb(sfbtest::toEngine(photo, GT_YUV420_P3).image);
+    const vxmtest::Rgb8 beforeCrop = faceCrop(before, face.face, 3);
+    std::vector<const Feature*> all;
+    for (const Feature& f : kBuilt) {
+        all.push_back(&f);
+        vxmtest::Rgb8 after;
+        if (!run(photo, face, { &f }, f.name, &after))
+            return 1;
+        const vxmtest::Rgb8 afterCrop = faceCrop(after, face.face, 3);
+        if (!vxmtest::savePng(out + "/" + f.name + ".png", vxmtest::sideBySide({ &beforeCrop, &afterCrop })))
+            return 1;
+    }
+    // The same on the photograph enlarged 3x, where the face is larger.
+    {
+        const vxmtest::Rgb8 big = sfbtest::enlarged(photo, 3);
+        const sfbtest::MeasuredFace bigFace = sfbtest::enlarged(face, 3);
+        const vxmtest::Rgb8 bigBefore = faceCrop(sfbtest::toRgb(sfbtest::toEngine(big, GT_YUV420_P3).image), bigFace.face, 1);
+        vxmtest::Rgb8 bigAfter;
+        if (!run(big, bigFace, all, "all, photograph 3x", &bigAfter))
+            return 1;
+        const vxmtest::Rgb8 bigAfterCrop = faceCrop(bigAfter, bigFace.face, 1);
+        if (!vxmtest::savePng(out + "/all-features-3x.png", vxmtest::sideBySide({ &bigBefore, &bigAfterCrop })))
+            return 1;
+    }
+    vxmtest::Rgb8 after;
+    if (!run(photo, face, all, "all", &after))
+        return 1;
+    const vxmtest::Rgb8 afterCrop = faceCrop(after, face.face, 3);
+    if (!vxmtest::savePng(out + "/all-features.png", vxmtest::sideBySide({ &beforeCrop, &afterCrop })))
+        return 1;
+
+    // The landmarks, each a green cross on the 6x face.
+    constexpr int kScale = 6;
+    vxmtest::Rgb8 marks = faceCrop(before, face.face, kScale);
+    const int m = face.face.width / 4;
+    const int x0 = std::max(face.face.x - m, 0), y0 = std::max(face.face.y - m, 0);
+    for (int i = 0; i < 68; ++i) {
+        if (!face.x(i) && !face.y(i))
+            continue;
+        const int cx = (face.x(i) - x0) * kScale + kScale / 2, cy = (face.y(i) - y0) * kScale + kScale / 2;
+        for (int d = -3; d <= 3; ++d)
+            for (const auto& p : { std::make_pair(cx + d, cy), std::make_pair(cx, cy + d) })
+                if (p.first >= 0 && p.first < marks.width && p.second >= 0 && p.second < marks.height) {
+                    uint8_t* q = &marks.pixels[size_t(3) * (size_t(p.second) * marks.width + p.first)];
+                    q[0] = 0, q[1] = 255, q[2] = 0;
+                }
+    }
+    if (!vxmtest::savePng(out + "/landmarks.png", marks))
+        return 1;
+    std::printf("pictures in %s\n", out.c_str());
+    return 0;
+}
