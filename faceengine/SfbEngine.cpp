@@ -3,6 +3,7 @@
 #include "SfbAutoSettings.h"
 #include "SfbFaceAnalysis.h"
 #include "SfbFaceDetect.h"
+#include "SfbSavedState.h"
 
 #include <algorithm>
 #include <climits>
@@ -157,18 +158,16 @@ int getFaceAttribute(SfbEngine*, const SFB_FACE* face)
     return face->landmarks[2 * face->pointCount + 1];
 }
 
-SfbResult saveState(SfbEngine* engine, int, const SFB_FACE*, int, void*, uint32_t* blockSize)
+SfbResult saveState(
+    SfbEngine* engine, int referenceSize, const SFB_FACE* faces, int count, void* block, uint32_t* blockSize)
 {
-    if (!engine || !blockSize)
-        return SFB_ERR_INVALID_ARGUMENT;
-    return SFB_ERR_UNSUPPORTED;
+    return SfbEngineSaveState(engine, referenceSize, faces, count, block, blockSize);
 }
 
-SfbResult loadState(SfbEngine* engine, const void*, uint32_t, int, SFB_FACE**, int*)
+SfbResult loadState(
+    SfbEngine* engine, const void* block, uint32_t blockSize, int referenceSize, SFB_FACE** faces, int* count)
 {
-    if (!engine)
-        return SFB_ERR_INVALID_ARGUMENT;
-    return SFB_ERR_UNSUPPORTED;
+    return SfbEngineLoadState(engine, block, blockSize, referenceSize, faces, count);
 }
 
 SfbResult copyFace(SfbEngine* engine, const SFB_FACE* face, SFB_FACE* faces, int count)
