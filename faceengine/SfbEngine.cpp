@@ -143,12 +143,12 @@ SfbResult estimateImageCorrection(
     return SFB_ERR_UNSUPPORTED;
 }
 
-SfbResult applyColourEffect(SfbEngine* engine, GT_IMAGE* image, int)
+SfbResult applyColourEffect(SfbEngine* engine, GT_IMAGE* image, int effect)
 {
     if (!engine || !largeEnough(image))
         return SFB_ERR_INVALID_ARGUMENT;
     engine->usage |= SFB_USED_APPLY_COLOUR_EFFECT;
-    return SFB_ERR_UNSUPPORTED;
+    return engine->core->ops->ApplyColourEffect(engine->core, image, uint32_t(effect));
 }
 
 int getFaceAttribute(SfbEngine*, const SFB_FACE* face)
