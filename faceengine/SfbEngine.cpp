@@ -135,9 +135,10 @@ SfbResult setRotation(SfbEngine* engine, int degrees)
 }
 
 SfbResult estimateImageCorrection(
-    SfbEngine* engine, const GT_IMAGE* image, const SFB_FACE* faces, int, int32_t*, int32_t*)
+    SfbEngine* engine, const GT_IMAGE* image, const SFB_FACE* faces, int, int32_t* toneScore, int32_t* colourScore)
 {
-    if (!engine || !largeEnough(image) || !faces)
+    // The scores are stored unconditionally: null outputs are refused first.
+    if (!engine || !largeEnough(image) || !faces || !toneScore || !colourScore)
         return SFB_ERR_INVALID_ARGUMENT;
     engine->usage |= SFB_USED_ESTIMATE_IMAGE_CORRECTION;
     return SFB_ERR_UNSUPPORTED;
