@@ -40,7 +40,62 @@ bool emptySample(const GT_IMAGE* image)
         || image->width == 0;
 }
 
+inline int32_t rnd15(int32_t x) { return (((x + (x < 0 ? -1 : 0)) >> 15) + 1) >> 1; }
+inline uint8_t clamp8(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
 } // namespace
+
+SfbResult SfbImageToRgb(const GT_IMAGE* source, GT_IMAGE* out)
+{
+    if (!source || !out || emptySample(source) || emptySample(out) || source->width != out->width
+        || source->height != out->height || (out->format != GT_RGB24 && out->format != GT_RGBX32))
+        return SFB_ERR_INVALID_ARGUMENT;
+    const uint32_t f = source->format;
+    const bool twoPlane = f == GT_YUV420_P2 || f == GT_YVU420_P2;
+    const bool threePlane = f == GT_YUV444_P3 || f == GT_YUV422_P3 || f == GT_YUV420_P3;
+    if (f != GT_GREY8 && f != GT_YUYV && f != GT_UYVY && !twoPlane && !threePlane)
+        return SFB_ERR_INVALID_ARGUMENT;
+    if ((twoPlane || threePlane) && !source->planes[1].plane)
+        return SFB_ERR_INVALID_ARGUMENT;
+    if (threePlane && !source->planes[2].plane)
+        return SFB_ERR_INVALID_ARGUMENT;
+    const int xShift = f == GT_YUV444_P3 ? 0 : 1;
+    const int yShift = f == GT_YUV420_P3 || twoPlane ? 1 : 0;
+    const size_t outBytes = out->format == GT_RGB24 ? 3 : 4;
+    const GT_PLANE* sp = source->planes;
+    for (uint32_t y = 0; y < source->height; ++y) {
+        const uint8_t* row0 = sp[0].plane + size_t(y) * size_t(sp[0].stride);
+        const uint8_t* row1 = sp[1].plane ? sp[1].plane + size_t(y >> yShift) * size_t(sp[1].stride) : nullptr;
+        const uint8_t* row2 = sp[2].plane ? sp[2].plane + size_t(y >> yShift) * size_t(sp[2].stride) : nullptr;
+        uint8_t* o = out->planes[0].plane + size_t(y) * size_t(out->planes[0].stride);
+        for (uint32_t x = 0; x < source->width; ++x, o += outBytes) {
+            int32_t Y, U = 128, V = 128;
+            if (f == GT_GREY8) {
+                Y = row0[x];
+            } else if (f == GT_YUYV || f == GT_UYVY) {
+                const uint8_t* pair = row0 + size_t(x / 2) * 4;
+                const bool yFirst = f == GT_YUYV;
+                Y = pair[(yFirst ? 0 : 1) + (x & 1) * 2];
+                U = pair[yFirst ? 1 : 0];
+                V = pair[yFirst ? 3 : 2];
+            } else if (twoPlane) {
+                Y = row0[x];
+                const uint8_t* c = row1 + size_t(x >> 1) * 2;
+                U = c[f == GT_YUV420_P2 ? 0 : 1];
+                V = c[f == GT_YUV420_P2 ? 1 : 0];
+            } else {
+                Y = row0[x];
+                U = row1[x >> xShift];
+                V = row2[x >> xShift];
+            }
+            const int32_t l = Y << 16, u = U - 128, v = V - 128;
+            o[0] = clamp8(rnd15(l + 91881 * v));
+            o[1] = clamp8(rnd15(l - 22554 * u - 46802 * v));
+            o[2] = clamp8(rnd15(l + 116130 * u));
+        }
+    }
+    return SFB_OK;
+}
 
 int SfbSkinBandOf(int o)
 {

@@ -15,6 +15,12 @@ extern const uint8_t SfbFaceToneBase[256];
 // Expected ratio of red, green and blue to intensity per band, times 1024.
 extern const int32_t SfbSkinReferenceRatios[3][kSfbSkinBands];
 
+// Converts a GT_GREY8 or YUV image (planar, two-plane 4:2:0 in either
+// chroma order, packed 4:2:2) into a GT_RGB24 or GT_RGBX32 image of the
+// same size with the full-range conversion; each pixel takes the chroma
+// sample covering it. -4 for other formats, sizes that differ or null.
+SfbResult SfbImageToRgb(const GT_IMAGE* source, GT_IMAGE* out);
+
 // Band of an intensity (R + G + B) / 3.
 int SfbSkinBandOf(int intensity);
 

@@ -141,3 +141,93 @@ TEST(SfbSkinGains, BandsRatiosAndCurves)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SfbImageToRgb, EveryFormatTakesTheChromaCoveringThePixel)
+{
+    // Luma 100 + x, U and V set per chroma sample; the expected colour
+    // comes from the conversion of the covering sample.
+    const auto rgbOf = [](int y, int u, int v) {
+        const auto c = [](double d) { return d < 0 ? 0 : d > 255 ? 255 : int(d + 0.5); };
+        return std::vector<int>{ c(y + 1.402 * (v - 128)), c(y - 0.344136 * (u - 128) - 0.714136 * (v - 128)),
+            c(y + 1.772 * (u - 128)) };
+    };
+    const uint32_t formats[] = { GT_GREY8, GT_YUV444_P3, GT_YUV422_P3, GT_YUV420_P3, GT_YUV420_P2, GT_YVU420_P2,
+        GT_YUYV, GT_UYVY };
+    for (uint32_t format : formats) {
+        SCOPED_TRACE(format);
+        constexpr uint32_t w = 8, h = 4;
+        std::vector<uint8_t> p0(64 * h), p1(64 * h), p2(64 * h);
+        GT_IMAGE src = {};
+        src.format = format;
+        src.width = w;
+        src.height = h;
+        src.planes[0] = { 64, p0.data() };
+        if (format != GT_GREY8 && format != GT_YUYV && format != GT_UYVY)
+            src.planes[1] = { 64, p1.data() };
+        if (format == GT_YUV444_P3 || format == GT_YUV422_P3 || format == GT_YUV420_P3)
+            src.planes[2] = { 64, p2.data() };
+        std::vector<int> expectU(w * h), expectV(w * h);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const int Y = 100 + int(x) * 3;
+                const uint32_t cx = format == GT_YUV444_P3 ? x : x / 2;
+                const uint32_t cy = (format >> 28) == 3 ? y / 2 : y;
+                const int U = 60 + int(cx * 10 + cy * 40), V = 200 - int(cx * 10 + cy * 30);
+                expectU[y * w + x] = format == GT_GREY8 ? 128 : U;
+                expectV[y * w + x] = format == GT_GREY8 ? 128 : V;
+                switch (format) {
+                case GT_GREY8: p0[y * 64 + x] = uint8_t(Y); break;
+                case GT_YUYV: case GT_UYVY: {
+                    uint8_t* pair = &p0[y * 64 + x / 2 * 4];
+                    const bool yFirst = format == GT_YUYV;
+                    pair[(yFirst ? 0 : 1) + (x & 1) * 2] = uint8_t(Y);
+                    pair[yFirst ? 1 : 0] = uint8_t(U);
+                    pair[yFirst ? 3 : 2] = uint8_t(V);
+                    break;
+                }
+                case GT_YUV420_P2: case GT_YVU420_P2:
+                    p0[y * 64 + x] = uint8_t(Y);
+                    p1[cy * 64 + cx * 2 + (format == GT_YUV420_P2 ? 0 : 1)] = uint8_t(U);
+                    p1[cy * 64 + cx * 2 + (format == GT_YUV420_P2 ? 1 : 0)] = uint8_t(V);
+                    break;
+                default:
+                    p0[y * 64 + x] = uint8_t(Y);
+                    p1[cy * 64 + cx] = uint8_t(U);
+                    p2[cy * 64 + cx] = uint8_t(V);
+                }
+            }
+        for (uint32_t outFormat : { GT_RGB24, GT_RGBX32 }) {
+            const size_t bpp = outFormat == GT_RGB24 ? 3 : 4;
+            std::vector<uint8_t> rgb(w * h * bpp, 0xEE);
+            GT_IMAGE out = {};
+            out.format = outFormat;
+            out.width = w;
+            out.height = h;
+            out.planes[0] = { int32_t(w * bpp), rgb.data() };
+            ASSERT_EQ(SfbImageToRgb(&src, &out), SFB_OK);
+            for (uint32_t i = 0; i < w * h; ++i) {
+                const std::vector<int> e = rgbOf(100 + int(i % w) * 3, expectU[i], expectV[i]);
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(rgb[i * bpp + size_t(c)], e[size_t(c)], 1) << i << " " << c;
+                if (bpp == 4) {
+                    ASSERT_EQ(rgb[i * 4 + 3], 0xEE);
+                }
+            }
+        }
+    }
+    std::vector<uint8_t> bytes(64 * 64);
+    GT_IMAGE src = {}, out = {};
+    src.format = GT_RGB24;
+    src.width = out.width = 4;
+    src.height = out.height = 4;
+    src.planes[0] = out.planes[0] = { 16, bytes.data() };
+    out.format = GT_RGB24;
+    EXPECT_EQ(SfbImageToRgb(&src, &out), SFB_ERR_INVALID_ARGUMENT);
+    src.format = GT_GREY8;
+    out.width = 5;
+    EXPECT_EQ(SfbImageToRgb(&src, &out), SFB_ERR_INVALID_ARGUMENT);
+}
+
+} // namespace
