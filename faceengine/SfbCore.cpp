@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SfbColourEffects.h"
 #include "SfbImage.h"
 #include "SfbPipeline.h"
 
@@ -384,7 +385,7 @@ const SfbCoreOps kCoreOps = {
     nullptr,
     nullptr,
     nullptr,
-    nullptr,
+    SfbCoreApplyColourEffect,
 };
 
 } // namespace
@@ -479,6 +480,11 @@ SfbResult SfbCorePrepareRun(SfbCore* core, const GT_IMAGE* image, SfbProgressCal
     core->minSkinBlobPixels = core->analysisWidth * core->analysisHeight * 75u / 76800u;
     core->skinCoverageMode = 1;
     return SFB_OK;
+}
+
+void SfbCoreSwapChromaPairs(const GT_IMAGE* image)
+{
+    swapChromaPairs(image);
 }
 
 void SfbCoreReleaseWorkImages(SfbCore* core)

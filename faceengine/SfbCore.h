@@ -28,7 +28,7 @@ struct SfbCoreOps {
     void* GetAutoSettings;
     void* ApplyImageCorrection;
     void* EstimateImageCorrection;
-    void* ApplyColourEffect;
+    SfbResult (*ApplyColourEffect)(SfbCore* core, GT_IMAGE* image, uint32_t effect);
 };
 
 struct SfbProcessReportOps {
@@ -169,6 +169,7 @@ enum : uint32_t {
     SFB_CORE_USED_PROCESS = 0x20,
     SFB_CORE_USED_CONFIGURE = 0x100,
     SFB_CORE_USED_GET_FACE_FEATURE_MASK = 0x200,
+    SFB_CORE_USED_APPLY_COLOUR_EFFECT = 0x400,
 };
 
 // A zeroed core on the allocator (not owned), configured with the
@@ -179,6 +180,9 @@ SfbResult SfbCoreCreate(SfbAllocator* allocator, SfbCore** out);
 // sizes and factors. -4 for a null image, -6 for an unsupported format.
 SfbResult SfbCorePrepareRun(SfbCore* core, const GT_IMAGE* image, SfbProgressCallback progress, void* user);
 void SfbCoreReleaseWorkImages(SfbCore* core);
+// Swaps the byte pairs of plane 1 over the first height / 2 rows (not for a
+// missing plane or an odd or zero stride).
+void SfbCoreSwapChromaPairs(const GT_IMAGE* image);
 
 // Fills out from face against the image; returns the eye distance.
 int32_t SfbFaceToCoreFace(const SFB_FACE* face, SfbCoreFace* out, const GT_IMAGE* image);

@@ -3,6 +3,7 @@
 #include "SfbAutoSettings.h"
 #include "SfbFaceAnalysis.h"
 #include "SfbFaceDetect.h"
+#include "SfbSavedState.h"
 
 #include <algorithm>
 #include <climits>
@@ -134,20 +135,21 @@ SfbResult setRotation(SfbEngine* engine, int degrees)
 }
 
 SfbResult estimateImageCorrection(
-    SfbEngine* engine, const GT_IMAGE* image, const SFB_FACE* faces, int, int32_t*, int32_t*)
+    SfbEngine* engine, const GT_IMAGE* image, const SFB_FACE* faces, int, int32_t* toneScore, int32_t* colourScore)
 {
-    if (!engine || !largeEnough(image) || !faces)
+    // The scores are stored unconditionally: null outputs are refused first.
+    if (!engine || !largeEnough(image) || !faces || !toneScore || !colourScore)
         return SFB_ERR_INVALID_ARGUMENT;
     engine->usage |= SFB_USED_ESTIMATE_IMAGE_CORRECTION;
     return SFB_ERR_UNSUPPORTED;
 }
 
-SfbResult applyColourEffect(SfbEngine* engine, GT_IMAGE* image, int)
+SfbResult applyColourEffect(SfbEngine* engine, GT_IMAGE* image, int effect)
 {
     if (!engine || !largeEnough(image))
         return SFB_ERR_INVALID_ARGUMENT;
     engine->usage |= SFB_USED_APPLY_COLOUR_EFFECT;
-    return SFB_ERR_UNSUPPORTED;
+    return engine->core->ops->ApplyColourEffect(engine->core, image, uint32_t(effect));
 }
 
 int getFaceAttribute(SfbEngine*, const SFB_FACE* face)
@@ -157,18 +159,16 @@ int getFaceAttribute(SfbEngine*, const SFB_FACE* face)
     return face->landmarks[2 * face->pointCount + 1];
 }
 
-SfbResult saveState(SfbEngine* engine, int, const SFB_FACE*, int, void*, uint32_t* blockSize)
+SfbResult saveState(
+    SfbEngine* engine, int referenceSize, const SFB_FACE* faces, int count, void* block, uint32_t* blockSize)
 {
-    if (!engine || !blockSize)
-        return SFB_ERR_INVALID_ARGUMENT;
-    return SFB_ERR_UNSUPPORTED;
+    return SfbEngineSaveState(engine, referenceSize, faces, count, block, blockSize);
 }
 
-SfbResult loadState(SfbEngine* engine, const void*, uint32_t, int, SFB_FACE**, int*)
+SfbResult loadState(
+    SfbEngine* engine, const void* block, uint32_t blockSize, int referenceSize, SFB_FACE** faces, int* count)
 {
-    if (!engine)
-        return SFB_ERR_INVALID_ARGUMENT;
-    return SFB_ERR_UNSUPPORTED;
+    return SfbEngineLoadState(engine, block, blockSize, referenceSize, faces, count);
 }
 
 SfbResult copyFace(SfbEngine* engine, const SFB_FACE* face, SFB_FACE* faces, int count)

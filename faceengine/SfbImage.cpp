@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "SfbSkinLikelihood.h"
 #include "SfbTables.h"
 
 namespace {
@@ -499,4 +500,41 @@ uint32_t SfbIsqrt32(uint32_t x)
         s = (s + x / s + 1) / 2;
     }
     return s * s > x ? s - 1 : s;
+}
+
+SfbResult SfbImageCropScaled(
+    SfbAllocator* allocator, const SfbRegion* box, const GT_IMAGE* image, int32_t n, GT_IMAGE* out)
+{
+    if (!usable(image) || !box || !out)
+        return SFB_ERR_INVALID_ARGUMENT;
+    const int32_t w = box->width;
+    const int32_t h = box->height;
+    int64_t tw, th;
+    if (w >= h) {
+        tw = n;
+        th = w ? int64_t(h) * n / w : 0;
+    } else {
+        tw = h ? int64_t(w) * n / h : 0;
+        th = n;
+    }
+    const uint32_t family = familyOf(image->format);
+    if ((family == 2 || family == 3) && (tw & 1))
+        ++tw;
+    if (family == 3 && (th & 1))
+        ++th;
+    if (tw <= 0 || th <= 0 || tw > INT32_MAX || th > INT32_MAX)
+        return SFB_ERR_INVALID_ARGUMENT;
+    const SfbResult allocated = SfbImageAlloc(allocator, out, uint32_t(tw), uint32_t(th), image->format);
+    if (allocated != SFB_OK)
+        return allocated;
+    SfbImageView view = {};
+    view.image = *image;
+    view.fullWidth = int32_t(image->width);
+    view.fullHeight = int32_t(image->height);
+    const SfbResult filled = SfbResampleRegion(&view, box, out);
+    if (filled != SFB_OK) {
+        SfbImageFree(allocator, out);
+        return filled;
+    }
+    return SFB_OK;
 }

@@ -64,6 +64,14 @@ SfbResult SfbImageScaledCopy(SfbAllocator* allocator, const GT_IMAGE* source, ui
 SfbResult SfbImageResample(SfbAllocator* allocator, const GT_IMAGE* source, uint32_t width,
     uint32_t height, GT_IMAGE* out);
 
+// A new image (freed with SfbImageFree) holding the box of image scaled so
+// that its longer side is n pixels, in the image's format (widths of 4:2:2
+// and 4:2:0 codes, and heights of 4:2:0 codes, rounded up to even). -4 for
+// a null or unusable image, box or out, or a zero size; allocation and
+// resampling codes otherwise. out is either complete or empty.
+SfbResult SfbImageCropScaled(
+    SfbAllocator* allocator, const SfbRegion* box, const GT_IMAGE* image, int32_t n, GT_IMAGE* out);
+
 // Fill the allocated destination from a region of the view (in the larger
 // image's pixels). Three planes: GT_YUV444_P3, GT_YUV422_P3, GT_YUV420_P3
 // (plane 0 only for other codes). Two planes: GT_YUV420_P2, GT_YVU420_P2.
