@@ -40,10 +40,8 @@ LooksModel::LooksModel(QObject* parent)
 
 LooksModel::~LooksModel()
 {
-    if (m_thumbnailProcessor) {
-        disconnect(m_thumbnailProcessor.data(), nullptr, this, nullptr);
+    if (m_thumbnailProcessor)
         m_thumbnailProcessor->stop(true);
-    }
 }
 
 void LooksModel::setGroups(QList<LookGroup*> groups)
