@@ -86,14 +86,36 @@ QList<QSharedPointer<Preset>> FavoritesSettings::loadPresets(QSettings& settings
 void FavoritesSettings::saveLooks(QSettings& settings, const QList<Look*>& favorites)
 {
     QList<QPair<QString, QString>> entries;
+    QSet<QString> keys;
     for (const Look* look : favorites) {
         if (!look)
             continue;
         const QString groupName = look->group() ? look->group()->name(QString()) : QString();
         const QString name = look->name(QString());
-        entries.append({ name, QStringLiteral("%1-%2").arg(groupName, name) });
+        const QString value = QStringLiteral("%1-%2").arg(groupName, name);
+        // A second favourite of the same name is stored under its value.
+        const QString key = keys.contains(name) ? value : name;
+        keys.insert(key);
+        entries.append({ key, value });
     }
     replaceEntries(settings, kLooksGroup, entries);
+}
+
+Look* FavoritesSettings::lookForValue(const QString& value, const LooksModel& model)
+{
+    for (int dash = value.indexOf(QLatin1Char('-')); dash >= 0; dash = value.indexOf(QLatin1Char('-'), dash + 1)) {
+        const LookGroup* group = model.findGroup(value.left(dash)).data(kObjectRole).value<LookGroup*>();
+        if (!group)
+            continue;
+        const QString name = value.mid(dash + 1);
+        Look* found = nullptr;
+        for (Look* look : group->looks())
+            if (look->name(QString()) == name)
+                found = look;
+        if (found)
+            return found;
+    }
+    return nullptr;
 }
 
 QList<Look*> FavoritesSettings::loadLooks(QSettings& settings, const LooksModel& model)
@@ -102,19 +124,8 @@ QList<Look*> FavoritesSettings::loadLooks(QSettings& settings, const LooksModel&
     const QStringList values = allValues(settings);
     settings.endGroup();
     QList<Look*> looks;
-    for (const QString& value : values) {
-        const QStringList parts = value.split(QLatin1Char('-'));
-        if (parts.size() < 2)
-            continue;
-        const LookGroup* group = model.findGroup(parts.at(0)).data(kObjectRole).value<LookGroup*>();
-        if (!group)
-            continue;
-        Look* found = nullptr;
-        for (Look* look : group->looks())
-            if (look->name(QString()) == parts.at(1))
-                found = look;
-        if (found)
-            looks << found;
-    }
+    for (const QString& value : values)
+        if (Look* look = lookForValue(value, model))
+            looks << look;
     return looks;
 }

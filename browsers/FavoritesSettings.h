@@ -2,10 +2,11 @@
 // The stored favourites of the preset and look browsers, in the settings
 // groups "favorite-presets" and "favorite-looks". Each entry is keyed by
 // the item's display name; a second preset favourite of a name already
-// used is keyed by its whole value, looks of one name share a key:
+// used is keyed by its whole value:
 //   presets: "<group name>\x1F<preset name>"; older entries
 //            "<group name>-<preset name>" are read as well;
-//   looks:   "<group name>-<look name>".
+//   looks:   "<group name>-<look name>", read at each "-" from the left
+//            until a pair names a look.
 // Reading returns what the entries name and still exists; the browser
 // makes those favourites. Entries naming nothing are skipped.
 
@@ -33,8 +34,11 @@ QList<QSharedPointer<Preset>> loadPresets(QSettings& settings, const PresetManag
 QSharedPointer<Preset> presetForValue(const QString& value, const PresetManager& catalogue);
 
 void saveLooks(QSettings& settings, const QList<Look*>& favorites);
-// The looks the entries name, in the model: for "<group>-<look>" (cut at
-// the first two dashes) the last look of that name in that group.
+// The looks the entries name, in the model.
 QList<Look*> loadLooks(QSettings& settings, const LooksModel& model);
+// One value: the first split at a "-", from the left, whose group name and
+// look name find a look; the last look of that name in that group. Null
+// when nothing is found.
+Look* lookForValue(const QString& value, const LooksModel& model);
 
 } // namespace FavoritesSettings

@@ -339,9 +339,21 @@ TEST_F(StoredFavorites, Looks)
     // Of two looks of that name, the last.
     EXPECT_EQ(FavoritesSettings::loadLooks(*settings, model), QList<Look*>({ secondWarm }));
 
-    // Names with dashes are cut at the first two: not found again.
-    FavoritesSettings::saveLooks(*settings, { dashedLook });
+    // Dashes in group or look names, "/" in a look name and two looks of
+    // one display name all come back.
+    Look* dashedName = makeLook("Teal-Orange", "04");
+    Look* slashed = makeLook("Day/Night", "05");
+    film.appendLook(dashedName);
+    film.appendLook(slashed);
+    FavoritesSettings::saveLooks(*settings, { dashedLook, secondWarm, dashedName, slashed });
     EXPECT_EQ(settings->value("favorite-looks/Warm").toString(), QStringLiteral("Cross-Process-Warm"));
-    EXPECT_TRUE(FavoritesSettings::loadLooks(*settings, model).isEmpty());
+    EXPECT_EQ(settings->value("favorite-looks/Film-Warm").toString(), QStringLiteral("Film-Warm"));
+    QList<Look*> loaded = FavoritesSettings::loadLooks(*settings, model);
+    const QList<Look*> all = { dashedLook, secondWarm, dashedName, slashed };
+    std::sort(loaded.begin(), loaded.end(), [&](Look* a, Look* b) { return all.indexOf(a) < all.indexOf(b); });
+    EXPECT_EQ(loaded, all);
+    EXPECT_EQ(FavoritesSettings::lookForValue("Film-Teal-Orange", model), dashedName);
+    EXPECT_EQ(FavoritesSettings::lookForValue("Film-Missing", model), nullptr);
+    EXPECT_EQ(FavoritesSettings::lookForValue("Film", model), nullptr);
     model.clear();
 }

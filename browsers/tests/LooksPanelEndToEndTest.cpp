@@ -1,0 +1,153 @@
+// The looks panel over built-in looks with thumbnails of a photograph
+// rendered by the thumbnail processor on the real engine host and our
+// correction core: a warm and a cool look each change the photograph their
+// own way, and a click on a look's tile puts its GUID into the stack.
+#include "LooksViewWidget.h"
+
+#include "Environment.h"
+#include "Look.h"
+#include "LookDirectoryLoader.h"
+#include "LookGroup.h"
+#include "LooksModel.h"
+#include "LooksThumbnailCategoryView.h"
+#include "ParamHelpers.h"
+#include "PresetTestSupport.h"
+#include "QVXMParams.h"
+#include "QVXMPlatform.h"
+#include "TestPhotos.h"
+#include "ThumbnailProcessor.h"
+#include "ThumbnailWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+
+#include <memory>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Mean red over mean blue.
+double redOverBlue(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    double red = 0, blue = 0;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            red += qRed(p);
+            blue += qBlue(p);
+        }
+    return red / std::max(blue, 1.0);
+}
+
+Look* builtinLook(const QString& name, const QString& guid, const QString& file)
+{
+    auto* look = new Look;
+    look->setNames({ { "user", name } });
+    look->setGuid(guid);
+    look->setFileName(file);
+    return look;
+}
+
+} // namespace
+
+TEST(LooksPanelEndToEnd, TilesShowEachLookAndTheClickedLookIsFilled)
+{
+    std::string why;
+    const std::string folder = vxmtest::testPhotoFolder(&why);
+    VXM_NEED_TEST_PHOTOS(folder, why);
+    const QString photo = QString::fromStdString(folder) + QStringLiteral("/astronaut.png");
+    ASSERT_TRUE(QFile::exists(photo)) << photo.toStdString();
+
+    QTemporaryDir work;
+    PresetTest::useTestSettings();
+    Environment::setProductId("Lumvane Photo");
+    Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
+    Environment::setWorkDirectory(work.path());
+    QSettings().setValue("LooksPanelView", 0);
+
+    // Two of our built-in tables as user output looks, identified as the
+    // engine host's catalogue identifies them.
+    const QString output = Environment::looksLocation() + QStringLiteral("/Output/Temperature");
+    ASSERT_TRUE(QDir().mkpath(output));
+    const QString lut = QStringLiteral(LUMVANE_BIN_DIR "/lut/finishing/");
+    for (const char* file : { "temperature_plus.cube", "temperature_minus.cube" }) {
+        QFile::remove(output + "/" + file);
+        ASSERT_TRUE(QFile::copy(lut + file, output + "/" + file)) << file;
+    }
+    const QString warmGuid = LookDirectoryLoader::calculateGuid("Output/Temperature/temperature_plus.cube");
+    const QString coolGuid = LookDirectoryLoader::calculateGuid("Output/Temperature/temperature_minus.cube");
+    LookGroup temperature(QStringLiteral("Temperature"), nullptr);
+    Look* warm = builtinLook("Warmer", warmGuid, "temperature_plus.cube");
+    Look* cool = builtinLook("Cooler", coolGuid, "temperature_minus.cube");
+    temperature.appendLook(warm);
+    temperature.appendLook(cool);
+
+    // The uncorrected source at the processor's preview size.
+    QVXMPlatform bridge;
+    QImage source;
+    {
+        QSharedPointer<ThumbnailProcessor> plain = ThumbnailProcessor::makeThumbnailProcessor(&bridge);
+        QObject::connect(plain.data(), &ThumbnailProcessor::imageLoaded, [] { return QList<ThumbnailInfo>(); });
+        plain->start(photo);
+        ASSERT_TRUE(waitFor([&] { return !plain->originalThumbnail().isNull(); })) << "source loaded";
+        source = plain->originalThumbnail();
+        plain->stop(true);
+    }
+
+    auto panel = std::make_unique<LooksViewWidget>();
+    panel->setOutputLooks({ &temperature });
+    panel->resize(305, 700);
+    panel->show();
+    panel->startThumbnailsProcessing(photo, &bridge);
+    ASSERT_TRUE(temperature.isExpanded());
+    ASSERT_TRUE(waitFor([&] {
+        for (const Look* look : { warm, cool })
+            if (look->loadingIndicator() || look->thumbnail().isNull())
+                return false;
+        return true;
+    })) << "thumbnails rendered";
+
+    const QImage scaledSource = source.scaledToWidth(warm->thumbnail().width(), Qt::SmoothTransformation);
+    EXPECT_NE(warm->thumbnail(), cool->thumbnail());
+    EXPECT_NE(warm->thumbnail().convertToFormat(QImage::Format_RGB32), scaledSource.convertToFormat(QImage::Format_RGB32));
+    const double sourceRatio = redOverBlue(scaledSource);
+    EXPECT_GT(redOverBlue(warm->thumbnail()), sourceRatio);
+    EXPECT_LT(redOverBlue(cool->thumbnail()), sourceRatio);
+
+    // A click on the warm tile: its GUID goes into the stack.
+    auto* grid = panel->findChild<LooksThumbnailCategoryView*>("thumbnailCategoryView");
+    ThumbnailWidget* tile = grid->thumbnailWidget(panel->model()->indexForLook(warm));
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QVXMParams stack(4);
+    panel->fillParams(&stack);
+    EXPECT_TRUE(stack.params[0].bGroupLooks);
+    EXPECT_TRUE(stack.params[0].boutLUT);
+    EXPECT_EQ(stringFromGuid(stack.params[0].outLUT), warmGuid.toStdString());
+
+    panel.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
