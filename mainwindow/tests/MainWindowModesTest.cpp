@@ -12,6 +12,7 @@
 #include "OpenFileManager.h"
 #include "Preset.h"
 #include "QuickCorrectAction.h"
+#include "CropSettings.h"
 #include "CropWidget.h"
 #include "QVXMParams.h"
 #include "QVXMPlatform.h"
@@ -71,6 +72,7 @@ protected:
     std::unique_ptr<MainWindow> makeHostWindow()
     {
         m_host.original = FakeEngineHost::Picture::pattern(60, 40, 3);
+        m_host.originalFull = FakeEngineHost::Picture::pattern(120, 80, 3);
         m_platform = std::make_unique<QVXMPlatform>(&m_host, true);
         auto* options = new MainWindowOptions;
         options->allowUpdateCheck = false;
@@ -576,6 +578,86 @@ TEST_F(MainWindowModesTest, EyedropperCursorRendersAtTwentyPixels)
         for (int x = 0; x < image.width(); ++x)
             opaque += qAlpha(image.pixel(x, y)) > 0;
     EXPECT_GT(opaque, 20);
+}
+
+TEST_F(MainWindowModesTest, MenuKeysWorkWhileTheMenuBarIsHidden)
+{
+    const struct {
+        const char* name;
+        bool session;
+        int dialogs;
+    } cases[] = { { "session", true, 1 }, { "single image", false, 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int dialogs = 0;
+        MainWindow::setModalRunner([&dialogs](QDialog*) {
+            ++dialogs;
+            return int(QDialog::Rejected);
+        });
+        auto window = makeWindow([&](MainWindowOptions& o) { o.multiImageSession = c.session; });
+        Ui_MainWindow* ui = window->form();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(dialogs, c.dialogs);
+        EXPECT_EQ(window->actions().contains(ui->actionOpen), c.session);
+        // The window's own keys carry fit, 100 % and 200 %.
+        EXPECT_FALSE(window->actions().contains(ui->actionFitonScreen));
+        EXPECT_FALSE(window->actions().contains(ui->actionTwoZoom));
+        EXPECT_EQ(ui->actionSplitView->shortcut(), QKeySequence(Qt::ALT | Qt::Key_3));
+        EXPECT_TRUE(ui->actionSixUpView->shortcut().isEmpty());
+    }
+}
+
+TEST_F(MainWindowModesTest, ClippingOverlaysAndTheirToggle)
+{
+    auto window = makeWindow();
+    Ui_MainWindow* ui = window->form();
+    QAction* toggle = keyAction(window.get(), QKeySequence(Qt::Key_J));
+    ASSERT_TRUE(toggle);
+    toggle->trigger();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(QSettings().value("ShowWhitesClipping").toBool());
+    EXPECT_TRUE(QSettings().value("ShowBlacksClipping").toBool());
+    // A box of one panel moves the other and the toggle.
+    emit ui->colorGradeWidget->changed(true, false);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(QSettings().value("ShowBlacksClipping").toBool());
+}
+
+TEST_F(MainWindowModesTest, HistogramsGetTheImageCrop)
+{
+    auto window = makeHostWindow();
+    const SharedVxmImage image = window->currentImage();
+    ASSERT_TRUE(image);
+    const struct {
+        const char* name;
+        QRectF rect;
+        bool cropGiven;
+    } cases[] = {
+        { "a crop", QRectF(0.1, 0.2, 0.5, 0.6), true },
+        { "the whole image", QRectF(0, 0, 1, 1), true },
+        { "an empty rectangle", QRectF(), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CropSettings crop = image->cropSettings();
+        crop.rect = c.rect;
+        image->setCropSettings(crop, NO_PUSH);
+        m_host.histogramCalls = 0;
+        m_host.histogramCropGiven = !c.cropGiven;
+        window->form()->modeButtonColorGrade->click();
+        ASSERT_GT(m_host.histogramCalls, 0);
+        EXPECT_EQ(m_host.histogramCropGiven, c.cropGiven);
+        if (c.cropGiven) {
+            const VXMCropSettings expected = image->cropSettings().toVXMSettings();
+            EXPECT_FLOAT_EQ(m_host.histogramCrop.crop_center_x, expected.crop_center_x);
+            EXPECT_FLOAT_EQ(m_host.histogramCrop.crop_center_y, expected.crop_center_y);
+            EXPECT_FLOAT_EQ(m_host.histogramCrop.crop_w, expected.crop_w);
+            EXPECT_FLOAT_EQ(m_host.histogramCrop.crop_h, expected.crop_h);
+        }
+    }
 }
 
 } // namespace
