@@ -10,6 +10,9 @@
 #include "GraduatedFilterWidget.h"
 #include "MainWindowOptions.h"
 #include "OpenFileManager.h"
+#include "ImageArea.h"
+#include "PageGridView.h"
+#include "PageItemWidget.h"
 #include "Preset.h"
 #include "QuickCorrectAction.h"
 #include "CropSettings.h"
@@ -657,6 +660,34 @@ TEST_F(MainWindowModesTest, HistogramsGetTheImageCrop)
             EXPECT_FLOAT_EQ(m_host.histogramCrop.crop_w, expected.crop_w);
             EXPECT_FLOAT_EQ(m_host.histogramCrop.crop_h, expected.crop_h);
         }
+    }
+}
+
+TEST_F(MainWindowModesTest, ZoomReadOutFollowsTheActiveAreaAcrossViewChanges)
+{
+    auto window = makeHostWindow();
+    ASSERT_TRUE(window->currentImage());
+    Ui_MainWindow* ui = window->form();
+    window->show();
+    const struct {
+        const char* name;
+        QAbstractButton* away;
+        float zoom;
+    } cases[] = {
+        { "six-up and back", ui->nUpViewButton, 1.5f },
+        { "dual and back", ui->doubleViewButton, 1.25f },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.away->click();
+        QCoreApplication::processEvents();
+        ui->singleViewButton->click();
+        QCoreApplication::processEvents();
+        PageItemWidget* item = ui->pageGridView->activeItem();
+        ASSERT_TRUE(item);
+        emit item->imageArea()->zoomChanged(c.zoom);
+        const int percent = int(window->devicePixelRatioF() * double(c.zoom) * 100.0);
+        EXPECT_EQ(ui->zoomLabel->text(), QStringLiteral("%1%").arg(percent));
     }
 }
 
