@@ -691,4 +691,35 @@ TEST_F(MainWindowModesTest, ZoomReadOutFollowsTheActiveAreaAcrossViewChanges)
     }
 }
 
+TEST_F(MainWindowModesTest, BeforeAfterLabelsFollowImageAndDirection)
+{
+    auto window = makeHostWindow();
+    ASSERT_TRUE(window->currentImage());
+    auto empty = makeWindow();
+    const struct {
+        const char* name;
+        MainWindow* window;
+        bool horizontal;
+        bool spinner;
+        bool beforeH, afterH, beforeV, afterV;
+    } cases[] = {
+        { "image, side by side", window.get(), false, false, true, true, false, false },
+        { "image, one above the other", window.get(), true, false, false, false, true, true },
+        { "image, spinner turns", window.get(), false, true, false, false, false, false },
+        { "no image", empty.get(), true, false, false, false, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings().setValue("ViewsHorizontal", c.horizontal ? 1 : 0);
+        Ui_MainWindow* ui = c.window->form();
+        ui->before_h_label->show();
+        ui->after_v_label->show();
+        c.window->changeLabels(c.spinner);
+        EXPECT_EQ(!ui->before_h_label->isHidden(), c.beforeH);
+        EXPECT_EQ(!ui->after_h_label->isHidden(), c.afterH);
+        EXPECT_EQ(!ui->before_v_label->isHidden(), c.beforeV);
+        EXPECT_EQ(!ui->after_v_label->isHidden(), c.afterV);
+    }
+}
+
 } // namespace
