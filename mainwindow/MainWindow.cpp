@@ -158,6 +158,8 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
     // Session controls, view, presets, the start preset and the start files.
     connectSessionControls();
     connectViewControls();
+    setUpModesAndPanels();
+    restoreUiState();
     loadLooks();
     loadPresets();
     setUpUserCategoryGroup(m_presetManager.get());
@@ -166,7 +168,10 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
         chooseSessionStartPreset();
     else
         openHostImage(platform, params);
-    connectPresetActions(openStartFiles());
+    const QStringList startFiles = openStartFiles();
+    if (!startFiles.isEmpty())
+        updateMenuItemsEnabled(true);
+    connectPresetActions(startFiles);
 
     // The version on the about button.
     ui->aboutButton->setText(versionText(QSysInfo::currentCpuArchitecture()));
@@ -179,6 +184,8 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
         startUpdateCheck();
     }
     finishConstruction();
+    setViewMode();
+    addMenuKeysToWindow();
 
     // Without update checks the update button stays only for the partner plug-in.
     if (!m_options->allowUpdateCheck) {

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QSet>
+#include <QSizePolicy>
 #include <QSharedPointer>
 #include <functional>
 #include <memory>
@@ -38,7 +39,10 @@ class PresetGroup;
 struct VXMParams;
 class PresetFileSystemSynchronizer;
 class PresetManager;
+class QAbstractButton;
 class QDialog;
+class QResizeEvent;
+class QTabWidget;
 class QProgressDialog;
 class QUndoGroup;
 class QVXMParams;
@@ -257,6 +261,102 @@ private:
     void updateIndexControls();
 
     QAction* m_externalEditorAction = nullptr;
+
+    // ---- Editing modes, tool-panel state and the window's read-outs ----
+public:
+    // Shows a strength (clamped to 0 .. 200) in the colour-grade strength
+    // slider and the floating widget without emitting anything.
+    void applyUberToControls(int value);
+    // Shows the current image's parameters in every panel.
+    void updateControls();
+    // Makes params the current image's parameters, as its matching preset
+    // when the catalogue has one.
+    void setCurrentParams(QVXMParams* params);
+    void configureVxmControls();
+    void updatelabels(bool horizontal);
+    void removeDesklineButtons();
+    void updateQuickCorrectButtonVisibility();
+    void toggleZoomControls(bool enabled);
+    void applyCurrentZoomMode();
+    void setViewMode();
+    void positionFloatingStrengthWidget();
+    void updateMenuItemsEnabled(bool enabled);
+    void restoreToolBarToggleStates();
+    void restoreUiState();
+    FloatingWidget* floatingWidget() const { return m_floatingWidget; }
+
+public slots:
+    void on_modeButtonSimple_clicked();
+    void on_modeButtonEdit_clicked();
+    void on_modeButtonColorGrade_clicked(bool checked);
+    void on_toggleQuickCorrectButton_toggled(bool checked);
+    void changeLabels(bool show);
+    void splitViewPositionChanged(double pos);
+    void customSaveButton();
+    void saveButtonOptionsClicked();
+
+signals:
+    void on_customSaveButton();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void scrollEditAction();
+    void scrollRetouchAction();
+    void scrollFinishingAction();
+    void scrollLooksAction();
+    void addPanelKey(Qt::Key key, QAbstractButton* modeButton, QTabWidget* tabs, int index,
+        const std::function<void()>& press);
+    void setBottomSpacer(int width, int height, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical);
+    void setLabelRowSpacerCollapsed();
+    void connectPanelEdits();
+    void setUpModesAndPanels();
+    // Keeps the menus' keys working while the menu bar is hidden.
+    void addMenuKeysToWindow();
+    void connectActiveArea(ImageArea* area);
+    void fillHistogram();
+    QList<QMetaObject::Connection> m_activeAreaConnections;
+
+    // Keyboard shortcuts of the window.
+public:
+    // Triggers, for a click on a quick-correct button, the action of the
+    // quantity that the button and modifiers choose.
+    void dispatchQuickCorrect(int action, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+
+private:
+    void setUpShortCuts();
+    QAction* addWindowAction(const QKeySequence& key, QWidget* attachedTo = nullptr);
+    void changeDynamicStrength(int value, bool relative);
+    void changeColorChannel(int channel, int value, bool relative);
+    void togglePanels();
+    void cyclePanels();
+    // Per quantity: +5, -5, +1, -1, minimum, maximum, reset.
+    QList<QList<QAction*>> m_quickCorrectActions;
+    QAction* m_panelsAction = nullptr;
+
+    // Colour picking for the selective-colour panel.
+public:
+    static QColor grabScreenColor(const QPoint& pos, int width, int height);
+    QColor pickScreenColor();
+    bool isColorPicking() const { return m_colorPicking; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    void selectColor(bool on);
+    void colorSelected(int hue, int saturation, int lightness);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    // The active single view, or null in the dual view.
+    class SingleImageArea* activeSingleImageArea() const;
+    void endColorPicking();
+    QObject* m_pickingFilter = nullptr;
+    // Shows or hides the floating widget for a right tool bar in state
+    // shown, and the margin of after_h_label that keeps it uncovered.
+    void placeFloatingForRightToolBar(bool shown);
 
 private:
     void startUpdateCheck();

@@ -420,6 +420,7 @@ void MainWindow::onCropModeChange(bool enabled, bool userTriggered)
              ui->actionFitonScreen, ui->actionZoom, ui->actionTwoZoom })
         action->setEnabled(e);
     ui->faceSelectionWidget->setSuspendFaceAddition(enabled);
+    toggleZoomControls(e);
 }
 
 // The input and output looks and the built-in sky and foliage looks; the
@@ -798,39 +799,4 @@ void MainWindow::updateIndexControls()
     }
     if (Environment::logFileName() == QLatin1String("LumvaneLR"))
         ui->applyButton->setText(n < 2 ? tr("Save") : tr("Save all"));
-}
-
-// Reactions of the editing modes; the tool-panel state fills them in.
-void MainWindow::onSettingsChanged(bool moving)
-{
-    Q_UNUSED(moving);
-}
-
-void MainWindow::onRawSettingsChanged() {}
-
-void MainWindow::onUberChanged(int value, bool moving)
-{
-    Q_UNUSED(value);
-    Q_UNUSED(moving);
-}
-
-void MainWindow::onHistogramClippingChanged(bool whites, bool blacks)
-{
-    Q_UNUSED(whites);
-    Q_UNUSED(blacks);
-}
-
-void MainWindow::onActiveImageAreaZoomChanged(float zoom)
-{
-    Q_UNUSED(zoom);
-}
-
-void MainWindow::onLeftToolBarToggled(bool checked)
-{
-    Q_UNUSED(checked);
-}
-
-void MainWindow::onRightToolBarToggled(bool checked)
-{
-    Q_UNUSED(checked);
 }

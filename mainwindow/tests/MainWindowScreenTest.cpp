@@ -112,10 +112,13 @@ TEST(MainWindowScreen, OneJpegShowsItsCorrectedPreviewInThePageGrid)
     area->setDisplayMode(AbstractImageArea::DISPLAY_EDITED);
     QTest::qWait(300);
 
-    const QImage shot = screenshot(ui->pageGridView);
+    // The view itself: the active page item also shows its quick-correct
+    // bar above it. A point right of the centre stays on the corrected side
+    // even where the split is drawn.
+    const QImage shot = screenshot(area);
     if (qEnvironmentVariableIsSet("LUMVANE_SHOTS"))
         screenshot(&window).save(QString::fromLocal8Bit(qgetenv("LUMVANE_SHOTS")) + QStringLiteral("/main-window.png"));
-    const QRect centre(shot.width() / 2 - 30, shot.height() / 2 - 30, 60, 60);
+    const QRect centre(shot.width() * 3 / 4 - 15, shot.height() / 2 - 15, 30, 30);
     const QColor shown = meanOf(shot, centre);
     const QColor expected = meanOf(corrected, corrected.rect());
     EXPECT_TRUE(near(shown, expected)) << "shown " << text(shown) << ", corrected " << text(expected);
