@@ -42,6 +42,7 @@
 #include "AppStateManager.h"
 #include "ColorWidget.h"
 #include "LookDirectoryLoader.h"
+#include "LookGroup.h"
 #include "PreprocessWidget.h"
 
 #include <QApplication>
@@ -423,8 +424,8 @@ void MainWindow::onCropModeChange(bool enabled, bool userTriggered)
     toggleZoomControls(e);
 }
 
-// The input and output looks and the built-in sky and foliage looks; the
-// groups stay with the panels.
+// The input and output looks and the built-in sky and foliage looks. The
+// panels share the groups; the window owns them.
 void MainWindow::loadLooks()
 {
     const QString looks = Environment::looksLocation();
@@ -439,6 +440,10 @@ void MainWindow::loadLooks()
     green.load(QStringLiteral("foliage/"));
     LookDirectoryLoader brown(bin + QStringLiteral("/lut/foliage/brown"));
     brown.load(QStringLiteral("foliage/"));
+    for (const LookDirectoryLoader* loader : { &input, &output, &sky, &green, &brown })
+        for (LookGroup* group : loader->groups())
+            if (!group->parent())
+                group->setParent(this);
     ui->preprocessWidget->setInputLooks(input.groups());
     ui->colorWidget->setInputLooks(input.groups());
     ui->looksViewWidget->setOutputLooks(output.groups());

@@ -112,7 +112,8 @@ protected:
         SfbCore* core = e->core;
         const int m = int(lengths.size());
         auto* records = static_cast<SfbFaceAnalysis*>(SfbAlloc(alloc.get(), uint32_t(sizeof(SfbFaceAnalysis) * m)));
-        std::memset(records, 0, sizeof(SfbFaceAnalysis) * m);
+        if (records)
+            std::memset(records, 0, sizeof(SfbFaceAnalysis) * m);
         for (int i = 0; i < m; ++i) {
             SfbFaceAnalysis& a = records[i];
             a.faceId = uint32_t(i + 1);
@@ -233,9 +234,13 @@ TEST_F(SavedState, RoundTripRestoresFacesBuffersAndAnalyses)
             EXPECT_EQ(std::memcmp(a.points, b.points, kSfbPointBytes), 0);
             EXPECT_EQ(std::memcmp(a.landmarks, b.landmarks, kSfbLandmarkBytes), 0);
         }
-        a.points = b.points = nullptr;
-        a.landmarks = b.landmarks = nullptr;
-        EXPECT_EQ(std::memcmp(&a, &b, sizeof(a)), 0);
+        // Field by field: the record has padding after mouthY.
+        const auto fields = [](const SFB_FACE& f) {
+            return std::vector<int64_t> { f.id, f.x, f.y, f.width, f.height, f.roll, f.detectorValue1, f.eye1X,
+                f.eye1Y, f.eye2X, f.eye2Y, f.mouthX, f.mouthY, f.pointCount, f.featureMask, f.detectorValue2,
+                f.detectorValue3 };
+        };
+        EXPECT_EQ(fields(a), fields(b));
     }
     const SfbCore* mine = engine->core;
     const SfbCore* theirs = other->core;
