@@ -93,9 +93,13 @@ TEST_F(WindowSaving, FrontJobClosesWhatItSavedAndKeepsWhatFailed)
     EXPECT_EQ(dialog->value(), 4); // failures advance it too
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("out/%1.jpg").arg(i)))) << i;
-    // The closed images leave the cache; the window may show the one kept.
-    for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(m_window->imageLoader()->imagesInCache().contains(images.at(i))) << i;
+    // The closed images leave the cache (their unloading may still be
+    // under way); the window may show the one kept.
+    const auto closedCached = [&] {
+        const QList<SharedVxmImage> cached = m_window->imageLoader()->imagesInCache();
+        return cached.contains(images.at(0)) || cached.contains(images.at(1)) || cached.contains(images.at(2));
+    };
+    EXPECT_TRUE(waitUntil([&] { return !closedCached(); }, 20000));
 }
 
 TEST_F(WindowSaving, BackgroundJobCountsDownAndMarksTheEnd)
