@@ -40,7 +40,9 @@ struct SfbPoint {
 // Entry of the 5-degree tables for a rotation by -angle.
 inline int SfbAngleIndex(int32_t angle)
 {
-    return ((362 - angle) % 360 + 360) % 360 / 5;
+    // Reduced first: any angle, INT32_MIN included, maps into 0 .. 71.
+    const int32_t reduced = angle % 360;
+    return ((362 - reduced) % 360 + 360) % 360 / 5;
 }
 
 // round(v / 2^k) for 64-bit values, halves away from zero.

@@ -107,6 +107,9 @@ public:
     int pendingSaves() const { return m_pendingSaves; }
     void connectCurrentImage();
     void doLowResPostApply(SharedVxmImage image);
+    // The current image's preset and the preset of its class to the
+    // category broadcaster.
+    void broadcastCurrentPresets();
     void cancelPreloading();
     void startThumbnailsProcessing();
     // Empty for an index outside the open images.

@@ -7,22 +7,32 @@
 #include "ui_mainwindow.h"
 
 #include "AsyncFuture.h"
+#include "CategoryBroadcaster.h"
 #include "CropWidget.h"
+#include "FaceSelectionWidget.h"
 #include "FilmStripWidget.h"
 #include "FloatingWidget.h"
+#include "GraduatedFilterWidget.h"
 #include "Histogram.h"
 #include "ImageArea.h"
 #include "ImageLoader.h"
+#include "ImageModel.h"
 #include "LooksViewWidget.h"
 #include "MainWindowOptions.h"
 #include "OpenFileManager.h"
 #include "PageItemWidget.h"
 #include "Preset.h"
+#include "PresetGroup.h"
+#include "PresetManager.h"
 #include "PresetWidget.h"
+#include "QuickCorrectWidget.h"
 #include "QVXMPlatform.h"
 #include "SceneDetectionWidget.h"
+#include "SFBFacesModel.h"
+#include "SkinToolWidget.h"
 #include "StrengthWidget.h"
 #include "ToolPresetWidget.h"
+#include "VxmImageState.h"
 #include "VXMParamsFill.h"
 
 #include <QSettings>
@@ -171,8 +181,10 @@ void MainWindow::setCurrentImage()
                 m_undoGroup->setActiveStack(stack);
             }
             startThumbnailsProcessing();
+            ui->sceneWidget->setCurrentImage(image);
             connectCurrentImage();
             ui->cropWidget->imageChanged(image);
+            ui->skinToolWidget->imageChanged(image);
             ui->quickCorrectWidget->setImage(image);
         }
         disconnect(image.data(), &VxmImage::requestVisibilityStatusChange, this, nullptr);
@@ -197,16 +209,74 @@ void MainWindow::connectCurrentImage()
         return;
     VxmImage* raw = image.data();
 
+    m_currentImageConnections << connect(raw, &VxmImage::requestSFBFacesModelChange, raw,
+        [this](SFBFacesModel*) {
+            if (m_currentImage)
+                ui->faceSelectionWidget->setSFBFacesModel(m_currentImage->sfbFacesModel());
+        },
+        Qt::DirectConnection);
+    ui->faceSelectionWidget->setSFBFacesModel(image->sfbFacesModel());
+
+    // Crops the user is still drawing, or equal to the image's, are shown
+    // without an undo step.
+    m_currentImageConnections << connect(ui->cropWidget, &CropWidget::requestSettingsChange, this,
+        [this](CropSettings settings, bool commit) {
+            if (!m_currentImage)
+                return;
+            if (!commit || settings == m_currentImage->cropSettings()) {
+                ui->cropWidget->setCropSettings(settings);
+                fillHistogram();
+                if (ImageModel* model = m_currentImage->imageModel())
+                    model->applyCrop(settings);
+            } else {
+                m_currentImage->setCropSettings(settings, PUSH);
+            }
+        });
+    ui->cropWidget->setCropSettings(image->cropSettings());
+    fillHistogram();
+
+    m_currentImageConnections << connect(ui->graduatedFilterWidget, &GraduatedFilterWidget::maskChanging, raw,
+        &VxmImage::showMask);
+    m_currentImageConnections << connect(ui->graduatedFilterWidget, &GraduatedFilterWidget::maskChangeFinished, raw,
+        &VxmImage::hideMask);
+
+    m_currentImageConnections << connect(ui->presetWidget, &PresetWidget::requestActivatePreset, this,
+        [this](QSharedPointer<Preset> preset) {
+            if (!m_currentImage || !preset)
+                return;
+            if (preset->isPersistent())
+                m_latestPersistentPreset = preset;
+            m_currentImage->setPreset(preset, QStringLiteral("presetWidget"), PUSH);
+        });
+    m_currentImageConnections << connect(ui->sceneWidget, &SceneDetectionWidget::requestActivatePreset, this,
+        [this](QSharedPointer<Preset> preset) {
+            if (!m_currentImage || !preset)
+                return;
+            QSharedPointer<Preset> chosen = preset;
+            const VXMDetector* detector = m_currentImage->detector();
+            if (PresetGroup* group = m_presetManager->categoryPresetGroup()) {
+                if (detector && detector->isDarkSkin) {
+                    if (const QSharedPointer<Preset> dark = group->subCategoryPreset(preset, 1))
+                        chosen = dark;
+                }
+            }
+            m_currentImage->setPreset(chosen, QStringLiteral("presetWidget"), PUSH);
+            // The preset as chosen, not the variant the image announces.
+            if (preset->isPersistent())
+                m_latestPersistentPreset = preset;
+        });
+
     m_currentImageConnections << connect(raw, &VxmImage::requestStateChange, this,
         [this](SharedVxmImageState state, VxmImage::StateProperties changed) {
-            Q_UNUSED(state);
-            if (changed.testFlag(VxmImage::CORRECTIONS) && m_currentImage) {
-                ui->presetWidget->setCurrentPreset(m_currentImage->preset());
-                ui->sceneWidget->setCurrentPreset(m_currentImage->preset());
+            if (!m_currentImage || !state)
+                return;
+            if (changed.testFlag(VxmImage::CORRECTIONS)) {
+                broadcastCurrentPresets();
+                ui->presetWidget->setCurrentPreset(state->preset);
+                ui->sceneWidget->setCurrentPreset(state->preset);
             }
-            if (changed.testFlag(VxmImage::UBER) && m_currentImage) {
-                const QSharedPointer<UberSettings> uber = m_currentImage->uber();
-                const int strength = std::clamp(uber ? int(uber->value) : 100, 0, 200);
+            if (changed.testFlag(VxmImage::UBER)) {
+                const int strength = std::clamp(state->uber ? int(state->uber->value) : 100, 0, 200);
                 if (StrengthWidget* widget = ui->colorGradeWidget->getStrengthWidget()) {
                     const QSignalBlocker blocker(widget);
                     widget->setValue(strength);
@@ -214,17 +284,27 @@ void MainWindow::connectCurrentImage()
                 m_floatingWidget->setUber(strength);
                 ui->quickCorrectWidget->setQuickCorrectValue(QuickCorrectAction(0), strength);
             }
+            if (changed.testFlag(VxmImage::CROP)) {
+                ui->cropWidget->setCropSettings(state->crop);
+                fillHistogram();
+            }
+            updateControls();
         });
     ui->presetWidget->setCurrentPreset(image->preset());
     ui->sceneWidget->setCurrentPreset(image->preset());
     m_currentImageConnections << connect(raw, &VxmImage::requestLatestPersistentPresetChange, this,
         [this](QSharedPointer<Preset> preset) { m_latestPersistentPreset = preset; });
+    broadcastCurrentPresets();
+    updateControls();
     m_currentImageConnections << connect(raw, &VxmImage::requestImageChange, raw,
         [this](VxmImage::ImageTypes types) {
             if (m_currentImage && m_currentImage->loadStatus() == VxmImage::READY
-                && types.testFlag(VxmImage::CORRECTED_LOWRES))
+                && types.testFlag(VxmImage::CORRECTED_LOWRES)) {
                 doLowResPostApply(m_currentImage);
-        });
+                fillHistogram();
+            }
+        },
+        Qt::DirectConnection);
     doLowResPostApply(image);
     if ((image->loadStatus() == VxmImage::LOADED || image->loadStatus() == VxmImage::READY) && image->platform())
         m_currentImageConnections << connect(image->platform(), &QVXMPlatform::progress, this,
@@ -233,8 +313,18 @@ void MainWindow::connectCurrentImage()
     ui->tooltipResetButton->setEnabled(true);
 }
 
+// The scene panels hear the image's preset beside the one of its class.
+void MainWindow::broadcastCurrentPresets()
+{
+    if (!m_currentImage)
+        return;
+    CategoryBroadcaster::instance()->setCurrentImagePresets(
+        m_currentImage->preset(), m_presetManager->presetForCategory(m_currentImage->detectedClass().sceneClass));
+}
+
 void MainWindow::disconnectCurrentImage()
 {
+    ui->faceSelectionWidget->setSFBFacesModel(nullptr);
     ui->jobPostprocessingWidget->readParams(nullptr);
     for (const QMetaObject::Connection& connection : qAsConst(m_currentImageConnections))
         disconnect(connection);

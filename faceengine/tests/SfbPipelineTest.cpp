@@ -8,6 +8,7 @@
 #include "CountingAllocator.h"
 #include "GuardedImage.h"
 #include "SfbCore.h"
+#include "SfbKernels.h"
 #include "SfbPipeline.h"
 #include "SfbTables.h"
 
@@ -255,6 +256,24 @@ TEST(PipelineScaling, BoxesScaledBackStayInsideTheImage)
         EXPECT_EQ(b.height, c.out.height);
     }
     EXPECT_EQ(SfbGridFactor(10, 0), 0u);
+}
+
+TEST(PipelineScaling, AngleIndexesStayInTheTable)
+{
+    // Entry k serves the angles -(5k + 2) .. -(5k - 2), modulo 360.
+    struct Case {
+        int32_t angle;
+        int index;
+    } cases[] = { { 0, 0 }, { 2, 0 }, { 3, 71 }, { -3, 1 }, { 90, 54 }, { -90, 18 }, { 180, 36 },
+        { -180, 36 }, { 362, 0 }, { 363, 71 }, { 725, 71 }, { -1000, 56 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(SfbAngleIndex(c.angle), c.index) << c.angle;
+    for (int32_t angle : { INT32_MIN, INT32_MIN + 1, INT32_MAX, -361, 361, 719, -719 }) {
+        const int k = SfbAngleIndex(angle);
+        EXPECT_GE(k, 0) << angle;
+        EXPECT_LT(k, 73) << angle;
+        EXPECT_EQ(k, SfbAngleIndex(angle % 360)) << angle;
+    }
 }
 
 // Positions that record their calls, for the order of the sequence.

@@ -17,6 +17,16 @@
 #include "ScriptedEngineHost.h"
 #include "StrengthWidget.h"
 #include "ColorGradeWidget.h"
+#include "BaseCommand.h"
+#include "CropWidget.h"
+#include "GraduatedFilterWidget.h"
+#include "Preset.h"
+#include "PresetGroup.h"
+#include "PresetManager.h"
+#include "PresetWidget.h"
+#include "SceneDetectionWidget.h"
+#include "VxmImageState.h"
+#include <QUndoStack>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -588,4 +598,103 @@ TEST_F(Session, StrengthOfTheWiredImageIsShownWithinItsRange)
         EXPECT_EQ(strength->value(), c.shown) << c.uber;
     }
     EXPECT_EQ(moved.count(), 0);
+}
+
+// ---- Panel requests on the wired image --------------------------------------
+
+namespace {
+
+QString lastCommand(QUndoStack* stack)
+{
+    if (!stack || stack->count() == 0)
+        return QString();
+    const auto* command = dynamic_cast<const BaseCommand<VxmImageState>*>(stack->command(stack->count() - 1));
+    return command ? command->cmdId() : QString();
+}
+
+} // namespace
+
+TEST_F(Session, PanelRequestsReachTheWiredImage)
+{
+    makeWindow();
+    const QList<SharedVxmImage> images = open(1);
+    m_window->setCurrentImage();
+    showCurrentPage();
+    ASSERT_TRUE(waitUntil([&] { return m_window->form()->tooltipResetButton->isEnabled(); }));
+    const SharedVxmImage image = images.at(0);
+    QUndoStack* undo = image->undoStack();
+    ASSERT_NE(undo, nullptr);
+
+    // A crop still being drawn, or equal to the image's, adds no step.
+    CropWidget* crop = m_window->form()->cropWidget;
+    const CropSettings before = image->cropSettings();
+    CropSettings drawn = before;
+    drawn.rect = QRectF(0.1, 0.2, 0.5, 0.4);
+    const int steps = undo->count();
+    emit crop->requestSettingsChange(drawn, false);
+    emit crop->requestSettingsChange(before, true);
+    EXPECT_EQ(undo->count(), steps);
+    EXPECT_EQ(image->cropSettings(), before);
+    emit crop->requestSettingsChange(drawn, true);
+    ASSERT_EQ(undo->count(), steps + 1);
+    EXPECT_EQ(lastCommand(undo), QStringLiteral("crop"));
+    EXPECT_EQ(image->cropSettings(), drawn);
+
+    // The graduated filter's mask is shown only while it is being edited.
+    QSignalSpy shown(image.data(), &VxmImage::showMask);
+    QSignalSpy hidden(image.data(), &VxmImage::hideMask);
+    emit m_window->form()->graduatedFilterWidget->maskChanging();
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(hidden.count(), 0);
+    emit m_window->form()->graduatedFilterWidget->maskChangeFinished();
+    EXPECT_EQ(hidden.count(), 1);
+
+    // The presets panel's choice is the image's preset, one step.
+    // A scene group whose root preset 5 has the dark-skin variant 1005.
+    PresetManager* catalogue = m_window->presetManager();
+    auto* scenes = new PresetGroup(QStringLiteral("Scenes"));
+    scenes->setUuid(QStringLiteral("20211221"));
+    scenes->setCategoryGroup(true);
+    QSharedPointer<Preset> root = QSharedPointer<Preset>::create();
+    root->setUid(5);
+    root->setName(QStringLiteral("Scene five"));
+    QSharedPointer<Preset> dark = QSharedPointer<Preset>::create();
+    dark->setUid(1005);
+    dark->setName(QStringLiteral("Scene five, dark skin"));
+    dark->params(0)->iStrength = 77;
+    scenes->appendPreset(root);
+    scenes->appendPreset(dark);
+    catalogue->appendGroup(scenes);
+    catalogue->setCategoryPresetGroup(scenes);
+    ASSERT_EQ(scenes->subCategoryPreset(root, 1), dark);
+    PresetGroup* plain = nullptr;
+    for (PresetGroup* group : catalogue->groups())
+        if (!group->isCategoryGroup() && !group->presets().isEmpty() && !plain)
+            plain = group;
+    ASSERT_NE(plain, nullptr);
+    const QSharedPointer<Preset> chosen = plain->presets().first();
+    emit m_window->form()->presetWidget->requestActivatePreset(chosen);
+    EXPECT_EQ(image->preset()->uid(), chosen->uid());
+    EXPECT_EQ(lastCommand(undo), QStringLiteral("presetWidget"));
+    EXPECT_EQ(m_window->latestPersistentPreset(), chosen);
+
+    // The scene panel's choice: the root as given, its dark-skin variant
+    // for an image whose detector reports dark skin.
+    const struct {
+        bool darkSkin;
+        QSharedPointer<Preset> applied;
+    } cases[] = { { false, root }, { true, dark } };
+    for (const auto& c : cases) {
+        image->detector()->isDarkSkin = c.darkSkin;
+        emit m_window->form()->sceneWidget->requestActivatePreset(root);
+        EXPECT_EQ(image->preset()->uid(), c.applied->uid()) << c.darkSkin;
+        EXPECT_EQ(m_window->latestPersistentPreset(), root) << c.darkSkin;
+    }
+
+    // Unwired, the panels reach the image no more.
+    m_window->disconnectCurrentImage();
+    const int after = undo->count();
+    emit crop->requestSettingsChange(before, true);
+    emit m_window->form()->presetWidget->requestActivatePreset(chosen);
+    EXPECT_EQ(undo->count(), after);
 }
