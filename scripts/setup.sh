@@ -17,7 +17,7 @@ packages=(
   libdlib-dev libdlib-data
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libglu1-mesa-dev xvfb xauth fonts-dejavu-core
-  locales qttranslations5-l10n dbus
+  locales qttranslations5-l10n dbus libxcb1-dev xdotool imagemagick
   clang libclang-rt-14-dev llvm
 )
 

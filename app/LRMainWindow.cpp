@@ -1,0 +1,192 @@
+#include "LRMainWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+#include <QtDebug>
+#include <cstring>
+#include <memory>
+
+#include "CropSettings.h"
+#include "Environment.h"
+#include "MainWindowOptions.h"
+#include "OpenFileManager.h"
+#include "Preset.h"
+#include "PresetManager.h"
+#include "QVXMParams.h"
+#include "QVXMPlatform.h"
+#include "VXMRecords.h"
+
+namespace {
+
+bool keepsExtension(const QString& path)
+{
+    static const QStringList kept = { QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("tif"),
+        QStringLiteral("tiff"), QStringLiteral("png") };
+    return kept.contains(QFileInfo(path).suffix().toLower());
+}
+
+} // namespace
+
+LRMainWindow::LRMainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOptions* options, QWidget* parent)
+    : MainWindow(platform, params, options, parent)
+{
+    connect(this, &MainWindow::applyActivated, this, &LRMainWindow::slotApplyActivated);
+    connect(this, &MainWindow::customSaveActivated, this, &LRMainWindow::slotApplyActivated);
+    connect(this, &MainWindow::cancelActivated, this, &LRMainWindow::slotCancelActivated);
+    // The menu keys of a session reach Save, Save As and Save All, which
+    // only ask: here they correct in place and the window stays.
+    connect(this, &MainWindow::requestSaveFiles, this, &LRMainWindow::downloadByIndex);
+    connect(this, &MainWindow::customSaveAllActivated, this,
+        [this] { downloadByIndex(fileManager()->images(), false); });
+    m_jpegQuality = options ? options->saveQuality : 0.93f;
+}
+
+QString LRMainWindow::inPlaceDestination(const QString& source)
+{
+    if (keepsExtension(source))
+        return source;
+    const QFileInfo info(source);
+    const QString folder = info.absolutePath();
+    const QString name = info.completeBaseName();
+    QString destination = QStringLiteral("%1/%2.%3").arg(folder, name, QStringLiteral("jpg"));
+    for (int n = 1; QFileInfo::exists(destination); ++n)
+        destination = QStringLiteral("%1/%2_%3.%4").arg(folder, name).arg(n).arg(QStringLiteral("jpg"));
+    return destination;
+}
+
+void LRMainWindow::openFile(QString& fileName)
+{
+    addFiles(QStringList { fileName }, true);
+}
+
+void LRMainWindow::openFiles(const QStringList& fileNames)
+{
+    addFiles(fileNames, fileManager()->images().isEmpty());
+}
+
+void LRMainWindow::rememberCurrentPreset()
+{
+    const SharedVxmImage current = currentImage();
+    const QSharedPointer<Preset> preset = current ? current->preset() : QSharedPointer<Preset>();
+    if (!preset)
+        return;
+    QSaveFile file(Environment::getLastPresetFilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QXmlStreamWriter writer(&file);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    preset->toXml(writer, false);
+    writer.writeEndDocument();
+    if (!file.commit())
+        qWarning() << "Could not write the last-used preset" << file.fileName();
+}
+
+int LRMainWindow::correctImageInPlace(const SharedVxmImage& image)
+{
+    const QString path = image->filePath();
+    const QSharedPointer<Preset> preset = image->preset();
+    if (path.isEmpty() || !preset)
+        return -1;
+
+    VXMSaveSettings save;
+    std::memset(&save, 0, sizeof(save));
+    save.JPEGQuality = m_jpegQuality;
+    save.iColorSpace = 3;
+    VXMCropSettings crop = image->cropSettings().toVXMSettings();
+    const QList<VXM_FACE> faces = image->sfbFaces();
+
+    if (image->needsCategoryPreset()) {
+        QVXMPlatform detection(QVXMPlatform::NO_PRECALC);
+        const QSharedPointer<VXMRAWParams> raw = image->rawParams();
+        const int loaded = detection.loadImageFromFile(QDir::toNativeSeparators(path), nullptr, 2400, nullptr,
+            Environment::rawLibHandle(), raw.data(), faces);
+        if (loaded == 0 && image->presetManager()) {
+            const VXMAIDetection found = detection.detectClass();
+            if (const QSharedPointer<Preset> category = image->presetManager()->presetForCategory(found.sceneClass))
+                preset->copyValues(category);
+        }
+    }
+
+    QVXMPlatform writer;
+    const int result = writer.processImageFromPath(path, inPlaceDestination(path), preset->paramsStack(), true,
+        &save, &crop, false, QStringLiteral("Lumvane Photo"), nullptr, 0, 0, nullptr, nullptr, faces, nullptr);
+    if (result == 0)
+        appTxtEventTriggeredImageSaved(preset, false);
+    return result;
+}
+
+QStringList LRMainWindow::correctInPlace(const QList<SharedVxmImage>& images)
+{
+    QProgressDialog progress(tr("Processing files..."), tr("Cancel"), 0, images.size(), this);
+    progress.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint);
+    progress.setCancelButton(nullptr);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.show();
+    QStringList failed;
+    int done = 0;
+    for (int k = 0; k < images.size(); ++k) {
+        progress.setValue(k);
+        if (correctImageInPlace(images.at(k)) == 0)
+            ++done;
+        else
+            failed << images.at(k)->filePath();
+        qDebug() << "processed" << done << failed.size();
+    }
+    progress.setValue(images.size());
+    return failed;
+}
+
+void LRMainWindow::reportFailedFiles(const QStringList& failed)
+{
+    if (failed.isEmpty())
+        return;
+    QStringList names;
+    for (const QString& path : failed)
+        names << QDir::toNativeSeparators(path);
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+        tr("These files could not be written:"), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("largeMessageBox"));
+    box.setInformativeText(names.join(QLatin1Char('\n')));
+    box.setStyleSheet(QStringLiteral("QPushButton:hover {background-color: #515153;} QPushButton{border-color: "
+                                     "#E6932E; background-color: transparent; color:#E6932E;}"));
+    runModal(&box);
+}
+
+void LRMainWindow::slotApplyActivated()
+{
+    const QList<SharedVxmImage> images = fileManager()->images();
+    if (images.isEmpty()) {
+        QCoreApplication::quit();
+        return;
+    }
+    rememberCurrentPreset();
+    reportFailedFiles(correctInPlace(images));
+    QCoreApplication::quit();
+}
+
+void LRMainWindow::downloadByIndex(QList<SharedVxmImage> images, bool forceDialog)
+{
+    Q_UNUSED(forceDialog);
+    images.removeAll(SharedVxmImage());
+    if (images.isEmpty())
+        return;
+    rememberCurrentPreset();
+    reportFailedFiles(correctInPlace(images));
+}
+
+void LRMainWindow::slotCancelActivated()
+{
+    QCoreApplication::quit();
+}
+
+void LRMainWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+}

@@ -1,0 +1,362 @@
+#include "ProgramEntry.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPalette>
+#include <QSettings>
+#include <QTranslator>
+#include <QWindow>
+#include <QtDebug>
+#include <memory>
+
+#include "AutoVXMAIEngine.h"
+#include "AutoVXMProcessingDelegate.h"
+#include "BuiltInPresets.h"
+#include "Environment.h"
+#include "InputFileParser.h"
+#include "LRMainWindow.h"
+#include "MainWindowOptions.h"
+#include "MacDisplayProfileMonitor.h"
+#include "MainWindowResources.h"
+#include "Preset.h"
+#include "PresetDirectoryLoader.h"
+#include "PresetFile.h"
+#include "PresetGroup.h"
+#include "ProgramMessages.h"
+#include "QVXMParams.h"
+#include "QVXMPlatform.h"
+#include "SDEngineHolder.h"
+#include "SDGroupManager.h"
+#include "VXMApplication.h"
+#include "apptrack.h"
+#include "atconfig.h"
+
+namespace programentry {
+
+namespace {
+
+const char kProductId[] = "Lumvane Photo";
+const char kVersion[] = "1.4.1.500";
+
+QSharedPointer<Preset> detached(const QSharedPointer<Preset>& preset)
+{
+    if (!preset)
+        return {};
+    auto copy = QSharedPointer<Preset>::create();
+    copy->copyValues(preset);
+    copy->setGroup(nullptr); // its group goes with the file read
+    return copy;
+}
+
+// A shown window's display profile follows the X screen's.
+std::unique_ptr<MacDisplayProfileMonitor> watchDisplayProfile(QWindow* window)
+{
+    auto monitor = std::make_unique<MacDisplayProfileMonitor>(reinterpret_cast<void*>(window->winId()), [](char* data, int length) {
+        qInfo() << "Display Profile Changed!";
+        Environment::setDisplayColorSpace(data, length);
+    });
+    monitor->onDisplayProfileChanged();
+    return monitor;
+}
+
+void logDelegate(bool useOpenGL)
+{
+    qInfo().noquote() << QStringLiteral("DynamicOpenGL is ")
+            + (Environment::processingDelegate() ? QStringLiteral("enabled") : QStringLiteral("disabled"))
+            + QStringLiteral(" registry/defaults useDynamicOpenGL is") + (useOpenGL ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+int runEditor(VXMApplication& app, QLockFile& lock, QCommandLineParser& parser, const QCommandLineOption& listOption,
+    const QString& resources)
+{
+    qDebug() << "display a GUI" << QCoreApplication::arguments().size();
+    initMainWindowResources();
+    QFile sheet(QStringLiteral(":/Style/lumvane.css"));
+    if (sheet.open(QIODevice::ReadOnly)) {
+        QByteArray css = sheet.readAll();
+        const int zero = css.indexOf('\0');
+        app.setStyleSheet(QString::fromUtf8(zero < 0 ? css : css.left(zero)));
+    }
+    QPalette palette = QApplication::palette();
+    palette.setBrush(QPalette::Disabled, QPalette::Light, QBrush(QColor(255, 0, 0, 0)));
+    QApplication::setPalette(palette);
+
+    QSettings settings;
+    QString listPreset;
+    QStringList listFiles;
+    SDEngineHolder holder(true, resources);
+    Environment::setSDEngineHolder(&holder);
+    const QString dynamicModel = resources + QStringLiteral("dynamic.pnn");
+    AutoVXMAIEngine dynamic(dynamicModel.toUtf8().constData(), true);
+    Environment::setAiEngineDynamic(dynamic.m_engine);
+    qDebug() << "Environment::setAiEngine Dyn" << static_cast<void*>(dynamic.m_engine);
+    const bool openGL = useDynamicOpenGL(settings);
+    AutoVXMProcessingDelegate delegate(openGL);
+    Environment::setProcessingDelegate(delegate.delegate());
+    logDelegate(openGL);
+
+    if (parser.isSet(listOption)) {
+        qWarning() << "Export with UI (-l listfile)";
+        qWarning() << "parser.value(fileListOption)=" << parser.value(listOption);
+        InputFileParser list(parser.value(listOption));
+        if (!list.parse()) {
+            qWarning() << "fileParser.parse() FAILED to parse listfile";
+            lock.unlock();
+            return 1;
+        }
+        if (!list.files().isEmpty()) {
+            listPreset = list.preset();
+            listFiles = list.files();
+            if (!getPresetWithName(listPreset))
+                qWarning() << "getPresetWithName(chosenPreset) FAILED";
+        }
+    }
+
+    MainWindowOptions* options = editorOptions(listPreset, listFiles, parser.positionalArguments(), settings);
+    auto params = std::make_unique<QVXMParams>(4);
+    int result = 1;
+    {
+        LRMainWindow window(nullptr, params.get(), options);
+        QWindow profileWindow;
+        const std::unique_ptr<MacDisplayProfileMonitor> monitor = watchDisplayProfile(&profileWindow);
+        QObject::connect(&app, &SingleApplication::receivedMessage, &window,
+            [&window](quint32, QByteArray message, QLocalSocket* socket) {
+                window.openFiles(programmessages::filesOfMessage(message));
+                programmessages::writeAnswer(socket, QByteArrayLiteral("0"));
+            });
+        const bool positional = listFiles.isEmpty();
+        if (positional) {
+            QObject::connect(&app, &VXMApplication::requestOpenFile, &window, &LRMainWindow::openFile);
+            window.show();
+        }
+        if (window.canRun()) {
+            if (!positional)
+                window.show();
+            lock.unlock();
+            result = app.exec();
+        } else {
+            lock.unlock();
+        }
+    }
+    Environment::setProcessingDelegate(nullptr);
+    Environment::setSDEngineHolder(nullptr);
+    return result;
+}
+
+int runExportServer(VXMApplication& app, QLockFile& lock, QCommandLineParser& parser, const QCommandLineOption& presetOption,
+    const QCommandLineOption& qualityOption, const QString& resources, bool openGL)
+{
+    if (app.isSecondary()) {
+        // Messages go to the primary: this loop would never hear one.
+        qWarning() << "Another instance is primary; the export server does not start";
+        lock.unlock();
+        return 1;
+    }
+    auto* platform = new QVXMPlatform;
+    SDEngineHolder holder(true, resources);
+    Environment::setSDEngineHolder(&holder);
+    const QString dynamicModel = resources + QStringLiteral("dynamic.pnn");
+    AutoVXMAIEngine dynamic(dynamicModel.toUtf8().constData(), true);
+    Environment::setAiEngineDynamic(dynamic.m_engine);
+    qDebug() << "Environment::setAiEngine Dyn" << static_cast<void*>(dynamic.m_engine);
+    logDelegate(openGL);
+
+    const QString presetName = parser.value(presetOption);
+    const QSharedPointer<Preset> preset = getPresetWithName(presetName);
+    SDGroupManager scenes;
+    if (!preset) {
+        qWarning() << "preset FAILED to load" << presetName;
+        delete platform;
+        lock.unlock();
+        return 1;
+    }
+    bool ok = false;
+    const float quality = parser.value(qualityOption).toFloat(&ok);
+    if (!ok) {
+        qWarning() << "4" << QCoreApplication::arguments().size();
+        delete platform;
+        lock.unlock();
+        return 2;
+    }
+    auto config = std::make_unique<ATConfig>(std::string(), Environment::appTrackLocation().toStdString(),
+        "Lumvane Photo LR", kVersion, "alpha");
+    auto analytics = std::make_unique<ATApp>((Environment::dataLocation() + QStringLiteral("/metrics.db")).toStdString());
+    analytics->Start();
+    programmessages::ExportServer server(platform, quality, &scenes, presetName, preset, analytics.get(), config.get());
+    QObject::connect(&app, &SingleApplication::receivedMessage, &app,
+        [&server](quint32, QByteArray message, QLocalSocket* socket) { server.handle(message, socket); });
+    lock.unlock();
+    const int result = app.exec();
+    analytics.reset();
+    config.reset();
+    Environment::setSDEngineHolder(nullptr);
+    return result;
+}
+
+} // namespace
+
+QSharedPointer<Preset> getPresetWithName(const QString& name)
+{
+    BuiltInPresets::registerResources();
+    // The general files of the built-in catalogue, in order.
+    const QStringList files { QStringLiteral(":/presets/basis.lumvane"), QStringLiteral(":/presets/landscape.lumvane"),
+        QStringLiteral(":/presets/lifestyle.lumvane"), QStringLiteral(":/presets/portrait.lumvane"),
+        QStringLiteral(":/presets/cats.lumvane") };
+    QSharedPointer<Preset> first;
+    QSharedPointer<Preset> match;
+    const auto visit = [&](const QList<PresetGroup*>& groups) {
+        for (PresetGroup* group : groups) {
+            for (const QSharedPointer<Preset>& preset : group->presets()) {
+                if (!first)
+                    first = detached(preset);
+                if (!match && preset->name(QString()) == name)
+                    match = detached(preset);
+            }
+        }
+        qDeleteAll(groups);
+    };
+    for (const QString& path : files) {
+        visit(PresetFile::fromFile(path, true, false).groups());
+        if (match)
+            return match;
+    }
+    PresetDirectoryLoader user;
+    user.load();
+    visit(user.groups());
+    return match ? match : first;
+}
+
+MainWindowOptions* editorOptions(const QString& listPreset, const QStringList& listFiles, const QStringList& positional,
+    QSettings& settings)
+{
+    auto* options = new MainWindowOptions;
+    options->preloadOnPageLoad = true;
+    options->multiImageSession = true;
+    options->showCrop = true;
+    options->preloadSizeRatio = settings.value(QStringLiteral("preloadSizeRatio"), 3).toInt();
+    if (!listFiles.isEmpty()) {
+        options->presetName = listPreset;
+        options->files = listFiles;
+    } else {
+        options->files = positional;
+        options->showSaveAll = false;
+    }
+    return options;
+}
+
+bool useDynamicOpenGL(QSettings& settings)
+{
+    bool detected = true;
+    if (!settings.contains(QStringLiteral("useDynamicOpenGL"))) {
+        detected = Environment::isOpenGLAvailable();
+        qInfo() << "No user specified setting for opengl found";
+    }
+    qInfo().noquote() << QStringLiteral("OpenGL auto-detected as ")
+            + (detected ? QStringLiteral("available") : QStringLiteral("unavailable"));
+    return settings.value(QStringLiteral("useDynamicOpenGL"), detected).toBool();
+}
+
+int run(int argc, char** argv)
+{
+    Environment::setProductId(kProductId);
+    Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Lumvane Photo LR"), QLatin1String(kVersion));
+    Environment::setLogFileName(QStringLiteral("LumvaneLR"));
+    Environment::initLogging();
+    qInfo() << "Lumvane Photo LR" << kVersion;
+
+    // Concurrent start-ups decide their roles one after the other. The lock
+    // lies in the user's own runtime folder, never in the shared temp.
+    const QString runtime = SingleApplication::runtimeFolder();
+    if (runtime.isEmpty())
+        return -1;
+    QLockFile lock(runtime + QStringLiteral("/LumvaneLightRoomPlugin.lock"));
+    if (!lock.lock())
+        return -1;
+
+    BuiltInPresets::registerResources();
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+
+    VXMApplication app(argc, argv);
+    std::unique_ptr<QTranslator> qtTranslator(Environment::loadQtTranslation(Environment::locale()));
+    std::unique_ptr<QTranslator> translator(Environment::loadTranslation(Environment::locale()));
+    if (qtTranslator)
+        QCoreApplication::installTranslator(qtTranslator.get());
+    if (translator)
+        QCoreApplication::installTranslator(translator.get());
+
+    qWarning() << "========================= main()";
+    qWarning() << "argc=" << argc;
+    for (int i = 0; i < argc; ++i)
+        qWarning().noquote() << QStringLiteral("argv[%1]=").arg(i) + QString::fromLocal8Bit(argv[i]);
+
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QString resources = QDir::cleanPath(bin + QStringLiteral("/../share/LumvaneLR")) + QLatin1Char('/');
+    Environment::setBinDirectory(bin);
+    Environment::setResourcesDirectory(resources);
+    Environment::ensurePathsExist();
+    Environment::setSupportedFileTypes({ QStringLiteral("JPEG"), QStringLiteral("TIF"), QStringLiteral("BMP"),
+        QStringLiteral("PNG") });
+
+    QCommandLineParser parser;
+    const QCommandLineOption listOption(QStringLiteral("l"), QStringLiteral("File with list of files"),
+        QStringLiteral("nothing"));
+    const QCommandLineOption presetOption(QStringLiteral("p"), QStringLiteral("Preset name"), QStringLiteral("preset"));
+    const QCommandLineOption qualityOption(QStringLiteral("q"), QStringLiteral("JPEG quality"),
+        QStringLiteral("quality"));
+    const QCommandLineOption endOption(QStringLiteral("s"), QStringLiteral("End session"));
+    parser.addOption(listOption);
+    parser.addOption(presetOption);
+    parser.addOption(qualityOption);
+    parser.addOption(endOption);
+    parser.process(QCoreApplication::arguments());
+
+    const QString userModel = Environment::presetsLocation() + QStringLiteral("pro_and_universal_20211221.pnn");
+    const QString colourModel = resources + QStringLiteral("aicolor.pnn");
+
+    QSettings settings;
+    const bool openGL = useDynamicOpenGL(settings);
+    AutoVXMProcessingDelegate delegate(openGL);
+    Environment::setProcessingDelegate(delegate.delegate());
+    if (QFileInfo::exists(userModel))
+        Environment::setLoadedSDPath(userModel);
+    AutoVXMAIEngine colour(colourModel.toUtf8().constData(), true);
+    Environment::setAiEngineAicolor(colour.m_engine);
+
+    int result = 0;
+    const QStringList positional = parser.positionalArguments();
+    if (parser.isSet(presetOption) && parser.isSet(qualityOption)) {
+        result = runExportServer(app, lock, parser, presetOption, qualityOption, resources, openGL);
+    } else {
+        qWarning() << "after Connect ";
+        if (parser.isSet(endOption)) {
+            if (app.isSecondary())
+                app.sendMessage(QByteArrayLiteral("quit"), 100);
+            lock.unlock();
+            result = 0;
+        } else if (app.isSecondary() && positional.size() == 1) {
+            programmessages::connectReply(&app, true);
+            app.sendMessage(programmessages::messageForFiles(positional), 100);
+            lock.unlock();
+            result = app.exec();
+        } else if (app.isSecondary() && !parser.isSet(listOption) && positional.size() >= 2) {
+            programmessages::connectReply(&app, false);
+            app.sendMessage(programmessages::messageForFiles(positional), 100);
+            lock.unlock();
+            result = app.exec();
+        } else {
+            result = runEditor(app, lock, parser, listOption, resources);
+        }
+    }
+    Environment::setAiEngineAicolor(nullptr);
+    Environment::setAiEngineDynamic(nullptr);
+    return result;
+}
+
+} // namespace programentry

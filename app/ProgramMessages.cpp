@@ -1,0 +1,172 @@
+#include "ProgramMessages.h"
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+#include <QtDebug>
+#include <cstring>
+#include <memory>
+
+#include "ParamsEventString.h"
+#include "Preset.h"
+#include "QVXMAIDetection.h"
+#include "QVXMPlatform.h"
+#include "SDGroupManager.h"
+#include "SingleApplication.h"
+#include "VXMRecords.h"
+#include "apptrack.h"
+#include "atconfig.h"
+
+namespace programmessages {
+
+namespace {
+
+constexpr int kAnswerWaitMs = 30000;
+
+QString textUpToZero(const QByteArray& bytes)
+{
+    const int zero = bytes.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+}
+
+} // namespace
+
+QByteArray messageForFiles(const QStringList& files)
+{
+    if (files.size() == 1)
+        return files.first().toUtf8();
+    QString joined;
+    for (const QString& file : files)
+        joined += QStringLiteral("::") + file;
+    return joined.toUtf8();
+}
+
+QStringList filesOfMessage(const QByteArray& message)
+{
+    return textUpToZero(message).split(QStringLiteral("::"), Qt::SkipEmptyParts);
+}
+
+int answerValue(const QByteArray& answer)
+{
+    bool ok = false;
+    const int value = answer.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+void writeAnswer(QLocalSocket* socket, const QByteArray& answer)
+{
+    if (!socket)
+        return;
+    socket->write(answer);
+    socket->flush();
+    socket->waitForBytesWritten(kAnswerWaitMs);
+}
+
+void connectReply(SingleApplication* app, bool log)
+{
+    QObject::connect(app, &SingleApplication::receivedMessage, app, [log](quint32, QByteArray answer, QLocalSocket*) {
+        const int value = answerValue(answer);
+        if (log)
+            qDebug() << "response" << value;
+        QCoreApplication::exit(value);
+    });
+    // A primary that dies, or a message that cannot be delivered, would
+    // otherwise leave the secondary waiting for ever.
+    QObject::connect(app, &SingleApplication::primaryLost, app, [] {
+        qWarning() << "no answer from the primary instance";
+        QCoreApplication::exit(1);
+    });
+}
+
+ExportServer::ExportServer(QVXMPlatform* platform, float quality, SDGroupManager* scenes, QString presetName,
+    QSharedPointer<Preset> preset, ATApp* analytics, ATConfig* config)
+    : m_platform(platform)
+    , m_quality(quality)
+    , m_scenes(scenes)
+    , m_presetName(std::move(presetName))
+    , m_preset(std::move(preset))
+    , m_analytics(analytics)
+    , m_config(config)
+{
+}
+
+int ExportServer::exportFile(const QString& path)
+{
+    VXMSaveSettings save;
+    std::memset(&save, 0, sizeof(save));
+    save.JPEGQuality = m_quality;
+    save.iColorSpace = 3;
+    VXMCropSettings crop;
+    std::memset(&crop, 0, sizeof(crop));
+    crop.crop_center_x = 0.5f;
+    crop.crop_center_y = 0.5f;
+    crop.crop_w = 1.0f;
+    crop.crop_h = 1.0f;
+
+    // Every file works on its own copy: what one analysis finds never
+    // reaches another file.
+    auto preset = QSharedPointer<Preset>::create();
+    preset->copyValues(m_preset);
+    const bool scenePreset = m_scenes && m_scenes->hasSDPresetNamed(m_presetName);
+    const auto* first = preset->params(0);
+    const bool autoSkin = first && first->bGroupSkintone && first->bSkintone && first->bSkintoneAuto;
+    const bool autoColour = first && first->dp2_bEnable && first->dp2_bAuto;
+    if (scenePreset || autoSkin || autoColour) {
+        QVXMPlatform detection(QVXMPlatform::NO_PRECALC);
+        if (detection.loadImageFromFile(path, nullptr, 2400) == 0) {
+            const VXMAIDetection found = detection.detectClass();
+            qWarning() << "batch with " << m_presetName << " SD preset detected scene: " << found.sceneClass;
+            qWarning() << "image: " << path;
+            if (scenePreset) {
+                if (const QSharedPointer<Preset> category = m_scenes->getPresetForCategory(found.sceneClass))
+                    preset->copyValues(category);
+            }
+            QVXMAIDetection record;
+            record.sceneClass = found.sceneClass;
+            record.skinValue = found.skinValue;
+            record.doneFlag = found.done;
+            record.darkSkin = found.darkSkin;
+            VXMParams* layer0 = preset->params(0);
+            if (layer0 && layer0->dp2_bEnable && layer0->dp2_bAuto) {
+                const VXMParams colour = detection.detectAicolorParams();
+                record.aiColorValid = colour.dp2_bEnable;
+                record.aiColorDeltaR = colour.dp2_bEnable ? colour.dp2_iDeltaR : 0;
+                record.aiColorDeltaB = colour.dp2_bEnable ? colour.dp2_iDeltaB : 0;
+            }
+            if (layer0)
+                detection.updateVxmParamsForApply(layer0, record);
+        }
+    }
+
+    const int result = m_platform->processImageFromPath(path, path, preset->paramsStack(), true, &save, &crop, false,
+        QStringLiteral("VexmoorSummitLR"), nullptr, 0, 0, nullptr, nullptr, QList<VXM_FACE>(), nullptr);
+    if (m_analytics)
+        m_analytics->EventTrackTxt("export", "image_saved", getEventStringForParams(preset, false));
+    return result;
+}
+
+bool ExportServer::handle(const QByteArray& message, QLocalSocket* socket)
+{
+    qDebug() << "message=" << message;
+    if (message == "quit") {
+        if (m_analytics) {
+            m_analytics->Stop();
+            if (m_config)
+                m_config->WriteJsonFile(m_analytics, true);
+        }
+        delete m_platform;
+        m_platform = nullptr;
+        QCoreApplication::exit(0);
+        return false;
+    }
+    if (!m_platform)
+        return false;
+    if (m_analytics)
+        m_analytics->EventTrackNum("import", "image_opened", 1);
+    const QString path = textUpToZero(message);
+    const QByteArray answer = QByteArray::number(exportFile(path));
+    qDebug() << "response" << answer;
+    writeAnswer(socket, answer);
+    return true;
+}
+
+} // namespace programmessages

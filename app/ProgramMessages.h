@@ -1,0 +1,68 @@
+#pragma once
+// What the instances of the standalone program say to each other. A
+// secondary sends one path, "::"-joined paths or "quit"; the primary
+// answers with the decimal text of a result. The export server corrects
+// each sent file in place with its own copy of the preset; an editor window
+// opens the sent files and answers 0.
+
+#include <QByteArray>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+
+class ATApp;
+class ATConfig;
+class Preset;
+class QLocalSocket;
+class QVXMPlatform;
+class SDGroupManager;
+class SingleApplication;
+
+namespace programmessages {
+
+// The message a secondary sends for its positional arguments: one path as
+// it is, several as "::" + path for each.
+QByteArray messageForFiles(const QStringList& files);
+
+// The paths of a message: UTF-8 up to its first zero byte, split at every
+// "::" with empty parts dropped.
+QStringList filesOfMessage(const QByteArray& message);
+
+// The number an answer gives: its decimal value, 0 when it is none.
+int answerValue(const QByteArray& answer);
+
+// Writes answer to the socket and waits up to 30 s for it to go out.
+void writeAnswer(QLocalSocket* socket, const QByteArray& answer);
+
+// Makes a secondary end its event loop with the primary's answer, or with
+// 1 when the primary goes before answering or the message cannot be sent.
+// With log, the answer is logged as "response".
+void connectReply(SingleApplication* app, bool log);
+
+// The hidden export server's state between messages.
+class ExportServer {
+public:
+    // platform: the long-lived writer, deleted on "quit"; analytics may be
+    // null (nothing recorded). None of the others is owned.
+    ExportServer(QVXMPlatform* platform, float quality, SDGroupManager* scenes, QString presetName,
+        QSharedPointer<Preset> preset, ATApp* analytics, ATConfig* config);
+
+    // One message: "quit" ends the session and the event loop with 0 and
+    // answers nothing; anything else is a path corrected in place, answered
+    // with the engine's result. Returns whether an answer was written.
+    bool handle(const QByteArray& message, QLocalSocket* socket);
+
+    // Corrects path in place with a copy of the preset: the engine's code.
+    int exportFile(const QString& path);
+
+private:
+    QVXMPlatform* m_platform;
+    float m_quality;
+    SDGroupManager* m_scenes;
+    QString m_presetName;
+    QSharedPointer<Preset> m_preset;
+    ATApp* m_analytics;
+    ATConfig* m_config;
+};
+
+} // namespace programmessages

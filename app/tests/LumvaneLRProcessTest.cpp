@@ -1,0 +1,207 @@
+// The program LumvaneLR as the operating system starts it: run modes and
+// exit codes, the export server with its secondaries, an editor window
+// taking files from later instances. Every case has its own user folders.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include "Environment.h"
+#include "Preset.h"
+#include "ProgramEntry.h"
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writePicture(const QString& path)
+{
+    QImage image(160, 120, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(40 + x, 30 + y, 90));
+    return image.save(path, "JPG", 90);
+}
+
+class LumvaneLRProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        for (const char* folder : { "runtime", "config", "data", "cache" })
+            ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QLatin1String(folder))));
+        ::chmod(QFile::encodeName(m_dir.filePath(QStringLiteral("runtime"))).constData(), 0700);
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+        m_env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
+        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+
+    void TearDown() override
+    {
+        for (const auto& p : m_started) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    QProcess* start(const QStringList& arguments)
+    {
+        m_started.push_back(std::make_unique<QProcess>());
+        QProcess* p = m_started.back().get();
+        p->setProcessEnvironment(m_env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(LUMVANELR_PATH), arguments);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        return p;
+    }
+
+    // The exit code of a run that ends by itself, -100 when it does not.
+    int run(const QStringList& arguments, int timeoutMs = 60000)
+    {
+        QProcess* p = start(arguments);
+        if (!p->waitForFinished(timeoutMs))
+            return -100;
+        return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -101;
+    }
+
+    // Waits until a primary listens in the runtime folder and has let go
+    // of the start-up lock, that is, runs its event loop.
+    bool waitForPrimary(QProcess* primary)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const QString startLock = m_dir.filePath(QStringLiteral("runtime/LumvaneLightRoomPlugin.lock"));
+        while (clock.elapsed() < 60000 && primary->state() == QProcess::Running) {
+            if (QFileInfo::exists(startLock)) {
+                QThread::msleep(50);
+                continue;
+            }
+            QDirIterator it(m_dir.filePath(QStringLiteral("runtime")), QDir::System | QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                it.next();
+                struct stat st;
+                if (::stat(QFile::encodeName(it.filePath()).constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+                    return settle();
+            }
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    static bool settle()
+    {
+        QThread::msleep(200);
+        return true;
+    }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_env;
+    std::vector<std::unique_ptr<QProcess>> m_started;
+};
+
+QString builtInPresetName()
+{
+    Environment::setProductId("Lumvane Photo");
+    const QSharedPointer<Preset> preset = programentry::getPresetWithName(QString());
+    return preset ? preset->name(QString()) : QString();
+}
+
+} // namespace
+
+TEST_F(LumvaneLRProcess, RunModesThatEndOnTheirOwn)
+{
+    const struct {
+        const char* name;
+        QStringList arguments;
+        int code;
+    } cases[] = {
+        { "unknown option", { QStringLiteral("--bogus") }, 1 },
+        { "quality not a number", { QStringLiteral("-p"), QStringLiteral("x"), QStringLiteral("-q"), QStringLiteral("abc") }, 2 },
+        { "end session as primary", { QStringLiteral("-s") }, 0 },
+        { "missing list file", { QStringLiteral("-l"), path(QStringLiteral("nowhere.txt")) }, 1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.arguments), c.code) << c.name;
+}
+
+TEST_F(LumvaneLRProcess, ExportServerAnswersEachSecondaryAndEndsWithTheSession)
+{
+    const QString preset = builtInPresetName();
+    ASSERT_FALSE(preset.isEmpty());
+    const QString photo = path(QStringLiteral("export.jpg"));
+    ASSERT_TRUE(writePicture(photo));
+    const QByteArray before = readAll(photo);
+
+    QProcess* server = start({ QStringLiteral("-p"), preset, QStringLiteral("-q"), QStringLiteral("0.9") });
+    ASSERT_TRUE(waitForPrimary(server));
+
+    EXPECT_EQ(run({ photo }), 0);
+    EXPECT_NE(readAll(photo), before);
+    EXPECT_TRUE(readAll(photo).contains("VexmoorSummitLR"));
+    EXPECT_NE(run({ path(QStringLiteral("missing.jpg")) }), 0) << "the engine's failure code";
+    // A second server could never hear a message.
+    EXPECT_EQ(run({ QStringLiteral("-p"), preset, QStringLiteral("-q"), QStringLiteral("0.9") }), 1);
+
+    EXPECT_EQ(run({ QStringLiteral("-s") }), 0);
+    ASSERT_TRUE(server->waitForFinished(30000));
+    EXPECT_EQ(server->exitCode(), 0);
+    QDirIterator it(m_dir.path(), { QStringLiteral("*.json") }, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_TRUE(it.hasNext()) << "the analytics document";
+}
+
+TEST_F(LumvaneLRProcess, ASecondaryWhosePrimaryDiesEndsWithOne)
+{
+    const QString preset = builtInPresetName();
+    const QString photo = path(QStringLiteral("late.jpg"));
+    ASSERT_TRUE(writePicture(photo));
+    QProcess* server = start({ QStringLiteral("-p"), preset, QStringLiteral("-q"), QStringLiteral("0.9") });
+    ASSERT_TRUE(waitForPrimary(server));
+    ::kill(pid_t(server->processId()), SIGSTOP);
+    QProcess* waiting = start({ photo });
+    EXPECT_FALSE(waiting->waitForFinished(1500)) << "it waits for the answer";
+    ::kill(pid_t(server->processId()), SIGKILL);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(waiting->waitForFinished(10000));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(waiting->exitCode(), 1);
+}
+
+TEST_F(LumvaneLRProcess, AnEditorWindowTakesTheFilesOfLaterInstances)
+{
+    const QString a = path(QStringLiteral("a.jpg")), c = path(QStringLiteral("c.jpg")), d = path(QStringLiteral("d.jpg"));
+    for (const QString& f : { a, c, d })
+        ASSERT_TRUE(writePicture(f));
+    QProcess* window = start({ a });
+    ASSERT_TRUE(waitForPrimary(window));
+    EXPECT_EQ(run({ c, d }), 0);
+    EXPECT_EQ(run({ QStringLiteral("-p"), builtInPresetName(), QStringLiteral("-q"), QStringLiteral("0.9") }), 1);
+    EXPECT_EQ(window->state(), QProcess::Running);
+    window->terminate();
+    EXPECT_TRUE(window->waitForFinished(10000));
+}

@@ -1,0 +1,306 @@
+// The program's pieces in one process: the preset look-up, the window
+// options, the messages, the export server over the real engine host and
+// the external-editor window's in-place writes.
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "Environment.h"
+#include "EventLoopWaits.h"
+#include "LRMainWindow.h"
+#include "MainWindowOptions.h"
+#include "OpenFileManager.h"
+#include "Preset.h"
+#include "PresetFile.h"
+#include "PresetGroup.h"
+#include "ProgramEntry.h"
+#include "ProgramMessages.h"
+#include "QVXMParams.h"
+#include "QVXMPlatform.h"
+#include "SDGroupManager.h"
+#include "VxmImage.h"
+
+using testwaits::waitUntil;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A small photograph-like picture: a gradient with a warm patch.
+bool writePicture(const QString& path, const char* format)
+{
+    QImage image(160, 120, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(40 + x, 30 + y, 60 + (x + y) / 4));
+    for (int y = 40; y < 80; ++y)
+        for (int x = 60; x < 100; ++x)
+            image.setPixel(x, y, qRgb(200, 120, 70));
+    return image.save(path, format, 90);
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Environment::setProductId("Lumvane Photo");
+        Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Lumvane Photo LR"), QStringLiteral("1.4.1.500"));
+        Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
+        Environment::setWorkDirectory(m_dir.filePath(QStringLiteral("work")));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("work")));
+        Environment::setSupportedFileTypes({ QStringLiteral("JPEG"), QStringLiteral("TIF"), QStringLiteral("BMP"),
+            QStringLiteral("PNG") });
+        QSettings().clear();
+        QFile::remove(Environment::getLastPresetFilePath());
+        MainWindow::setModalRunner([this](QDialog* dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                m_messages << box->text() + QLatin1Char('\n') + box->informativeText();
+            return int(QDialog::Accepted);
+        });
+    }
+
+    void TearDown() override
+    {
+        MainWindow::setModalRunner({});
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QStringList m_messages;
+};
+
+} // namespace
+
+TEST_F(Program, PresetsByNameBuiltInFirstThenTheUsersFolder)
+{
+    const QSharedPointer<Preset> first = programentry::getPresetWithName(QStringLiteral("no such preset anywhere"));
+    ASSERT_TRUE(first);
+    const QString builtIn = first->name(QString());
+
+    // A user preset of its own name, and one that shares a built-in name.
+    QDir().mkpath(Environment::presetsLocation());
+    {
+        auto own = QSharedPointer<Preset>::create();
+        own->copyValues(first);
+        own->setName(QStringLiteral("Mine Only"), QString());
+        own->params(0)->iStrength = 37;
+        auto shadow = QSharedPointer<Preset>::create();
+        shadow->copyValues(first);
+        shadow->params(0)->iStrength = 11;
+        PresetGroup group(QStringLiteral("Mine"));
+        group.appendPreset(own);
+        group.appendPreset(shadow);
+        PresetFile file;
+        file.setGroups({ &group });
+        ASSERT_TRUE(file.save(Environment::presetsLocation() + QStringLiteral("Mine.lumvane"), true));
+    }
+    const struct {
+        QString name;
+        QString found;
+        int strength;
+    } cases[] = {
+        { builtIn, builtIn, first->params(0)->iStrength },
+        { QStringLiteral("Mine Only"), QStringLiteral("Mine Only"), 37 },
+        { QStringLiteral("unknown"), builtIn, first->params(0)->iStrength },
+    };
+    for (const auto& c : cases) {
+        const QSharedPointer<Preset> preset = programentry::getPresetWithName(c.name);
+        ASSERT_TRUE(preset) << c.name.toStdString();
+        EXPECT_EQ(preset->name(QString()), c.found) << c.name.toStdString();
+        EXPECT_EQ(preset->params(0)->iStrength, c.strength) << c.name.toStdString();
+        EXPECT_FALSE(preset->isPersistent());
+    }
+}
+
+TEST_F(Program, WindowOptionsOfTheListFileAndThePositionalFiles)
+{
+    QSettings settings;
+    std::unique_ptr<MainWindowOptions> list(programentry::editorOptions(QStringLiteral("Vivid"),
+        { QStringLiteral("/a.jpg"), QStringLiteral("/b.jpg") }, { QStringLiteral("/c.jpg") }, settings));
+    EXPECT_EQ(list->presetName, QStringLiteral("Vivid"));
+    EXPECT_EQ(list->files, QStringList({ QStringLiteral("/a.jpg"), QStringLiteral("/b.jpg") }));
+    EXPECT_TRUE(list->multiImageSession);
+    EXPECT_TRUE(list->preloadOnPageLoad);
+    EXPECT_TRUE(list->showCrop);
+    EXPECT_TRUE(list->showSaveAll);
+    EXPECT_EQ(list->preloadSizeRatio, 3);
+
+    settings.setValue(QStringLiteral("preloadSizeRatio"), 7);
+    std::unique_ptr<MainWindowOptions> positional(
+        programentry::editorOptions(QString(), {}, { QStringLiteral("/c.jpg") }, settings));
+    EXPECT_TRUE(positional->presetName.isEmpty());
+    EXPECT_EQ(positional->files, QStringList({ QStringLiteral("/c.jpg") }));
+    EXPECT_FALSE(positional->showSaveAll);
+    EXPECT_EQ(positional->preloadSizeRatio, 7);
+
+    settings.setValue(QStringLiteral("useDynamicOpenGL"), false);
+    EXPECT_FALSE(programentry::useDynamicOpenGL(settings));
+    settings.setValue(QStringLiteral("useDynamicOpenGL"), true);
+    EXPECT_TRUE(programentry::useDynamicOpenGL(settings));
+    settings.remove(QStringLiteral("useDynamicOpenGL"));
+    EXPECT_EQ(programentry::useDynamicOpenGL(settings), Environment::isOpenGLAvailable());
+}
+
+TEST(ProgramMessages, PathsTravelAsUtf8AndListsDropEmptyParts)
+{
+    using namespace programmessages;
+    const QString accented = QStringLiteral("/tmp/\u00e9t\u00e9/\u30d5\u30a9\u30c8.jpg");
+    EXPECT_EQ(filesOfMessage(messageForFiles({ accented })), QStringList({ accented }));
+    EXPECT_EQ(messageForFiles({ QStringLiteral("/a"), QStringLiteral("/b") }), QByteArray("::/a::/b"));
+    EXPECT_EQ(filesOfMessage("::/a::::/b"), QStringList({ QStringLiteral("/a"), QStringLiteral("/b") }));
+    EXPECT_EQ(filesOfMessage(QByteArray("/a\0tail", 7)), QStringList({ QStringLiteral("/a") }));
+    EXPECT_EQ(filesOfMessage("quit"), QStringList({ QStringLiteral("quit") }));
+    const struct {
+        QByteArray answer;
+        int value;
+    } answers[] = { { "0", 0 }, { "-3", -3 }, { "253", 253 }, { "abc", 0 }, { "", 0 } };
+    for (const auto& a : answers)
+        EXPECT_EQ(answerValue(a.answer), a.value) << a.answer.constData();
+}
+
+TEST_F(Program, ExportServerCorrectsEachFileInPlaceWithItsOwnCopy)
+{
+    const QString jpeg = path(QStringLiteral("photo.jpg"));
+    const QString bmp = path(QStringLiteral("scan.bmp"));
+    ASSERT_TRUE(writePicture(jpeg, "JPG"));
+    ASSERT_TRUE(writePicture(bmp, "BMP"));
+    const QByteArray jpegBefore = readAll(jpeg);
+    const QByteArray bmpBefore = readAll(bmp);
+
+    const QSharedPointer<Preset> preset = programentry::getPresetWithName(QString());
+    ASSERT_TRUE(preset);
+    const int strength = preset->params(0)->iStrength;
+    SDGroupManager scenes;
+    auto* platform = new QVXMPlatform;
+    programmessages::ExportServer server(platform, 0.9f, &scenes, preset->name(QString()), preset, nullptr, nullptr);
+
+    EXPECT_EQ(server.exportFile(jpeg), 0);
+    const QByteArray written = readAll(jpeg);
+    EXPECT_NE(written, jpegBefore);
+    EXPECT_TRUE(written.contains("VexmoorSummitLR"));
+    EXPECT_FALSE(QImage(jpeg).isNull());
+
+    // A kept name of the peer: scan.jpg beside, the BMP untouched.
+    EXPECT_EQ(server.exportFile(bmp), 0);
+    EXPECT_EQ(readAll(bmp), bmpBefore);
+    EXPECT_TRUE(readAll(path(QStringLiteral("scan.jpg"))).contains("VexmoorSummitLR"));
+
+    EXPECT_NE(server.exportFile(path(QStringLiteral("missing.jpg"))), 0);
+    EXPECT_EQ(preset->params(0)->iStrength, strength) << "the long-lived preset never changes";
+
+    // "quit" ends the loop with 0 and answers nothing.
+    int loop = -1;
+    QTimer::singleShot(0, [&] { EXPECT_FALSE(server.handle("quit", nullptr)); });
+    loop = QCoreApplication::exec();
+    EXPECT_EQ(loop, 0);
+}
+
+TEST_F(Program, InPlaceDestinationsNeverReplaceAnotherFile)
+{
+    ASSERT_TRUE(writePicture(path(QStringLiteral("pair.jpg")), "JPG"));
+    ASSERT_TRUE(writePicture(path(QStringLiteral("pair_1.jpg")), "JPG"));
+    const struct {
+        QString source;
+        QString destination;
+    } cases[] = {
+        { path(QStringLiteral("a.jpg")), path(QStringLiteral("a.jpg")) },
+        { path(QStringLiteral("a.JPEG")), path(QStringLiteral("a.JPEG")) },
+        { path(QStringLiteral("a.tiff")), path(QStringLiteral("a.tiff")) },
+        { path(QStringLiteral("a.png")), path(QStringLiteral("a.png")) },
+        { path(QStringLiteral("a.bmp")), path(QStringLiteral("a.jpg")) },
+        { path(QStringLiteral("pair.dng")), path(QStringLiteral("pair_2.jpg")) },
+        { path(QStringLiteral("pair.bmp")), path(QStringLiteral("pair_2.jpg")) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LRMainWindow::inPlaceDestination(c.source), c.destination) << c.source.toStdString();
+}
+
+TEST_F(Program, ApplyCorrectsEveryFileInPlaceSaysWhichFailedAndQuits)
+{
+    // No images: quits at once and writes no preset file.
+    {
+        LRMainWindow window(nullptr, nullptr, new MainWindowOptions);
+        int loop = -1;
+        QTimer::singleShot(0, &window, &LRMainWindow::slotApplyActivated);
+        loop = QCoreApplication::exec();
+        EXPECT_EQ(loop, 0);
+        EXPECT_FALSE(QFileInfo::exists(Environment::getLastPresetFilePath()));
+    }
+
+    const QString a = path(QStringLiteral("a.jpg")), b = path(QStringLiteral("b.jpg")), c = path(QStringLiteral("c.bmp"));
+    ASSERT_TRUE(writePicture(a, "JPG"));
+    ASSERT_TRUE(writePicture(c, "BMP"));
+    ASSERT_TRUE(writePicture(path(QStringLiteral("c.jpg")), "JPG")); // another photograph of that name
+    {
+        QFile truncated(b);
+        ASSERT_TRUE(truncated.open(QIODevice::WriteOnly));
+        truncated.write(readAll(a).left(300));
+    }
+    const QByteArray aBefore = readAll(a), otherBefore = readAll(path(QStringLiteral("c.jpg")));
+
+    auto* options = new MainWindowOptions;
+    options->saveQuality = 0.8f;
+    LRMainWindow window(nullptr, nullptr, options);
+    EXPECT_FLOAT_EQ(window.jpegQuality(), 0.8f);
+    window.openFiles({ a });
+    window.openFiles({ b, c });
+    ASSERT_EQ(window.fileManager()->images().size(), 3);
+    EXPECT_EQ(window.fileManager()->currentFileIndex(), 0) << "later files do not take over";
+
+    int loop = -1;
+    QTimer::singleShot(0, &window, &LRMainWindow::slotApplyActivated);
+    loop = QCoreApplication::exec();
+    EXPECT_EQ(loop, 0);
+    EXPECT_NE(readAll(a), aBefore);
+    EXPECT_TRUE(readAll(a).contains("Lumvane Photo"));
+    EXPECT_EQ(readAll(path(QStringLiteral("c.jpg"))), otherBefore);
+    EXPECT_TRUE(readAll(path(QStringLiteral("c_1.jpg"))).contains("Lumvane Photo"));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages.first().contains(QDir::toNativeSeparators(b))) << m_messages.first().toStdString();
+    EXPECT_FALSE(m_messages.first().contains(QDir::toNativeSeparators(a)));
+    EXPECT_TRUE(QFileInfo::exists(Environment::getLastPresetFilePath()));
+}
+
+TEST_F(Program, SaveKeysCorrectInPlaceAndTheWindowStays)
+{
+    const QString a = path(QStringLiteral("a.jpg")), b = path(QStringLiteral("b.jpg"));
+    ASSERT_TRUE(writePicture(a, "JPG"));
+    ASSERT_TRUE(writePicture(b, "JPG"));
+    const QByteArray aBefore = readAll(a), bBefore = readAll(b);
+    LRMainWindow window(nullptr, nullptr, new MainWindowOptions);
+    window.openFiles({ a, b });
+    ASSERT_EQ(window.fileManager()->images().size(), 2);
+
+    bool quit = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quit = true; });
+    window.downloadByIndex({}, false);
+    EXPECT_EQ(readAll(a), aBefore);
+    emit window.requestSaveFiles({ window.fileManager()->images().at(0) }, false);
+    EXPECT_NE(readAll(a), aBefore);
+    EXPECT_EQ(readAll(b), bBefore);
+    emit window.customSaveAllActivated();
+    EXPECT_NE(readAll(b), bBefore);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(m_messages.isEmpty());
+}

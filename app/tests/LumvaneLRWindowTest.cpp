@@ -1,0 +1,151 @@
+// LumvaneLR in a real window under a private X server, as the external
+// editor hands it photographs: the window shows the first file, later
+// instances add theirs, Ctrl+Return corrects all four in place and quits.
+// The screenshot is left in build/test-artifacts/ for a person to look at.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+
+#include "TestPhotos.h"
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A photograph of python3-skimage as a JPEG.
+bool writePhoto(const std::string& folder, const char* name, const QString& path)
+{
+    const QImage photo(QString::fromStdString(folder + "/" + name));
+    return !photo.isNull() && photo.save(path, "JPG", 92);
+}
+
+// Distinct colours in the middle of a screenshot: the page grid's picture
+// has many, the loading spinner on its dark ground few.
+size_t coloursInTheMiddle(const QImage& shot)
+{
+    std::set<QRgb> colours;
+    for (int y = shot.height() / 5; y < shot.height() * 3 / 4; y += 3)
+        for (int x = shot.width() / 3; x < shot.width() * 9 / 10; x += 3)
+            colours.insert(shot.pixel(x, y));
+    return colours.size();
+}
+
+// Output of a helper program, trimmed; empty when it failed.
+QString tool(const QString& program, const QStringList& arguments, int timeoutMs = 60000)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+TEST(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlReturn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* folder : { "runtime", "config", "data", "cache" })
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QLatin1String(folder))));
+    ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("runtime"))).constData(), 0700);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+    std::string why;
+    const std::string folder = vxmtest::testPhotoFolder(&why);
+    VXM_NEED_TEST_PHOTOS(folder, why);
+    QStringList photos;
+    QList<QByteArray> before;
+    const char* sources[] = { "astronaut.png", "coffee.png", "chelsea.png", "astronaut.png" };
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg", "d.jpg" }) {
+        photos << dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(writePhoto(folder, sources[photos.size() - 1], photos.last()));
+        before << readAll(photos.last());
+    }
+
+    QProcess primary;
+    primary.setProcessEnvironment(env);
+    primary.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    primary.start(QStringLiteral(LUMVANELR_PATH), { photos[0] });
+    ASSERT_TRUE(primary.waitForStarted(10000));
+
+    // The window, once it is mapped and has painted its first page.
+    QString window;
+    QElapsedTimer clock;
+    clock.start();
+    while (window.isEmpty() && clock.elapsed() < 90000 && primary.state() == QProcess::Running) {
+        window = tool(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                QString::number(primary.processId()) }, 5000)
+                     .section(QLatin1Char('\n'), 0, 0);
+        if (window.isEmpty())
+            QThread::msleep(250);
+    }
+    ASSERT_FALSE(window.isEmpty()) << "no window of LumvaneLR";
+
+    // Screenshots until the corrected photograph has replaced the spinner.
+    const QString artifacts = QStringLiteral(LUMVANE_ARTIFACTS);
+    QDir().mkpath(artifacts);
+    const QString shot = artifacts + QStringLiteral("/lumvanelr-window.png");
+    QImage picture;
+    clock.restart();
+    do {
+        QThread::msleep(500);
+        QFile::remove(shot);
+        tool(QStringLiteral("import"), { QStringLiteral("-window"), window, shot });
+        picture = QImage(shot);
+    } while ((picture.isNull() || coloursInTheMiddle(picture) < 2000) && clock.elapsed() < 90000);
+    ASSERT_FALSE(picture.isNull()) << "screenshot " << shot.toStdString();
+    EXPECT_GE(coloursInTheMiddle(picture), 2000u) << "the photograph in the page grid";
+    EXPECT_GE(picture.width(), 800);
+    EXPECT_GE(picture.height(), 500);
+    std::set<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 7)
+        for (int x = 0; x < picture.width(); x += 7)
+            colours.insert(picture.pixel(x, y));
+    EXPECT_GT(colours.size(), 50u) << "not one flat colour";
+
+    // Two later instances hand over their files and end with the answer 0.
+    for (const QStringList& files : { QStringList { photos[1] }, QStringList { photos[2], photos[3] } }) {
+        QProcess secondary;
+        secondary.setProcessEnvironment(env);
+        secondary.start(QStringLiteral(LUMVANELR_PATH), files);
+        ASSERT_TRUE(secondary.waitForFinished(60000));
+        EXPECT_EQ(secondary.exitCode(), 0);
+    }
+    QThread::sleep(2);
+
+    tool(QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
+    tool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+Return") });
+    ASSERT_TRUE(primary.waitForFinished(120000));
+    EXPECT_EQ(primary.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(primary.exitCode(), 0);
+    for (int i = 0; i < photos.size(); ++i) {
+        const QByteArray after = readAll(photos[i]);
+        EXPECT_NE(after, before[i]) << photos[i].toStdString();
+        EXPECT_TRUE(after.contains("Lumvane Photo")) << photos[i].toStdString();
+    }
+    EXPECT_FALSE(tool(QStringLiteral("find"), { dir.path(), QStringLiteral("-name"), QStringLiteral("lastused.*") }).isEmpty())
+        << "the last-used preset file";
+}

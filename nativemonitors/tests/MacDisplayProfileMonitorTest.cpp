@@ -1,0 +1,93 @@
+// The display profile read from a private X server: set, changed and
+// removed on its root window while a monitor watches.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include "MacDisplayProfileMonitor.h"
+
+namespace {
+
+// Writes (or with an empty profile removes) _ICC_PROFILE on the root
+// window through a connection of its own, as a colour manager would.
+void setRootProfile(const std::string& profile)
+{
+    int screen = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screen);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 12, "_ICC_PROFILE"), nullptr);
+    ASSERT_NE(atom, nullptr);
+    if (profile.empty())
+        xcb_delete_property(c, root, atom->atom);
+    else
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 8,
+            uint32_t(profile.size()), profile.data());
+    std::free(atom);
+    // A round trip: the change is made before the connection goes.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+
+struct Report {
+    bool null;
+    std::string bytes;
+};
+
+bool waitFor(const std::vector<Report>& reports, size_t count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (reports.size() < count && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return reports.size() >= count;
+}
+
+} // namespace
+
+TEST(MacDisplayProfileMonitor, FollowsTheRootWindowsProfile)
+{
+    int argc = 1;
+    char name[] = "monitor-test";
+    char* argv[] = { name, nullptr };
+    QGuiApplication app(argc, argv);
+    setRootProfile(std::string());
+
+    std::vector<Report> reports;
+    QWindow window;
+    MacDisplayProfileMonitor monitor(reinterpret_cast<void*>(window.winId()), [&](char* data, int length) {
+        reports.push_back({ data == nullptr, data ? std::string(data, size_t(length)) : std::string() });
+    });
+    EXPECT_TRUE(reports.empty()) << "construction reports nothing";
+
+    monitor.onDisplayProfileChanged();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].null);
+
+    // A profile with zero bytes inside it arrives whole.
+    std::string profile = "ICC profile";
+    profile += std::string(1, '\0') + std::string(3000, 'x');
+    setRootProfile(profile);
+    ASSERT_TRUE(waitFor(reports, 2));
+    EXPECT_FALSE(reports[1].null);
+    EXPECT_EQ(reports[1].bytes, profile);
+    EXPECT_EQ(MacDisplayProfileMonitor::readScreenProfile(), profile);
+
+    setRootProfile(std::string());
+    ASSERT_TRUE(waitFor(reports, 3));
+    EXPECT_TRUE(reports[2].null);
+}
+
+TEST(MacDisplayProfileMonitor, NoServerGivesNoProfile)
+{
+    EXPECT_TRUE(MacDisplayProfileMonitor::readScreenProfile(":9876").empty());
+}
