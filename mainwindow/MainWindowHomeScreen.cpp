@@ -147,18 +147,25 @@ void MainWindow::setUpSaveButtons()
         part->setIconSize(QSize(25, 25));
         part->setStyleSheet(QStringLiteral("QAbstractButton{ background:transparent; border-width: 1px; "
                                            "border-style: solid; border-color: transparent transparent "
-                                           "transparent %1; }")
+                                           "transparent %1; padding: 0px; }")
                                 .arg(QLatin1String(separator)));
         return part;
     };
+    // Sizes as the style sheet draws them.
+    ui->applyButton->ensurePolished();
+    ui->saveAllButton->ensurePolished();
     ui->applyButton->setFixedWidth(ui->applyButton->sizeHint().width() + 40);
     QPushButton* save = addOptionsPart(ui->applyButton, QStringLiteral(":/Style/Images/save_settings_on.svg"), "black");
     connect(save, SIGNAL(clicked()), this, SLOT(saveButtonOptionsClicked()));
     QPushButton* saveAll
         = addOptionsPart(ui->saveAllButton, QStringLiteral(":/Style/Images/save_all_settings_on.svg"), "white");
     connect(saveAll, SIGNAL(clicked()), this, SLOT(saveAllButtonOptionsClicked()));
-    ui->applyButton->setStyleSheet(QStringLiteral("padding-left: -12px;"));
-    ui->saveAllButton->setStyleSheet(QStringLiteral("padding-left: -15px;"));
-    if (ui->saveAllButton->width() < ui->saveAllButton->sizeHint().width())
+    // The captions keep clear of the options parts on their right; a
+    // negative left padding would push the Save icon out of the button.
+    ui->applyButton->setStyleSheet(QStringLiteral("padding-left: 2px; padding-right: 40px;"));
+    ui->saveAllButton->setStyleSheet(QStringLiteral("padding-left: 2px; padding-right: 40px;"));
+    if (ui->saveAllButton->width() < ui->saveAllButton->sizeHint().width()) {
         ui->saveAllButton->setFixedWidth(ui->saveAllButton->sizeHint().width());
+        saveAll->move(ui->saveAllButton->width() - 40, 0);
+    }
 }

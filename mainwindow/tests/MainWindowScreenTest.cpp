@@ -9,6 +9,7 @@
 #include "Environment.h"
 #include "ImageArea.h"
 #include "MainWindowOptions.h"
+#include "MainWindowResources.h"
 #include "OpenFileManager.h"
 #include "PageGridView.h"
 #include "PageItemWidget.h"
@@ -16,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmapCache>
@@ -150,6 +152,63 @@ TEST(MainWindowScreen, OneJpegShowsItsCorrectedPreviewInThePageGrid)
             thumbnail = near(QColor(strip.pixel(x, y)), expected) || near(QColor(strip.pixel(x, y)), kPhotoColour);
     EXPECT_TRUE(thumbnail);
     QPixmapCache::clear();
+}
+
+TEST(MainWindowScreen, HomeScreenShowsTheDropPictureWhileNoImageIsOpen)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QTemporaryDir dir;
+    Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Main Window Screen Test"), QStringLiteral("1"));
+    QSettings().clear();
+    Environment::setProductId("Lumvane Photo");
+    Environment::setWorkDirectory(dir.path());
+
+    auto* options = new MainWindowOptions;
+    options->multiImageSession = true;
+    options->allowUpdateCheck = false;
+    options->companionMode = true;
+    options->showMenuBar = true;
+    options->saveOptionButtons = true;
+    // As the program shows it: with the application's style sheet.
+    initMainWindowResources();
+    QFile css(QStringLiteral(":/Style/lumvane.css"));
+    ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+    MainWindow window(nullptr, nullptr, options);
+    window.resize(1200, 800);
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Ui_MainWindow* ui = window.form();
+    ASSERT_FALSE(ui->homeScreen->isHidden());
+    EXPECT_TRUE(ui->pageGridView->isHidden());
+
+    const QImage shot = screenshot(ui->homeScreen);
+    if (qEnvironmentVariableIsSet("LUMVANE_SHOTS"))
+        screenshot(&window).save(QString::fromLocal8Bit(qgetenv("LUMVANE_SHOTS")) + QStringLiteral("/home-screen.png"));
+    // The picture's blue arrow and its landscape stand in the middle.
+    const QColor arrow(0x3d, 0x9d, 0xf2);
+    const QColor hill(0x4e, 0x72, 0x4f);
+    int arrowPixels = 0;
+    int hillPixels = 0;
+    const QRect middle(shot.width() / 4, shot.height() / 4, shot.width() / 2, shot.height() / 2);
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x) {
+            arrowPixels += near(QColor(shot.pixel(x, y)), arrow);
+            hillPixels += near(QColor(shot.pixel(x, y)), hill);
+        }
+    EXPECT_GT(arrowPixels, 300);
+    EXPECT_GT(hillPixels, 1000);
+
+    // The Save button's options part shows its light icon at the right
+    // end, on the button's blue.
+    const QImage save = screenshot(ui->applyButton);
+    int light = 0;
+    for (int y = 0; y < save.height(); ++y)
+        for (int x = save.width() - 40; x < save.width(); ++x)
+            light += qGray(save.pixel(x, y)) > 220;
+    EXPECT_GT(light, 20);
+    qApp->setStyleSheet(QString());
 }
 
 // Stripes of two colours in a one-pixel checkerboard, so that any square
