@@ -25,6 +25,7 @@
 #include "QVXMParams.h"
 #include "QVXMPlatform.h"
 #include "StrengthWidget.h"
+#include "SelectiveColorWidget.h"
 #include "ToneWidget.h"
 
 #include <QAction>
@@ -856,6 +857,21 @@ TEST_F(MainWindowModesTest, ZoomReadOutFollowsTheActiveAreaAcrossViewChanges)
         emit item->imageArea()->zoomChanged(c.zoom);
         const int percent = int(window->devicePixelRatioF() * double(c.zoom) * 100.0);
         EXPECT_EQ(ui->zoomLabel->text(), QStringLiteral("%1%").arg(percent));
+
+        // The labels follow the new area's spinner.
+        ui->before_h_label->show();
+        emit item->imageArea()->spinerChangedStatus(true);
+        EXPECT_TRUE(ui->before_h_label->isHidden());
+
+        // A colour picked in the new area reaches the panel.
+        auto* single = qobject_cast<SingleImageArea*>(item->imageArea()->imageArea());
+        ASSERT_TRUE(single);
+        const int hue = c.away == ui->nUpViewButton ? 120 : 240;
+        window->selectColor(true);
+        ui->selectiveColorWidget->findChild<QAbstractButton*>(QStringLiteral("eyedropper_button"))->setChecked(true);
+        emit single->colorSelected(hue, 200, 100);
+        EXPECT_FALSE(window->isColorPicking());
+        EXPECT_NEAR(ui->selectiveColorWidget->currentColor().hslHue(), hue, 1);
     }
 }
 
