@@ -29,6 +29,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -155,8 +157,19 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
         ui->menubar->hide();
     }
 
+    // The home screen stands in for the page grid while no image is open.
+    setupHomeScreen();
+    setHomeScreenVisibility(m_fileManager->images().isEmpty(), m_options->showMenuBar, false);
+    ui->homeScreen->installEventFilter(this);
+    connect(m_fileManager, &OpenFileManager::openImagesChanged, this, [this](QList<SharedVxmImage> images) {
+        setHomeScreenVisibility(images.isEmpty(), m_options->showMenuBar, false);
+    });
+    // Image files dropped anywhere on the window are opened (session only).
+    setAcceptDrops(m_options->multiImageSession);
+
     // Session controls, view, presets, the start preset and the start files.
     connectSessionControls();
+    setUpSaveButtons();
     connectViewControls();
     setUpModesAndPanels();
     restoreUiState();
@@ -223,6 +236,11 @@ MainWindow::~MainWindow()
 
     ui->presetWidget->saveFavorites();
     ui->looksViewWidget->saveFavorites();
+
+    // The scene owns the drop picture only while it shows it.
+    if (m_dropImageItem && !m_dropImageItem->scene())
+        delete m_dropImageItem;
+    m_dropImageItem = nullptr;
 
     delete ui;
     ui = nullptr;

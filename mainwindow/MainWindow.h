@@ -41,6 +41,9 @@ class PresetFileSystemSynchronizer;
 class PresetManager;
 class QAbstractButton;
 class QDialog;
+class QGraphicsPixmapItem;
+class QDragEnterEvent;
+class QDropEvent;
 class QResizeEvent;
 class QTabWidget;
 class QProgressDialog;
@@ -49,6 +52,7 @@ class QVXMParams;
 class QVXMPlatform;
 class SpaceBarFilter;
 class Ui_MainWindow;
+class WaitingSpinnerWidget;
 struct MainWindowOptions;
 
 class MainWindow : public QMainWindow {
@@ -360,6 +364,27 @@ private:
     // Shows or hides the floating widget for a right tool bar in state
     // shown, and the margin of after_h_label that keeps it uncovered.
     void placeFloatingForRightToolBar(bool shown);
+
+    // ---- Home screen, dropped files and the Save buttons ----------------
+public:
+    // The home screen's drop picture for a UI language; English when that
+    // language has none.
+    static QString dropImagePath(const QString& language);
+    void setupHomeScreen();
+    void setHomeScreenVisibility(bool visible, bool showDropImage, bool showSpinner);
+    QGraphicsPixmapItem* dropImageItem() const { return m_dropImageItem; }
+    WaitingSpinnerWidget* homeScreenSpinner() const { return m_homeSpinner; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool isHomeScreenBusy() const;
+    void setUpSaveButtons();
+    // Owned here while it is out of the home screen's scene.
+    QGraphicsPixmapItem* m_dropImageItem = nullptr;
+    WaitingSpinnerWidget* m_homeSpinner = nullptr;
 
 private:
     void startUpdateCheck();

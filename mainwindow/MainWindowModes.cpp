@@ -12,6 +12,7 @@
 #include "ColorWidget.h"
 #include "CropSettings.h"
 #include "CropWidget.h"
+#include "DefaultParams.h"
 #include "DetailsWidget.h"
 #include "Environment.h"
 #include "EyesWidget.h"
@@ -637,13 +638,13 @@ void MainWindow::setUpModesAndPanels()
     if (!Environment::isDeskLine())
         removeDesklineButtons();
     setUpShortCuts();
-    ui->homeScreen->installEventFilter(this);
     connectPanelEdits();
     connect(ui->applyButton, &QAbstractButton::clicked, this, &MainWindow::customSaveButton);
     connect(ui->selectiveColorWidget, &SelectiveColorWidget::eyedropperclicked, this, &MainWindow::selectColor);
     connectActiveArea(activeImageArea());
     ui->colorGradeWidget->getStrengthWidget()->setValue(100);
     m_floatingWidget->setUber(100);
+    m_floatingWidget->setLooksDefault(VXM::DEFAULT_PARAMS.iOutLUTstrength);
     connect(ui->pageGridView, &PageGridView::activeImageAreaChanged, this,
         [this](int, ImageArea* area, ImageArea*) { connectActiveArea(area); });
     connect(ui->leftToolBarToggle, &QAbstractButton::toggled, this, &MainWindow::onLeftToolBarToggled);

@@ -113,7 +113,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == ui->homeScreen && event->type() == QEvent::MouseButtonPress) {
         const QPoint pos = static_cast<QMouseEvent*>(event)->pos();
-        if (QRect(0, 0, ui->homeScreen->width(), ui->homeScreen->height()).contains(pos)) {
+        if (QRect(0, 0, ui->homeScreen->width(), ui->homeScreen->height()).contains(pos) && !isHomeScreenBusy()) {
             on_actionOpen_triggered();
             return true;
         }

@@ -11,4 +11,5 @@ void initMainWindowResources()
     done = true;
     Q_INIT_RESOURCE(mainwindow);
     Q_INIT_RESOURCE(mainwindow_artwork);
+    Q_INIT_RESOURCE(home_screen_artwork);
 }

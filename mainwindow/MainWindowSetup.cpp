@@ -35,6 +35,7 @@
 #include "QuickCorrectWidget.h"
 #include "SFBFacesModel.h"
 #include "SceneDetectionWidget.h"
+#include "SingleImageArea.h"
 #include "SliderWrapper.h"
 #include "SmartEditingWidget.h"
 #include "SpaceBarFilter.h"
@@ -221,6 +222,10 @@ void MainWindow::connectSessionControls()
     ui->savePresetMainButton->setVisible(o.showSavePresetMainButton);
     if (!o.showPresetActionsMenu)
         ui->presetWidget->hidePresetActionsMenu();
+    if (!o.showRightToolBarToggle) {
+        ui->rightToolBarToggle->hide();
+        onRightToolBarToggled(false);
+    }
 
     Environment::setClipartDetectionEnabled(false);
     ui->nUpViewButton->setVisible(o.showSixUpView);
@@ -352,6 +357,22 @@ void MainWindow::connectViewControls()
     connect(ui->actionTwoZoom, &QAction::triggered, [this] {
         if (ImageArea* area = activeImageArea())
             area->setZoom(float(2.0 / m_devicePixelRatio));
+    });
+    connect(ui->singleViewButton, &QAbstractButton::clicked, [this] {
+        emit pageSizeChanged(1);
+        ui->pageGridView->setActiveViewMode(ImageArea::VIEW_SINGLE);
+        QSettings settings;
+        if (ImageArea* area = activeImageArea())
+            area->set_SliderType(settings.value(QStringLiteral("ViewsHorizontal"), false).toBool());
+        settings.setValue(QStringLiteral("ViewMode"), 0);
+        settings.setValue(QStringLiteral("CenterSplitInSingleView"), 0);
+        if (ImageArea* area = activeImageArea())
+            area->resetPreviewSlider();
+        ui->zoomLockButton->setEnabled(false);
+        ui->toggleQuickCorrectButton->setEnabled(false);
+        QTimer::singleShot(0, this, [this] { ui->pageGridView->setZoomMode(viewZoomMode()); });
+        if (SingleImageArea* single = activeSingleImageArea())
+            updatelabels(single->isSplitHorizontal());
     });
     connect(ui->doubleViewButton, &QAbstractButton::clicked, [this] {
         emit pageSizeChanged(1);
@@ -797,6 +818,7 @@ void MainWindow::updateIndexControls()
     ui->syncButton->setEnabled(next);
     ui->actionSyncAll->setEnabled(any);
     ui->syncAllButton->setEnabled(any);
+    updateMenuItemsEnabled(i >= 0);
     if (i < 0) {
         ui->presetWidget->startThumbnailsProcessing(QString(), nullptr);
         ui->looksViewWidget->startThumbnailsProcessing(QString(), nullptr);

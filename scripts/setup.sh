@@ -16,7 +16,7 @@ packages=(
   libopencv-dev opencv-data zlib1g-dev
   libdlib-dev libdlib-data
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgl1-mesa-dri libglu1-mesa-dev xvfb xauth fonts-dejavu-core
+  libgl1-mesa-dri libglu1-mesa-dev xvfb xauth fonts-dejavu-core fonts-wqy-microhei
   locales qttranslations5-l10n dbus libxcb1-dev xdotool imagemagick
   clang libclang-rt-14-dev llvm
 )

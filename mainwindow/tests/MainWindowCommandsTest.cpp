@@ -19,6 +19,10 @@
 #include "VxmImageState.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -185,6 +189,61 @@ TEST_F(Commands, AddingFilesAndFoldersKeepsTheSupportedOnesAndSaysSo)
     m_window->addFiles({ m_dir.filePath("f/a.jpg") }, true);
     EXPECT_EQ(openNames(), QStringList({ "f/a.jpg", "f/b.jpg", "loose.jpg" }));
     EXPECT_EQ(m_window->fileManager()->currentFileIndex(), 1);
+}
+
+TEST_F(Commands, FilesDroppedOntoTheWindowAreOpened)
+{
+    const QString a = touch(QStringLiteral("d/a.jpg"));
+    const QString b = touch(QStringLiteral("d/b.jpg"));
+    const QString text = touch(QStringLiteral("d/notes.txt"));
+    struct Case {
+        const char* name;
+        bool session;
+        QList<QUrl> urls;
+        bool accepted;
+        QStringList opened;
+        int messages;
+    };
+    const Case cases[] = {
+        { "two photographs", true, { QUrl::fromLocalFile(a), QUrl::fromLocalFile(b) }, true, { "d/a.jpg", "d/b.jpg" },
+            0 },
+        { "a photograph and a text file", true, { QUrl::fromLocalFile(a), QUrl::fromLocalFile(text) }, true,
+            { "d/a.jpg" }, 1 },
+        { "a web address", true, { QUrl(QStringLiteral("https://example.org/a.jpg")) }, false, {}, 0 },
+        { "the host's one image", false, { QUrl::fromLocalFile(a) }, false, {}, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* options = new MainWindowOptions;
+        options->multiImageSession = c.session;
+        options->allowUpdateCheck = false;
+        options->companionMode = true;
+        m_window = std::make_unique<MainWindow>(nullptr, nullptr, options);
+        m_window->imageLoader()->setPlatformFactory([this](QVXMPlatform::Modes modes, QObject* parent) {
+            return new QVXMPlatform(m_script.makeHost(modes.testFlag(QVXMPlatform::LOWRES_ONLY)), false, parent);
+        });
+        m_shown.clear();
+        EXPECT_EQ(m_window->acceptDrops(), c.session);
+
+        QMimeData data;
+        data.setUrls(c.urls);
+        const QPoint centre = m_window->rect().center();
+        QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window.get(), &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted);
+        QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window.get(), &drop);
+        EXPECT_EQ(drop.isAccepted(), c.accepted);
+        // Nothing is opened inside the drop itself.
+        EXPECT_TRUE(openNames().isEmpty());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(openNames(), c.opened);
+        EXPECT_EQ(messages(), c.messages);
+        if (!c.opened.isEmpty())
+            EXPECT_EQ(m_window->fileManager()->currentFileIndex(), 0);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(Commands, DialogsStartWhereTheLastChoiceWas)

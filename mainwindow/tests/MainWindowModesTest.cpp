@@ -17,15 +17,24 @@
 #include "QuickCorrectAction.h"
 #include "CropSettings.h"
 #include "CropWidget.h"
+#include "DoubleImageArea.h"
+#include "SingleImageArea.h"
+#include "DefaultParams.h"
+#include "SliderWrapper.h"
+#include "WaitingSpinnerWidget.h"
 #include "QVXMParams.h"
 #include "QVXMPlatform.h"
 #include "StrengthWidget.h"
+#include "SelectiveColorWidget.h"
 #include "ToneWidget.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
 #include <QDialog>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QPushButton>
 #include <QGridLayout>
 #include <QSettings>
 #include <QSignalSpy>
@@ -398,6 +407,129 @@ TEST_F(MainWindowModesTest, SaveButtonEmitsBySettingAndOption)
         window->customSaveButton();
         EXPECT_EQ(custom.count(), c.custom ? 1 : 0);
         EXPECT_EQ(apply.count(), c.custom ? 0 : 1);
+
+        // With the option each Save button carries a part of its own that
+        // skips the settings: Save applies, Save All saves every image.
+        Ui_MainWindow* ui = window->form();
+        const auto optionsPart = [](QWidget* button) {
+            const auto parts = button->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+            return parts.isEmpty() ? nullptr : parts.first();
+        };
+        QPushButton* save = optionsPart(ui->applyButton);
+        QPushButton* saveAll = optionsPart(ui->saveAllButton);
+        ASSERT_EQ(save != nullptr, c.saveOptionButtons);
+        ASSERT_EQ(saveAll != nullptr, c.saveOptionButtons);
+        if (!c.saveOptionButtons) {
+            EXPECT_EQ(ui->applyButton->minimumWidth(), 120);
+            continue;
+        }
+        for (QPushButton* part : { save, saveAll }) {
+            EXPECT_EQ(part->iconSize(), QSize(25, 25));
+            EXPECT_FALSE(part->icon().pixmap(25, 25).isNull());
+            EXPECT_EQ(part->geometry().right() + 1, part->parentWidget()->width() + 5);
+        }
+        QSignalSpy saveFiles(window.get(), &MainWindow::requestSaveFiles);
+        apply.clear();
+        custom.clear();
+        save->click();
+        EXPECT_EQ(apply.count(), 1);
+        saveAll->click();
+        EXPECT_EQ(saveFiles.count(), 1);
+        EXPECT_EQ(custom.count(), 0);
+    }
+}
+
+TEST_F(MainWindowModesTest, FloatingLooksSliderDefaultsToTheEngineLookStrength)
+{
+    auto window = makeWindow();
+    auto* row = window->floatingWidget()->findChild<StrengthWidget*>(QStringLiteral("looksStrength"));
+    ASSERT_TRUE(row);
+    auto* looks = row->findChild<SliderWrapper*>(QStringLiteral("strengthSlider"));
+    ASSERT_TRUE(looks);
+    ASSERT_GT(VXM::DEFAULT_PARAMS.iOutLUTstrength, 10);
+    looks->setValue(VXM::DEFAULT_PARAMS.iOutLUTstrength / 2);
+    QTest::mouseDClick(looks, Qt::LeftButton, Qt::NoModifier, looks->rect().center());
+    EXPECT_EQ(looks->value(), VXM::DEFAULT_PARAMS.iOutLUTstrength);
+}
+
+TEST_F(MainWindowModesTest, DropPicturesForEveryLanguageAndEnglishForTheRest)
+{
+    auto window = makeWindow(); // registers the window's resources
+    const QString english = MainWindow::dropImagePath(QStringLiteral("en"));
+    EXPECT_EQ(english, QStringLiteral(":/Style/Images/drop-image_en.png"));
+    const QImage englishImage(english);
+    ASSERT_FALSE(englishImage.isNull());
+    for (const char* language : { "de", "fr", "es", "zh", "ru", "ko", "ja", "nl", "pt" }) {
+        SCOPED_TRACE(language);
+        const QString path = MainWindow::dropImagePath(QLatin1String(language));
+        EXPECT_EQ(path, QStringLiteral(":/Style/Images/drop-image_%1.png").arg(QLatin1String(language)));
+        const QImage image(path);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), englishImage.size());
+        EXPECT_NE(image, englishImage);
+    }
+    for (const char* unknown : { "xx", "" })
+        EXPECT_EQ(MainWindow::dropImagePath(QLatin1String(unknown)), english) << unknown;
+}
+
+TEST_F(MainWindowModesTest, HomeScreenStandsInWhileNoImageIsOpen)
+{
+    auto window = makeHostWindow();
+    const SharedVxmImage image = window->currentImage();
+    ASSERT_TRUE(image);
+    Ui_MainWindow* ui = window->form();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(ui->homeScreen->isHidden());
+    EXPECT_FALSE(ui->pageGridView->isHidden());
+
+    window->fileManager()->removeAllImages();
+    EXPECT_FALSE(ui->homeScreen->isHidden());
+    EXPECT_TRUE(ui->pageGridView->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), ui->homeScreen);
+    // The drop picture only with the menu bar (neither deliverable).
+    EXPECT_FALSE(window->dropImageItem()->scene());
+
+    window->fileManager()->addImages({ image }, true);
+    EXPECT_TRUE(ui->homeScreen->isHidden());
+    EXPECT_FALSE(ui->pageGridView->isHidden());
+    EXPECT_TRUE(ui->pageGridView->isAncestorOf(QApplication::focusWidget())
+        || QApplication::focusWidget() == ui->pageGridView);
+}
+
+TEST_F(MainWindowModesTest, PressOnTheHomeScreenOpensFilesUnlessBusy)
+{
+    int dialogs = 0;
+    MainWindow::setModalRunner([&dialogs](QDialog*) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    });
+    auto window = makeWindow([](MainWindowOptions& o) { o.showMenuBar = true; });
+    Ui_MainWindow* ui = window->form();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_FALSE(ui->homeScreen->isHidden());
+    EXPECT_EQ(window->dropImageItem()->scene(), ui->homeScreen->scene());
+    const struct {
+        const char* name;
+        bool dropImage;
+        bool spinner;
+        int dialogs;
+    } cases[] = {
+        { "drop picture", true, false, 1 },
+        { "spinner turns", true, true, 0 },
+        { "empty", false, false, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs = 0;
+        window->setHomeScreenVisibility(true, c.dropImage, c.spinner);
+        EXPECT_EQ(window->dropImageItem()->scene() != nullptr, c.dropImage);
+        EXPECT_EQ(window->homeScreenSpinner()->isSpinning(), c.spinner);
+        QTest::mouseClick(ui->homeScreen->viewport(), Qt::LeftButton, Qt::NoModifier,
+            ui->homeScreen->viewport()->rect().center());
+        EXPECT_EQ(dialogs, c.dialogs);
     }
 }
 
@@ -569,6 +701,43 @@ TEST_F(MainWindowModesTest, PickingTakesOnePressAndLeavesNothingBehind)
     EXPECT_FALSE(window->isColorPicking());
 }
 
+TEST_F(MainWindowModesTest, PickingAsksNothingAndRestoresTheDragModeOfTheSingleView)
+{
+    int dialogs = 0;
+    MainWindow::setModalRunner([&dialogs](QDialog*) {
+        ++dialogs;
+        return int(QDialog::Accepted);
+    });
+    auto window = makeHostWindow();
+    ASSERT_TRUE(window->currentImage());
+    Ui_MainWindow* ui = window->form();
+    window->show();
+    const struct {
+        const char* name;
+        QAbstractButton* view;
+    } cases[] = { { "single", ui->singleViewButton }, { "dual", ui->doubleViewButton } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.view->click();
+        QCoreApplication::processEvents();
+        QWidget* active = ui->pageGridView->activeSingleArea();
+        ASSERT_TRUE(active);
+        auto* single = qobject_cast<SingleImageArea*>(active);
+        auto* dual = qobject_cast<DoubleImageArea*>(active);
+        ASSERT_TRUE(single || dual);
+        SingleImageArea* inner = single ? single : dual->leftArea();
+        inner->setDragMode(QGraphicsView::ScrollHandDrag);
+        window->selectColor(true);
+        EXPECT_EQ(inner->dragMode(), single ? QGraphicsView::NoDrag : QGraphicsView::ScrollHandDrag);
+        QTest::mouseClick(ui->zoomInButton, Qt::LeftButton);
+        EXPECT_FALSE(window->isColorPicking());
+        EXPECT_EQ(inner->dragMode(), QGraphicsView::ScrollHandDrag);
+    }
+    // No permission box on this platform, and nothing stored for it.
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(QSettings().contains("ShowedPermissionWindow"));
+}
+
 TEST_F(MainWindowModesTest, EyedropperCursorRendersAtTwentyPixels)
 {
     auto window = makeWindow(); // registers the window's resources
@@ -688,6 +857,54 @@ TEST_F(MainWindowModesTest, ZoomReadOutFollowsTheActiveAreaAcrossViewChanges)
         emit item->imageArea()->zoomChanged(c.zoom);
         const int percent = int(window->devicePixelRatioF() * double(c.zoom) * 100.0);
         EXPECT_EQ(ui->zoomLabel->text(), QStringLiteral("%1%").arg(percent));
+
+        // The labels follow the new area's spinner.
+        ui->before_h_label->show();
+        emit item->imageArea()->spinerChangedStatus(true);
+        EXPECT_TRUE(ui->before_h_label->isHidden());
+
+        // A colour picked in the new area reaches the panel.
+        auto* single = qobject_cast<SingleImageArea*>(item->imageArea()->imageArea());
+        ASSERT_TRUE(single);
+        const int hue = c.away == ui->nUpViewButton ? 120 : 240;
+        window->selectColor(true);
+        ui->selectiveColorWidget->findChild<QAbstractButton*>(QStringLiteral("eyedropper_button"))->setChecked(true);
+        emit single->colorSelected(hue, 200, 100);
+        EXPECT_FALSE(window->isColorPicking());
+        EXPECT_NEAR(ui->selectiveColorWidget->currentColor().hslHue(), hue, 1);
+    }
+}
+
+TEST_F(MainWindowModesTest, ViewButtonsSetPageSizeAndStoreTheView)
+{
+    auto window = makeHostWindow();
+    ASSERT_TRUE(window->currentImage());
+    Ui_MainWindow* ui = window->form();
+    window->show();
+    const struct {
+        const char* name;
+        QAbstractButton* button;
+        int pageSize;
+        int viewMode;
+        bool zoomLock;
+        bool beforeAfterLabels;
+    } cases[] = {
+        { "six-up", ui->nUpViewButton, 6, 2, true, false },
+        { "single", ui->singleViewButton, 1, 0, false, true },
+        { "dual", ui->doubleViewButton, 1, 1, false, false },
+        { "single again", ui->singleViewButton, 1, 0, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings().setValue("CenterSplitInSingleView", 1);
+        c.button->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->fileManager()->pageSize(), c.pageSize);
+        EXPECT_EQ(QSettings().value("ViewMode").toInt(), c.viewMode);
+        EXPECT_EQ(ui->zoomLockButton->isEnabled(), c.zoomLock);
+        EXPECT_EQ(!ui->before_h_label->isHidden() || !ui->before_v_label->isHidden(), c.beforeAfterLabels);
+        if (c.viewMode == 0)
+            EXPECT_EQ(QSettings().value("CenterSplitInSingleView").toInt(), 0);
     }
 }
 

@@ -9,11 +9,17 @@
 #include "Environment.h"
 #include "ImageArea.h"
 #include "MainWindowOptions.h"
+#include "MainWindowResources.h"
 #include "OpenFileManager.h"
 #include "PageGridView.h"
 #include "PageItemWidget.h"
+#include "SelectiveColorWidget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QScreen>
 #include <QSettings>
@@ -89,6 +95,7 @@ TEST(MainWindowScreen, OneJpegShowsItsCorrectedPreviewInThePageGrid)
     options->allowUpdateCheck = false;
     options->companionMode = true;
     options->files = QStringList(path);
+    options->showQuickCorrectButtons = true;
     MainWindow window(nullptr, nullptr, options);
     ASSERT_TRUE(window.canRun());
     window.resize(1400, 900);
@@ -123,6 +130,20 @@ TEST(MainWindowScreen, OneJpegShowsItsCorrectedPreviewInThePageGrid)
     const QColor expected = meanOf(corrected, corrected.rect());
     EXPECT_TRUE(near(shown, expected)) << "shown " << text(shown) << ", corrected " << text(expected);
 
+    // Nothing stands above the view but the before/after captions: the
+    // home screen has given way to the page grid.
+    EXPECT_TRUE(ui->homeScreen->isHidden());
+    const QImage whole = screenshot(&window);
+    const QPoint areaTop = area->mapTo(&window, QPoint(0, 0));
+    const QPoint columnTop = ui->centerFrame->mapTo(&window, QPoint(0, 0));
+    const QRect above(areaTop.x(), columnTop.y(), area->width(), areaTop.y() - columnTop.y());
+    int white = 0;
+    for (int y = above.top(); y <= above.bottom(); ++y)
+        for (int x = above.left(); x <= above.right(); ++x)
+            white += whole.pixel(x, y) == qRgb(255, 255, 255);
+    EXPECT_LT(white, above.width() * above.height() / 20) << "white pixels above the view";
+    EXPECT_LT(above.height(), area->height() / 4);
+
     // The film strip shows the photograph's thumbnail, not only its frame.
     const QImage strip = screenshot(ui->filmStripWidget);
     bool thumbnail = false;
@@ -131,6 +152,156 @@ TEST(MainWindowScreen, OneJpegShowsItsCorrectedPreviewInThePageGrid)
             thumbnail = near(QColor(strip.pixel(x, y)), expected) || near(QColor(strip.pixel(x, y)), kPhotoColour);
     EXPECT_TRUE(thumbnail);
     QPixmapCache::clear();
+}
+
+TEST(MainWindowScreen, HomeScreenShowsTheDropPictureWhileNoImageIsOpen)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QTemporaryDir dir;
+    Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Main Window Screen Test"), QStringLiteral("1"));
+    QSettings().clear();
+    Environment::setProductId("Lumvane Photo");
+    Environment::setWorkDirectory(dir.path());
+
+    auto* options = new MainWindowOptions;
+    options->multiImageSession = true;
+    options->allowUpdateCheck = false;
+    options->companionMode = true;
+    options->showMenuBar = true;
+    options->saveOptionButtons = true;
+    // As the program shows it: with the application's style sheet.
+    initMainWindowResources();
+    QFile css(QStringLiteral(":/Style/lumvane.css"));
+    ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+    MainWindow window(nullptr, nullptr, options);
+    window.resize(1200, 800);
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Ui_MainWindow* ui = window.form();
+    ASSERT_FALSE(ui->homeScreen->isHidden());
+    EXPECT_TRUE(ui->pageGridView->isHidden());
+
+    const QImage shot = screenshot(ui->homeScreen);
+    if (qEnvironmentVariableIsSet("LUMVANE_SHOTS"))
+        screenshot(&window).save(QString::fromLocal8Bit(qgetenv("LUMVANE_SHOTS")) + QStringLiteral("/home-screen.png"));
+    // The picture's blue arrow and its landscape stand in the middle.
+    const QColor arrow(0x3d, 0x9d, 0xf2);
+    const QColor hill(0x4e, 0x72, 0x4f);
+    int arrowPixels = 0;
+    int hillPixels = 0;
+    const QRect middle(shot.width() / 4, shot.height() / 4, shot.width() / 2, shot.height() / 2);
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x) {
+            arrowPixels += near(QColor(shot.pixel(x, y)), arrow);
+            hillPixels += near(QColor(shot.pixel(x, y)), hill);
+        }
+    EXPECT_GT(arrowPixels, 300);
+    EXPECT_GT(hillPixels, 1000);
+
+    // The Save button's options part shows its light icon at the right
+    // end, on the button's blue.
+    const QImage save = screenshot(ui->applyButton);
+    int light = 0;
+    for (int y = 0; y < save.height(); ++y)
+        for (int x = save.width() - 40; x < save.width(); ++x)
+            light += qGray(save.pixel(x, y)) > 220;
+    EXPECT_GT(light, 20);
+    qApp->setStyleSheet(QString());
+}
+
+// Stripes of two colours in a one-pixel checkerboard, so that any square
+// of the screen holds both in (nearly) equal shares.
+QImage checkerboard(const QSize& size, const QColor& a, const QColor& b)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, ((x + y) % 2 ? a : b).rgb());
+    return image;
+}
+
+TEST(MainWindowScreen, EyedropperPicksTheColourUnderThePointer)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QTemporaryDir dir;
+    Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Main Window Screen Test"), QStringLiteral("1"));
+    QSettings().clear();
+    Environment::setProductId("Lumvane Photo");
+    Environment::setWorkDirectory(dir.path());
+
+    auto* options = new MainWindowOptions;
+    options->multiImageSession = true;
+    options->allowUpdateCheck = false;
+    options->companionMode = true;
+    MainWindow window(nullptr, nullptr, options);
+    window.resize(1000, 760);
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Ui_MainWindow* ui = window.form();
+    ui->modeButtonColorGrade->click();
+
+    // A window of known patches beside the editor: a blue and, right of
+    // it, reds of 350 and 10 degrees mixed.
+    const QColor blue(40, 140, 240);
+    const QColor red350(240, 0, 40);
+    const QColor red10(240, 40, 0);
+    QImage patches(240, 120, QImage::Format_RGB32);
+    {
+        QPainter painter(&patches);
+        painter.fillRect(0, 0, 120, 120, blue);
+        painter.drawImage(120, 0, checkerboard(QSize(120, 120), red350, red10));
+    }
+    QLabel patchWindow;
+    patchWindow.setPixmap(QPixmap::fromImage(patches));
+    patchWindow.setContentsMargins(0, 0, 0, 0);
+    patchWindow.setFixedSize(patches.size());
+    patchWindow.move(1020, 100);
+    patchWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&patchWindow));
+    QTest::qWait(150);
+
+    auto* eyedropper = ui->selectiveColorWidget->findChild<QAbstractButton*>(QStringLiteral("eyedropper_button"));
+    ASSERT_TRUE(eyedropper);
+    if (!eyedropper->isEnabled())
+        ui->selectiveColorWidget->findChild<QAbstractButton*>(QStringLiteral("selectiveRadioButton"))->click();
+    ASSERT_TRUE(eyedropper->isEnabled());
+
+    const struct {
+        const char* name;
+        QPoint at;
+        int hue;
+        QColor patch;
+    } cases[] = {
+        { "blue", QPoint(60, 60), blue.hslHue(), blue },
+        { "reds on both sides of 0 degrees", QPoint(180, 60), 0, red10 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        eyedropper->click();
+        ASSERT_TRUE(window.isColorPicking());
+        ASSERT_TRUE(QApplication::overrideCursor());
+        const QPoint global = patchWindow.mapToGlobal(c.at);
+        QCursor::setPos(global);
+        for (int i = 0; i < 50 && QCursor::pos() != global; ++i)
+            QTest::qWait(10);
+        ASSERT_EQ(QCursor::pos(), global);
+        if (qEnvironmentVariableIsSet("LUMVANE_SHOTS"))
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(qgetenv("LUMVANE_SHOTS"))
+                + QStringLiteral("/eyedropper-%1.png").arg(c.hue));
+
+        QTest::mouseClick(&patchWindow, Qt::LeftButton, Qt::NoModifier, c.at);
+        EXPECT_FALSE(window.isColorPicking());
+        EXPECT_FALSE(QApplication::overrideCursor());
+        EXPECT_FALSE(eyedropper->isChecked());
+        EXPECT_NEAR(ui->selectiveColorWidget->currentColor().hslHue(), c.hue, c.hue == 0 ? 0 : 1);
+        // The averaged colour keeps the patch's saturation and lightness.
+        const QColor grabbed = MainWindow::grabScreenColor(global, 9, 9);
+        EXPECT_NEAR(grabbed.hslSaturation(), c.patch.hslSaturation(), 1);
+        EXPECT_NEAR(grabbed.lightness(), c.patch.lightness(), 1);
+    }
 }
 
 } // namespace

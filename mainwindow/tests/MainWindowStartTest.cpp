@@ -308,11 +308,17 @@ TEST_F(MainWindowStartTest, PagingSyncAndUndoGroupFollowTheOpenFiles)
     emit window->pageSizeChanged(1);
     EXPECT_EQ(ui->closeAndSaveButton->text(), QStringLiteral("Close and Save"));
 
-    // No images: both sync controls off.
+    // No images: both sync controls off, and the actions that need an
+    // image as well.
+    EXPECT_TRUE(ui->actionSave->isEnabled());
     manager->removeAllImages();
     EXPECT_TRUE(window->undoGroup()->stacks().isEmpty());
     EXPECT_FALSE(ui->syncButton->isEnabled());
     EXPECT_FALSE(ui->syncAllButton->isEnabled());
+    for (QAction* action : { ui->actionSave, ui->actionClose, ui->actionPrint, ui->actionTwoZoom })
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    EXPECT_FALSE(ui->applyButton->isEnabled());
+    EXPECT_TRUE(ui->actionOpen->isEnabled());
 }
 
 TEST_F(MainWindowStartTest, ExposureChoiceOfTheDialog)
