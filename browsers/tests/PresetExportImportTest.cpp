@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QTreeView>
 
 #include <memory>
@@ -592,4 +593,17 @@ TEST_F(PresetFilesTest, ExportedGroupComesBackWithEqualPresets)
     for (int i = 0; i < exported.size(); ++i)
         EXPECT_EQ(xml(back->presets().at(i)), xml(exported.at(i))) << i;
     EXPECT_EQ(results, QStringList(resultText({ "Mine" })));
+}
+
+TEST_F(PresetFilesTest, ResultTextFollowsTheNumberOfNamesInTheTranslation)
+{
+    const std::unique_ptr<QTranslator> english(Environment::loadTranslation(QLocale(QLocale::English)));
+    ASSERT_TRUE(english);
+    QCoreApplication::installTranslator(english.get());
+    import({ file("one.lumvane", { makeGroup("First", {}) }) });
+    import({ file("two.lumvane", { makeGroup("Second", {}), makeGroup("Third", {}) }) });
+    QCoreApplication::removeTranslator(english.get());
+    EXPECT_EQ(results,
+        QStringList({ "<p>Your presets have been imported into the group:<ul><li>First</ul></p>",
+            "<p>Your presets have been imported into the groups:<ul><li>Second<li>Third</ul></p>" }));
 }
