@@ -14,6 +14,7 @@
 #include "SliderWrapper.h"
 #include "SpinBoxWrapper.h"
 #include "StrengthWidget.h"
+#include "ui_LooksViewWidget.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -47,44 +48,11 @@ QString readStyleSheet(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
-template <typename W>
-W* named(W* widget, const char* name, const char* accessible = nullptr)
-{
-    widget->setObjectName(QLatin1String(name));
-    if constexpr (std::is_base_of_v<QWidget, W>) {
-        if (accessible)
-            widget->setAccessibleName(QLatin1String(accessible));
-    }
-    return widget;
-}
-
 void setVerticalPolicy(QWidget* widget, QSizePolicy::Policy vertical)
 {
     QSizePolicy policy = widget->sizePolicy();
     policy.setVerticalPolicy(vertical);
     widget->setSizePolicy(policy);
-}
-
-void setupOutputSlider(SliderWrapper* slider)
-{
-    slider->setEnabled(false);
-    slider->setFixedWidth(134);
-    slider->setMinimumHeight(24);
-    slider->setOrientation(Qt::Horizontal);
-    slider->setRange(-100, 100);
-    slider->setValue(0);
-}
-
-void setupOutputSpinBox(SpinBoxWrapper* spinBox)
-{
-    spinBox->setEnabled(false);
-    spinBox->setFixedWidth(30);
-    spinBox->setFrame(false);
-    spinBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    spinBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    spinBox->setAccelerated(true);
-    spinBox->setRange(-100, 100);
-    spinBox->setValue(0);
 }
 
 } // namespace
@@ -93,36 +61,37 @@ LooksViewWidget::LooksViewWidget(QWidget* parent)
     : QWidget(parent)
     , m_favoritesManager(new LooksFavoritesManager(this))
     , m_model(new LooksModel(this))
+    , ui(new Ui_LooksViewWidget)
 {
-    buildForm();
+    ui->setupUi(this);
     setFixedWidth(305);
 
-    m_looksTextView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_looksTextView->setIconSize(QSize(0, 0));
-    m_looksTextView->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_looksTextView->setSelectionBehavior(QAbstractItemView::SelectItems);
+    ui->looksTextView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->looksTextView->setIconSize(QSize(0, 0));
+    ui->looksTextView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->looksTextView->setSelectionBehavior(QAbstractItemView::SelectItems);
 
     if (QSettings().value(QLatin1String(kViewKey), 0).toInt() == 0)
-        m_thumbnailViewButton->click();
+        ui->thumbnailViewButton->click();
     else
-        m_listViewButton->click();
+        ui->listViewButton->click();
 
-    m_buyLooksButton->setVisible(Environment::isLumvane());
+    ui->buyLooksButton->setVisible(Environment::isLumvane());
     setStyleSheet(readStyleSheet(Environment::isLumvane() ? QStringLiteral(":/Style/lumvane-thumbnail-view-styles.css")
                                                           : QStringLiteral(":/Style/thumbnail-view-styles.css")));
     if (Environment::isLumvane())
-        m_buyLooksButton->setIcon(QIcon(QStringLiteral(":/Style/Images/get_more_icon.svg")));
+        ui->buyLooksButton->setIcon(QIcon(QStringLiteral(":/Style/Images/get_more_icon.svg")));
 
-    m_thumbnailCategoryView->setModel(m_model);
-    m_looksTextView->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    ui->thumbnailCategoryView->setModel(m_model);
+    ui->looksTextView->setStyleSheet(QStringLiteral("font-size: 12px;"));
 
     connect(m_model, &LooksModel::currentLookChanged, this, &LooksViewWidget::currentLookReaction);
-    connect(m_thumbnailCategoryView, &LooksThumbnailCategoryView::lookFavorited, this,
+    connect(ui->thumbnailCategoryView, &LooksThumbnailCategoryView::lookFavorited, this,
         &LooksViewWidget::addLookToFavorites);
 
     // Queued: the partner control and changed follow once the input event
     // is handled. setValue emits nothing, so a pair never loops.
-    connect(m_lookStrength, &StrengthWidget::valueChanged, this,
+    connect(ui->lookStrength, &StrengthWidget::valueChanged, this,
         [this](int, bool moving) { emit changed(moving); }, Qt::QueuedConnection);
     auto pair = [this](auto* from, auto* to) {
         connect(from, &std::remove_pointer_t<decltype(from)>::valueChanged, this,
@@ -132,49 +101,48 @@ LooksViewWidget::LooksViewWidget(QWidget* parent)
             },
             Qt::QueuedConnection);
     };
-    pair(m_contrastSpinBox, m_contrastSlider);
-    pair(m_saturationSpinBox, m_saturationSlider);
-    pair(m_contrastSlider, m_contrastSpinBox);
-    pair(m_saturationSlider, m_saturationSpinBox);
-    connect(m_lookStrength, &StrengthWidget::valueChanged, this, &LooksViewWidget::strengthChanged);
+    pair(ui->outLUTContrastSpinBox, ui->outLUTContrastSlider);
+    pair(ui->outLUTSaturationSpinBox, ui->outLUTSaturationSlider);
+    pair(ui->outLUTContrastSlider, ui->outLUTContrastSpinBox);
+    pair(ui->outLUTSaturationSlider, ui->outLUTSaturationSpinBox);
+    connect(ui->lookStrength, &StrengthWidget::valueChanged, this, &LooksViewWidget::strengthChanged);
 
-    m_lookStrength->setDefault(VXM::DEFAULT_PARAMS.iOutLUTstrength);
-    m_saturationSlider->setDefault(VXM::DEFAULT_PARAMS.iOutLUTsaturation);
-    m_contrastSlider->setDefault(VXM::DEFAULT_PARAMS.iOutLUTcontrast);
+    ui->lookStrength->setDefault(VXM::DEFAULT_PARAMS.iOutLUTstrength);
+    ui->outLUTSaturationSlider->setDefault(VXM::DEFAULT_PARAMS.iOutLUTsaturation);
+    ui->outLUTContrastSlider->setDefault(VXM::DEFAULT_PARAMS.iOutLUTcontrast);
 
     // The menu and the buy link.
     if (!Environment::showBuyMore()) {
-        m_looksMenuButton->hide();
+        ui->looksMenuButton->hide();
     } else {
         auto* menu = new QMenu(this);
         menu->setObjectName(QStringLiteral("looksMenu"));
         QAction* buy = menu->addAction(tr("Buy more"));
         connect(buy, &QAction::triggered, this, &LooksViewWidget::buyLook);
-        m_looksMenuButton->setMenu(menu);
-        connect(m_buyLooksButton, &QPushButton::pressed, this, &LooksViewWidget::buyLook);
+        ui->looksMenuButton->setMenu(menu);
+        connect(ui->buyLooksButton, &QPushButton::pressed, this, &LooksViewWidget::buyLook);
     }
 
-    connect(m_showButton, &QToolButton::toggled, this, [this](bool checked) {
-        m_showButton->setArrowType(checked ? Qt::DownArrow : Qt::RightArrow);
+    connect(ui->showButton, &QToolButton::toggled, this, [this](bool checked) {
+        ui->showButton->setArrowType(checked ? Qt::DownArrow : Qt::RightArrow);
         QSettings().setValue(QLatin1String(kShowKey), checked);
     });
-    connect(m_showButton, &QToolButton::toggled, this, &LooksViewWidget::on_showButton_toggled);
-    m_showButton->setChecked(QSettings().value(QLatin1String(kShowKey), true).toBool());
+    ui->showButton->setChecked(QSettings().value(QLatin1String(kShowKey), true).toBool());
 
-    connect(m_looksRadioButton, &QRadioButton::toggled, this, [this] { emit changed(false); });
+    connect(ui->looksRadioButton, &QRadioButton::toggled, this, [this] { emit changed(false); });
 
-    m_looksModeFrame->hide();
-    m_placeholderRadioButton->hide();
+    ui->looksModeFrame->hide();
+    ui->placeholderRadioButton->hide();
 
     if (Environment::isLumvane()) {
-        m_titleButton->setText(tr("Color Grading"));
-        m_titleButton->setEnabled(false);
-        m_showButton->hide();
+        ui->pushButton->setText(tr("Color Grading"));
+        ui->pushButton->setEnabled(false);
+        ui->showButton->hide();
         QSettings().setValue(QLatin1String(kShowKey), true);
         setVerticalPolicy(this, QSizePolicy::Fixed);
     } else {
-        for (QWidget* control : std::initializer_list<QWidget*> { m_saturationLabel, m_saturationSlider,
-                 m_saturationSpinBox, m_contrastLabel, m_contrastSlider, m_contrastSpinBox })
+        for (QWidget* control : std::initializer_list<QWidget*> { ui->outLUTSaturationLabel, ui->outLUTSaturationSlider,
+                 ui->outLUTSaturationSpinBox, ui->outLUTContrastLabel, ui->outLUTContrastSlider, ui->outLUTContrastSpinBox })
             control->hide();
     }
 }
@@ -185,169 +153,7 @@ LooksViewWidget::~LooksViewWidget()
         m_model->removeGroup(m_favoritesGroup);
         delete m_favoritesGroup;
     }
-}
-
-void LooksViewWidget::buildForm()
-{
-    setObjectName(QStringLiteral("LooksViewWidget"));
-    setAccessibleName(QStringLiteral("looksViewWidget"));
-    resize(333, 536);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-
-    auto* outer = named(new QVBoxLayout(this), "verticalLayout_3");
-    outer->setSpacing(0);
-    outer->setContentsMargins(12, 16, 0, 0);
-    auto* main = named(new QGroupBox(this), "groupBoxMain");
-    main->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    outer->addWidget(main);
-    auto* mainLayout = named(new QVBoxLayout(main), "verticalLayout_2");
-    mainLayout->setSpacing(0);
-    mainLayout->setContentsMargins(0, 0, 0, 16);
-
-    auto* head = named(new QFrame(main), "frameHead");
-    head->setFrameShape(QFrame::NoFrame);
-    head->setLineWidth(0);
-    head->setProperty("isGroup", true);
-    auto* headLayout = named(new QHBoxLayout(head), "horizontalLayout");
-    headLayout->setSpacing(8);
-    headLayout->setContentsMargins(0, 0, 0, 0);
-
-    m_showButton = named(new QToolButton(head), "showButton", "LooksViewWidget/showButton");
-    m_showButton->setFixedHeight(20);
-    m_showButton->setStyleSheet(QStringLiteral("text-align: left; border: none;"));
-    m_showButton->setIconSize(QSize(10, 10));
-    m_showButton->setCheckable(true);
-    m_showButton->setChecked(true);
-    m_showButton->setArrowType(Qt::DownArrow);
-    m_titleButton = named(new QPushButton(tr("Looks"), head), "pushButton", "LooksViewWidget/pushButton");
-    QSizePolicy titlePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    titlePolicy.setHorizontalStretch(1);
-    m_titleButton->setSizePolicy(titlePolicy);
-    m_titleButton->setStyleSheet(QStringLiteral("background:transparent;border:0;"));
-    m_titleButton->setFlat(true);
-    m_titleButton->setAutoDefault(false);
-    m_resetParamsButton = named(new QToolButton(head), "resetParamsButton");
-    m_resetParamsButton->setFixedSize(20, 20);
-    m_resetParamsButton->setEnabled(false);
-    m_looksRadioButton = named(new QRadioButton(head), "looksRadioButton");
-    m_looksRadioButton->setFixedWidth(32);
-    m_looksRadioButton->setLayoutDirection(Qt::RightToLeft);
-    m_looksRadioButton->setIconSize(QSize(20, 20));
-    m_looksModeFrame = named(new QFrame(head), "looksModeFrame");
-    m_looksModeFrame->setFrameShape(QFrame::NoFrame);
-    m_looksModeFrame->setLineWidth(0);
-    auto* modeLayout = named(new QHBoxLayout(m_looksModeFrame), "horizontalLayout_2");
-    modeLayout->setSpacing(0);
-    modeLayout->setContentsMargins(0, 0, 0, 8);
-    auto viewButton = [this](const char* name, const char* accessible, const char* off, const char* on) {
-        auto* button = named(new QPushButton(m_looksModeFrame), name, accessible);
-        button->setFixedSize(24, 16);
-        QIcon icon;
-        icon.addFile(QLatin1String(off), QSize(), QIcon::Normal, QIcon::Off);
-        icon.addFile(QLatin1String(on), QSize(), QIcon::Normal, QIcon::On);
-        button->setIcon(icon);
-        button->setCheckable(true);
-        button->setAutoExclusive(true);
-        button->setFlat(true);
-        return button;
-    };
-    m_thumbnailViewButton = viewButton("thumbnailViewButton", "LooksViewWidget/thumbnailViewButton",
-        ":/Style/Images/grid-off.svg", ":/Style/Images/grid-on.svg");
-    m_thumbnailViewButton->setChecked(true);
-    m_thumbnailViewButton->setToolTip(tr("Browse LOOKs visually"));
-    m_listViewButton = viewButton("listViewButton", "LooksViewWidget/listViewButton", ":/Style/Images/list-off.svg",
-        ":/Style/Images/list-on.svg");
-    m_listViewButton->setToolTip(tr("Browse LOOks in a list"));
-    m_looksMenuButton = named(new QToolButton(m_looksModeFrame), "looksMenuButton", "LooksViewWidget/looksMenuButton");
-    m_looksMenuButton->setPopupMode(QToolButton::InstantPopup);
-    modeLayout->addWidget(m_thumbnailViewButton);
-    modeLayout->addWidget(m_listViewButton);
-    modeLayout->addWidget(m_looksMenuButton);
-    m_placeholderRadioButton = named(new QRadioButton(head), "placeholderRadioButton");
-    m_placeholderRadioButton->setFixedWidth(32);
-    m_placeholderRadioButton->setLayoutDirection(Qt::RightToLeft);
-    m_placeholderRadioButton->setIconSize(QSize(20, 20));
-    for (QWidget* widget : std::initializer_list<QWidget*> { m_showButton, m_titleButton, m_resetParamsButton,
-             m_looksRadioButton, m_looksModeFrame, m_placeholderRadioButton })
-        headLayout->addWidget(widget);
-    mainLayout->addWidget(head);
-
-    m_groupBox1 = named(new QFrame(main), "groupBox1");
-    m_groupBox1->setFrameShape(QFrame::NoFrame);
-    m_groupBox1->setFrameShadow(QFrame::Raised);
-    m_groupBox1->setLineWidth(0);
-    mainLayout->addWidget(m_groupBox1);
-    auto* grid = named(new QGridLayout(m_groupBox1), "gridLayout");
-    grid->setVerticalSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-
-    m_lookStrength = named(new StrengthWidget(m_groupBox1), "lookStrength", "LooksViewWidget/lookStrength");
-    m_lookStrength->setEnabled(false);
-    m_lookStrength->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_lookStrength->setMinimumHeight(40);
-    m_lookStrength->setProperty("LOOKs", QString());
-    grid->addWidget(m_lookStrength, 0, 0, 1, 4);
-
-    auto* frame = named(new QFrame(m_groupBox1), "frame");
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
-    grid->addWidget(frame, 1, 0, 1, 4);
-    auto* frameGrid = named(new QGridLayout(frame), "gridLayout_2");
-    frameGrid->setHorizontalSpacing(1);
-    frameGrid->setVerticalSpacing(5);
-    frameGrid->setContentsMargins(8, 0, 8, 10);
-    auto label = [frame](const QString& text, const char* name) {
-        auto* l = named(new QLabel(text, frame), name);
-        l->setEnabled(false);
-        l->setMinimumHeight(24);
-        l->setIndent(0);
-        return l;
-    };
-    m_saturationLabel = label(tr("Saturation"), "outLUTSaturationLabel");
-    m_saturationSlider = named(new SliderWrapper(frame), "outLUTSaturationSlider");
-    m_saturationSpinBox = named(new SpinBoxWrapper(frame), "outLUTSaturationSpinBox");
-    m_contrastLabel = label(tr("Contrast"), "outLUTContrastLabel");
-    m_contrastSlider = named(new SliderWrapper(frame), "outLUTContrastSlider");
-    m_contrastSpinBox = named(new SpinBoxWrapper(frame), "outLUTContrastSpinBox");
-    setupOutputSlider(m_saturationSlider);
-    setupOutputSlider(m_contrastSlider);
-    setupOutputSpinBox(m_saturationSpinBox);
-    setupOutputSpinBox(m_contrastSpinBox);
-    frameGrid->addWidget(m_saturationLabel, 0, 0);
-    frameGrid->addWidget(m_saturationSlider, 0, 1);
-    frameGrid->addWidget(m_saturationSpinBox, 0, 2);
-    frameGrid->addWidget(m_contrastLabel, 1, 0);
-    frameGrid->addWidget(m_contrastSlider, 1, 1);
-    frameGrid->addWidget(m_contrastSpinBox, 1, 2);
-
-    m_looksTextView = named(new DeselectableTreeView(m_groupBox1), "looksTextView", "LooksViewWidget/looksTextView");
-    QSizePolicy listPolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    listPolicy.setVerticalStretch(1);
-    m_looksTextView->setSizePolicy(listPolicy);
-    m_looksTextView->setHeaderHidden(true);
-    grid->addWidget(m_looksTextView, 4, 0, 1, 4);
-    m_thumbnailCategoryView = named(new LooksThumbnailCategoryView(m_groupBox1), "thumbnailCategoryView",
-        "LooksViewWidget/thumbnailCategoryView");
-    m_thumbnailCategoryView->setMinimumSize(0, 0);
-    grid->addWidget(m_thumbnailCategoryView, 5, 0, 1, 4);
-    auto* buyLayout = named(new QHBoxLayout, "horizontalLayout_3");
-    buyLayout->setSpacing(0);
-    buyLayout->setContentsMargins(0, 0, 0, 0);
-    m_buyLooksButton = named(new QPushButton(tr("Get More LOOKs"), m_groupBox1), "buyLooksButton");
-    m_buyLooksButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_buyLooksButton->setLayoutDirection(Qt::RightToLeft);
-    m_buyLooksButton->setIconSize(QSize(24, 16));
-    m_buyLooksButton->setFlat(true);
-    m_buyLooksButton->setProperty("buttonType", QStringLiteral("secondary"));
-    buyLayout->addWidget(m_buyLooksButton);
-    grid->addLayout(buyLayout, 6, 0, 1, 4);
-
-    connect(m_showButton, &QToolButton::toggled, m_groupBox1, &QWidget::setVisible);
-    connect(m_titleButton, &QPushButton::clicked, m_showButton, &QToolButton::click);
-    connect(m_looksRadioButton, &QRadioButton::toggled, m_resetParamsButton, &QWidget::setEnabled);
-    connect(m_thumbnailViewButton, &QPushButton::clicked, this, &LooksViewWidget::on_thumbnailViewButton_clicked);
-    connect(m_listViewButton, &QPushButton::clicked, this, &LooksViewWidget::on_listViewButton_clicked);
-    connect(m_resetParamsButton, &QToolButton::clicked, this, &LooksViewWidget::on_resetParamsButton_clicked);
+    delete ui;
 }
 
 // ---- Parameters --------------------------------------------------------------
@@ -358,38 +164,38 @@ void LooksViewWidget::fillParams(QVXMParams* params)
         return;
     VXMParams& layer = params->params[0];
     const QModelIndex current = m_model->currentLook();
-    layer.bGroupLooks = m_looksRadioButton->isChecked();
-    layer.boutLUT = current.isValid() && m_looksRadioButton->isChecked();
+    layer.bGroupLooks = ui->looksRadioButton->isChecked();
+    layer.boutLUT = current.isValid() && ui->looksRadioButton->isChecked();
     layer.outLUT = zeroGuid();
     if (current.isValid())
         if (const Look* look = current.data(kObjectRole).value<Look*>())
             layer.outLUT = guidFromString(look->guid().toStdString());
-    layer.iOutLUTstrength = m_lookStrength->value();
-    layer.iOutLUTcontrast = m_contrastSpinBox->value();
-    layer.iOutLUTsaturation = m_saturationSpinBox->value();
+    layer.iOutLUTstrength = ui->lookStrength->value();
+    layer.iOutLUTcontrast = ui->outLUTContrastSpinBox->value();
+    layer.iOutLUTsaturation = ui->outLUTSaturationSpinBox->value();
 }
 
 void LooksViewWidget::readParams(const QVXMParams* params)
 {
     const QSignalBlocker blocker(this);
     if (!params || !params->params || params->count() <= 0 || !m_model) {
-        m_lookStrength->setEnabled(false);
+        ui->lookStrength->setEnabled(false);
         return;
     }
     const VXMParams& layer = params->params[0];
     const bool noLook = layer.outLUT == zeroGuid();
     const bool enable = m_model->currentLook().isValid() && !noLook;
 
-    m_lookStrength->setEnabled(enable);
-    m_lookStrength->setValue(layer.iOutLUTstrength);
-    m_looksRadioButton->setChecked(layer.bGroupLooks);
+    ui->lookStrength->setEnabled(enable);
+    ui->lookStrength->setValue(layer.iOutLUTstrength);
+    ui->looksRadioButton->setChecked(layer.bGroupLooks);
     for (QWidget* control : std::initializer_list<QWidget*> {
-             m_contrastSpinBox, m_contrastSlider, m_saturationSpinBox, m_saturationSlider })
+             ui->outLUTContrastSpinBox, ui->outLUTContrastSlider, ui->outLUTSaturationSpinBox, ui->outLUTSaturationSlider })
         control->setEnabled(enable);
-    m_contrastSpinBox->setValue(layer.iOutLUTcontrast);
-    m_contrastSlider->setValue(layer.iOutLUTcontrast);
-    m_saturationSpinBox->setValue(layer.iOutLUTsaturation);
-    m_saturationSlider->setValue(layer.iOutLUTsaturation);
+    ui->outLUTContrastSpinBox->setValue(layer.iOutLUTcontrast);
+    ui->outLUTContrastSlider->setValue(layer.iOutLUTcontrast);
+    ui->outLUTSaturationSpinBox->setValue(layer.iOutLUTsaturation);
+    ui->outLUTSaturationSlider->setValue(layer.iOutLUTsaturation);
 
     if (noLook)
         return;
@@ -405,31 +211,31 @@ void LooksViewWidget::readParams(const QVXMParams* params)
 
 void LooksViewWidget::on_resetParamsButton_clicked()
 {
-    const bool wasChecked = m_looksRadioButton->isChecked();
+    const bool wasChecked = ui->looksRadioButton->isChecked();
     const QVXMParams defaults(4);
     readParams(&defaults);
     const QPersistentModelIndex current = m_model->currentLook();
     if (current.isValid()) {
         const auto flags = QItemSelectionModel::Clear | QItemSelectionModel::Deselect;
-        if (QItemSelectionModel* list = m_looksTextView->selectionModel())
+        if (QItemSelectionModel* list = ui->looksTextView->selectionModel())
             list->setCurrentIndex(current, flags);
-        if (QItemSelectionModel* grid = m_thumbnailCategoryView->selectionModel())
+        if (QItemSelectionModel* grid = ui->thumbnailCategoryView->selectionModel())
             grid->setCurrentIndex(current, flags);
     }
-    m_looksRadioButton->setChecked(wasChecked);
+    ui->looksRadioButton->setChecked(wasChecked);
     emit changed(false);
 }
 
 int LooksViewWidget::strength() const
 {
-    return m_lookStrength->value();
+    return ui->lookStrength->value();
 }
 
 void LooksViewWidget::setStrength(int value, bool moving)
 {
     {
-        const QSignalBlocker blocker(m_lookStrength);
-        m_lookStrength->setValue(value);
+        const QSignalBlocker blocker(ui->lookStrength);
+        ui->lookStrength->setValue(value);
     }
     emit changed(moving);
 }
@@ -439,8 +245,8 @@ void LooksViewWidget::setStrength(int value, bool moving)
 void LooksViewWidget::setOutputLooks(QList<LookGroup*> groups)
 {
     m_model->setGroups(groups);
-    m_looksTextView->setModel(m_model);
-    QItemSelectionModel* selection = m_looksTextView->selectionModel();
+    ui->looksTextView->setModel(m_model);
+    QItemSelectionModel* selection = ui->looksTextView->selectionModel();
     connect(selection, &QItemSelectionModel::currentChanged, this, &LooksViewWidget::listCurrentChanged,
         Qt::UniqueConnection);
     connect(selection, &QItemSelectionModel::selectionChanged, this, &LooksViewWidget::listSelectionChanged,
@@ -464,7 +270,7 @@ void LooksViewWidget::listCurrentChanged(const QModelIndex& current)
 
 void LooksViewWidget::listSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    const QModelIndex current = m_looksTextView->selectionModel()->currentIndex();
+    const QModelIndex current = ui->looksTextView->selectionModel()->currentIndex();
     if (selected.contains(current) && current.parent().isValid() && current != m_model->currentLook())
         m_model->setCurrentLook(current);
     if (deselected.contains(current))
@@ -474,10 +280,10 @@ void LooksViewWidget::listSelectionChanged(const QItemSelection& selected, const
 void LooksViewWidget::currentLookReaction()
 {
     {
-        const QSignalBlocker blocker(m_looksRadioButton);
+        const QSignalBlocker blocker(ui->looksRadioButton);
         if (m_model->currentLook().isValid()) {
-            m_looksRadioButton->setChecked(true);
-            m_resetParamsButton->setEnabled(true);
+            ui->looksRadioButton->setChecked(true);
+            ui->resetParamsButton->setEnabled(true);
         }
     }
     changeCurrentLook();
@@ -489,7 +295,7 @@ void LooksViewWidget::changeCurrentLook()
         return;
     const QModelIndex current = m_model->currentLook();
     const QList<QItemSelectionModel*> selections
-        = { m_looksTextView->selectionModel(), m_thumbnailCategoryView->selectionModel() };
+        = { ui->looksTextView->selectionModel(), ui->thumbnailCategoryView->selectionModel() };
     for (QItemSelectionModel* selection : selections) {
         if (!selection || selection->model() != m_model)
             continue;
@@ -506,28 +312,28 @@ void LooksViewWidget::changeCurrentLook()
 
 void LooksViewWidget::startThumbnailsProcessing(const QString& filePath, QVXMPlatform* platform)
 {
-    if (m_thumbnailCategoryView->isVisible()) {
+    if (ui->thumbnailCategoryView->isVisible()) {
         m_model->startThumbnailsProcessing(filePath, platform);
         return;
     }
-    disconnect(m_thumbnailCategoryView, &ThumbnailCategoryView::shown, this, nullptr);
-    connect(m_thumbnailCategoryView, &ThumbnailCategoryView::shown, this, [this, filePath, platform] {
-        disconnect(m_thumbnailCategoryView, &ThumbnailCategoryView::shown, this, nullptr);
+    disconnect(ui->thumbnailCategoryView, &ThumbnailCategoryView::shown, this, nullptr);
+    connect(ui->thumbnailCategoryView, &ThumbnailCategoryView::shown, this, [this, filePath, platform] {
+        disconnect(ui->thumbnailCategoryView, &ThumbnailCategoryView::shown, this, nullptr);
         m_model->startThumbnailsProcessing(filePath, platform);
     });
 }
 
 void LooksViewWidget::on_thumbnailViewButton_clicked()
 {
-    m_looksTextView->hide();
-    m_thumbnailCategoryView->show();
+    ui->looksTextView->hide();
+    ui->thumbnailCategoryView->show();
     QSettings().setValue(QLatin1String(kViewKey), 0);
 }
 
 void LooksViewWidget::on_listViewButton_clicked()
 {
-    m_thumbnailCategoryView->hide();
-    m_looksTextView->show();
+    ui->thumbnailCategoryView->hide();
+    ui->looksTextView->show();
     QSettings().setValue(QLatin1String(kViewKey), 1);
 }
 
@@ -538,12 +344,11 @@ void LooksViewWidget::on_showButton_toggled(bool checked)
 
 void LooksViewWidget::refreshExpandedState()
 {
-    on_showButton_toggled(m_showButton->isChecked());
+    on_showButton_toggled(ui->showButton->isChecked());
 }
 
 void LooksViewWidget::pressOnKeyboard()
 {
-    m_showButton->toggle();
 }
 
 void LooksViewWidget::buyLook()

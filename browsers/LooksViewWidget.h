@@ -29,6 +29,7 @@ class QVXMPlatform;
 class SliderWrapper;
 class SpinBoxWrapper;
 class StrengthWidget;
+class Ui_LooksViewWidget;
 
 class LooksViewWidget : public QWidget, public VXMParamsFill {
     Q_OBJECT
@@ -50,8 +51,9 @@ public:
     // Renders the thumbnails now, or when the thumbnail view is next shown
     // (only the latest waiting request is kept).
     void startThumbnailsProcessing(const QString& filePath, QVXMPlatform* platform);
-    // The main window's shortcut: folds an unfolded panel and unfolds a
-    // folded one.
+    // The main window's shortcut for the panel: it only brings the Looks
+    // tab forward, the panel stays as it is. (In the product build the fold
+    // button is hidden, so a fold from the keyboard could not be undone.)
     void pressOnKeyboard();
     LooksModel* model() const { return m_model; }
     void buyLook();
@@ -87,7 +89,6 @@ private slots:
     void on_resetParamsButton_clicked();
 
 private:
-    void buildForm();
     void currentLookReaction();
     void listCurrentChanged(const QModelIndex& current);
     void listSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
@@ -101,24 +102,5 @@ private:
     // The favourites group the panel made; it frees it.
     QPointer<LookGroup> m_favoritesGroup;
 
-    QFrame* m_groupBox1 = nullptr;
-    QToolButton* m_showButton = nullptr;
-    QPushButton* m_titleButton = nullptr;
-    QToolButton* m_resetParamsButton = nullptr;
-    QRadioButton* m_looksRadioButton = nullptr;
-    QFrame* m_looksModeFrame = nullptr;
-    QPushButton* m_thumbnailViewButton = nullptr;
-    QPushButton* m_listViewButton = nullptr;
-    QToolButton* m_looksMenuButton = nullptr;
-    QRadioButton* m_placeholderRadioButton = nullptr;
-    StrengthWidget* m_lookStrength = nullptr;
-    QLabel* m_saturationLabel = nullptr;
-    SliderWrapper* m_saturationSlider = nullptr;
-    SpinBoxWrapper* m_saturationSpinBox = nullptr;
-    QLabel* m_contrastLabel = nullptr;
-    SliderWrapper* m_contrastSlider = nullptr;
-    SpinBoxWrapper* m_contrastSpinBox = nullptr;
-    DeselectableTreeView* m_looksTextView = nullptr;
-    LooksThumbnailCategoryView* m_thumbnailCategoryView = nullptr;
-    QPushButton* m_buyLooksButton = nullptr;
+    Ui_LooksViewWidget* ui;
 };

@@ -52,6 +52,7 @@ PresetWidget::PresetWidget(QWidget* parent)
     , ui(new Ui_PresetWidget)
     , m_presetModel(new PresetModel(this))
     , m_favoritesManager(new PresetsFavoritesManager(this))
+    , m_dialogs(realFileDialogs())
 {
     initPresetPanelResources();
     ui->setupUi(this);
@@ -386,14 +387,6 @@ void PresetWidget::addEditPreset()
             target = item->group();
     emit requestCreateNewPreset(target, QString());
     emit appEventGenerated("presets", "created");
-}
-
-void PresetWidget::exportPreset()
-{
-}
-
-void PresetWidget::importPreset()
-{
 }
 
 void PresetWidget::helpButtonClicked()

@@ -13,8 +13,10 @@
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 class Preset;
@@ -23,7 +25,10 @@ class PresetGroup;
 class PresetManager;
 class PresetModel;
 class PresetsFavoritesManager;
+class PresetFile;
+class QItemSelectionModel;
 class QMenu;
+class QMessageBox;
 class QModelIndex;
 class QTreeView;
 class QVXMPlatform;
@@ -33,6 +38,29 @@ class Ui_PresetWidget;
 class PresetWidget : public QWidget {
     Q_OBJECT
 public:
+    // The modal steps of export and import. Each default is the real modal
+    // call; tests answer them without a modal loop. The collision answers
+    // are the dialogs' exec() results with their new name.
+    struct FileDialogs {
+        std::function<QString(QWidget* parent, const QString& caption, const QString& proposed,
+            const QString& filter)>
+            saveFileName;
+        std::function<QStringList(QWidget* parent, const QString& caption, const QString& folder,
+            const QString& filter)>
+            openFileNames;
+        std::function<int(QWidget* parent, QSharedPointer<Preset> preset, PresetGroup* group, QString* newName)>
+            presetCollision;
+        std::function<int(QWidget* parent, PresetGroup* incoming, PresetGroup* existing, PresetManager* manager,
+            QString* newName)>
+            groupCollision;
+        // False when the naming dialog was rejected.
+        std::function<bool(QWidget* parent, PresetManager* manager, const QString& proposed, QString* name)>
+            sceneGroupName;
+        // Shows the import result box built by the panel.
+        std::function<void(QMessageBox& box)> showResult;
+        std::function<void(QWidget* parent, const QString& title, const QString& text)> warning;
+    };
+
     explicit PresetWidget(QWidget* parent = nullptr);
     ~PresetWidget() override;
 
@@ -47,6 +75,24 @@ public:
     void refreshExpandedState();
     void hidePresetActionsMenu();
     void setShowExportToApi(bool show);
+    // Members left empty keep the real dialogs.
+    void setFileDialogs(const FileDialogs& dialogs);
+
+    // Adds the preset to the group, asking first when the group has a
+    // preset of its name: Overwrite changes that preset in place, Change
+    // name appends it under the new name, Skip leaves the group alone.
+    void importIntoGroup(QSharedPointer<Preset> preset, PresetGroup* group);
+    // The file's ungrouped presets into "Imported Presets", which is made
+    // when the catalogue has no such group.
+    void appendToImportedPresets(const PresetFile& file);
+    // Keeps a read-only group the catalogue took from an imported file (the
+    // catalogue writes no read-only group itself) in the presets folder: a
+    // copy of the source file under its own file name, never replacing a
+    // file there, or, for a group added under a new name, the group alone
+    // with its read-only marks in a file no group of `catalogue` uses.
+    // False when nothing was written.
+    static bool keepImportedReadOnlyGroup(
+        PresetGroup* group, const QString& sourcePath, bool renamed, const QList<PresetGroup*>& catalogue);
 
     // Rewrites "favorite-presets" from the current favourites.
     void saveFavorites() const;
@@ -65,8 +111,13 @@ public slots:
     void addEditPreset();
     void addPresetToFavorites(QSharedPointer<Preset> preset, bool checked);
     void presetFavorited(QSharedPointer<Preset> preset, bool checked);
-    // Export and import of preset files are not built yet: both do nothing.
+    // Writes the selected preset or group, or else an editable copy of the
+    // current preset, to a file the user picks. A file that cannot be
+    // written is reported; nothing is stored then.
     void exportPreset();
+    // Reads the files the user picks into the catalogue, settling every
+    // name clash in a dialog, and reports what was imported. Files that
+    // cannot be read, or hold nothing, are skipped and named in the report.
     void importPreset();
 
 signals:
@@ -100,6 +151,12 @@ private:
     void onPresetAdded(const QString& name);
     bool groupNameTaken(const QString& name) const;
 
+    static FileDialogs realFileDialogs();
+    enum class GroupImport { Done, Stop };
+    GroupImport importGroup(PresetGroup* group, const QString& sourcePath, QStringList* reported, bool* sceneImported);
+    void showImportResult(const QStringList& reported, bool sceneImported, const QStringList& unreadable);
+    QItemSelectionModel* visibleSelectionModel() const;
+
     bool favoritesGroupExists() const;
     void createFavoritesGroup();
     void addToFavorites(QSharedPointer<Preset> preset);
@@ -117,4 +174,5 @@ private:
     QMenu* m_menu = nullptr;
     QMetaObject::Connection m_waitingThumbnails;
     bool m_loadingFavorites = false;
+    FileDialogs m_dialogs;
 };

@@ -1,7 +1,9 @@
 // The looks panel over built-in looks with thumbnails of a photograph
 // rendered by the thumbnail processor on the real engine host and our
 // correction core: a warm and a cool look each change the photograph their
-// own way, and a click on a look's tile puts its GUID into the stack.
+// own way, every tile is the engine host's own correction of the photograph
+// with that look alone, and a click on a look's tile puts its GUID into a
+// stack that changes the photograph the way the tile shows.
 #include "LooksViewWidget.h"
 
 #include "Environment.h"
@@ -12,6 +14,7 @@
 #include "LooksThumbnailCategoryView.h"
 #include "ParamHelpers.h"
 #include "PresetTestSupport.h"
+#include "QVXMAIDetection.h"
 #include "QVXMParams.h"
 #include "QVXMPlatform.h"
 #include "TestPhotos.h"
@@ -59,6 +62,47 @@ double redOverBlue(const QImage& image)
             blue += qBlue(p);
         }
     return red / std::max(blue, 1.0);
+}
+
+// The largest mean difference over the three channels, in levels.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size())
+        return 255;
+    double r = 0, g = 0, bl = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            r += std::abs(qRed(p) - qRed(q));
+            g += std::abs(qGreen(p) - qGreen(q));
+            bl += std::abs(qBlue(p) - qBlue(q));
+        }
+    return std::max({ r, g, bl }) / std::max(1, x.width() * x.height());
+}
+
+// The photograph's preview on the engine host corrected with the stack.
+QImage engineCorrection(QVXMPlatform& preview, QVXMParams* stack)
+{
+    std::unique_ptr<VXMDetector> detector(QVXMPlatform::defaultDetector());
+    preview.applyCorrection(stack, detector.get(), QVXMAIDetection(), false);
+    QImage corrected;
+    preview.getImage(corrected, false, false);
+    return corrected;
+}
+
+// A stack holding only the look, as the model asks for a look's tile.
+QImage engineLookCorrection(QVXMPlatform& preview, const QString& guid)
+{
+    VXMParams record;
+    QVXMPlatform::initializeEmptyParams(&record);
+    record.bGroupLooks = true;
+    record.boutLUT = true;
+    record.iOutLUTstrength = 100;
+    record.outLUT = guidFromString(guid.toStdString());
+    QVXMParams stack(&record);
+    return engineCorrection(preview, &stack);
 }
 
 Look* builtinLook(const QString& name, const QString& guid, const QString& file)
@@ -136,6 +180,18 @@ TEST(LooksPanelEndToEnd, TilesShowEachLookAndTheClickedLookIsFilled)
     EXPECT_GT(redOverBlue(warm->thumbnail()), sourceRatio);
     EXPECT_LT(redOverBlue(cool->thumbnail()), sourceRatio);
 
+    // Each tile is the engine host's correction of the photograph with that
+    // look alone, at the tile's size. The tolerance covers the scaling.
+    std::unique_ptr<QVXMPlatform> preview(bridge.createCopy(QVXMPlatform::LOWRES_ONLY | QVXMPlatform::LOWRES_PRECALC));
+    preview->loadImageFromFile(QDir::toNativeSeparators(photo), nullptr, 1200, nullptr, Environment::rawLibHandle(),
+        nullptr, QList<VXM_FACE>());
+    for (const Look* look : { warm, cool }) {
+        SCOPED_TRACE(look->guid().toStdString());
+        const QImage expected = engineLookCorrection(*preview, look->guid())
+                                    .scaledToWidth(look->thumbnail().width(), Qt::SmoothTransformation);
+        EXPECT_LT(meanDifference(look->thumbnail(), expected), 2.0);
+    }
+
     // A click on the warm tile: its GUID goes into the stack.
     auto* grid = panel->findChild<LooksThumbnailCategoryView*>("thumbnailCategoryView");
     ThumbnailWidget* tile = grid->thumbnailWidget(panel->model()->indexForLook(warm));
@@ -146,6 +202,12 @@ TEST(LooksPanelEndToEnd, TilesShowEachLookAndTheClickedLookIsFilled)
     EXPECT_TRUE(stack.params[0].bGroupLooks);
     EXPECT_TRUE(stack.params[0].boutLUT);
     EXPECT_EQ(stringFromGuid(stack.params[0].outLUT), warmGuid.toStdString());
+
+    // The filled stack warms the photograph as the tile warms the source.
+    QVXMParams without(4);
+    const double plainRatio = redOverBlue(engineCorrection(*preview, &without));
+    EXPECT_GT(redOverBlue(engineCorrection(*preview, &stack)), plainRatio + 0.02);
+    preview.reset();
 
     panel.reset();
     QThreadPool::globalInstance()->waitForDone();

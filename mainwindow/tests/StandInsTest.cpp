@@ -60,7 +60,6 @@ TEST_F(StandIns, PanelsFoldOnTheKeyboardAndStoreTheirState)
         { "ShowFaceSelectionTool", &makePanel<FaceSelectionWidget> },
         { "ShowGraduatedFilterTool", &makePanel<GraduatedFilterWidget> },
         { "ShowFinishingToolsTool", &makePanel<FinishingToolsWidget> },
-        { "ShowLooksPanel", &makePanel<LooksViewWidget> },
     };
     for (const auto& panel : panels) {
         std::unique_ptr<QWidget> widget;
@@ -76,6 +75,28 @@ TEST_F(StandIns, PanelsFoldOnTheKeyboardAndStoreTheirState)
         EXPECT_EQ(header->isChecked(), initial) << panel.key;
         EXPECT_EQ(QSettings().value(QLatin1String(panel.key)).toBool(), initial) << panel.key;
     }
+}
+
+// The looks panel's key only brings its tab forward: the panel keeps its
+// fold and the stored state in both builds.
+TEST_F(StandIns, LooksPanelKeepsItsFoldOnTheKeyboard)
+{
+    const QByteArray previous = Environment::productId();
+    for (const char* product : { "Lumvane Photo", "Vexmoor Summit v3" }) {
+        SCOPED_TRACE(product);
+        Environment::setProductId(product);
+        QSettings().remove(QStringLiteral("ShowLooksPanel"));
+        LooksViewWidget panel;
+        auto* header = panel.findChild<QToolButton*>(QStringLiteral("showButton"));
+        ASSERT_NE(header, nullptr);
+        panel.pressOnKeyboard();
+        EXPECT_TRUE(header->isChecked());
+        EXPECT_FALSE(panel.findChild<QWidget*>(QStringLiteral("groupBox1"))->isHidden());
+        EXPECT_TRUE(QSettings().value(QStringLiteral("ShowLooksPanel"), true).toBool());
+    }
+    // Without an id the process ran as an engine-brand edition, as now.
+    if (!previous.isNull())
+        Environment::setProductId(previous.constData());
 }
 
 TEST_F(StandIns, CropPanelAnnouncesEachClippingBoxThatChanges)

@@ -496,4 +496,21 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>PresetWidget</name>
+    <message numerus="yes">
+        <source>&lt;p&gt;Your presets have been imported into the group(s):&lt;ul&gt;%1&lt;/ul&gt;&lt;/p&gt;</source>
+        <translation>
+            <numerusform>&lt;p&gt;Your presets have been imported into the group:&lt;ul&gt;%1&lt;/ul&gt;&lt;/p&gt;</numerusform>
+            <numerusform>&lt;p&gt;Your presets have been imported into the groups:&lt;ul&gt;%1&lt;/ul&gt;&lt;/p&gt;</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>&lt;p&gt;Your preset groups have been imported into AI Preset Groups:&lt;ul&gt;%1&lt;/ul&gt;&lt;/p&gt;</source>
+        <translation>
+            <numerusform>&lt;p&gt;Your preset group has been imported into AI Preset Groups:&lt;ul&gt;%1&lt;/ul&gt;&lt;/p&gt;</numerusform>
+            <numerusform>&lt;p&gt;Your preset groups have been imported into AI Preset Groups:&lt;ul&gt;%1&lt;/ul&gt;&lt;/p&gt;</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>
