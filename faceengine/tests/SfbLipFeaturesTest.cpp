@@ -17,6 +17,7 @@
 #include "SfbLipSharpen.h"
 #include "SfbMaskReduction.h"
 #include "SfbMouthWorkBox.h"
+#include "SfbRegionMeasure.h"
 
 namespace {
 
@@ -284,6 +285,24 @@ TEST_F(LipBand, CornersCloseCurvesClampedRowsAndClippedRuns)
         if (c.shiftX == 190) {
             EXPECT_FALSE(painted(mask, int32_t(c.maskW) - 1, true).empty());
         }
+    }
+}
+
+TEST(LipBandKnots, RepeatedKnotsMoveOnAndCurvesSort)
+{
+    // Knots after scaling (index 0 unused); values travel with their knots.
+    struct Case {
+        std::vector<int64_t> k, expectedK, expectedV;
+    } cases[] = {
+        { { 0, 55, 55, 60 }, { 0, 55, 56, 60 }, { 0, 1, 2, 3 } },
+        { { 0, 55, 55, 56 }, { 0, 55, 56, 57 }, { 0, 1, 2, 3 } }, // 56 taken: on to 57
+        { { 0, 70, 55, 55 }, { 0, 55, 56, 70 }, { 0, 2, 3, 1 } }, // an upside-down curve sorts
+    };
+    for (const Case& c : cases) {
+        std::vector<int64_t> k = c.k, v = { 0, 1, 2, 3 };
+        SfbPrepareSplinePoints(k.data(), v.data(), 3);
+        EXPECT_EQ(k, c.expectedK);
+        EXPECT_EQ(v, c.expectedV);
     }
 }
 
