@@ -140,6 +140,59 @@ void BM_TablePassThreePlanes(benchmark::State& state)
 }
 BENCHMARK(BM_TablePassThreePlanes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One lip feature alone at strength 200 (a red, medium sharpening).
+void runLipFeature(benchmark::State& state, int32_t SfbCore::*strength, int bit)
+{
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError("no test photograph (scripts/fetch-test-photos.sh)");
+        return;
+    }
+    CountingAllocator allocator;
+    int32_t status = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.restore();
+        SfbCore* core = nullptr;
+        SfbCoreCreate(allocator.get(), &core);
+        core->settings.runFlags = 3;
+        core->*strength = 200;
+        const uint8_t red[3] = { 82, 90, 240 };
+        std::memcpy(core->settings.lipstickColour, red, 3);
+        std::memcpy(core->settings.liplinerColour, red, 3);
+        core->settings.lipSharpenType = 2;
+        SfbCoreFace f = s.face.coreFace();
+        SfbProcessReport* report = nullptr;
+        state.ResumeTiming();
+        core->ops->Process(core, &s.image.image, &f, 1, &report, nullptr, nullptr);
+        state.PauseTiming();
+        status = report ? report->statuses[bit] : -1000;
+        if (report)
+            report->ops->Release(report);
+        core->ops->Release(core);
+        state.ResumeTiming();
+    }
+    state.counters["status"] = status;
+}
+
+void BM_PipelineLipColour(benchmark::State& state)
+{
+    runLipFeature(state, &SfbCore::feature0800Strength, 11);
+}
+BENCHMARK(BM_PipelineLipColour)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PipelineLipLiner(benchmark::State& state)
+{
+    runLipFeature(state, &SfbCore::feature2000Strength, 13);
+}
+BENCHMARK(BM_PipelineLipLiner)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PipelineLipSharpening(benchmark::State& state)
+{
+    runLipFeature(state, &SfbCore::lipSharpenStrength, 14);
+}
+BENCHMARK(BM_PipelineLipSharpening)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include "SfbBoxBlur.h"
 #include "SfbCore.h"
 #include "SfbCurves.h"
+#include "SfbMaskReduction.h"
 #include "SfbRegionMeasure.h"
 
 namespace {
@@ -23,12 +24,7 @@ struct Spline {
 
 int32_t SfbMouthMaskFactor(uint32_t width, uint32_t height, int32_t bw, int32_t bh)
 {
-    uint32_t fa = 1;
-    while (fa < (1u << 30) && uint64_t(width / fa) * uint64_t(height / fa) > 4194304u)
-        fa *= 2;
-    const int32_t s = std::max(bw, bh);
-    const int32_t fb = s < 100 ? 1 : s < 200 ? 2 : 4;
-    return std::max(int32_t(fa), fb);
+    return int32_t(SfbMaskReductionFactor(width, height, uint32_t(std::max({ bw, bh, 0 }))));
 }
 
 SfbResult SfbBuildMouthMask(SfbCore* core, const SfbFaceRegions* face, const uint8_t* pointNumbers,

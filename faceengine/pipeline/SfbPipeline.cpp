@@ -5,6 +5,9 @@
 
 #include "SfbFaceShape.h"
 #include "SfbKernels.h"
+#include "SfbLipColour.h"
+#include "SfbLipLiner.h"
+#include "SfbLipSharpen.h"
 #include "SfbRegionAnalysis.h"
 #include "SfbRegionGeometry.h"
 #include "SfbRegionMeasure.h"
@@ -222,9 +225,9 @@ void SfbRunPipelinePositions(SfbCore* core, const SfbPipelinePosition* positions
 const SfbPipelinePosition kSfbPipelinePositions[] = {
     { 7, &SfbCore::catchlightStrength, nullptr },
     { 10, &SfbCore::feature0400Strength, nullptr },
-    { 11, &SfbCore::feature0800Strength, nullptr },
-    { 13, &SfbCore::feature2000Strength, nullptr },
-    { 14, &SfbCore::lipSharpenStrength, nullptr },
+    { 11, &SfbCore::feature0800Strength, SfbLipColourPass },
+    { 13, &SfbCore::feature2000Strength, SfbLipLinerPass },
+    { 14, &SfbCore::lipSharpenStrength, SfbLipSharpenPass },
     { 12, &SfbCore::feature1000Strength, nullptr },
     { 9, &SfbCore::feature0200Strength, nullptr },
     { 15, &SfbCore::eyeCircleStrength, nullptr },

@@ -23,7 +23,10 @@ struct Feature {
     int32_t SfbCore::*strength;
 };
 
-const Feature kBuilt[] = { { "teeth-whitening", &SfbCore::teethWhiteningStrength } };
+const Feature kBuilt[] = { { "teeth-whitening", &SfbCore::teethWhiteningStrength },
+    { "lip-colour", &SfbCore::feature0800Strength },
+    { "lip-liner", &SfbCore::feature2000Strength },
+    { "lip-sharpening", &SfbCore::lipSharpenStrength } };
 
 vxmtest::Rgb8 faceCrop(const vxmtest::Rgb8& rgb, const SfbBox& face, int scale)
 {
@@ -52,6 +55,10 @@ bool run(const vxmtest::Rgb8& photo, sfbtest::MeasuredFace face, const std::vect
     core->settings.runFlags = 3;
     for (const Feature* f : on)
         core->*(f->strength) = 200;
+    // Lips in a rose red outlined in a darker berry; medium sharpening.
+    SfbRgbToYCbCr(200, 40, 80, core->settings.lipstickColour);
+    SfbRgbToYCbCr(120, 20, 60, core->settings.liplinerColour);
+    core->settings.lipSharpenType = 2;
     SfbCoreFace c = face.coreFace();
     SfbProcessReport* report = nullptr;
     const SfbResult r = core->ops->Process(core, &image.image, &c, 1, &report, nullptr, nullptr);
