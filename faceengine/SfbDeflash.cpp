@@ -1,6 +1,7 @@
 #include "SfbDeflash.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "SfbBoxBlur.h"
