@@ -14,51 +14,16 @@
 #include "PhotoIO.h"
 #include "SfbBlemish.h"
 #include "SfbDeflash.h"
+#include "ShineSpotPaint.h"
 #include "StageCore.h"
 #include "TestPhotos.h"
 
 namespace {
 
-struct Spot {
-    double x, y; // image pixels of the 512 photograph
-};
-
-// Cheeks and chin of the measured face.
-const Spot kSpots[] = { { 192, 115 }, { 200, 124 }, { 252, 115 }, { 244, 124 }, { 214, 162 }, { 234, 162 },
-    { 219, 170 }, { 229, 170 } };
-
-// A soft white blob: luma toward 235, chroma toward neutral.
-void paintShine(vxmtest::Rgb8* rgb, double cx, double cy, double sigma, double amount)
-{
-    for (int y = 0; y < rgb->height; ++y)
-        for (int x = 0; x < rgb->width; ++x) {
-            const double d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-            if (d2 > 9 * sigma * sigma)
-                continue;
-            const double g = amount * std::exp(-d2 / (2 * sigma * sigma));
-            uint8_t* p = &rgb->pixels[size_t(3) * (size_t(y) * rgb->width + x)];
-            for (int c = 0; c < 3; ++c)
-                p[c] = uint8_t(std::lround(p[c] + (255 - p[c]) * g));
-        }
-}
-
-// Discs with Cr + 10 and luma - 10 (BT.601 limited range in RGB terms).
-// Redder spots (Cr + 20) lie outside this face's skin likelihood and are
-// left alone by design.
-void paintSpot(vxmtest::Rgb8* rgb, double cx, double cy, double radius)
-{
-    const double cr = 10, yy = 10;
-    const double dR = -1.164 * yy + 1.596 * cr, dG = -1.164 * yy - 0.813 * cr, dB = -1.164 * yy;
-    for (int y = int(cy - radius - 1); y <= int(cy + radius + 1); ++y)
-        for (int x = int(cx - radius - 1); x <= int(cx + radius + 1); ++x) {
-            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius)
-                continue;
-            uint8_t* p = &rgb->pixels[size_t(3) * (size_t(y) * rgb->width + x)];
-            const double d[3] = { dR, dG, dB };
-            for (int c = 0; c < 3; ++c)
-                p[c] = uint8_t(std::max(0.0, std::min(255.0, std::round(p[c] + d[c]))));
-        }
-}
+using sfbtest::kSpots;
+using sfbtest::paintShine;
+using sfbtest::paintSpot;
+using sfbtest::Spot;
 
 // Y, Cb, Cr of a three-plane 4:2:0 image.
 struct Yuv {
@@ -163,7 +128,7 @@ protected:
         run.add(face.width ? face : times(measured.face, k), times(measured.eye1, k), times(measured.eye2, k),
             measured.roll);
         const SfbResult r = stage(run.core);
-        run.expectEmptySlots();
+        EXPECT_TRUE(run.slotsEmpty());
         return r;
     }
 };
@@ -177,10 +142,11 @@ TEST_F(ShineSpotPhoto, ShineOnForeheadAndNoseIsToneddDown)
         SCOPED_TRACE(testing::Message() << "x" << k);
         const vxmtest::Rgb8 plain = sfbtest::enlarged(photo, k);
         vxmtest::Rgb8 shiny = plain;
-        const double fw = measured.face.width * k, r = 0.04 * fw;
-        const Spot blobs[] = { { 224.0 * k, 83.0 * k }, { 225.0 * k, 124.0 * k } };
+        const double fw = measured.face.width * k, r = sfbtest::shineSigma(fw);
+        const Spot blobs[] = { { sfbtest::kShine[0].x * k, sfbtest::kShine[0].y * k },
+            { sfbtest::kShine[1].x * k, sfbtest::kShine[1].y * k } };
         for (const Spot& b : blobs)
-            paintShine(&shiny, b.x, b.y, r, 0.9);
+            paintShine(&shiny, b.x, b.y, r, sfbtest::kShineAmount);
         const sfbtest::OwnedImage before = sfbtest::toEngine(shiny, GT_YUV420_P3);
         const sfbtest::OwnedImage base = sfbtest::toEngine(plain, GT_YUV420_P3);
         sfbtest::OwnedImage after = before, plainAfter = base;
@@ -239,7 +205,7 @@ TEST_F(ShineSpotPhoto, RedSpotsOnCheeksAndChinFade)
     for (int k : { 1, 4 }) {
         SCOPED_TRACE(testing::Message() << "x" << k);
         vxmtest::Rgb8 spotted = k == 1 ? photo : sfbtest::enlarged(photo, k);
-        const double radius = std::max(2.0, 0.02 * measured.face.width * k);
+        const double radius = sfbtest::spotRadius(measured.face.width * k);
         for (const Spot& s : kSpots)
             paintSpot(&spotted, s.x * k, s.y * k, radius);
         const sfbtest::OwnedImage before = sfbtest::toEngine(spotted, GT_YUV420_P3);

@@ -160,7 +160,7 @@ TEST_F(ShineSpotStage, DeflashSituations)
         EXPECT_EQ(bytesOf(image.image) != before, c.changes);
         if (!c.eyes)
             EXPECT_EQ(run.regions[0].shineFound, 0);
-        run.expectEmptySlots();
+        EXPECT_TRUE(run.slotsEmpty());
     }
 }
 
@@ -212,7 +212,7 @@ TEST_F(ShineSpotStage, DeflashRefusalsLeaveNothingBehind)
         if (requests)
             *requests = 0;
         const SfbResult r = SfbDeflashStage(core);
-        shape.expectEmptySlots();
+        EXPECT_TRUE(shape.slotsEmpty());
         const bool changed = bytesOf(image.image) != original;
         shape.core = nullptr;
         core->faceRegions = nullptr;
@@ -331,7 +331,7 @@ TEST_F(ShineSpotStage, BlemishSituations)
             run.core->image.width = 0;
         EXPECT_EQ(SfbBlemishStage(run.core), c.result);
         EXPECT_EQ(bytesOf(image.image) != before, c.changes);
-        run.expectEmptySlots();
+        EXPECT_TRUE(run.slotsEmpty());
     }
 
     // A face without a red spot: 0 and nothing changed.
@@ -361,7 +361,7 @@ TEST_F(ShineSpotStage, BlemishResultFollowsTheFaces)
         allocator.refuseAt = 0;
         if (requests)
             *requests = allocator.requests.load() - start;
-        run.expectEmptySlots();
+        EXPECT_TRUE(run.slotsEmpty());
         return std::make_pair(r, bytesOf(image.image) != bytesOf(source.image));
     };
     int one = 0;

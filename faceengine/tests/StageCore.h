@@ -1,10 +1,7 @@
 #pragma once
 // A prepared core for calling one face stage directly: the image's run set
-// up by SfbCorePrepareRun, face records at working scale held by the test,
-// and the checks every stage run must pass (no live block, empty scratch
-// slots).
-
-#include <gtest/gtest.h>
+// up by SfbCorePrepareRun, face records at working scale held by the
+// caller, and whether the scratch slots are empty again.
 
 #include <vector>
 
@@ -82,14 +79,11 @@ struct StageCore {
         core->faceRegionCapacity = int32_t(regions.size());
     }
 
-    // The scratch slots a stage must leave empty.
-    void expectEmptySlots() const
+    // True when the scratch slots a stage must leave empty are empty.
+    bool slotsEmpty() const
     {
-        EXPECT_EQ(core->workImage.planes[0].plane, nullptr);
-        EXPECT_EQ(core->analysisGrey.planes[0].plane, nullptr);
-        EXPECT_EQ(core->deflashWeightMap.planes[0].plane, nullptr);
-        EXPECT_EQ(core->workImage.width, 0u);
-        EXPECT_EQ(core->analysisGrey.width, 0u);
-        EXPECT_EQ(core->deflashWeightMap.width, 0u);
+        return !core->workImage.planes[0].plane && !core->analysisGrey.planes[0].plane
+            && !core->deflashWeightMap.planes[0].plane && !core->workImage.width && !core->analysisGrey.width
+            && !core->deflashWeightMap.width;
     }
 };
