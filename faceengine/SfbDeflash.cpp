@@ -317,7 +317,7 @@ SfbResult Deflash::run()
     }
     core->workImageValid = 1;
     for (int i = 0; i < core->faceRegionCount; ++i) {
-        const SfbBox& b = core->faceRegions[i].skinSampleBox;
+        const SfbBox b = sampleBoxOf(core->faceRegions[i]);
         sampleArea += int64_t(b.width) * b.height;
     }
     if ((r = skinMask()) != SFB_OK || (r = cleanMask()) != SFB_OK || (r = shineMarks()) != SFB_OK
@@ -456,7 +456,7 @@ SfbResult Deflash::cleanMask()
     uint8_t* m = mask.planes[0].plane;
     int32_t maxSampleWidth = 0;
     for (int i = 0; i < core->faceRegionCount; ++i)
-        maxSampleWidth = std::max(maxSampleWidth, core->faceRegions[i].skinSampleBox.width);
+        maxSampleWidth = std::max(maxSampleWidth, sampleBoxOf(core->faceRegions[i]).width);
     const int32_t radius = core->workWidth > 0
         ? int32_t(std::min<int64_t>(5, (int64_t(maxSampleWidth) * W / core->workWidth) / 80))
         : 0;
