@@ -97,12 +97,13 @@ protected:
 
 TEST_F(ShineSpotStage, DeflashSituations)
 {
-    // A square of luma 250 (never skin) with a face record of its own.
+    // A square of luma 250 (never skin), or of luma 15 (at or below the
+    // luma floor), with a face record of its own.
     const SfbBox white = { 380, 380, 100, 100 };
     struct Case {
         const char* name;
         uint32_t format;
-        int faces; // 0 none, 1 measured, 2 measured + the white square
+        int faces; // 0 none, 1 measured, 2 measured + the white square, 3 + the dark square
         bool eyes; // both eye boxes
         int valid;
         int32_t strength;
@@ -111,7 +112,8 @@ TEST_F(ShineSpotStage, DeflashSituations)
     } cases[] = {
         { "no records", GT_YUV420_P3, 0, true, 1, 255, SFB_NOTHING_TO_DO, false },
         { "no eye boxes", GT_YUV420_P3, 1, false, 1, 255, SFB_NOTHING_TO_DO, false },
-        { "a second face without skin", GT_YUV420_P3, 2, true, 1, 255, SFB_NOTHING_TO_DO, false },
+        { "a second face too bright for skin", GT_YUV420_P3, 2, true, 1, 255, SFB_NOTHING_TO_DO, false },
+        { "a second face too dark for skin", GT_YUV420_P3, 3, true, 1, 255, SFB_NOTHING_TO_DO, false },
         { "strength 0", GT_YUV420_P3, 1, true, 1, 0, SFB_OK, false },
         { "strength 255", GT_YUV420_P3, 1, true, 1, 255, SFB_OK, true },
         { "packed 4:2:2", GT_UYVY, 1, true, 1, 255, SFB_OK, true },
@@ -138,10 +140,10 @@ TEST_F(ShineSpotStage, DeflashSituations)
             image.image.format = c.format;
             image.image.planes[1] = image.image.planes[2] = {};
         }
-        if (c.faces == 2)
+        if (c.faces >= 2)
             for (int y = white.y * 2; y < (white.y + white.height) * 2; ++y)
-                std::memset(image.image.planes[0].plane + size_t(y) * image.image.planes[0].stride + white.x * 2, 250,
-                    size_t(white.width) * 2);
+                std::memset(image.image.planes[0].plane + size_t(y) * image.image.planes[0].stride + white.x * 2,
+                    c.faces == 2 ? 250 : 15, size_t(white.width) * 2);
         const std::vector<uint8_t> before = bytesOf(image.image);
         StageCore run(&allocator);
         ASSERT_EQ(run.prepare(&image.image), SFB_OK);
@@ -153,7 +155,7 @@ TEST_F(ShineSpotStage, DeflashSituations)
             if (!c.eyes)
                 r.coreFace.eyeBox1 = r.coreFace.eyeBox2 = {};
         }
-        if (c.faces == 2)
+        if (c.faces >= 2)
             run.add(times(white, 2), { white.x * 2 + 20, white.y * 2 + 40, 40, 30 },
                 { white.x * 2 + 120, white.y * 2 + 40, 40, 30 });
         EXPECT_EQ(SfbDeflashStage(run.core), c.result);
