@@ -465,7 +465,7 @@ SfbResult BlemishFace::spots()
 
 SfbResult BlemishFace::weights()
 {
-    const int32_t cw = wb / step, ch = hb / step;
+    const int32_t cw = rwb, ch = rhb;
     SfbResult r;
     if ((r = grey(&canvas, cw, ch)) != SFB_OK || (r = grey(&faceArea, cw, ch)) != SFB_OK)
         return r;
@@ -491,7 +491,7 @@ SfbResult BlemishFace::weights()
     for (int32_t j = 0; j < height; ++j)
         if (width > 0)
             std::memset(faceArea.planes[0].plane + size_t(top + j) * size_t(cw) + size_t(left), 255, size_t(width));
-    if ((r = blur(&faceArea, std::max(3, (wa / step) / 12), 3)) != SFB_OK)
+    if ((r = blur(&faceArea, std::max(3, rwa / 12), 3)) != SFB_OK)
         return r;
     uint8_t* wp = canvas.planes[0].plane;
     const uint8_t* fp = faceArea.planes[0].plane;
@@ -504,7 +504,7 @@ SfbResult BlemishFace::weights()
 
 SfbResult BlemishFace::repair()
 {
-    SfbResult r = SfbImageAlloc(a, &copyB, uint32_t(std::max(0, wb / step)), uint32_t(std::max(0, hb / step)), img.format);
+    SfbResult r = SfbImageAlloc(a, &copyB, uint32_t(std::max(0, rwb)), uint32_t(std::max(0, rhb)), img.format);
     if (r != SFB_OK)
         return r;
     const SfbImageView view = { img, 0, 0, W, H };

@@ -232,7 +232,7 @@ TEST_F(ShineSpotPhoto, RedSpotsOnCheeksAndChinFade)
         }
         // The weight map is stretched to the face's strongest mark, which
         // natural skin texture competes for: measured mean falls of Cr 33
-        // and 32 per cent and of luma 35 and 31 per cent (x1, x4), the best
+        // and 32 per cent and of luma 35 and 30 per cent (x1, x4), the best
         // spot's 51 and 54 per cent and 72 and 64 per cent.
         const auto mean = [](const std::vector<double>& v) {
             double t = 0;
