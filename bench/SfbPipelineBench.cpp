@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@
 #include "FacePhotos.h"
 #include "SfbCore.h"
 #include "TestPhotos.h"
+#include "SFB.h"
+#include "SfbBlemish.h"
+#include "SfbDeflash.h"
+#include "ShineSpotPaint.h"
+#include "StageCore.h"
 
 namespace {
 
@@ -192,6 +198,126 @@ void BM_PipelineLipSharpening(benchmark::State& state)
     runLipFeature(state, &SfbCore::lipSharpenStrength, 14);
 }
 BENCHMARK(BM_PipelineLipSharpening)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+// Shine and spot removal called directly on the same frame with shine on
+// the forehead and the nose and eight red spots painted on, scaled with the
+// face; beside them the floor around any stage: the plane copy, and the
+// glue's conversion of the RGB frame to the engine's YUV and back.
+struct ShineSpotScene {
+    sfbtest::OwnedImage image;
+    std::vector<uint8_t> pristine[3];
+    vxmtest::Rgb8 rgb;
+    bool ok = false;
+
+    ShineSpotScene()
+    {
+        Scene& s = scene();
+        if (!s.ok)
+            return;
+        s.restore();
+        rgb = sfbtest::toRgb(s.image.image);
+        const double k = double(kSide) / 512, left = (kWidth - kSide) / 2;
+        const double faceWidth = s.face.face.width;
+        for (const sfbtest::Spot& b : sfbtest::kShine)
+            sfbtest::paintShine(&rgb, left + b.x * k, b.y * k, sfbtest::shineSigma(faceWidth), sfbtest::kShineAmount);
+        for (const sfbtest::Spot& p : sfbtest::kSpots)
+            sfbtest::paintSpot(&rgb, left + p.x * k, p.y * k, sfbtest::spotRadius(faceWidth));
+        image = sfbtest::toEngine(rgb, GT_YUV420_P3);
+        for (int p = 0; p < 3; ++p)
+            pristine[p] = image.planes[p];
+        ok = true;
+    }
+    void restore()
+    {
+        for (int p = 0; p < 3; ++p)
+            std::memcpy(image.planes[p].data(), pristine[p].data(), pristine[p].size());
+    }
+};
+
+ShineSpotScene& shineSpotScene()
+{
+    static ShineSpotScene s;
+    return s;
+}
+
+void runStage(benchmark::State& state, SfbResult (*stage)(SfbCore*))
+{
+    ShineSpotScene& s = shineSpotScene();
+    if (!s.ok) {
+        state.SkipWithError("no test photograph (scripts/fetch-test-photos.sh)");
+        return;
+    }
+    const sfbtest::MeasuredFace& face = scene().face;
+    CountingAllocator allocator;
+    SfbResult status = SFB_OK;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.restore();
+        auto run = std::make_unique<StageCore>(&allocator);
+        run->prepare(&s.image.image);
+        run->core->deflashStrength = 255;
+        run->core->blemishStrength = 255;
+        run->add(face.face, face.eye1, face.eye2, face.roll);
+        state.ResumeTiming();
+        status = stage(run->core);
+        state.PauseTiming();
+        run.reset();
+        state.ResumeTiming();
+    }
+    state.counters["status"] = status;
+}
+
+void BM_DeflashStage(benchmark::State& state)
+{
+    runStage(state, SfbDeflashStage);
+}
+BENCHMARK(BM_DeflashStage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BlemishStage(benchmark::State& state)
+{
+    runStage(state, SfbBlemishStage);
+}
+BENCHMARK(BM_BlemishStage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FloorPlaneCopy(benchmark::State& state)
+{
+    ShineSpotScene& s = shineSpotScene();
+    if (!s.ok) {
+        state.SkipWithError("no test photograph (scripts/fetch-test-photos.sh)");
+        return;
+    }
+    for (auto _ : state) {
+        s.restore();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FloorPlaneCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FloorGlueYuvRoundTrip(benchmark::State& state)
+{
+    ShineSpotScene& s = shineSpotScene();
+    if (!s.ok) {
+        state.SkipWithError("no test photograph (scripts/fetch-test-photos.sh)");
+        return;
+    }
+    vxmtest::Rgb8 rgb = s.rgb;
+    VexmoorImageTransfer d{};
+    d.width = rgb.width;
+    d.height = rgb.height;
+    d.stride = 3 * rgb.width;
+    d.bytesPerPixel = 3;
+    d.data = rgb.pixels.data();
+    const size_t bytes = size_t(rgb.width) * rgb.height + 2 * size_t(SFB_GetChromaSize420(rgb.width, rgb.height));
+    std::vector<uint8_t> before(bytes), after(bytes);
+    for (auto _ : state) {
+        SFB_RGB888toUYVY_420_P3(&d, before.data(), false);
+        std::memcpy(after.data(), before.data(), bytes);
+        SFB_UYVY_420_P3toRGB888(&d, after.data(), false, before.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FloorGlueYuvRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -13,7 +13,8 @@
 // landmarks yet and automatic settings switch every feature off. Process
 // prepares the run and hands it to the pipeline (pipeline/SfbPipeline.h),
 // which turns the faces into region records, analyses them and runs its
-// positions; of these only teeth whitening is built so far, every other
+// positions; of these teeth whitening, flash shine reduction and red spot
+// removal are built so far, every other
 // feature that is on keeps the not-run status.
 
 #include <cstdint>

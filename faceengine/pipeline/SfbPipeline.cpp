@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SfbBlemish.h"
+#include "SfbDeflash.h"
 #include "SfbFaceShape.h"
 #include "SfbKernels.h"
 #include "SfbLipColour.h"
@@ -233,9 +235,9 @@ const SfbPipelinePosition kSfbPipelinePositions[] = {
     { 15, &SfbCore::eyeCircleStrength, nullptr },
     { 4, &SfbCore::eyeEnlargementStrength, nullptr },
     { 2, &SfbCore::teethWhiteningStrength, teethPosition },
-    { 5, &SfbCore::deflashStrength, nullptr },
+    { 5, &SfbCore::deflashStrength, SfbDeflashStage },
     { 1, &SfbCore::eyeEnhancementStrength, nullptr },
-    { 16, &SfbCore::blemishStrength, nullptr },
+    { 16, &SfbCore::blemishStrength, SfbBlemishStage },
     { 0, &SfbCore::smoothingStrength, nullptr },
     { 3, &SfbCore::skinToningStrength, nullptr },
     { 8, &SfbCore::blushStrength, nullptr },

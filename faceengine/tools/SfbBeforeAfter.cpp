@@ -3,7 +3,8 @@
 // face: per built feature at strength 200 the face before and after, side
 // by side and enlarged 3x (nearest); every built feature at once, also on
 // the photograph enlarged 3x; and the
-// measured landmarks drawn on the face. Prints each run's feature statuses.
+// measured landmarks drawn on the face; shine and red spots painted on the
+// 2x photograph and removed. Prints each run's feature statuses.
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "PhotoIO.h"
 #include "SfbAllocator.h"
 #include "SfbCore.h"
+#include "ShineSpotPaint.h"
 
 namespace {
 
@@ -23,10 +25,14 @@ struct Feature {
     int32_t SfbCore::*strength;
 };
 
-const Feature kBuilt[] = { { "teeth-whitening", &SfbCore::teethWhiteningStrength },
+const Feature kBuilt[] = {
+    { "teeth-whitening", &SfbCore::teethWhiteningStrength },
     { "lip-colour", &SfbCore::feature0800Strength },
     { "lip-liner", &SfbCore::feature2000Strength },
-    { "lip-sharpening", &SfbCore::lipSharpenStrength } };
+    { "lip-sharpening", &SfbCore::lipSharpenStrength },
+    { "deflash", &SfbCore::deflashStrength },
+    { "blemish-removal", &SfbCore::blemishStrength },
+};
 
 vxmtest::Rgb8 faceCrop(const vxmtest::Rgb8& rgb, const SfbBox& face, int scale)
 {
@@ -143,6 +149,30 @@ int main(int argc, char** argv)
     }
     if (!vxmtest::savePng(out + "/landmarks.png", marks))
         return 1;
+    // Shine and red spots painted on the photograph enlarged 2x, then both
+    // removed at full strength.
+    {
+        vxmtest::Rgb8 painted = sfbtest::enlarged(photo, 2);
+        const sfbtest::MeasuredFace bigFace = sfbtest::enlarged(face, 2);
+        const double fw = bigFace.face.width;
+        for (const sfbtest::Spot& b : sfbtest::kShine)
+            sfbtest::paintShine(&painted, 2 * b.x, 2 * b.y, sfbtest::shineSigma(fw), sfbtest::kShineAmount);
+        for (const sfbtest::Spot& p : sfbtest::kSpots)
+            sfbtest::paintSpot(&painted, 2 * p.x, 2 * p.y, sfbtest::spotRadius(fw));
+        const Feature both[] = { kBuilt[1], kBuilt[2] };
+        vxmtest::Rgb8 fixed;
+        if (!run(painted, bigFace, { &both[0], &both[1] }, "shine and spots, photograph 2x", &fixed))
+            return 1;
+        // The left side is the same run with nothing on, so that only the
+        // two features tell the sides apart.
+        vxmtest::Rgb8 unchanged;
+        if (!run(painted, bigFace, {}, "shine and spots, nothing on", &unchanged))
+            return 1;
+        const vxmtest::Rgb8 a = faceCrop(unchanged, bigFace.face, 2);
+        const vxmtest::Rgb8 b = faceCrop(fixed, bigFace.face, 2);
+        if (!vxmtest::savePng(out + "/shine-and-spots.png", vxmtest::sideBySide({ &a, &b })))
+            return 1;
+    }
     std::printf("pictures in %s\n", out.c_str());
     return 0;
 }
