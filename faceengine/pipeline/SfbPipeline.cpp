@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SfbEyeEnhancementPass.h"
 #include "SfbFaceShape.h"
 #include "SfbKernels.h"
 #include "SfbRegionAnalysis.h"
@@ -231,7 +232,7 @@ const SfbPipelinePosition kSfbPipelinePositions[] = {
     { 4, &SfbCore::eyeEnlargementStrength, nullptr },
     { 2, &SfbCore::teethWhiteningStrength, teethPosition },
     { 5, &SfbCore::deflashStrength, nullptr },
-    { 1, &SfbCore::eyeEnhancementStrength, nullptr },
+    { 1, &SfbCore::eyeEnhancementStrength, SfbEyeEnhancementPass },
     { 16, &SfbCore::blemishStrength, nullptr },
     { 0, &SfbCore::smoothingStrength, nullptr },
     { 3, &SfbCore::skinToningStrength, nullptr },

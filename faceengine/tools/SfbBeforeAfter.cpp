@@ -23,7 +23,9 @@ struct Feature {
     int32_t SfbCore::*strength;
 };
 
-const Feature kBuilt[] = { { "teeth-whitening", &SfbCore::teethWhiteningStrength } };
+const Feature kBuilt[] = { { "teeth-whitening", &SfbCore::teethWhiteningStrength },
+    { "eye-enhancement", &SfbCore::eyeEnhancementStrength }, { "eye-circles", &SfbCore::eyeCircleStrength },
+    { "eye-enlargement", &SfbCore::eyeEnlargementStrength } };
 
 vxmtest::Rgb8 faceCrop(const vxmtest::Rgb8& rgb, const SfbBox& face, int scale)
 {
