@@ -200,3 +200,38 @@ TEST(EyeCircleJob, BordersFormatsAndRefusalsLeaveTheImageAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+// Uniform weights give one result whatever the template's size, also for a
+// template far larger than 32768 pixels (its 16.16 position needs 64 bits).
+TEST(EyeCircleJob, LargeTemplatesAreAddressedLikeSmallOnes)
+{
+    const SfbBox eye{ 100, 50, 40, 24 };
+    std::vector<uint8_t> results[2];
+    const int32_t sizes[2][2] = { { 30, 20 }, { 400, 300 } };
+    for (int k = 0; k < 2; ++k) {
+        CountingAllocator allocator;
+        SfbCore* core = nullptr;
+        ASSERT_EQ(SfbCoreCreate(allocator.get(), &core), SFB_OK);
+        core->eyeCircleStrength = 255;
+        std::vector<uint8_t> weights(size_t(sizes[k][0]) * sizes[k][1], 255);
+        GT_IMAGE mask{};
+        mask.format = 0x40000001u;
+        mask.width = uint32_t(sizes[k][0]);
+        mask.height = uint32_t(sizes[k][1]);
+        mask.planes[0] = { sizes[k][0], weights.data() };
+        EyeTestImage img(0x30200001u, kW, kH);
+        paintFace(img, eye);
+        core->image = img.image;
+        SfbEyeCircleJob job{ 96, 0, core, 0, &mask, &eye };
+        SfbReduceEyeCirclesJob(&job);
+        core->image = GT_IMAGE{};
+        core->ops->Release(core);
+        results[k] = img.planes[0].bytes;
+        EXPECT_EQ(allocator.live.load(), 0);
+    }
+    EXPECT_EQ(results[0], results[1]);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // dot on lighter skin) in every layout, and their tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -255,6 +256,43 @@ TEST(EyeWarp, OutsideWindowsAndRefusalsChangeNothing)
     EXPECT_EQ(SfbEnlargeEyesPlane(1, allocator.get(), &p2.img.image, &p2.eye, 255, &cx, &cy), SFB_ERR_UNSUPPORTED);
     p2.eye.irisRadius = 0;
     EXPECT_EQ(SfbEnlargeEyesTwoPlane(allocator.get(), &p2.img.image, &p2.eye, 255), SFB_ERR_INVALID_ARGUMENT);
+}
+
+} // namespace
+
+namespace {
+
+// Large eyes at low strengths: M R and the distance to the arc's centre
+// pass 63 bits when squared; the displacements still follow the arc.
+TEST(EyeWarp, LargeRadiiFollowTheArc)
+{
+    CountingAllocator allocator;
+    const int32_t size = 1700;
+    GuardedImage img(0x40000001u, size, size, false);
+    img.image.format = 0x30200001u; // only the luma plane is warped here
+    SfbEyeMeasure eye{};
+    eye.irisX = size / 2;
+    eye.irisY = size / 2;
+    eye.irisRadius = 800;
+    int32_t* cx = nullptr;
+    int32_t* cy = nullptr;
+    for (int32_t s : { 1, 3, 6 }) {
+        const int32_t R = SfbEyeWarpRadius(eye.irisRadius, s);
+        if (2 * R + 2 > size)
+            continue;
+        ASSERT_EQ(SfbEnlargeEyesPlane(0, allocator.get(), &img.image, &eye, s, &cx, &cy), SFB_OK) << s;
+        const int64_t* row = SfbEyeWarpArcTable[s - 1];
+        const double M = double(row[0]) / 4096, O = double(row[1]) / 4096, T = double(row[2]) / 4096;
+        for (int32_t d : { R / 4, R / 2, 3 * R / 4 }) {
+            const double r = double(d) / R;
+            const double src = std::min(r, O - std::sqrt(M * M - (r - T) * (r - T)));
+            EXPECT_NEAR(cx[d], src * R * 4096, 8.0) << s << " " << d;
+        }
+        SfbFree(allocator.get(), cx);
+        SfbFree(allocator.get(), cy);
+        cx = cy = nullptr;
+    }
+    EXPECT_EQ(allocator.live.load(), 0);
 }
 
 } // namespace

@@ -25,7 +25,8 @@ struct Feature {
 
 const Feature kBuilt[] = { { "teeth-whitening", &SfbCore::teethWhiteningStrength },
     { "eye-enhancement", &SfbCore::eyeEnhancementStrength }, { "eye-circles", &SfbCore::eyeCircleStrength },
-    { "eye-enlargement", &SfbCore::eyeEnlargementStrength } };
+    { "eye-enlargement", &SfbCore::eyeEnlargementStrength }, { "catchlight", &SfbCore::catchlightStrength },
+    { "face-slimming", &SfbCore::faceSlimmingStrength } };
 
 vxmtest::Rgb8 faceCrop(const vxmtest::Rgb8& rgb, const SfbBox& face, int scale)
 {
@@ -52,6 +53,7 @@ bool run(const vxmtest::Rgb8& photo, sfbtest::MeasuredFace face, const std::vect
     if (SfbCoreCreate(SfbDefaultAllocator(), &core) != SFB_OK)
         return false;
     core->settings.runFlags = 3;
+    core->settings.catchlightMode = 1;
     for (const Feature* f : on)
         core->*(f->strength) = 200;
     SfbCoreFace c = face.coreFace();
