@@ -54,8 +54,9 @@ SfbResult SfbEnlargeEyesThreePlane(SfbAllocator* allocator, GT_IMAGE* image, con
 SfbResult SfbEnlargeEyesTwoPlane(SfbAllocator* allocator, GT_IMAGE* image, const SfbEyeMeasure* eye,
     int32_t strength);
 // One plane; component 0 allocates and fills the two displacement caches
-// ((R + 1)^2 entries each, freed by the caller), later components read
-// them. -6 for GT_YUV420_P2's interleaved chroma.
+// ((R + 1)^2 entries each, freed by the caller through the allocator; any
+// it is given are freed first), later components read them. -6 for
+// GT_YUV420_P2's interleaved chroma.
 SfbResult SfbEnlargeEyesPlane(int component, SfbAllocator* allocator, GT_IMAGE* image, const SfbEyeMeasure* eye,
     int32_t strength, int32_t** cacheX, int32_t** cacheY);
 

@@ -332,10 +332,11 @@ SfbResult SfbEnlargeEyesPlane(int component, SfbAllocator* allocator, GT_IMAGE* 
         return SFB_ERR_INVALID_ARGUMENT;
     const int32_t R = g.R;
     if (component == 0) {
-        if (!*cacheX || !*cacheY) {
-            if (!allocCaches(allocator, R, cacheX, cacheY))
-                return SFB_ERR_OUT_OF_MEMORY;
-        }
+        // Always sized for this eye: caches of an earlier eye are given back.
+        freeCaches(allocator, *cacheX, *cacheY);
+        *cacheX = *cacheY = nullptr;
+        if (!allocCaches(allocator, R, cacheX, cacheY))
+            return SFB_ERR_OUT_OF_MEMORY;
         fillCaches(R, strength, *cacheX, *cacheY);
     } else if (!*cacheX || !*cacheY) {
         return SFB_ERR_INVALID_ARGUMENT;

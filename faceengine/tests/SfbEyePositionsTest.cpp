@@ -328,6 +328,13 @@ TEST(EyeCirclePosition, FacesWorkersAndScale)
         { "first worker refused", 1, false, SFB_ERR_FAILED, false },
         { "second worker refused", 2, false, SFB_ERR_FAILED, false },
     };
+    {
+        // One thread start first, so that helper threads a runtime starts
+        // with the first thread (a sanitizer's) are in the baseline.
+        SfbWorker* w = nullptr;
+        ASSERT_EQ(SfbWorkerCreate(&w), SFB_OK);
+        SfbWorkerDestroy(w);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int threads = threadCount();
