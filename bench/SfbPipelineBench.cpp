@@ -2,6 +2,7 @@
 // enlarged to 4000 x 4000 and centred in 6000 x 4000 (edges extended), with
 // the hand-measured face scaled the same way. Cases: the run with no
 // feature on (regions, analysis, measurement and release), teeth whitening,
+// the eye features and face slimming each alone,
 // and the floor: one 256-entry table over every sample of the three planes.
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CountingAllocator.h"
@@ -125,6 +127,78 @@ void BM_PipelineTeethWhitening(benchmark::State& state)
     runPipeline(state, 200);
 }
 BENCHMARK(BM_PipelineTeethWhitening)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One position alone at strength 255 (the catchlight in mode 1).
+void runPosition(benchmark::State& state, std::vector<std::pair<int32_t SfbCore::*, int>> on)
+{
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError("no test photograph (scripts/fetch-test-photos.sh)");
+        return;
+    }
+    CountingAllocator allocator;
+    std::vector<int32_t> statuses(on.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.restore();
+        SfbCore* core = nullptr;
+        SfbCoreCreate(allocator.get(), &core);
+        core->settings.runFlags = 3;
+        core->settings.catchlightMode = 1;
+        for (const auto& p : on)
+            core->*(p.first) = 255;
+        SfbCoreFace f = s.face.coreFace();
+        SfbProcessReport* report = nullptr;
+        state.ResumeTiming();
+        core->ops->Process(core, &s.image.image, &f, 1, &report, nullptr, nullptr);
+        state.PauseTiming();
+        for (size_t i = 0; i < on.size(); ++i)
+            statuses[i] = report ? report->statuses[on[i].second] : -1000;
+        if (report)
+            report->ops->Release(report);
+        core->ops->Release(core);
+        state.ResumeTiming();
+    }
+    for (size_t i = 0; i < on.size(); ++i)
+        state.counters["status " + std::to_string(on[i].second)] = statuses[i];
+}
+
+void BM_PipelineCatchlight(benchmark::State& state)
+{
+    runPosition(state, { { &SfbCore::catchlightStrength, 7 } });
+}
+BENCHMARK(BM_PipelineCatchlight)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PipelineEyeCircles(benchmark::State& state)
+{
+    runPosition(state, { { &SfbCore::eyeCircleStrength, 15 } });
+}
+BENCHMARK(BM_PipelineEyeCircles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PipelineEyeEnlargement(benchmark::State& state)
+{
+    runPosition(state, { { &SfbCore::eyeEnlargementStrength, 4 } });
+}
+BENCHMARK(BM_PipelineEyeEnlargement)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PipelineThreeEyeFeatures(benchmark::State& state)
+{
+    runPosition(state,
+        { { &SfbCore::catchlightStrength, 7 }, { &SfbCore::eyeCircleStrength, 15 }, { &SfbCore::eyeEnlargementStrength, 4 } });
+}
+BENCHMARK(BM_PipelineThreeEyeFeatures)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PipelineEyeEnhancement(benchmark::State& state)
+{
+    runPosition(state, { { &SfbCore::eyeEnhancementStrength, 1 } });
+}
+BENCHMARK(BM_PipelineEyeEnhancement)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PipelineFaceSlimming(benchmark::State& state)
+{
+    runPosition(state, { { &SfbCore::faceSlimmingStrength, 6 } });
+}
+BENCHMARK(BM_PipelineFaceSlimming)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor: one table read per sample of the three planes, one thread.
 void BM_TablePassThreePlanes(benchmark::State& state)

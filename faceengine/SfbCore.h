@@ -90,6 +90,7 @@ struct SfbCore {
     int32_t faceRegionCount;
     int32_t faceRegionCapacity;
     int32_t faceCount; // faces of the run
+    const SfbCoreFace* runFaces; // the run's input faces, while its positions run
     SfbFaceAnalysis* faceAnalyses; // kept between runs, found by face id
     int32_t faceAnalysisCount;
     int32_t faceAnalysisValid;

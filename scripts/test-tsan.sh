@@ -11,9 +11,11 @@ tree="$here/build-tsan"
 cmake -S "$here" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-cmake --build "$tree" -j "${JOBS:-4}" --target faceengine_test faceengine_warp_test faceengine_regions_test
+cmake --build "$tree" -j "${JOBS:-4}" --target faceengine_test faceengine_warp_test faceengine_regions_test \
+  faceengine_eye_positions_test
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tree/tests/faceengine_test" --gtest_filter='SfbThreadPool.*:SfbWorker.*:ThreadStartFailure.*'
 "$tree/tests/faceengine_warp_test" --gtest_filter='SfbWarpApply.*'
 "$tree/tests/faceengine_regions_test" --gtest_filter='SfbRegions.*:SfbRegionParts.*'
+"$tree/tests/faceengine_eye_positions_test" --gtest_filter='EyeCirclePosition.*'

@@ -4,7 +4,12 @@
 #include <cstring>
 
 #include "SfbBlemish.h"
+#include "SfbCatchlight.h"
 #include "SfbDeflash.h"
+#include "SfbEyeCircleReduction.h"
+#include "SfbEyeEnhancementPass.h"
+#include "SfbEyeEnlargement.h"
+#include "SfbFaceSlimming.h"
 #include "SfbFaceShape.h"
 #include "SfbKernels.h"
 #include "SfbLipColour.h"
@@ -225,23 +230,23 @@ void SfbRunPipelinePositions(SfbCore* core, const SfbPipelinePosition* positions
 
 // Positions whose feature is not built yet carry no routine and keep 96.
 const SfbPipelinePosition kSfbPipelinePositions[] = {
-    { 7, &SfbCore::catchlightStrength, nullptr },
+    { 7, &SfbCore::catchlightStrength, SfbCatchlightPass },
     { 10, &SfbCore::feature0400Strength, nullptr },
     { 11, &SfbCore::feature0800Strength, SfbLipColourPass },
     { 13, &SfbCore::feature2000Strength, SfbLipLinerPass },
     { 14, &SfbCore::lipSharpenStrength, SfbLipSharpenPass },
     { 12, &SfbCore::feature1000Strength, nullptr },
     { 9, &SfbCore::feature0200Strength, nullptr },
-    { 15, &SfbCore::eyeCircleStrength, nullptr },
-    { 4, &SfbCore::eyeEnlargementStrength, nullptr },
+    { 15, &SfbCore::eyeCircleStrength, SfbEyeCircleReductionPass },
+    { 4, &SfbCore::eyeEnlargementStrength, SfbEyeEnlargementPass },
     { 2, &SfbCore::teethWhiteningStrength, teethPosition },
     { 5, &SfbCore::deflashStrength, SfbDeflashStage },
-    { 1, &SfbCore::eyeEnhancementStrength, nullptr },
+    { 1, &SfbCore::eyeEnhancementStrength, SfbEyeEnhancementPass },
     { 16, &SfbCore::blemishStrength, SfbBlemishStage },
     { 0, &SfbCore::smoothingStrength, nullptr },
     { 3, &SfbCore::skinToningStrength, nullptr },
     { 8, &SfbCore::blushStrength, nullptr },
-    { 6, &SfbCore::faceSlimmingStrength, nullptr },
+    { 6, &SfbCore::faceSlimmingStrength, SfbFaceSlimmingPass },
 };
 const int kSfbPipelinePositionCount = int(sizeof(kSfbPipelinePositions) / sizeof(kSfbPipelinePositions[0]));
 
@@ -268,7 +273,9 @@ SfbResult SfbProcessPipeline(SfbCore* core, const SfbCoreFace* faces, int count)
             int32_t(SfbGridFactor(core->image.width, uint32_t(core->workWidth))),
             int32_t(SfbGridFactor(core->image.height, uint32_t(core->workHeight))));
 
+    core->runFaces = faces;
     SfbRunPipelinePositions(core, kSfbPipelinePositions, kSfbPipelinePositionCount);
+    core->runFaces = nullptr;
 
     if (madeAnalysis)
         freeAnalyses(core);

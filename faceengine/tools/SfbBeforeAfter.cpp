@@ -32,6 +32,11 @@ const Feature kBuilt[] = {
     { "lip-sharpening", &SfbCore::lipSharpenStrength },
     { "deflash", &SfbCore::deflashStrength },
     { "blemish-removal", &SfbCore::blemishStrength },
+    { "eye-enhancement", &SfbCore::eyeEnhancementStrength },
+    { "eye-circles", &SfbCore::eyeCircleStrength },
+    { "eye-enlargement", &SfbCore::eyeEnlargementStrength },
+    { "catchlight", &SfbCore::catchlightStrength },
+    { "face-slimming", &SfbCore::faceSlimmingStrength },
 };
 
 vxmtest::Rgb8 faceCrop(const vxmtest::Rgb8& rgb, const SfbBox& face, int scale)
@@ -59,6 +64,7 @@ bool run(const vxmtest::Rgb8& photo, sfbtest::MeasuredFace face, const std::vect
     if (SfbCoreCreate(SfbDefaultAllocator(), &core) != SFB_OK)
         return false;
     core->settings.runFlags = 3;
+    core->settings.catchlightMode = 1;
     for (const Feature* f : on)
         core->*(f->strength) = 200;
     // Lips in a rose red outlined in a darker berry; medium sharpening.
