@@ -8,6 +8,7 @@
 #include "SfbRegionAnalysis.h"
 #include "SfbRegionGeometry.h"
 #include "SfbRegionMeasure.h"
+#include "SfbSmoothSkin.h"
 #include "SfbTeethWhitening.h"
 
 namespace {
@@ -233,7 +234,7 @@ const SfbPipelinePosition kSfbPipelinePositions[] = {
     { 5, &SfbCore::deflashStrength, nullptr },
     { 1, &SfbCore::eyeEnhancementStrength, nullptr },
     { 16, &SfbCore::blemishStrength, nullptr },
-    { 0, &SfbCore::smoothingStrength, nullptr },
+    { 0, &SfbCore::smoothingStrength, SfbSmoothSkinPosition },
     { 3, &SfbCore::skinToningStrength, nullptr },
     { 8, &SfbCore::blushStrength, nullptr },
     { 6, &SfbCore::faceSlimmingStrength, nullptr },

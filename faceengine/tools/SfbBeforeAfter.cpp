@@ -2,11 +2,13 @@
 // on the astronaut photograph of the photo folder, with its hand-measured
 // face: per built feature at strength 200 the face before and after, side
 // by side and enlarged 3x (nearest); every built feature at once, also on
-// the photograph enlarged 3x; and the
+// the photograph enlarged 3x; skin smoothing in face and full-body mode for
+// each type (before, after, luma difference x8); and the
 // measured landmarks drawn on the face. Prints each run's feature statuses.
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,7 +25,8 @@ struct Feature {
     int32_t SfbCore::*strength;
 };
 
-const Feature kBuilt[] = { { "teeth-whitening", &SfbCore::teethWhiteningStrength } };
+const Feature kBuilt[] = { { "teeth-whitening", &SfbCore::teethWhiteningStrength },
+    { "skin-smoothing", &SfbCore::smoothingStrength } };
 
 vxmtest::Rgb8 faceCrop(const vxmtest::Rgb8& rgb, const SfbBox& face, int scale)
 {
@@ -65,6 +68,44 @@ bool run(const vxmtest::Rgb8& photo, sfbtest::MeasuredFace face, const std::vect
     core->ops->Release(core);
     *out = sfbtest::toRgb(image.image);
     return true;
+}
+
+// Skin smoothing at strength 255 in one mode (1 face, 2 full body) and
+// type: before, after and the luma difference (x8, grey) of the face.
+bool smoothingPicture(const vxmtest::Rgb8& photo, const sfbtest::MeasuredFace& face, int32_t mode, int32_t type,
+    const std::string& path)
+{
+    sfbtest::OwnedImage image = sfbtest::toEngine(photo, GT_YUV420_P3);
+    const std::vector<uint8_t> lumaBefore = image.planes[0];
+    SfbCore* core = nullptr;
+    if (SfbCoreCreate(SfbDefaultAllocator(), &core) != SFB_OK)
+        return false;
+    core->settings.runFlags = 3;
+    core->settings.smoothMode = mode;
+    core->settings.smoothType = type;
+    core->settings.smoothLevel = 3;
+    core->smoothingStrength = 255;
+    sfbtest::MeasuredFace local = face;
+    SfbCoreFace c = local.coreFace();
+    SfbProcessReport* report = nullptr;
+    const SfbResult r = core->ops->Process(core, &image.image, &c, 1, &report, nullptr, nullptr);
+    std::printf("skin smoothing mode %d type %d: run %d, status %d\n", int(mode), int(type), int(r),
+        report ? int(report->statuses[0]) : -1000);
+    if (report)
+        report->ops->Release(report);
+    core->ops->Release(core);
+    vxmtest::Rgb8 difference;
+    difference.width = int(image.image.width);
+    difference.height = int(image.image.height);
+    difference.pixels.resize(size_t(3) * difference.width * difference.height);
+    for (size_t i = 0; i < lumaBefore.size(); ++i) {
+        const int d = std::min(255, 8 * std::abs(int(image.planes[0][i]) - int(lumaBefore[i])));
+        std::memset(&difference.pixels[3 * i], d, 3);
+    }
+    const vxmtest::Rgb8 before = faceCrop(sfbtest::toRgb(sfbtest::toEngine(photo, GT_YUV420_P3).image), face.face, 2);
+    const vxmtest::Rgb8 after = faceCrop(sfbtest::toRgb(image.image), face.face, 2);
+    const vxmtest::Rgb8 diff = faceCrop(difference, face.face, 2);
+    return vxmtest::savePng(path, vxmtest::sideBySide({ &before, &after, &diff }));
 }
 
 } // namespace
@@ -117,6 +158,13 @@ int main(int argc, char** argv)
     const vxmtest::Rgb8 afterCrop = faceCrop(after, face.face, 3);
     if (!vxmtest::savePng(out + "/all-features.png", vxmtest::sideBySide({ &beforeCrop, &afterCrop })))
         return 1;
+
+    // Skin smoothing in face and full-body mode, each type.
+    for (int32_t mode : { 1, 2 })
+        for (int32_t type : { 1, 2, 3 })
+            if (!smoothingPicture(photo, face, mode, type,
+                    out + "/skin-smoothing-" + (mode == 1 ? "face" : "body") + "-type" + std::to_string(type) + ".png"))
+                return 1;
 
     // The landmarks, each a green cross on the 6x face.
     constexpr int kScale = 6;
