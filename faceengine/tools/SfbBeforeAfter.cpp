@@ -71,7 +71,8 @@ bool run(const vxmtest::Rgb8& photo, sfbtest::MeasuredFace face, const std::vect
 }
 
 // Skin smoothing at strength 255 in one mode (1 face, 2 full body) and
-// type: before, after and the luma difference (x8, grey) of the face.
+// type: before, after and the luma difference (x8, grey), of the face in
+// face mode and of the whole photograph in full-body mode.
 bool smoothingPicture(const vxmtest::Rgb8& photo, const sfbtest::MeasuredFace& face, int32_t mode, int32_t type,
     const std::string& path)
 {
@@ -102,9 +103,11 @@ bool smoothingPicture(const vxmtest::Rgb8& photo, const sfbtest::MeasuredFace& f
         const int d = std::min(255, 8 * std::abs(int(image.planes[0][i]) - int(lumaBefore[i])));
         std::memset(&difference.pixels[3 * i], d, 3);
     }
-    const vxmtest::Rgb8 before = faceCrop(sfbtest::toRgb(sfbtest::toEngine(photo, GT_YUV420_P3).image), face.face, 2);
-    const vxmtest::Rgb8 after = faceCrop(sfbtest::toRgb(image.image), face.face, 2);
-    const vxmtest::Rgb8 diff = faceCrop(difference, face.face, 2);
+    // Face mode: the face at 2x; full-body mode: the whole photograph.
+    const auto view = [&](const vxmtest::Rgb8& rgb) { return mode == 1 ? faceCrop(rgb, face.face, 2) : rgb; };
+    const vxmtest::Rgb8 before = view(sfbtest::toRgb(sfbtest::toEngine(photo, GT_YUV420_P3).image));
+    const vxmtest::Rgb8 after = view(sfbtest::toRgb(image.image));
+    const vxmtest::Rgb8 diff = view(difference);
     return vxmtest::savePng(path, vxmtest::sideBySide({ &before, &after, &diff }));
 }
 
