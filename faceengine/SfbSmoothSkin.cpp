@@ -1157,11 +1157,14 @@ SfbResult SfbSmoothSkinStage(SfbCore* core)
     const int32_t type = core->smoothingType, mode = core->smoothingMode;
     if (type < 1 || type > 3 || core->smoothingBlendLevel < 1 || core->smoothingBlendLevel > 3)
         return SFB_ERR_INVALID_ARGUMENT;
+    // Faces were given to this run: a capacity left from an earlier run of
+    // the same core does not count without the run's record array.
+    const bool facesGiven = core->faceRegionCapacity != 0 && core->faceRegions != nullptr;
     // A format the blend cannot write ends the stage before anything is
     // made: the face colour model refuses it (-6) when faces were given, the
     // kernels (-4) when the global mask alone would have read it.
     if (!chooseKernel(core->image.format, type, core->smoothingBlendLevel, false)) {
-        if (!globalMaskFormat(core->image.format) || core->faceRegionCapacity != 0)
+        if (!globalMaskFormat(core->image.format) || facesGiven)
             return SFB_ERR_UNSUPPORTED;
         return SFB_ERR_INVALID_ARGUMENT;
     }
@@ -1191,7 +1194,7 @@ SfbResult SfbSmoothSkinStage(SfbCore* core)
 
     SfbResult running = SFB_OK;
     SfbResult pass = SFB_OK;
-    if (core->faceRegionCapacity != 0) {
+    if (facesGiven) {
         // Whole-image skin components.
         r = SfbBuildGlobalSkinMask(core);
         if (r == SFB_ERR_OUT_OF_MEMORY)

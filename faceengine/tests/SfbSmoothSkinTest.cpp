@@ -323,6 +323,33 @@ TEST(SfbSmoothSkinStage, ThroughProcess)
     EXPECT_LT(detail(scene.face.y, SyntheticFace::kSize, cheek), 0.67 * detail(before, SyntheticFace::kSize, cheek));
 }
 
+TEST(SfbSmoothSkinStage, AFacelessRunAfterOneWithFacesStillFindsSkin)
+{
+    // The same core: a run with the face, then one without faces (run flag
+    // 1), which must build its regions from the skin alone.
+    CountingAllocator allocator;
+    SfbCore* core = nullptr;
+    ASSERT_EQ(SfbCoreCreate(allocator.get(), &core), SFB_OK);
+    core->settings.runFlags = 3;
+    core->settings.smoothType = 2;
+    core->settings.smoothMode = 1;
+    core->settings.smoothLevel = 3;
+    core->smoothingStrength = 255;
+    for (int faces : { 1, 0 }) {
+        TexturedFace scene;
+        const std::vector<uint8_t> before = scene.face.y;
+        SfbCoreFace face = scene.face.face();
+        SfbProcessReport* report = nullptr;
+        EXPECT_EQ(core->ops->Process(core, scene.image(), &face, faces, &report, nullptr, nullptr), SFB_OK);
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->statuses[0], SFB_OK) << faces << " faces";
+        report->ops->Release(report);
+        EXPECT_NE(scene.face.y, before) << faces << " faces";
+    }
+    core->ops->Release(core);
+    EXPECT_EQ(allocator.live.load(), 0);
+}
+
 TEST(SfbSmoothSkinStage, TwoEnginesAtOnceMatchOneAfterTheOther)
 {
     // Two different pictures (the face drawn at two places); each run alone
