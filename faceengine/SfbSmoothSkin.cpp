@@ -394,7 +394,7 @@ SfbResult faceModel(SfbCore* core, Work& work, const SfbFaceRegions& record, int
         return r;
     int64_t in[9], vec[9], val[3];
     for (int i = 0; i < 9; ++i)
-        in[i] = int64_t(cov[i]) << 9;
+        in[i] = int64_t(cov[i]) * 512; // shifted left by 9, negative entries too
     SfbSymmetricEigen3(in, vec, val, 16);
     FaceModel m{};
     int32_t lambda[3];

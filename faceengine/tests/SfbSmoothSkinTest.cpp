@@ -188,7 +188,8 @@ TEST(SfbSmoothSkinStage, Situations)
             }
         }
         if (c.expected == SFB_OK && c.changes && c.setup.faces == 1) {
-            // The cheeks lose texture; measured about 7.0 before.
+            // The cheeks lose texture: measured 7.0 before, 0.2 after type 2,
+            // 3.2 after type 1 at level 1 and 3.0 after type 3.
             const SfbBox cheek{ 80, 130, 30, 30 };
             EXPECT_LT(detail(scene.face.y, SyntheticFace::kSize, cheek),
                 0.67 * detail(y, SyntheticFace::kSize, cheek))
