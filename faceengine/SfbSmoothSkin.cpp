@@ -183,7 +183,7 @@ bool inside(const SfbBox& b, int32_t x, int32_t y)
 
 // ----- components --------------------------------------------------------
 
-struct Part {
+struct Blob {
     SfbComponent* c;
     int32_t taken;
     int32_t assigned; // record index, -1 none
@@ -191,12 +191,12 @@ struct Part {
     SfbBox box; // inclusive corners as x0, y0, x1, y1
 };
 
-struct Parts {
+struct Blobs {
     SfbAllocator* a = nullptr;
     SfbLabelling labels{};
-    Part* list = nullptr;
+    Blob* list = nullptr;
     int32_t count = 0;
-    ~Parts() { release(); }
+    ~Blobs() { release(); }
     void release()
     {
         if (a && list)
@@ -211,7 +211,7 @@ struct Parts {
 
 // Labels value over the grey map and marks the blobs larger than minimum
 // (keep = wantMembers). 0; 97 when none is larger; -3; -4.
-SfbResult labelAndMark(SfbCore* core, const GT_IMAGE* grey, int32_t value, Parts* out)
+SfbResult labelAndMark(SfbCore* core, const GT_IMAGE* grey, int32_t value, Blobs* out)
 {
     out->release();
     out->a = core->allocator;
@@ -221,20 +221,20 @@ SfbResult labelAndMark(SfbCore* core, const GT_IMAGE* grey, int32_t value, Parts
     int32_t n = 0;
     for (SfbComponent* c = out->labels.head; c; c = c->next)
         ++n;
-    out->list = static_cast<Part*>(SfbAlloc(core->allocator, uint32_t(n) * sizeof(Part)));
+    out->list = static_cast<Blob*>(SfbAlloc(core->allocator, uint32_t(n) * sizeof(Blob)));
     if (!out->list)
         return SFB_ERR_OUT_OF_MEMORY;
     out->count = n;
     int32_t i = 0;
     for (SfbComponent* c = out->labels.head; c; c = c->next, ++i) {
         c->wantMembers = 1;
-        out->list[i] = Part{ c, 0, -1, 0, { c->minX, c->minY, c->maxX, c->maxY } };
+        out->list[i] = Blob{ c, 0, -1, 0, { c->minX, c->minY, c->maxX, c->maxY } };
     }
     bool first = true;
     for (;;) {
-        Part* best = nullptr;
+        Blob* best = nullptr;
         for (int32_t k = 0; k < n; ++k) {
-            Part& p = out->list[k];
+            Blob& p = out->list[k];
             if (p.c->wantMembers && !p.taken && (!best || p.c->pixelCount > best->c->pixelCount))
                 best = &p;
         }
@@ -264,7 +264,7 @@ struct Work {
     uint32_t* ring = nullptr;
     int32_t* ownSpans = nullptr;
     SfbThreadPool* pool = nullptr;
-    Parts parts;
+    Blobs blobs;
     int32_t progress = 0; // last value reported
 
     explicit Work(SfbCore* c)
@@ -289,7 +289,7 @@ struct Work {
     ~Work()
     {
         releaseRegion();
-        parts.release();
+        blobs.release();
         SfbImageFree(a, &cleaned);
         SfbImageFree(a, &preClean);
         if (ownSpans)
@@ -1209,8 +1209,8 @@ SfbResult SfbSmoothSkinStage(SfbCore* core)
                 r = dilate(a, &work.cleaned, 1, 0, 254);
             if (r != SFB_OK)
                 return r;
-            r = labelAndMark(core, &work.cleaned, 254, &work.parts);
-            work.parts.release();
+            r = labelAndMark(core, &work.cleaned, 254, &work.blobs);
+            work.blobs.release();
             if (r == SFB_NOTHING_TO_DO)
                 pass = r;
             else if (r != SFB_OK)
@@ -1327,18 +1327,18 @@ SfbResult SfbSmoothSkinStage(SfbCore* core)
     }
     if (r != SFB_OK)
         return r;
-    r = labelAndMark(core, &core->analysisGrey, 254, &work.parts);
+    r = labelAndMark(core, &core->analysisGrey, 254, &work.blobs);
     if (r != SFB_OK)
         return r;
-    Parts& parts = work.parts;
-    r = SfbFinishComponents(&parts.labels, -1);
+    Blobs& blobs = work.blobs;
+    r = SfbFinishComponents(&blobs.labels, -1);
     if (r != SFB_OK)
         return r;
-    const auto kept = [&](const Part& p) { return p.c->wantMembers && p.c->members; };
+    const auto kept = [&](const Blob& p) { return p.c->wantMembers && p.c->members; };
     if (records > 0) {
         bool any = false;
-        for (int32_t k = 0; k < parts.count; ++k) {
-            Part& p = parts.list[k];
+        for (int32_t k = 0; k < blobs.count; ++k) {
+            Blob& p = blobs.list[k];
             if (!kept(p))
                 continue;
             int32_t bestCount = 0, best = -1;
@@ -1360,18 +1360,18 @@ SfbResult SfbSmoothSkinStage(SfbCore* core)
             return SFB_NOTHING_TO_DO;
     }
     std::memset(mask, 0, size_t(pixels));
-    for (int32_t k = 0; k < parts.count; ++k) {
-        const Part& p = parts.list[k];
+    for (int32_t k = 0; k < blobs.count; ++k) {
+        const Blob& p = blobs.list[k];
         if (kept(p))
             for (int32_t q = 0; q < p.c->pixelCount; ++q)
                 mask[int64_t(p.c->members[q].y) * mW + p.c->members[q].x] = 2;
     }
-    for (int32_t k = 0; k < parts.count; ++k) {
-        Part& A = parts.list[k];
+    for (int32_t k = 0; k < blobs.count; ++k) {
+        Blob& A = blobs.list[k];
         if (!kept(A))
             continue;
-        for (int32_t l = 0; l < parts.count; ++l) {
-            Part& B = parts.list[l];
+        for (int32_t l = 0; l < blobs.count; ++l) {
+            Blob& B = blobs.list[l];
             if (l == k || !kept(B))
                 continue;
             if (B.box.x > A.box.width || B.box.width < A.box.x || B.box.y > A.box.height || B.box.height < A.box.y)
@@ -1410,8 +1410,8 @@ SfbResult SfbSmoothSkinStage(SfbCore* core)
             limit = std::min(limit, core->faceRegionCapacity);
         }
         const int64_t fxw = (1024LL * core->workWidth) / mW, fyw = (1024LL * core->workHeight) / mH;
-        for (int32_t k = 0; k < parts.count && core->faceRegionCount < limit; ++k) {
-            const Part& p = parts.list[k];
+        for (int32_t k = 0; k < blobs.count && core->faceRegionCount < limit; ++k) {
+            const Blob& p = blobs.list[k];
             if (!kept(p))
                 continue;
             SfbFaceRegions& n = core->faceRegions[core->faceRegionCount++];
@@ -1431,7 +1431,7 @@ SfbResult SfbSmoothSkinStage(SfbCore* core)
             }
         }
     }
-    parts.release();
+    blobs.release();
 
     // Smoothing grid.
     {
