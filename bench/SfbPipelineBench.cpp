@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@
 #include "SFB.h"
 #include "SfbBlemish.h"
 #include "SfbDeflash.h"
+#include "SfbSmoothSkin.h"
+#include "SfbThreads.h"
 #include "ShineSpotPaint.h"
 #include "StageCore.h"
 
@@ -392,6 +395,161 @@ void BM_FloorGlueYuvRoundTrip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FloorGlueYuvRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Skin smoothing called directly on the prepared core, with the face as
+// the pipeline would give it (boxes in the working frame, sample box at the
+// small copy's scale), strength 255, type 2, blend level 3.
+struct SmoothingCore {
+    CountingAllocator allocator;
+    SfbCore* core = nullptr;
+
+    SmoothingCore(Scene& s, int32_t mode)
+    {
+        SfbCoreCreate(allocator.get(), &core);
+        SfbCorePrepareRun(core, &s.image.image, nullptr, nullptr);
+        core->smoothingStrength = 255;
+        core->smoothingType = 2;
+        core->smoothingMode = mode;
+        core->smoothingBlendLevel = 3;
+        core->skinBrightnessGuard = 1;
+        core->faceRegions = static_cast<SfbFaceRegions*>(SfbAlloc(core->allocator, 101 * sizeof(SfbFaceRegions)));
+        std::memset(core->faceRegions, 0, 101 * sizeof(SfbFaceRegions));
+        core->faceRegionCapacity = 101;
+        core->faceRegionCount = 1;
+        const int64_t fx = 1024LL * core->workWidth / kWidth, fy = 1024LL * core->workHeight / kHeight;
+        const auto work = [&](SfbBox b) {
+            return SfbBox{ int32_t(b.x * fx >> 10), int32_t(b.y * fy >> 10), int32_t(b.width * fx >> 10),
+                int32_t(b.height * fy >> 10) };
+        };
+        SfbFaceRegions& r = core->faceRegions[0];
+        r.coreFace = s.face.coreFace();
+        r.coreFace.landmarks = nullptr;
+        r.coreFace.landmarkCapacity = 0;
+        r.coreFace.faceBox = work(s.face.face);
+        r.coreFace.eyeBox1 = work(s.face.eye1);
+        r.coreFace.eyeBox2 = work(s.face.eye2);
+        r.valid = 1;
+        const int64_t ax = 1024LL * core->analysisWidth / core->workWidth;
+        const int64_t ay = 1024LL * core->analysisHeight / core->workHeight;
+        const SfbBox& b = r.coreFace.faceBox;
+        r.smallFaceBox = { int32_t(b.x * ax >> 10), int32_t(b.y * ay >> 10), int32_t(b.width * ax >> 10),
+            int32_t(b.height * ay >> 10) };
+        core->smoothColumnSpans = static_cast<int32_t*>(SfbAlloc(core->allocator, kWidth * sizeof(int32_t)));
+    }
+    ~SmoothingCore()
+    {
+        SfbFree(core->allocator, core->smoothColumnSpans);
+        core->smoothColumnSpans = nullptr;
+        SfbCoreReleaseWorkImages(core);
+        core->ops->Release(core);
+    }
+};
+
+void runSmoothing(benchmark::State& state, int32_t mode)
+{
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError("no test photograph (scripts/fetch-test-photos.sh)");
+        return;
+    }
+    int32_t status = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.restore();
+        {
+            SmoothingCore c(s, mode);
+            state.ResumeTiming();
+            status = SfbSmoothSkinStage(c.core);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["status"] = status;
+}
+
+void BM_SmoothSkinFaceMode(benchmark::State& state)
+{
+    runSmoothing(state, 1);
+}
+BENCHMARK(BM_SmoothSkinFaceMode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SmoothSkinFullBody(benchmark::State& state)
+{
+    runSmoothing(state, 2);
+}
+BENCHMARK(BM_SmoothSkinFullBody)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The full-resolution blend alone, as the stage runs it: bands of the face's
+// grid box (read from a face-mode run) on a pool of four, the last band on
+// the calling thread; every grid weight 100 so every block interpolates.
+void BM_SmoothSkinBlendOnly(benchmark::State& state)
+{
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError("no test photograph (scripts/fetch-test-photos.sh)");
+        return;
+    }
+    s.restore();
+    int32_t gridW = 0, gridH = 0, stepX = 0, stepY = 0, boxX = 0, boxY = 0, boxW = 0, boxH = 0;
+    {
+        SmoothingCore c(s, 1);
+        SfbSmoothSkinStage(c.core);
+        gridW = c.core->smoothWidth, gridH = c.core->smoothHeight;
+        stepX = c.core->smoothStepX, stepY = c.core->smoothStepY;
+        boxX = c.core->smoothBoxX, boxY = c.core->smoothBoxY;
+        boxW = c.core->smoothBoxWidth, boxH = c.core->smoothBoxHeight;
+    }
+    s.restore();
+    if (boxW < 2 || boxH < 2) {
+        state.SkipWithError("the stage made no grid box");
+        return;
+    }
+    std::vector<uint8_t> weights(size_t(boxW) * boxH, 100), targets(weights.size());
+    for (size_t i = 0; i < targets.size(); ++i)
+        targets[i] = uint8_t(120 + i % 37);
+    const auto round10 = [](int64_t v) { return int32_t(((v >> 9) + 1) >> 1); };
+    const int64_t a0 = (int64_t(((boxX >> 1) << 8) | 64) * stepX) >> 7;
+    const int64_t b0 = (int64_t(((boxY >> 1) << 8) | 64) * stepY) >> 7;
+    const int32_t x0 = round10(a0), y0 = round10(b0);
+    std::vector<int32_t> spans;
+    for (int32_t k = 0, at = x0; k < boxW - 1 && at < kWidth; ++k) {
+        const int32_t cnt = std::min(round10(a0 + int64_t(k + 1) * stepX) - round10(a0 + int64_t(k) * stepX), kWidth - at);
+        spans.push_back(cnt);
+        at += cnt;
+    }
+    GT_IMAGE& im = s.image.image;
+    SfbSkinToneTables tones{};
+    for (auto _ : state) {
+        SfbThreadPool* pool = nullptr;
+        SfbThreadPoolCreate(SfbDefaultAllocator(), 4, &pool);
+        int32_t at = y0;
+        SfbSmoothBand last{};
+        for (int32_t g = 0; g < boxH - 1 && at < kHeight; ++g) {
+            const int32_t cnt = std::min(round10(b0 + int64_t(g + 1) * stepY) - round10(b0 + int64_t(g) * stepY),
+                kHeight - at);
+            SfbSmoothBand band{ weights.data() + size_t(g) * boxW, targets.data() + size_t(g) * boxW,
+                im.planes[0].plane + size_t(at) * im.planes[0].stride + x0, int32_t(spans.size()), cnt, spans.data(),
+                im.planes[0].stride, boxW, 140, &tones, SfbSkinBlendPlainPlaneL3 };
+            if (g == boxH - 2) {
+                band.kernel = SfbSkinBlendPlainPlaneLast;
+                last = band;
+            } else {
+                SfbThreadPoolAddTask(pool, SfbSmoothBandTask, &band, sizeof(band));
+            }
+            at += cnt;
+        }
+        SfbThreadPoolStart(pool);
+        SfbThreadPoolWait(pool);
+        SfbThreadPoolStop(pool);
+        SfbThreadPoolDestroy(pool);
+        if (last.kernel)
+            SfbSmoothBandTask(&last);
+        benchmark::ClobberMemory();
+    }
+    state.counters["grid"] = gridW * 10000.0 + gridH;
+    state.counters["box pixels"] = double(boxW) * boxH * (stepX / 1024.0) * (stepY / 1024.0);
+}
+BENCHMARK(BM_SmoothSkinBlendOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -329,10 +330,11 @@ TEST(SFBGlue, EngineStateOfAnImage)
     EXPECT_EQ(list[0].eye1X, 30);
     EXPECT_EQ(pre->sfbAutoSettings, nullptr) << "analysis must run again";
 
-    // The engine changes nothing, so the image keeps every byte.
+    // Smoothing may change the noise image's skin-coloured pixels, but the
+    // glue writes back nothing above row 6.
     const std::vector<uint8_t> before = img.bytes;
     EXPECT_TRUE(SFB_Process(smoothing(), &d, false, true, true, pre));
-    EXPECT_EQ(img.bytes, before);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 6 * d.stride, img.bytes.begin()));
     VexmoorImageTransfer odd = d;
     odd.depth = 2;
     EXPECT_FALSE(SFB_Process(smoothing(), &odd, false, true, true, pre));

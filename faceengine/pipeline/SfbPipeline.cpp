@@ -18,6 +18,7 @@
 #include "SfbRegionAnalysis.h"
 #include "SfbRegionGeometry.h"
 #include "SfbRegionMeasure.h"
+#include "SfbSmoothSkin.h"
 #include "SfbTeethWhitening.h"
 
 namespace {
@@ -243,7 +244,7 @@ const SfbPipelinePosition kSfbPipelinePositions[] = {
     { 5, &SfbCore::deflashStrength, SfbDeflashStage },
     { 1, &SfbCore::eyeEnhancementStrength, SfbEyeEnhancementPass },
     { 16, &SfbCore::blemishStrength, SfbBlemishStage },
-    { 0, &SfbCore::smoothingStrength, nullptr },
+    { 0, &SfbCore::smoothingStrength, SfbSmoothSkinPosition },
     { 3, &SfbCore::skinToningStrength, nullptr },
     { 8, &SfbCore::blushStrength, nullptr },
     { 6, &SfbCore::faceSlimmingStrength, SfbFaceSlimmingPass },

@@ -319,8 +319,8 @@ TEST(SfbEngineProcess, ReachesThePipeline)
     cfg.smoothStrength = 100;
     cfg.smoothMode = 1;
     cfg.smoothType = 1;
-    // Smoothing is not among the pipeline's positions yet.
-    EXPECT_EQ(engine->ops->Process(engine, &frame.image, nullptr, 0, &cfg), SFB_OK);
+    // Smoothing finds no skin on the blank frame: nothing to do.
+    EXPECT_EQ(engine->ops->Process(engine, &frame.image, nullptr, 0, &cfg), SFB_PARTIAL);
     std::vector<SFB_FACE> faces(101);
     std::memset(faces.data(), 0, sizeof(SFB_FACE) * faces.size());
     EXPECT_EQ(engine->ops->Process(engine, &frame.image, faces.data(), 101, &cfg), SFB_ERR_INVALID_ARGUMENT);

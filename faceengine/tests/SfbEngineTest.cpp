@@ -180,8 +180,8 @@ TEST_F(Engine, DetectionFindsNoFaceAndProcessingChangesNothing)
     cfg.smoothType = 2;
     const std::vector<uint8_t> before = image.bytes;
     // Without faces the run still reaches the pipeline (run flags 3), where
-    // smoothing is not a position yet.
-    EXPECT_EQ(engine->ops->Process(engine, &image.image, nullptr, 0, &cfg), SFB_OK);
+    // smoothing finds no skin on the grey frame: nothing to do.
+    EXPECT_EQ(engine->ops->Process(engine, &image.image, nullptr, 0, &cfg), SFB_PARTIAL);
     EXPECT_EQ(image.bytes, before);
     EXPECT_EQ(engine->core->settings.features, uint32_t(SFB_FEATURE_SMOOTH));
     cfg.skinToningStrength = 10;

@@ -2,12 +2,14 @@
 // on the astronaut photograph of the photo folder, with its hand-measured
 // face: per built feature at strength 200 the face before and after, side
 // by side and enlarged 3x (nearest); every built feature at once, also on
-// the photograph enlarged 3x; and the
+// the photograph enlarged 3x; skin smoothing in face and full-body mode for
+// each type (before, after, luma difference x8); and the
 // measured landmarks drawn on the face; shine and red spots painted on the
 // 2x photograph and removed. Prints each run's feature statuses.
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,6 +39,7 @@ const Feature kBuilt[] = {
     { "eye-enlargement", &SfbCore::eyeEnlargementStrength },
     { "catchlight", &SfbCore::catchlightStrength },
     { "face-slimming", &SfbCore::faceSlimmingStrength },
+    { "skin-smoothing", &SfbCore::smoothingStrength },
 };
 
 vxmtest::Rgb8 faceCrop(const vxmtest::Rgb8& rgb, const SfbBox& face, int scale)
@@ -84,6 +87,47 @@ bool run(const vxmtest::Rgb8& photo, sfbtest::MeasuredFace face, const std::vect
     core->ops->Release(core);
     *out = sfbtest::toRgb(image.image);
     return true;
+}
+
+// Skin smoothing at strength 255 in one mode (1 face, 2 full body) and
+// type: before, after and the luma difference (x8, grey), of the face in
+// face mode and of the whole photograph in full-body mode.
+bool smoothingPicture(const vxmtest::Rgb8& photo, const sfbtest::MeasuredFace& face, int32_t mode, int32_t type,
+    const std::string& path)
+{
+    sfbtest::OwnedImage image = sfbtest::toEngine(photo, GT_YUV420_P3);
+    const std::vector<uint8_t> lumaBefore = image.planes[0];
+    SfbCore* core = nullptr;
+    if (SfbCoreCreate(SfbDefaultAllocator(), &core) != SFB_OK)
+        return false;
+    core->settings.runFlags = 3;
+    core->settings.smoothMode = mode;
+    core->settings.smoothType = type;
+    core->settings.smoothLevel = 3;
+    core->smoothingStrength = 255;
+    sfbtest::MeasuredFace local = face;
+    SfbCoreFace c = local.coreFace();
+    SfbProcessReport* report = nullptr;
+    const SfbResult r = core->ops->Process(core, &image.image, &c, 1, &report, nullptr, nullptr);
+    std::printf("skin smoothing mode %d type %d: run %d, status %d\n", int(mode), int(type), int(r),
+        report ? int(report->statuses[0]) : -1000);
+    if (report)
+        report->ops->Release(report);
+    core->ops->Release(core);
+    vxmtest::Rgb8 difference;
+    difference.width = int(image.image.width);
+    difference.height = int(image.image.height);
+    difference.pixels.resize(size_t(3) * difference.width * difference.height);
+    for (size_t i = 0; i < lumaBefore.size(); ++i) {
+        const int d = std::min(255, 8 * std::abs(int(image.planes[0][i]) - int(lumaBefore[i])));
+        std::memset(&difference.pixels[3 * i], d, 3);
+    }
+    // Face mode: the face at 2x; full-body mode: the whole photograph.
+    const auto view = [&](const vxmtest::Rgb8& rgb) { return mode == 1 ? faceCrop(rgb, face.face, 2) : rgb; };
+    const vxmtest::Rgb8 before = view(sfbtest::toRgb(sfbtest::toEngine(photo, GT_YUV420_P3).image));
+    const vxmtest::Rgb8 after = view(sfbtest::toRgb(image.image));
+    const vxmtest::Rgb8 diff = view(difference);
+    return vxmtest::savePng(path, vxmtest::sideBySide({ &before, &after, &diff }));
 }
 
 } // namespace
@@ -136,6 +180,13 @@ int main(int argc, char** argv)
     const vxmtest::Rgb8 afterCrop = faceCrop(after, face.face, 3);
     if (!vxmtest::savePng(out + "/all-features.png", vxmtest::sideBySide({ &beforeCrop, &afterCrop })))
         return 1;
+
+    // Skin smoothing in face and full-body mode, each type.
+    for (int32_t mode : { 1, 2 })
+        for (int32_t type : { 1, 2, 3 })
+            if (!smoothingPicture(photo, face, mode, type,
+                    out + "/skin-smoothing-" + (mode == 1 ? "face" : "body") + "-type" + std::to_string(type) + ".png"))
+                return 1;
 
     // The landmarks, each a green cross on the 6x face.
     constexpr int kScale = 6;
