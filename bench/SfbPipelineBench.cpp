@@ -2,8 +2,11 @@
 // enlarged to 4000 x 4000 and centred in 6000 x 4000 (edges extended), with
 // the hand-measured face scaled the same way. Cases: the run with no
 // feature on (regions, analysis, measurement and release), teeth whitening,
-// the eye features and face slimming each alone,
-// and the floor: one 256-entry table over every sample of the three planes.
+// the eye features, face slimming and the lip features each alone, flash
+// shine and red spot removal and skin smoothing (face and full-body mode,
+// and its blend alone) called directly; and the floors: one 256-entry table
+// over every sample of the three planes, one copy of them, and the host
+// glue's conversion to YUV and back.
 
 #include <benchmark/benchmark.h>
 

@@ -118,10 +118,22 @@ TEST_F(WindowSaving, BackgroundJobCountsDownAndMarksTheEnd)
     watch.start(0);
     m_window->saveImages(images, configuration);
     EXPECT_EQ(label->text(), QStringLiteral("Saving: 3"));
+    shown << label->text();
     ASSERT_TRUE(waitUntil([&] { return m_window->pendingSaves() == 0; }, 120000));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(label->text().isEmpty());
-    EXPECT_TRUE(shown.contains(QStringLiteral("Saving: 3")) || shown.contains(QStringLiteral("Saving: 2")));
+    // The label is cleared by the job's last report, which may still be
+    // queued when the count reaches 0 on a busy machine.
+    EXPECT_TRUE(waitUntil([&] { return !label->text().startsWith(QStringLiteral("Saving")); }, 10000))
+        << label->text().toStdString();
+    // The saving counts the label showed on the way go down from 3 (it
+    // also shows the loading of the next images in between).
+    int last = 3;
+    for (const QString& text : shown) {
+        if (!text.startsWith(QStringLiteral("Saving: ")))
+            continue;
+        const int count = text.mid(8).toInt();
+        EXPECT_LE(count, last) << text.toStdString();
+        last = count;
+    }
     EXPECT_TRUE(QFileInfo::exists(configuration.doneMarkerPath));
     EXPECT_EQ(QFileInfo(configuration.doneMarkerPath).size(), 0);
 }
