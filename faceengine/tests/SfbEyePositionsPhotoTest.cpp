@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AstronautTest.h"
 #include "CountingAllocator.h"
 #include "FacePhotos.h"
 #include "PhotoIO.h"
@@ -60,25 +61,8 @@ int countIf(const Planes& p, const SfbBox& b, bool above, int level)
     return n;
 }
 
-class AstronautEyePositions : public ::testing::Test {
+class AstronautEyePositions : public sfbtest::AstronautTest {
 protected:
-    CountingAllocator allocator;
-    vxmtest::Rgb8 photo;
-    sfbtest::MeasuredFace measured;
-
-    void SetUp() override
-    {
-        std::string why;
-        const std::string folder = vxmtest::testPhotoFolder(&why);
-        VXM_NEED_TEST_PHOTOS(folder, why);
-        ASSERT_TRUE(vxmtest::loadPhoto(folder + "/astronaut.png", &photo));
-        ASSERT_TRUE(sfbtest::astronautFace(&measured, &why)) << why;
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(allocator.damaged.load(), 0);
-        EXPECT_EQ(allocator.live.load(), 0);
-    }
     struct Run {
         Planes before, after;
         sfbtest::MeasuredFace face;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AstronautTest.h"
 #include "CountingAllocator.h"
 #include "FacePhotos.h"
 #include "PhotoIO.h"
@@ -156,26 +157,8 @@ double lipDetail(const std::vector<uint8_t>& luma, int width, const Mouth& m)
 
 enum class Lip { Colour, Liner, Sharpen };
 
-class AstronautLips : public ::testing::Test {
+class AstronautLips : public sfbtest::AstronautTest {
 protected:
-    CountingAllocator allocator;
-    vxmtest::Rgb8 photo;
-    sfbtest::MeasuredFace measured;
-
-    void SetUp() override
-    {
-        std::string why;
-        const std::string folder = vxmtest::testPhotoFolder(&why);
-        VXM_NEED_TEST_PHOTOS(folder, why);
-        ASSERT_TRUE(vxmtest::loadPhoto(folder + "/astronaut.png", &photo));
-        ASSERT_TRUE(sfbtest::astronautFace(&measured, &why)) << why;
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(allocator.damaged.load(), 0);
-        EXPECT_EQ(allocator.live.load(), 0);
-    }
-
     // One run of a fresh core with one lip feature at strength 255 in a
     // strong red (Y 82, Cb 90, Cr 240); its status.
     int32_t run(GT_IMAGE* image, sfbtest::MeasuredFace face, Lip lip)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AstronautTest.h"
 #include "FacePhotos.h"
 #include "PhotoIO.h"
 #include "SfbBlemish.h"
@@ -98,26 +99,8 @@ SfbBox times(const SfbBox& b, int k)
     return { b.x * k, b.y * k, b.width * k, b.height * k };
 }
 
-class ShineSpotPhoto : public ::testing::Test {
+class ShineSpotPhoto : public sfbtest::AstronautTest {
 protected:
-    CountingAllocator allocator;
-    vxmtest::Rgb8 photo;
-    sfbtest::MeasuredFace measured;
-
-    void SetUp() override
-    {
-        std::string why;
-        const std::string folder = vxmtest::testPhotoFolder(&why);
-        VXM_NEED_TEST_PHOTOS(folder, why);
-        ASSERT_TRUE(vxmtest::loadPhoto(folder + "/astronaut.png", &photo));
-        ASSERT_TRUE(sfbtest::astronautFace(&measured, &why)) << why;
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(allocator.damaged.load(), 0);
-        EXPECT_EQ(allocator.live.load(), 0);
-    }
-
     // One direct stage call on image with the measured face at scale k.
     SfbResult runStage(SfbResult (*stage)(SfbCore*), GT_IMAGE* image, int k, int32_t strength, SfbBox face = {})
     {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AstronautTest.h"
 #include "FacePhotos.h"
 #include "GuardedImage.h"
 #include "PhotoIO.h"
@@ -70,25 +71,8 @@ SfbBox times(const SfbBox& b, int k)
     return { b.x * k, b.y * k, b.width * k, b.height * k };
 }
 
-class ShineSpotStage : public ::testing::Test {
+class ShineSpotStage : public sfbtest::AstronautTest {
 protected:
-    CountingAllocator allocator;
-    vxmtest::Rgb8 photo;
-    sfbtest::MeasuredFace measured;
-
-    void SetUp() override
-    {
-        std::string why;
-        const std::string folder = vxmtest::testPhotoFolder(&why);
-        VXM_NEED_TEST_PHOTOS(folder, why);
-        ASSERT_TRUE(vxmtest::loadPhoto(folder + "/astronaut.png", &photo));
-        ASSERT_TRUE(sfbtest::astronautFace(&measured, &why)) << why;
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(allocator.damaged.load(), 0);
-        EXPECT_EQ(allocator.live.load(), 0);
-    }
     SfbFaceRegions& addMeasured(StageCore& run, int k = 1)
     {
         return run.add(times(measured.face, k), times(measured.eye1, k), times(measured.eye2, k), measured.roll);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "AstronautTest.h"
 #include "CountingAllocator.h"
 #include "FacePhotos.h"
 #include "PhotoIO.h"
@@ -34,26 +35,8 @@ double cb(const uint8_t* p)
     return 128 - 0.168736 * p[0] - 0.331264 * p[1] + 0.5 * p[2];
 }
 
-class AstronautTeeth : public ::testing::Test {
+class AstronautTeeth : public sfbtest::AstronautTest {
 protected:
-    CountingAllocator allocator;
-    vxmtest::Rgb8 photo;
-    sfbtest::MeasuredFace measured;
-
-    void SetUp() override
-    {
-        std::string why;
-        const std::string folder = vxmtest::testPhotoFolder(&why);
-        VXM_NEED_TEST_PHOTOS(folder, why);
-        ASSERT_TRUE(vxmtest::loadPhoto(folder + "/astronaut.png", &photo));
-        ASSERT_TRUE(sfbtest::astronautFace(&measured, &why)) << why;
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(allocator.damaged.load(), 0);
-        EXPECT_EQ(allocator.live.load(), 0);
-    }
-
     // One run of a fresh core with teeth whitening at strength; the teeth
     // status in *status.
     SfbResult whiten(GT_IMAGE* image, sfbtest::MeasuredFace face, int32_t strength, int32_t* status)
