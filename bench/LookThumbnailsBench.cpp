@@ -29,7 +29,7 @@
 #include "QVXMAIDetection.h"
 #include "QVXMParams.h"
 #include "QVXMPlatform.h"
-#include "TestFiles.h"
+#include "BenchJpeg.h"
 
 namespace {
 
@@ -41,13 +41,7 @@ struct Setup {
     Setup()
     {
         path = dir.filePath(QStringLiteral("photo.jpg"));
-        const auto pixel = [](int x, int y) {
-            const uint32_t r = uint32_t((x / 24 + (x * 7 + y * 3) % 13) & 255);
-            const uint32_t g = uint32_t((y / 16 + (x + y * 5) % 11) & 255);
-            const uint32_t b = uint32_t(((x + y) / 40) & 255);
-            return r << 16 | g << 8 | b;
-        };
-        testimages::writeJpeg(path.toStdString(), kWidth, kHeight, pixel, 3, {}, 92);
+        writeBenchJpeg(path.toStdString(), kWidth, kHeight);
 
         const QString output = Environment::looksLocation() + QStringLiteral("/Output/Bench");
         QDir().mkpath(output);

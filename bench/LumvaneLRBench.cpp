@@ -34,7 +34,7 @@
 #include "Preset.h"
 #include "ProgramEntry.h"
 #include "QVXMPlatform.h"
-#include "TestFiles.h"
+#include "BenchJpeg.h"
 #include "VXMRecords.h"
 
 namespace {
@@ -47,13 +47,7 @@ struct Files {
     Files()
     {
         pristine = dir.filePath(QStringLiteral("pristine.jpg"));
-        const auto pixel = [](int x, int y) {
-            const uint32_t r = uint32_t((x / 24 + (x * 7 + y * 3) % 13) & 255);
-            const uint32_t g = uint32_t((y / 16 + (x + y * 5) % 11) & 255);
-            const uint32_t b = uint32_t(((x + y) / 40) & 255);
-            return r << 16 | g << 8 | b;
-        };
-        testimages::writeJpeg(pristine.toStdString(), kWidth, kHeight, pixel, 3, {}, 92);
+        writeBenchJpeg(pristine.toStdString(), kWidth, kHeight);
         for (int i = 0; i < kFiles; ++i)
             paths << dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
     }

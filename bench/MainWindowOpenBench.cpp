@@ -24,7 +24,7 @@
 #include "MainWindow.h"
 #include "MainWindowOptions.h"
 #include "SingleImageArea.h"
-#include "TestFiles.h"
+#include "BenchJpeg.h"
 
 namespace {
 
@@ -35,13 +35,7 @@ struct File {
     File()
     {
         path = dir.filePath(QStringLiteral("photo.jpg"));
-        const auto pixel = [](int x, int y) {
-            const uint32_t r = uint32_t((x / 24 + (x * 7 + y * 3) % 13) & 255);
-            const uint32_t g = uint32_t((y / 16 + (x + y * 5) % 11) & 255);
-            const uint32_t b = uint32_t(((x + y) / 40) & 255);
-            return r << 16 | g << 8 | b;
-        };
-        testimages::writeJpeg(path.toStdString(), kWidth, kHeight, pixel, 3, {}, 92);
+        writeBenchJpeg(path.toStdString(), kWidth, kHeight);
     }
     QTemporaryDir dir;
     QString path;
