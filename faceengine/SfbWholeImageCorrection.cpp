@@ -62,33 +62,63 @@ uint32_t maskStep(uint32_t width, uint32_t maskWidth)
 
 // Per-pixel work shared by both band tasks.
 struct Pixels {
-    const SfbCorrectionTask& t;
+    // Copies of the task's fields: the pixel stores may alias anything.
+    const int32_t* difference;
+    const int32_t* outerScaled;
+    const int32_t* gainRed;
+    const int32_t* gainGreen;
+    const int32_t* gainBlue;
+    int32_t toneStrength;
+    int32_t colourStrength;
+    int32_t outside[256]; // the tone step where the mask is 0
 
-    void rgb(int32_t Y, int32_t U, int32_t V, int32_t out[3]) const
+    explicit Pixels(const SfbCorrectionTask& t)
+        : difference(t.difference), outerScaled(t.outerScaled), gainRed(t.gainRed), gainGreen(t.gainGreen),
+          gainBlue(t.gainBlue), toneStrength(t.toneStrength), colourStrength(t.colourStrength)
     {
-        const int32_t l = Y << 16, u = U - 128, v = V - 128;
-        out[0] = clamp8(rnd(l + 91881 * v, 15));
-        out[1] = clamp8(rnd(l - 22554 * u - 46802 * v, 15));
-        out[2] = clamp8(rnd(l + 116130 * u, 15));
+        for (int32_t c = 0; c < 256; ++c)
+            outside[c] = (toneStrength * ((outerScaled[c] >> 8) - c) + 256 * c) >> 8;
+    }
+
+    // Chroma terms of the conversion, shared by the pixels of a pair.
+    struct Chroma {
+        int32_t r, g, b;
+    };
+    static Chroma chroma(int32_t U, int32_t V)
+    {
+        const int32_t u = U - 128, v = V - 128;
+        return { 91881 * v, -22554 * u - 46802 * v, 116130 * u };
+    }
+    static void rgb(int32_t Y, Chroma ch, int32_t out[3])
+    {
+        const int32_t l = Y << 16;
+        out[0] = clamp8(rnd(l + ch.r, 15));
+        out[1] = clamp8(rnd(l + ch.g, 15));
+        out[2] = clamp8(rnd(l + ch.b, 15));
     }
     void toned(int32_t c[3], int32_t m) const
     {
+        if (m == 0) {
+            for (int i = 0; i < 3; ++i)
+                c[i] = outside[c[i]];
+            return;
+        }
         for (int i = 0; i < 3; ++i) {
-            const int32_t target = (t.outerScaled[c[i]] + m * t.difference[c[i]]) >> 8;
-            c[i] = (int32_t(t.toneStrength) * (target - c[i]) + 256 * c[i]) >> 8;
+            const int32_t target = (outerScaled[c[i]] + m * difference[c[i]]) >> 8;
+            c[i] = (toneStrength * (target - c[i]) + 256 * c[i]) >> 8;
         }
     }
     // The new Y, U and V of a pixel that sets the chroma.
-    void full(int32_t Y, int32_t U, int32_t V, int32_t m, int32_t out[3]) const
+    void full(int32_t Y, Chroma ch, int32_t m, int32_t out[3]) const
     {
         int32_t c[3];
-        rgb(Y, U, V, c);
+        rgb(Y, ch, c);
         toned(c, m);
         const int32_t s = c[0] + c[1] + c[2];
-        const int32_t g[3] = { t.gainRed[s], t.gainGreen[s], t.gainBlue[s] };
+        const int32_t g[3] = { gainRed[s], gainGreen[s], gainBlue[s] };
         int32_t d[3];
         for (int i = 0; i < 3; ++i)
-            d[i] = (256 * c[i] + (rnd(c[i] * g[i], 9) - c[i]) * int32_t(t.colourStrength)) >> 8;
+            d[i] = (256 * c[i] + (rnd(c[i] * g[i], 9) - c[i]) * colourStrength) >> 8;
         const int32_t l2 = luma(d[0], d[1], d[2]);
         if (l2 == 0) {
             out[0] = 0;
@@ -102,44 +132,64 @@ struct Pixels {
         out[2] = chromaV(d[0], d[1], d[2]);
     }
     // The new Y of a pixel that keeps the shared chroma.
-    int32_t lumaOnly(int32_t Y, int32_t U, int32_t V, int32_t m) const
+    int32_t lumaOnly(int32_t Y, Chroma ch, int32_t m) const
     {
         int32_t c[3];
-        rgb(Y, U, V, c);
+        rgb(Y, ch, c);
         toned(c, m);
         return luma(c[0], c[1], c[2]);
     }
 };
 
-// Mask values of one image row, interpolated over blocks of h x h pixels.
+// Mask values of one image row, interpolated over blocks of h x h pixels:
+// the two mask rows of the block row blended once per row, then each
+// pixel between two neighbouring columns.
 struct MaskRow {
-    const GT_IMAGE* mask;
+    static constexpr uint32_t kColumns = 4096;
     uint32_t shift = 0; // log2 h
+    uint32_t columns = 0;
     const uint8_t* upper = nullptr;
+    int32_t blended[kColumns + 1];
+    bool direct = false; // a mask wider than the row buffer
     const uint8_t* lower = nullptr;
     int32_t fy = 0;
 
-    MaskRow(const GT_IMAGE* m, uint32_t width, int32_t row) : mask(m)
+    MaskRow(const GT_IMAGE* m, uint32_t width, int32_t row)
     {
         const uint32_t h = smallestPowerOfTwoAtLeast(maskStep(width, m->width));
         while ((1u << shift) < h)
             ++shift;
+        columns = m->width;
         const uint32_t rows = m->height;
         const uint32_t by = std::min(uint32_t(row) >> shift, rows - 1);
         const uint32_t by1 = std::min(by + 1, rows - 1);
         fy = shift ? int32_t(uint32_t(row) & (h - 1)) : 0;
         upper = m->planes[0].plane + size_t(by) * size_t(m->planes[0].stride);
         lower = m->planes[0].plane + size_t(by1) * size_t(m->planes[0].stride);
+        direct = columns > kColumns;
+        if (shift && !direct) {
+            const int32_t hh = int32_t(h);
+            for (uint32_t i = 0; i < columns; ++i)
+                blended[i] = (hh - fy) * upper[i] + fy * lower[i];
+            blended[columns] = blended[columns - 1];
+        }
     }
     int32_t at(uint32_t x) const
     {
-        const uint32_t cols = mask->width;
-        const uint32_t bx = std::min(x >> shift, cols - 1);
+        uint32_t bx = x >> shift;
         if (shift == 0)
-            return upper[bx];
-        const uint32_t bx1 = std::min(bx + 1, cols - 1);
+            return upper[std::min(bx, columns - 1)];
         const int32_t h = 1 << shift;
         const int32_t fx = int32_t(x & uint32_t(h - 1));
+        if (!direct) {
+            if (bx >= columns) {
+                bx = columns - 1;
+                return (blended[bx] * h) >> (2 * shift);
+            }
+            return ((h - fx) * blended[bx] + fx * blended[bx + 1]) >> (2 * shift);
+        }
+        bx = std::min(bx, columns - 1);
+        const uint32_t bx1 = std::min(bx + 1, columns - 1);
         const int32_t sum = (h - fx) * (h - fy) * upper[bx] + fx * (h - fy) * upper[bx1] + (h - fx) * fy * lower[bx]
             + fx * fy * lower[bx1];
         return sum >> (2 * shift);
@@ -309,7 +359,7 @@ void SfbCorrectBandPlanar(void* argument)
 {
     auto* t = static_cast<SfbCorrectionTask*>(argument);
     const GT_IMAGE& im = *t->image;
-    const Pixels px{ *t };
+    const Pixels px(*t);
     const uint32_t w = im.width;
     const bool full444 = im.format == GT_YUV444_P3;
     const bool vertical = family(im.format) == 3;
@@ -320,8 +370,9 @@ void SfbCorrectBandPlanar(void* argument)
         uint8_t* Y = im.planes[0].plane + ptrdiff_t(row) * im.planes[0].stride;
         const MaskRow mask(t->mask, w, row);
         if (chromaCols == 0 || chromaRows == 0) {
+            const Pixels::Chroma grey = Pixels::chroma(128, 128);
             for (uint32_t x = 0; x < w; ++x)
-                Y[x] = uint8_t(px.lumaOnly(Y[x], 128, 128, mask.at(x)));
+                Y[x] = uint8_t(px.lumaOnly(Y[x], grey, mask.at(x)));
             continue;
         }
         const uint32_t cr = std::min(vertical ? uint32_t(row) / 2 : uint32_t(row), chromaRows - 1);
@@ -329,25 +380,24 @@ void SfbCorrectBandPlanar(void* argument)
         uint8_t* U = im.planes[1].plane + ptrdiff_t(cr) * im.planes[1].stride;
         uint8_t* V = twoPlane ? U + 1 : im.planes[2].plane + ptrdiff_t(cr) * im.planes[2].stride;
         const uint32_t cstep = twoPlane ? 2 : 1;
-        for (uint32_t x = 0; x < w; ++x) {
+        for (uint32_t x = 0; x < w;) {
             const uint32_t cx = full444 ? x : x / 2;
             const uint32_t ci = std::min(cx, chromaCols - 1) * cstep;
-            const int32_t inU = U[ci], inV = V[ci];
-            const int32_t m = mask.at(x);
+            const Pixels::Chroma ch = Pixels::chroma(U[ci], V[ci]);
+            // The pair's second pixel keeps the incoming chroma.
+            const bool pair = !full444 && x + 1 < w;
             if (setsChroma && cx < chromaCols) {
                 int32_t out[3];
-                px.full(Y[x], inU, inV, m, out);
+                px.full(Y[x], ch, mask.at(x), out);
                 Y[x] = uint8_t(out[0]);
-                if (!full444 && x + 1 < w) {
-                    // The pair's second pixel keeps the incoming chroma.
-                    Y[x + 1] = uint8_t(px.lumaOnly(Y[x + 1], inU, inV, mask.at(x + 1)));
-                    ++x;
-                }
                 U[ci] = uint8_t(out[1]);
                 V[ci] = uint8_t(out[2]);
             } else {
-                Y[x] = uint8_t(px.lumaOnly(Y[x], inU, inV, m));
+                Y[x] = uint8_t(px.lumaOnly(Y[x], ch, mask.at(x)));
             }
+            if (pair)
+                Y[x + 1] = uint8_t(px.lumaOnly(Y[x + 1], ch, mask.at(x + 1)));
+            x += pair ? 2 : 1;
         }
     }
     t->result = 0;
@@ -357,7 +407,7 @@ void SfbCorrectBandPacked(void* argument)
 {
     auto* t = static_cast<SfbCorrectionTask*>(argument);
     const GT_IMAGE& im = *t->image;
-    const Pixels px{ *t };
+    const Pixels px(*t);
     const uint32_t w = im.width;
     const bool yuyv = im.format == GT_YUYV;
     const int y0 = yuyv ? 0 : 1, cu = yuyv ? 1 : 0, y1 = yuyv ? 2 : 3, cv = yuyv ? 3 : 2;
@@ -366,10 +416,10 @@ void SfbCorrectBandPacked(void* argument)
         const MaskRow mask(t->mask, w, row);
         for (uint32_t x = 0; x + 1 < w; x += 2) {
             uint8_t* p = r + size_t(x) * 2;
-            const int32_t inU = p[cu], inV = p[cv];
+            const Pixels::Chroma ch = Pixels::chroma(p[cu], p[cv]);
             int32_t out[3];
-            px.full(p[y0], inU, inV, mask.at(x), out);
-            p[y1] = uint8_t(px.lumaOnly(p[y1], inU, inV, mask.at(x + 1)));
+            px.full(p[y0], ch, mask.at(x), out);
+            p[y1] = uint8_t(px.lumaOnly(p[y1], ch, mask.at(x + 1)));
             p[y0] = uint8_t(out[0]);
             p[cu] = uint8_t(out[1]);
             p[cv] = uint8_t(out[2]);
