@@ -321,6 +321,28 @@ TEST_F(WholeImageCorrection, HalvesKeepLumaOrGreyness)
     }
 }
 
+TEST_F(WholeImageCorrection, SamplesFromTheLargestFaceMaskOnTheFirst)
+{
+    const SfbBox small{ 10, 10, 40, 40 };
+    const auto colourOnly = [&](const std::vector<SfbCoreFace>& faces) {
+        OwnedImage im = sfbtest::toEngine(scene(), GT_YUV444_P3);
+        EXPECT_EQ(apply(&im.image, faces, 0, 255), SFB_OK);
+        return bytesOf(im);
+    };
+    // The colour half sees only the sample, which the largest face gives.
+    EXPECT_EQ(colourOnly({ coreFace(1, small), coreFace(2) }), colourOnly({ coreFace(2) }));
+    EXPECT_NE(colourOnly({ coreFace(1, small), coreFace(2) }), colourOnly({ coreFace(1, small) }));
+
+    // The face curve brightens grey around the first face only.
+    vxmtest::Rgb8 grey = scene();
+    std::fill(grey.pixels.begin(), grey.pixels.end(), uint8_t(110));
+    OwnedImage im = sfbtest::toEngine(grey, GT_YUV444_P3);
+    ASSERT_EQ(apply(&im.image, { coreFace(1, small), coreFace(2) }, 255, 0), SFB_OK);
+    const auto y = [&](int x, int row) { return int(im.planes[0][size_t(row) * 256 + size_t(x)]); };
+    EXPECT_GT(y(30, 30), y(250, 180) + 5);
+    EXPECT_EQ(y(128, 88), y(250, 180));
+}
+
 TEST_F(WholeImageCorrection, PackedAndPlanarFourTwoTwoAgree)
 {
     OwnedImage packed = sfbtest::toEngine(scene(), GT_YUYV);
