@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t kFaceSampleSide = 100;
 constexpr uint32_t kWholeSampleSide = 640;
 constexpr int32_t kMaxBands = 4096;
+constexpr int64_t kMaxGain = 1 << 20; // 1024 times
 
 inline int32_t rnd(int32_t x, int k) { return (((x + (x < 0 ? -1 : 0)) >> k) + 1) >> 1; }
 inline int64_t rnd64(int64_t x, int k) { return (((x + (x < 0 ? -1 : 0)) >> k) + 1) >> 1; }
@@ -269,11 +270,13 @@ SfbResult SfbBuildColourGains(GT_IMAGE* sample, int32_t gains[3][256])
     SfbSkinGainCurves(ratios, second);
     for (int c = 0; c < 3; ++c) {
         int32_t* g = gains[c];
+        // Dark skin bands with almost none of a channel give huge gains: the
+        // product is taken in 64 bits and held where the pixel sums fit.
         for (int j = 0; j < 256; ++j)
-            g[j] = (first[c][j] * second[c][j]) >> 10;
+            g[j] = int32_t(std::min<int64_t>(kMaxGain, (int64_t(first[c][j]) * second[c][j]) >> 10));
         const int32_t low = g[70], high = g[190];
         for (int32_t j = 0; j < 70; ++j)
-            g[j] = j * j * (low - 1024) / 4900 + 1024;
+            g[j] = int32_t(int64_t(j) * j * (low - 1024) / 4900 + 1024);
         for (int32_t j = 191; j < 230; ++j)
             g[j] = high + (1024 - high) * (j - 190) / 40;
         for (int32_t j = 230; j < 256; ++j)

@@ -27,7 +27,8 @@ void SfbMeasureWholeImageJob(void* job);
 
 // Gain curves of a GT_RGB24 face sample: first gains from its skin bands,
 // the sample corrected by them in place keeping luma, second gains from the
-// corrected sample, their product, and both ends eased toward 1024. -6 for
+// corrected sample, their product (at most 1 << 20), and both ends eased
+// toward 1024. -6 for
 // a sample that is not GT_RGB24 or is empty, -4 for null.
 SfbResult SfbBuildColourGains(GT_IMAGE* sample, int32_t gains[3][256]);
 

@@ -280,6 +280,22 @@ TEST(SfbBuildColourGains, NoSkinGivesUnitGainsAndCastsAreCountered)
         for (int j = 230; j < 256; ++j)
             EXPECT_EQ(gains[c][j], 1024);
     }
+    // Dark skin almost without red in bands 1 and 2: red gains of
+    // thousands, still bounded and eased smoothly from 1024.
+    std::vector<uint8_t> dark;
+    for (int i = 0; i < 400; ++i) {
+        const bool band2 = i % 2 != 0;
+        const uint8_t px[3] = { uint8_t(i / 2 < (band2 ? 17 : 13) ? 1 : 0), uint8_t(band2 ? 130 : 94), uint8_t(band2 ? 130 : 94) };
+        dark.insert(dark.end(), px, px + 3);
+    }
+    GT_IMAGE noRed = rgbView(dark, 20, 20);
+    ASSERT_EQ(SfbBuildColourGains(&noRed, gains), SFB_OK);
+    EXPECT_GT(gains[0][70], 500000);
+    EXPECT_LE(gains[0][70], 1 << 20);
+    EXPECT_EQ(gains[0][0], 1024);
+    for (int j = 1; j <= 70; ++j)
+        ASSERT_GE(gains[0][j], gains[0][j - 1]) << j;
+
     GT_IMAGE grey = cast;
     grey.format = GT_GREY8;
     EXPECT_EQ(SfbBuildColourGains(&grey, gains), SFB_ERR_UNSUPPORTED);
