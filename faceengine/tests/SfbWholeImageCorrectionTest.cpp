@@ -134,6 +134,31 @@ TEST_F(WholeImageCorrection, ChecksAndNothingToDoLeaveThePixels)
     EXPECT_EQ(core->ops->ApplyImageCorrection(core, &im.image, &one, 1, nullptr), SFB_ERR_INVALID_ARGUMENT);
 }
 
+TEST_F(WholeImageCorrection, ARefusedAllocationFailsWithThePixelsAsTheyWere)
+{
+    const int before = allocator.requests.load();
+    const int live = allocator.live.load(); // the core
+    {
+        OwnedImage im = sfbtest::toEngine(scene(), GT_YVU420_P2);
+        ASSERT_EQ(apply(&im.image, { coreFace(1) }, 255, 255), SFB_OK);
+    }
+    const int needed = allocator.requests.load() - before;
+    ASSERT_GT(needed, 4);
+    for (int n = 1; n <= needed; ++n) {
+        OwnedImage im = sfbtest::toEngine(scene(), GT_YVU420_P2);
+        const std::vector<uint8_t> original = bytesOf(im);
+        allocator.refuseAt = allocator.requests.load() + n;
+        const SfbResult r = apply(&im.image, { coreFace(1) }, 255, 255);
+        allocator.refuseAt = 0;
+        EXPECT_EQ(im.image.format, GT_YVU420_P2);
+        if (r != SFB_OK) {
+            EXPECT_TRUE(r == SFB_ERR_OUT_OF_MEMORY || r == SFB_ERR_INVALID_ARGUMENT || r == SFB_ERR_UNSUPPORTED) << n;
+            EXPECT_EQ(bytesOf(im), original) << n;
+        }
+        EXPECT_EQ(allocator.live.load(), live) << n;
+    }
+}
+
 TEST_F(WholeImageCorrection, IdsThatPassAndTheChromaOrderComesBack)
 {
     OwnedImage uv = sfbtest::toEngine(scene(), GT_YUV420_P2);
