@@ -1,4 +1,5 @@
-// The face engine's whole-image colour effects 5 (curves) and 11 (chroma
+// The face engine's whole-image correction (both halves at full strength,
+// steered by one face) and its colour effects 5 (curves) and 11 (chroma
 // remap) on a 24-megapixel 4:2:0 image, beside a plain YUV -> RGB -> YUV
 // round trip of the same image on as many threads (the floor).
 
@@ -91,6 +92,29 @@ void BM_ColourEffect(benchmark::State& state)
     SfbImageFree(SfbDefaultAllocator(), &im);
 }
 BENCHMARK(BM_ColourEffect)->Arg(5)->Arg(11)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ImageCorrection(benchmark::State& state)
+{
+    GT_IMAGE im = makeImage();
+    SfbEngine* engine = nullptr;
+    SfbEngineCreate(&engine);
+    SFB_FACE face{};
+    face.id = 1;
+    face.x = 2600;
+    face.y = 1500;
+    face.width = 800;
+    face.height = 1000;
+    const int32_t strengths[2] = { 255, 255 };
+    for (auto _ : state) {
+        const SfbResult r = engine->ops->ApplyImageCorrection(engine, &im, &face, 1, strengths);
+        if (r != SFB_OK)
+            state.SkipWithError("correction failed");
+        benchmark::ClobberMemory();
+    }
+    engine->ops->Release(engine);
+    SfbImageFree(SfbDefaultAllocator(), &im);
+}
+BENCHMARK(BM_ImageCorrection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "SfbColourEffects.h"
 #include "SfbImage.h"
 #include "SfbPipeline.h"
+#include "SfbWholeImageCorrection.h"
 
 namespace {
 
@@ -383,8 +384,8 @@ const SfbCoreOps kCoreOps = {
     coreConfigure,
     nullptr,
     nullptr,
-    nullptr,
-    nullptr,
+    SfbCoreApplyImageCorrection,
+    SfbCoreEstimateImageCorrection,
     SfbCoreApplyColourEffect,
 };
 

@@ -15,6 +15,7 @@
 
 struct SfbCore;
 struct SfbProcessReport;
+struct SfbImageCorrectionParams;
 
 using SfbProgressCallback = int32_t (*)(void* user, int32_t phase, int32_t value);
 
@@ -26,8 +27,10 @@ struct SfbCoreOps {
     SfbResult (*Configure)(SfbCore* core, const SfbCoreConfig* config);
     void* GetFaceFeatureMask;
     void* GetAutoSettings;
-    void* ApplyImageCorrection;
-    void* EstimateImageCorrection;
+    SfbResult (*ApplyImageCorrection)(SfbCore* core, GT_IMAGE* image, const SfbCoreFace* faces, int count,
+        const SfbImageCorrectionParams* params);
+    SfbResult (*EstimateImageCorrection)(SfbCore* core, GT_IMAGE* image, const SfbCoreFace* faces, int count,
+        uint8_t* toneScore, uint8_t* colourScore);
     SfbResult (*ApplyColourEffect)(SfbCore* core, GT_IMAGE* image, uint32_t effect);
 };
 
@@ -165,9 +168,11 @@ struct SfbCore {
 
 // Core usage bits.
 enum : uint32_t {
+    SFB_CORE_USED_APPLY_IMAGE_CORRECTION = 0x4,
     SFB_CORE_USED_ANALYZE_FACES = 0x8,
     SFB_CORE_USED_GET_AUTO_SETTINGS = 0x10,
     SFB_CORE_USED_PROCESS = 0x20,
+    SFB_CORE_USED_ESTIMATE_IMAGE_CORRECTION = 0x80,
     SFB_CORE_USED_CONFIGURE = 0x100,
     SFB_CORE_USED_GET_FACE_FEATURE_MASK = 0x200,
     SFB_CORE_USED_APPLY_COLOUR_EFFECT = 0x400,

@@ -4,6 +4,7 @@
 #include "SfbFaceAnalysis.h"
 #include "SfbFaceDetect.h"
 #include "SfbSavedState.h"
+#include "SfbWholeImageCorrection.h"
 
 #include <algorithm>
 #include <climits>
@@ -64,14 +65,6 @@ SfbResult detectFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE** faces
     return SfbDetectFaces(engine, image, faces, count);
 }
 
-SfbResult applyImageCorrection(SfbEngine* engine, GT_IMAGE* image, SFB_FACE* faces, int, const int32_t* strengths)
-{
-    if (!engine || !largeEnough(image) || !faces || !strengths)
-        return SFB_ERR_INVALID_ARGUMENT;
-    engine->usage |= SFB_USED_APPLY_IMAGE_CORRECTION;
-    return SFB_ERR_UNSUPPORTED;
-}
-
 SfbResult analyzeFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces, int count)
 {
     return SfbAnalyzeFaces(engine, image, faces, count);
@@ -95,6 +88,41 @@ void copyEditedPoints(SFB_FACE& face)
     copy(12, 23);
     copy(32, 43);
     copy(62, 67);
+}
+
+// Core records of a face list (null for count 0). -3 without memory.
+SfbResult toCoreFaces(SfbEngine* engine, const GT_IMAGE* image, const SFB_FACE* faces, int count, SfbCoreFace** out)
+{
+    *out = nullptr;
+    if (count <= 0)
+        return SFB_OK;
+    const uint64_t bytes = uint64_t(sizeof(SfbCoreFace)) * uint64_t(count);
+    if (bytes > UINT32_MAX)
+        return SFB_ERR_OUT_OF_MEMORY;
+    *out = static_cast<SfbCoreFace*>(SfbAlloc(engine->allocator, uint32_t(bytes)));
+    if (!*out)
+        return SFB_ERR_OUT_OF_MEMORY;
+    for (int i = 0; i < count; ++i)
+        SfbFaceToCoreFace(&faces[i], &(*out)[i], image);
+    return SFB_OK;
+}
+
+SfbResult applyImageCorrection(
+    SfbEngine* engine, GT_IMAGE* image, SFB_FACE* faces, int count, const int32_t* strengths)
+{
+    if (!engine || !largeEnough(image) || !faces || !strengths)
+        return SFB_ERR_INVALID_ARGUMENT;
+    engine->usage |= SFB_USED_APPLY_IMAGE_CORRECTION;
+    for (int i = 0; i < count; ++i)
+        copyEditedPoints(faces[i]);
+    SfbCoreFace* coreFaces = nullptr;
+    SfbResult result = toCoreFaces(engine, image, faces, count, &coreFaces);
+    if (result != SFB_OK)
+        return result;
+    const SfbImageCorrectionParams params{ 12, strengths[0], strengths[1] };
+    result = engine->core->ops->ApplyImageCorrection(engine->core, image, coreFaces, count, &params);
+    SfbFree(engine->allocator, coreFaces);
+    return result;
 }
 
 SfbResult process(
@@ -134,14 +162,25 @@ SfbResult setRotation(SfbEngine* engine, int degrees)
     return SFB_OK;
 }
 
-SfbResult estimateImageCorrection(
-    SfbEngine* engine, const GT_IMAGE* image, const SFB_FACE* faces, int, int32_t* toneScore, int32_t* colourScore)
+SfbResult estimateImageCorrection(SfbEngine* engine, const GT_IMAGE* image, const SFB_FACE* faces, int count,
+    int32_t* toneScore, int32_t* colourScore)
 {
     // The scores are stored unconditionally: null outputs are refused first.
     if (!engine || !largeEnough(image) || !faces || !toneScore || !colourScore)
         return SFB_ERR_INVALID_ARGUMENT;
     engine->usage |= SFB_USED_ESTIMATE_IMAGE_CORRECTION;
-    return SFB_ERR_UNSUPPORTED;
+    SfbCoreFace* coreFaces = nullptr;
+    SfbResult result = toCoreFaces(engine, image, faces, count, &coreFaces);
+    if (result != SFB_OK)
+        return result;
+    uint8_t tone = 0, colour = 0;
+    // The chroma order of a GT_YVU420_P2 image is restored before return.
+    result = engine->core->ops->EstimateImageCorrection(
+        engine->core, const_cast<GT_IMAGE*>(image), coreFaces, count, &tone, &colour);
+    SfbFree(engine->allocator, coreFaces);
+    *toneScore = tone;
+    *colourScore = colour;
+    return result;
 }
 
 SfbResult applyColourEffect(SfbEngine* engine, GT_IMAGE* image, int effect)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the face engine's tests with ThreadSanitizer in build-tsan/ (only
 # the faceengine target and its test programs) and runs the thread tests,
-# the region analysis, whose eye measures run on two workers, and skin
-# smoothing, whose blend runs on a pool of four; fails on
+# the region analysis, whose eye measures run on two workers, skin
+# smoothing, whose blend runs on a pool of four, and the whole-image
+# correction (two measuring workers, four band threads); fails on
 # any failed test or reported race.
 set -euo pipefail
 
@@ -13,7 +14,7 @@ cmake -S "$here" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$tree" -j "${JOBS:-4}" --target faceengine_test faceengine_warp_test faceengine_regions_test \
-  faceengine_eye_positions_test faceengine_smooth_test
+  faceengine_eye_positions_test faceengine_smooth_test faceengine_correction_test
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tree/tests/faceengine_test" --gtest_filter='SfbThreadPool.*:SfbWorker.*:ThreadStartFailure.*'
@@ -21,3 +22,4 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tree/tests/faceengine_regions_test" --gtest_filter='SfbRegions.*:SfbRegionParts.*'
 "$tree/tests/faceengine_eye_positions_test" --gtest_filter='EyeCirclePosition.*'
 "$tree/tests/faceengine_smooth_test" --gtest_filter='SfbSmoothSkinStage.TwoEngines*:SfbSmoothSkinStage.ThroughProcess:SfbSmoothSkinStage.Situations'
+"$tree/tests/faceengine_correction_test" --gtest_filter='WholeImageCorrection.*:SfbEngineImageCorrection.*'
