@@ -79,9 +79,8 @@ TEST(SFBGlueRealFaces, AstronautFoundThroughTheGlue)
     EXPECT_EQ(a.eyeCircleStrength, 130);
     EXPECT_EQ(a.blemishStrength, 146);
     EXPECT_EQ(a.skinToningStrength, 30);
-    // Classified (the constructed classifier's classes for this photograph
-    // are its own matter).
-    EXPECT_NE(pre.sfbEngine->ops->GetFaceAttribute(pre.sfbEngine, &faces[0]), 0);
+    // Well exposed, normal contrast.
+    EXPECT_EQ(pre.sfbEngine->ops->GetFaceAttribute(pre.sfbEngine, &faces[0]), 2);
     SFB_Free(&pre);
 
     // Darkened to a quarter: "badly exposed".
