@@ -362,6 +362,7 @@ void detectorRelease(LfDetector* detector)
 constexpr double kRectSidePerEyeDistance = 2.1;
 constexpr double kRectCentreBelowEyes = 0.6;
 constexpr double kUprightFitAbove = 15.0; // degrees
+constexpr double kUprightCropPerEyeDistance = 4.0; // side of the upright crop
 constexpr int kMinLocatorFace = 24; // pixels
 constexpr int kLocatedPoints = 62;
 
@@ -505,13 +506,19 @@ int32_t locatorRun(LfLocator* locator, const GT_IMAGE* grey)
             const double roll = eyes ? std::atan2(e2.y() - e1.y(), e2.x() - e1.x()) : 0.0;
             const Grey* fitOn = &copy;
             Grey upright;
-            dlib::point_transform_affine toCopy;
-            dlib::point_transform_affine into;
+            dlib::point_transform_projective into; // identity
             if (std::fabs(roll) > kUprightFitAbove * kPi / 180.0) {
-                into = dlib::rotate_image(copy, upright, roll);
-                toCopy = dlib::inv(into);
+                // A crop around the face, turned upright at the copy's scale.
+                const dlib::dpoint down(-(e2.y() - e1.y()) / d, (e2.x() - e1.x()) / d);
+                const dlib::dpoint c = (e1 + e2) / 2.0 + down * (kRectCentreBelowEyes * d);
+                const unsigned long side = (unsigned long)std::ceil(kUprightCropPerEyeDistance * d);
+                const dlib::chip_details chip(dlib::centered_drect(c, double(side), double(side)),
+                    dlib::chip_dims(side, side), roll);
+                dlib::extract_image_chip(copy, chip, upright);
+                into = dlib::get_mapping_to_chip(chip);
                 fitOn = &upright;
             }
+            const dlib::point_transform_projective toCopy = dlib::inv(into);
             dlib::drectangle r;
             if (eyes) {
                 const dlib::dpoint mid = into((e1 + e2) / 2.0);
