@@ -56,6 +56,8 @@ void copyGroups(int32_t* to, const int32_t* from)
 // failure.
 SfbResult greyCopy(SfbAllocator* allocator, const GT_IMAGE* image, uint32_t longSide, GT_IMAGE* grey)
 {
+    if (const SfbResult luma = SfbImageScaledLuma(allocator, image, longSide, grey); luma != SFB_ERR_UNSUPPORTED)
+        return luma;
     GT_IMAGE copy{};
     const SfbResult copied = SfbImageScaledCopy(allocator, image, longSide, &copy);
     if (copied != SFB_OK)

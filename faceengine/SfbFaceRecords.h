@@ -2,8 +2,10 @@
 // Per-face records of the beautification stages: the core's face, the
 // analysis record kept between calls, and the pipeline's region record.
 // Boxes are in the core's workWidth x workHeight frame unless a field says
-// otherwise. No caller depends on the byte layout.
+// otherwise. The analysis record keeps a fixed layout (408 bytes, checked
+// below); no caller depends on the others' byte layout.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "SfbImage.h"
@@ -86,7 +88,14 @@ struct SfbFaceAnalysis {
     int32_t feature800Ready;
     int32_t feature800FaceWidth;
     uint32_t featureMask;
+    int32_t reserved[6]; // zero; the record is 408 bytes
 };
+static_assert(sizeof(SfbFaceAnalysis) == 408, "analysis record size");
+static_assert(offsetof(SfbFaceAnalysis, mouth.curveA) == 8, "analysis record: upper contour");
+static_assert(offsetof(SfbFaceAnalysis, mouth.curveB) == 16, "analysis record: lower contour");
+static_assert(offsetof(SfbFaceAnalysis, mouth.curveC) == 24, "analysis record: slit");
+static_assert(offsetof(SfbFaceAnalysis, mouth.patchWidth) == 40, "analysis record: patch width");
+static_assert(offsetof(SfbFaceAnalysis, mouth.found) == 48, "analysis record: mouth found");
 
 // The pipeline's per-face region record.
 struct SfbFaceRegions {

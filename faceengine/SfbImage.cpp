@@ -252,6 +252,30 @@ void SfbImageFree(SfbAllocator* allocator, GT_IMAGE* image)
     std::memset(image, 0, sizeof(*image));
 }
 
+namespace {
+
+// The size SfbImageScaledCopy gives a source whose long side exceeds limit.
+void scaledSize(const GT_IMAGE* source, uint32_t limit, uint32_t* tw, uint32_t* th)
+{
+    const uint32_t w = source->width;
+    const uint32_t h = source->height;
+    // 64-bit products: a wide source and a large limit must not wrap.
+    if (w <= h) {
+        *tw = uint32_t(uint64_t(w) * limit / h);
+        *th = limit;
+    } else {
+        *tw = limit;
+        *th = uint32_t(uint64_t(h) * limit / w);
+    }
+    const uint32_t family = familyOf(source->format);
+    if ((family == 2 || family == 3) && (*tw & 1u))
+        ++*tw;
+    if (family == 3 && (*th & 1u))
+        ++*th;
+}
+
+} // namespace
+
 SfbResult SfbImageScaledCopy(SfbAllocator* allocator, const GT_IMAGE* source, uint32_t limit, GT_IMAGE* out)
 {
     if (!usable(source) || !out || !limit)
@@ -260,21 +284,45 @@ SfbResult SfbImageScaledCopy(SfbAllocator* allocator, const GT_IMAGE* source, ui
     const uint32_t h = source->height;
     if ((w > h ? w : h) <= limit)
         return copyAtOwnSize(allocator, source, out);
-    // 64-bit products: a wide source and a large limit must not wrap.
     uint32_t tw, th;
-    if (w <= h) {
-        tw = uint32_t(uint64_t(w) * limit / h);
-        th = limit;
-    } else {
-        tw = limit;
-        th = uint32_t(uint64_t(h) * limit / w);
-    }
-    const uint32_t family = familyOf(source->format);
-    if ((family == 2 || family == 3) && (tw & 1u))
-        ++tw;
-    if (family == 3 && (th & 1u))
-        ++th;
+    scaledSize(source, limit, &tw, &th);
     return SfbImageResample(allocator, source, tw, th, out);
+}
+
+SfbResult SfbImageScaledLuma(SfbAllocator* allocator, const GT_IMAGE* source, uint32_t limit, GT_IMAGE* out)
+{
+    if (!usable(source) || !out || !limit)
+        return SFB_ERR_INVALID_ARGUMENT;
+    switch (source->format) {
+    case GT_YUV420_P2: case GT_YVU420_P2: case GT_YUV444_P3: case GT_YUV422_P3: case GT_YUV420_P3:
+        break;
+    default:
+        return SFB_ERR_UNSUPPORTED;
+    }
+    const GT_PLANE& luma = source->planes[0];
+    if (!luma.plane || !luma.stride)
+        return SFB_ERR_INVALID_ARGUMENT;
+    const uint32_t w = source->width;
+    const uint32_t h = source->height;
+    uint32_t tw = w, th = h;
+    if ((w > h ? w : h) > limit)
+        scaledSize(source, limit, &tw, &th);
+    if (tw >= w) {
+        tw = w;
+        th = h;
+    }
+    const SfbResult r = SfbImageAlloc(allocator, out, tw, th, GT_GREY8);
+    if (r != SFB_OK)
+        return r;
+    if (tw == w) {
+        for (uint32_t y = 0; y < h; ++y)
+            std::memcpy(out->planes[0].plane + size_t(y) * size_t(out->planes[0].stride),
+                luma.plane + int64_t(y) * luma.stride, w);
+    } else {
+        samplePlane(luma.plane, luma.stride, out->planes[0].plane, out->planes[0].stride, tw, th, stepOf(w, tw),
+            stepOf(h, th), 0, 0);
+    }
+    return SFB_OK;
 }
 
 SfbResult SfbImageResample(SfbAllocator* allocator, const GT_IMAGE* source, uint32_t width, uint32_t height,

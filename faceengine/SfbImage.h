@@ -57,6 +57,11 @@ void SfbImageFree(SfbAllocator* allocator, GT_IMAGE* image);
 SfbResult SfbImageScaledCopy(SfbAllocator* allocator, const GT_IMAGE* source, uint32_t limit,
     GT_IMAGE* out);
 
+// The luma plane of SfbImageScaledCopy's result as a GT_GREY8 image, made
+// without the chroma planes, for the planar and two-plane YUV codes; -6
+// for other codes (-4 and allocation codes as SfbImageScaledCopy).
+SfbResult SfbImageScaledLuma(SfbAllocator* allocator, const GT_IMAGE* source, uint32_t limit, GT_IMAGE* out);
+
 // Resamples source to width x height in its own format; a width not below
 // the source's gives a copy at the source's size. Fills packed 4:2:2,
 // GT_RGB24, 0x50000004 (red and blue exchanged) and the planar and

@@ -79,9 +79,28 @@ TEST(SFBGlueRealFaces, AstronautFoundThroughTheGlue)
     EXPECT_EQ(a.eyeCircleStrength, 130);
     EXPECT_EQ(a.blemishStrength, 146);
     EXPECT_EQ(a.skinToningStrength, 30);
-    // Classified (the constructed classifier's classes for this photograph
-    // are its own matter).
-    EXPECT_NE(pre.sfbEngine->ops->GetFaceAttribute(pre.sfbEngine, &faces[0]), 0);
+    // Well exposed, normal contrast.
+    EXPECT_EQ(pre.sfbEngine->ops->GetFaceAttribute(pre.sfbEngine, &faces[0]), 2);
+
+    // Teeth whitening through the glue: the teeth change, a corner far from
+    // the face keeps its bytes.
+    ParametersPC teeth;
+    teeth.fbTeethOn = true;
+    teeth.iTeeth = 80;
+    teeth.setDoFB(true);
+    const std::vector<uint8_t> before = img.bytes;
+    ASSERT_TRUE(SFB_Process(teeth, &d, false, true, true, &pre));
+    const auto changedIn = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                for (int c = 0; c < 3; ++c)
+                    n += img.bytes[size_t(3 * (y * img.width + x) + c)] != before[size_t(3 * (y * img.width + x) + c)];
+        return n;
+    };
+    EXPECT_GT(changedIn(210, 140, 240, 152), 30) << "between the mouth corners";
+    EXPECT_EQ(changedIn(0, 0, 80, 80), 0);
+    img.bytes = before;
     SFB_Free(&pre);
 
     // Darkened to a quarter: "badly exposed".

@@ -330,7 +330,7 @@ Raw classifyOnce(SfbClassifier* cl, const GT_IMAGE& image, int id)
 
 TEST(SfbClassifier, HistorySmoothsByConfidence)
 {
-    GreyImage first(100, 100, [](int, int) { return uint8_t(70); });
+    GreyImage first(100, 100, [](int, int) { return uint8_t(90); });
     GreyImage second(100, 100, [](int x, int y) { return uint8_t(40 + noise(x, y) % 12); });
 
     SfbClassifier* plain = create(3, 0);

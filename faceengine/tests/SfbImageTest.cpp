@@ -196,6 +196,47 @@ TEST(SfbImage, ResampledFormatsMatchNearestNeighbour)
     }
 }
 
+TEST(SfbImage, ScaledLumaIsTheLumaOfTheScaledCopy)
+{
+    SfbAllocator* a = SfbDefaultAllocator();
+    struct Size {
+        uint32_t w, h, limit;
+    } sizes[] = { { 600, 400, 128 }, { 402, 600, 127 }, { 64, 40, 64 }, { 64, 40, 100 }, { 63, 41, 21 } };
+    for (const Layout& l : kLayouts) {
+        for (const Size& s : sizes) {
+            SCOPED_TRACE(testing::Message() << std::hex << l.format << std::dec << " " << s.w << "x" << s.h << " to "
+                                            << s.limit);
+            GT_IMAGE src = makeImage(l, s.w, s.h);
+            CountingAllocator counting;
+            GT_IMAGE luma;
+            const SfbResult r = SfbImageScaledLuma(counting.get(), &src, s.limit, &luma);
+            if (l.format == GT_YUYV || l.format == GT_UYVY || isRgb(l.format)) {
+                EXPECT_EQ(r, SFB_ERR_UNSUPPORTED);
+                EXPECT_EQ(counting.requests, 0);
+                SfbImageFree(a, &src);
+                continue;
+            }
+            ASSERT_EQ(r, SFB_OK);
+            GT_IMAGE copy;
+            ASSERT_EQ(SfbImageScaledCopy(a, &src, s.limit, &copy), SFB_OK);
+            EXPECT_EQ(luma.format, GT_GREY8);
+            ASSERT_EQ(luma.width, copy.width);
+            ASSERT_EQ(luma.height, copy.height);
+            for (uint32_t y = 0; y < copy.height; ++y)
+                ASSERT_EQ(std::memcmp(luma.planes[0].plane + size_t(y) * luma.planes[0].stride,
+                              copy.planes[0].plane + size_t(y) * copy.planes[0].stride, copy.width),
+                    0)
+                    << "row " << y;
+            SfbImageFree(counting.get(), &luma);
+            EXPECT_EQ(counting.live, 0);
+            SfbImageFree(a, &copy);
+            SfbImageFree(a, &src);
+        }
+    }
+    GT_IMAGE out;
+    EXPECT_EQ(SfbImageScaledLuma(SfbDefaultAllocator(), nullptr, 64, &out), SFB_ERR_INVALID_ARGUMENT);
+}
+
 TEST(SfbImage, RegionsOfViewsMatchNearestNeighbour)
 {
     SfbAllocator* a = SfbDefaultAllocator();

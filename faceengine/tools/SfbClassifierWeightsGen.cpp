@@ -36,10 +36,11 @@ namespace {
 constexpr int kFraction = 8;
 constexpr double kOne = 1 << kFraction;
 
-// A patch whose level is below a quarter of full scale is too dark, above
-// three quarters too bright.
-constexpr double kDarkLevel = 0.25;
-constexpr double kBrightLevel = 0.75;
+// The level is a mean of 2 x 2 maxima taken three times, so it runs above
+// the patch's mean: a well-lit face with highlights reaches about 0.76. Below
+// 0.3 of full scale a patch is too dark, above 0.85 too bright.
+constexpr double kDarkLevel = 0.3;
+constexpr double kBrightLevel = 0.85;
 constexpr double kExposureSlope = 16.0;
 // A mean sum of the four difference channels below this is flat.
 constexpr double kFlatDifference = 0.08;

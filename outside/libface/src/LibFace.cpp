@@ -362,6 +362,7 @@ void detectorRelease(LfDetector* detector)
 constexpr double kRectSidePerEyeDistance = 2.1;
 constexpr double kRectCentreBelowEyes = 0.6;
 constexpr double kUprightFitAbove = 15.0; // degrees
+constexpr double kUprightCropPerEyeDistance = 4.0; // side of the upright crop
 constexpr int kMinLocatorFace = 24; // pixels
 constexpr int kLocatedPoints = 62;
 
@@ -426,6 +427,47 @@ std::vector<int32_t> ourPoints(const std::vector<dlib::dpoint>& p, const dlib::d
     return out;
 }
 
+// Without the model: the engine's 47-point face template (1/1024 of a
+// 48-pixel patch whose eye centres lie at (10, 8.5) and (37, 8.5)) and a
+// jaw arc, placed by the similarity that takes those centres to the face's.
+constexpr int kTemplatePoints = 47;
+constexpr int32_t kFaceTemplate[2 * kTemplatePoints] = {
+    17384, 2162, 12063, 1310, 5132, 950, -755, 2493, 4745, -2160, 13409, -1666,
+    30744, 2162, 34719, -1666, 43383, -2160, 48884, 2493, 42996, 950, 36065, 1310,
+    15872, 9520, 11720, 10263, 8565, 10219, 4643, 8690, 8261, 6685, 12379, 6847,
+    32256, 9520, 35749, 6847, 39867, 6685, 43485, 8690, 39563, 10219, 36408, 10263,
+    24064, 9352, 24064, 16703, 24064, 24051, 31527, 27837, 28431, 26750, 24064, 28728,
+    19697, 26750, 16601, 27837, 13069, 38378, 16863, 36018, 21094, 34641, 24064, 35574,
+    27034, 34641, 31265, 36018, 35059, 38378, 31866, 41374, 28064, 43256, 24064, 43860,
+    20064, 43256, 16262, 41374, 17871, 38159, 24064, 39739, 30257, 38159,
+};
+constexpr double kTemplateEye1X = 10.0, kTemplateEyeY = 8.5, kTemplateEyeDistance = 27.0;
+// The jaw arc (points 47-61): half an ellipse below the eyes, in patch pixels.
+constexpr double kJawCentreX = 23.5, kJawCentreY = 12.0, kJawHalfWidth = 29.0, kJawDepth = 48.0;
+constexpr int kJawPoints = 15;
+
+std::vector<int32_t> templatePoints(const dlib::dpoint& e1, const dlib::dpoint& e2)
+{
+    const dlib::dpoint v = (e2 - e1) / kTemplateEyeDistance; // one patch pixel along the eye line
+    const auto place = [&](double x, double y) {
+        const double dx = x - kTemplateEye1X, dy = y - kTemplateEyeY;
+        return dlib::dpoint(e1.x() + v.x() * dx - v.y() * dy, e1.y() + v.y() * dx + v.x() * dy);
+    };
+    std::vector<int32_t> out;
+    out.reserve(2 * kLocatedPoints);
+    const auto add = [&](const dlib::dpoint& q) {
+        out.push_back(int32_t(std::lround(q.x())));
+        out.push_back(int32_t(std::lround(q.y())));
+    };
+    for (int i = 0; i < kTemplatePoints; ++i)
+        add(place(kFaceTemplate[2 * i] / 1024.0, kFaceTemplate[2 * i + 1] / 1024.0));
+    for (int k = 1; k <= kJawPoints; ++k) {
+        const double a = kPi * k / (kJawPoints + 1);
+        add(place(kJawCentreX - kJawHalfWidth * std::cos(a), kJawCentreY + kJawDepth * std::sin(a)));
+    }
+    return out;
+}
+
 int32_t locatorRun(LfLocator* locator, const GT_IMAGE* grey)
 {
     auto* l = reinterpret_cast<Locator*>(locator);
@@ -453,21 +495,30 @@ int32_t locatorRun(LfLocator* locator, const GT_IMAGE* grey)
                 l->answers[i] = LF_LANDMARKS_OUTSIDE;
                 continue;
             }
-            if (!model)
-                continue; // fitted, no points
             const dlib::dpoint e1(f.eye1X, f.eye1Y), e2(f.eye2X, f.eye2Y);
             const double d = dlib::length(e2 - e1);
             const bool eyes = d > 1.0;
+            if (!model) {
+                if (eyes)
+                    l->points[i] = templatePoints(e1, e2);
+                continue;
+            }
             const double roll = eyes ? std::atan2(e2.y() - e1.y(), e2.x() - e1.x()) : 0.0;
             const Grey* fitOn = &copy;
             Grey upright;
-            dlib::point_transform_affine toCopy;
-            dlib::point_transform_affine into;
+            dlib::point_transform_projective into; // identity
             if (std::fabs(roll) > kUprightFitAbove * kPi / 180.0) {
-                into = dlib::rotate_image(copy, upright, roll);
-                toCopy = dlib::inv(into);
+                // A crop around the face, turned upright at the copy's scale.
+                const dlib::dpoint down(-(e2.y() - e1.y()) / d, (e2.x() - e1.x()) / d);
+                const dlib::dpoint c = (e1 + e2) / 2.0 + down * (kRectCentreBelowEyes * d);
+                const unsigned long side = (unsigned long)std::ceil(kUprightCropPerEyeDistance * d);
+                const dlib::chip_details chip(dlib::centered_drect(c, double(side), double(side)),
+                    dlib::chip_dims(side, side), roll);
+                dlib::extract_image_chip(copy, chip, upright);
+                into = dlib::get_mapping_to_chip(chip);
                 fitOn = &upright;
             }
+            const dlib::point_transform_projective toCopy = dlib::inv(into);
             dlib::drectangle r;
             if (eyes) {
                 const dlib::dpoint mid = into((e1 + e2) / 2.0);

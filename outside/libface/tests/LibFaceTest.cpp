@@ -194,6 +194,12 @@ TEST_F(RealFaces, AstronautInEveryView)
             for (int x = 0; x < W; ++x)
                 t.pixels[size_t(x) * H + (H - 1 - y)] = astronaut.at(x, y);
         views.push_back({ "turned 90", t, [H](Point p) { return Point{ H - 1 - p.y, p.x }; } });
+        // And a quarter anticlockwise: (x, y) -> (y, W - 1 - x).
+        Grey a{ H, W, std::vector<uint8_t>(astronaut.pixels.size()) };
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                a.pixels[size_t(W - 1 - x) * H + y] = astronaut.at(x, y);
+        views.push_back({ "turned -90", a, [W](Point p) { return Point{ p.y, W - 1 - p.x }; } });
     }
     {
         Grey t = astronaut;
