@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SfbEyeLines.h"
+#include "SfbEyeShadow.h"
 #include "SfbFaceShape.h"
 #include "SfbKernels.h"
 #include "SfbRegionAnalysis.h"
@@ -221,12 +223,12 @@ void SfbRunPipelinePositions(SfbCore* core, const SfbPipelinePosition* positions
 // Positions whose feature is not built yet carry no routine and keep 96.
 const SfbPipelinePosition kSfbPipelinePositions[] = {
     { 7, &SfbCore::catchlightStrength, nullptr },
-    { 10, &SfbCore::feature0400Strength, nullptr },
+    { 10, &SfbCore::feature0400Strength, SfbEyeShadowPass },
     { 11, &SfbCore::feature0800Strength, nullptr },
     { 13, &SfbCore::feature2000Strength, nullptr },
     { 14, &SfbCore::lipSharpenStrength, nullptr },
-    { 12, &SfbCore::feature1000Strength, nullptr },
-    { 9, &SfbCore::feature0200Strength, nullptr },
+    { 12, &SfbCore::feature1000Strength, SfbEyelinerPass },
+    { 9, &SfbCore::feature0200Strength, SfbEyelashesPass },
     { 15, &SfbCore::eyeCircleStrength, nullptr },
     { 4, &SfbCore::eyeEnlargementStrength, nullptr },
     { 2, &SfbCore::teethWhiteningStrength, teethPosition },
