@@ -140,6 +140,81 @@ void BM_TablePassThreePlanes(benchmark::State& state)
 }
 BENCHMARK(BM_TablePassThreePlanes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The eye make-up positions on the scene: each alone, both lid lines
+// together, and every position that has a routine.
+void runPositions(benchmark::State& state, void (*setup)(SfbCore*))
+{
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError("no test photograph (scripts/fetch-test-photos.sh)");
+        return;
+    }
+    CountingAllocator allocator;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.restore();
+        SfbCore* core = nullptr;
+        SfbCoreCreate(allocator.get(), &core);
+        core->settings.runFlags = 3;
+        setup(core);
+        SfbCoreFace f = s.face.coreFace();
+        SfbProcessReport* report = nullptr;
+        state.ResumeTiming();
+        core->ops->Process(core, &s.image.image, &f, 1, &report, nullptr, nullptr);
+        state.PauseTiming();
+        if (report)
+            report->ops->Release(report);
+        core->ops->Release(core);
+        state.ResumeTiming();
+    }
+}
+
+void eyeShadowOn(SfbCore* core)
+{
+    const uint8_t colours[3][3] = { { 90, 150, 170 }, { 70, 165, 120 }, { 120, 110, 160 } };
+    core->feature0400Strength = 200;
+    core->settings.eyeshadowStyle = 1;
+    std::memcpy(core->settings.eyeshadowColours, colours, sizeof(colours));
+}
+void lidLinesOn(SfbCore* core)
+{
+    core->feature1000Strength = 200;
+    core->settings.eyelinerStyle = 3;
+    core->feature0200Strength = 200;
+    core->settings.mascaraStyle1 = 2;
+    core->settings.mascaraStyle2 = 2;
+}
+void everyPositionOn(SfbCore* core)
+{
+    for (int32_t SfbCore::*strength : { &SfbCore::catchlightStrength, &SfbCore::feature0400Strength,
+             &SfbCore::feature0800Strength, &SfbCore::feature2000Strength, &SfbCore::lipSharpenStrength,
+             &SfbCore::feature1000Strength, &SfbCore::feature0200Strength, &SfbCore::eyeCircleStrength,
+             &SfbCore::eyeEnlargementStrength, &SfbCore::teethWhiteningStrength, &SfbCore::deflashStrength,
+             &SfbCore::eyeEnhancementStrength, &SfbCore::blemishStrength, &SfbCore::smoothingStrength,
+             &SfbCore::skinToningStrength, &SfbCore::blushStrength, &SfbCore::faceSlimmingStrength })
+        core->*strength = 200;
+    eyeShadowOn(core);
+    lidLinesOn(core);
+}
+
+void BM_PipelineEyeShadow(benchmark::State& state)
+{
+    runPositions(state, eyeShadowOn);
+}
+BENCHMARK(BM_PipelineEyeShadow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PipelineEyelinerAndLashes(benchmark::State& state)
+{
+    runPositions(state, lidLinesOn);
+}
+BENCHMARK(BM_PipelineEyelinerAndLashes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PipelineEveryPosition(benchmark::State& state)
+{
+    runPositions(state, everyPositionOn);
+}
+BENCHMARK(BM_PipelineEveryPosition)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -21,9 +21,33 @@ namespace {
 struct Feature {
     const char* name;
     int32_t SfbCore::*strength;
+    void (*setup)(SfbCore* core) = nullptr; // styles and colours
 };
 
-const Feature kBuilt[] = { { "teeth-whitening", &SfbCore::teethWhiteningStrength } };
+template <int Style>
+void eyeShadowStyle(SfbCore* core)
+{
+    const uint8_t colours[3][3] = { { 90, 150, 170 }, { 70, 165, 120 }, { 120, 110, 160 } }; // Y, Cb, Cr
+    core->settings.eyeshadowStyle = Style;
+    std::memcpy(core->settings.eyeshadowColours, colours, sizeof(colours));
+}
+void eyelinerStyle(SfbCore* core)
+{
+    core->settings.eyelinerStyle = 3;
+}
+void lashStyles(SfbCore* core)
+{
+    core->settings.mascaraStyle1 = 2;
+    core->settings.mascaraStyle2 = 2;
+}
+
+const Feature kBuilt[] = { { "teeth-whitening", &SfbCore::teethWhiteningStrength },
+    { "eye-shadow-1", &SfbCore::feature0400Strength, eyeShadowStyle<1> },
+    { "eye-shadow-2", &SfbCore::feature0400Strength, eyeShadowStyle<2> },
+    { "eye-shadow-3", &SfbCore::feature0400Strength, eyeShadowStyle<3> },
+    { "eye-shadow-4", &SfbCore::feature0400Strength, eyeShadowStyle<4> },
+    { "eyeliner", &SfbCore::feature1000Strength, eyelinerStyle },
+    { "eyelashes", &SfbCore::feature0200Strength, lashStyles } };
 
 vxmtest::Rgb8 faceCrop(const vxmtest::Rgb8& rgb, const SfbBox& face, int scale)
 {
@@ -50,8 +74,11 @@ bool run(const vxmtest::Rgb8& photo, sfbtest::MeasuredFace face, const std::vect
     if (SfbCoreCreate(SfbDefaultAllocator(), &core) != SFB_OK)
         return false;
     core->settings.runFlags = 3;
-    for (const Feature* f : on)
+    for (const Feature* f : on) {
         core->*(f->strength) = 200;
+        if (f->setup)
+            f->setup(core);
+    }
     SfbCoreFace c = face.coreFace();
     SfbProcessReport* report = nullptr;
     const SfbResult r = core->ops->Process(core, &image.image, &c, 1, &report, nullptr, nullptr);
