@@ -281,6 +281,16 @@ TEST(SfbEyeLines, AnEyeWithoutLevelOrTemplateIsNotDrawnAndReported)
         EXPECT_EQ(s.changed(before, 180, 400) > 0, c.secondDrawn);
         EXPECT_EQ(s.allocator.live.load(), 1);
     }
+    // Eyes wholly left of the image, or an image without a luma plane.
+    for (Step step : { Eyeliner, Eyelashes }) {
+        Scene off(GT_YUV420_P3, 400, 200, -600);
+        const std::vector<uint8_t> before = off.lumaCopy();
+        EXPECT_EQ(off.run(step, 255, 1, 1), SFB_ERR_INVALID_ARGUMENT);
+        EXPECT_EQ(off.lumaCopy(), before);
+        Scene rgb(0x10000001u, 400, 200);
+        EXPECT_EQ(rgb.run(step, 255, 1, 1), SFB_ERR_UNSUPPORTED);
+        EXPECT_TRUE(rgb.image.intact());
+    }
     // No eligible face: 97, and nothing drawn.
     Scene s;
     s.regions[0].coreFace.eyeBox1.width = 0;

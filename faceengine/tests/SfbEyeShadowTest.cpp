@@ -7,6 +7,7 @@
 #include "EyeFaceScene.h"
 #include "SfbEyeShadow.h"
 #include "SfbKernels.h"
+#include "SfbPipeline.h"
 
 namespace {
 
@@ -270,6 +271,34 @@ TEST(SfbEyeShadowPass, EarlyEndsAndFailuresOfOneFace)
     }
 }
 
+TEST(SfbEyeShadowPass, AMissingTemplateOrAFactorBeyondTheImageIsReported)
+{
+    // The first layer's template refused (the request after the nine
+    // tables): the other five layers are still drawn.
+    {
+        EyeFaceScene s(GT_YUV420_P3, 480, 200);
+        s.addFace(60, 110);
+        s.makeRegions();
+        GuardedImage before(GT_YUV420_P3, 480, 200);
+        copyPlanes(s.image, before);
+        configure(s.core, 255, 1);
+        s.allocator.refuseAt = s.allocator.requests.load() + 10;
+        EXPECT_EQ(SfbEyeShadowPass(s.core), SFB_ERR_OUT_OF_MEMORY);
+        EXPECT_GT(changedIn(s, before, 300, 480), 500);
+        EXPECT_EQ(s.allocator.live.load(), 1);
+    }
+    // A 2 x 2 image under eyes 200 pixels apart: factor 4.
+    {
+        EyeFaceScene s(GT_YUV420_P3, 2, 2);
+        s.addFace(0, 1, 200, 200);
+        s.makeRegions();
+        configure(s.core, 255, 1);
+        EXPECT_EQ(SfbEyeShadowPass(s.core), SFB_ERR_INVALID_ARGUMENT);
+        EXPECT_TRUE(s.image.intact());
+        EXPECT_EQ(s.allocator.live.load(), 1);
+    }
+}
+
 TEST(SfbEyeShadowPass, LayersReachingPastTheImageStopAtItsEdge)
 {
     // Packed 4:2:2 boxes must end inside the image; the mask is drawn at
@@ -291,5 +320,36 @@ TEST(SfbEyeShadowPass, LayersReachingPastTheImageStopAtItsEdge)
         EXPECT_GT(nearEdge, 100);
         EXPECT_TRUE(s.image.intact());
         EXPECT_EQ(s.allocator.live.load(), 1);
+    }
+}
+
+TEST(SfbEyeShadowPass, ThePipelineRunsItOnlyWithAStrength)
+{
+    struct Case {
+        int32_t shadow, liner, lashes;
+        int32_t status[3]; // report slots 10, 12 and 9
+        int32_t modeAfter;
+    } const cases[] = {
+        { 0, 0, 0, { SFB_STATUS_NOT_RUN, SFB_STATUS_NOT_RUN, SFB_STATUS_NOT_RUN }, 9 },
+        { 200, 0, 0, { SFB_OK, SFB_STATUS_NOT_RUN, SFB_STATUS_NOT_RUN }, 4 },
+        { 0, 200, 200, { SFB_STATUS_NOT_RUN, SFB_OK, SFB_OK }, 9 },
+    };
+    for (const Case& c : cases) {
+        EyeFaceScene s(GT_YUV420_P3, 480, 200);
+        s.addFace(60, 110);
+        s.makeRegions();
+        SfbProcessReport report{};
+        for (int32_t& v : report.statuses)
+            v = SFB_STATUS_NOT_RUN;
+        s.core->report = &report;
+        configure(s.core, c.shadow, 9);
+        s.core->feature1000Strength = c.liner;
+        s.core->feature0200Strength = c.lashes;
+        SfbRunPipelinePositions(s.core, kSfbPipelinePositions, kSfbPipelinePositionCount);
+        s.core->report = nullptr;
+        EXPECT_EQ(report.statuses[10], c.status[0]);
+        EXPECT_EQ(report.statuses[12], c.status[1]);
+        EXPECT_EQ(report.statuses[9], c.status[2]);
+        EXPECT_EQ(s.core->settings.eyeshadowStyle, c.modeAfter);
     }
 }
