@@ -150,6 +150,7 @@ void runPositions(benchmark::State& state, void (*setup)(SfbCore*))
         return;
     }
     CountingAllocator allocator;
+    int32_t statuses[3] = { -1000, -1000, -1000 };
     for (auto _ : state) {
         state.PauseTiming();
         s.restore();
@@ -162,11 +163,18 @@ void runPositions(benchmark::State& state, void (*setup)(SfbCore*))
         state.ResumeTiming();
         core->ops->Process(core, &s.image.image, &f, 1, &report, nullptr, nullptr);
         state.PauseTiming();
-        if (report)
+        if (report) {
+            statuses[0] = report->statuses[10];
+            statuses[1] = report->statuses[12];
+            statuses[2] = report->statuses[9];
             report->ops->Release(report);
+        }
         core->ops->Release(core);
         state.ResumeTiming();
     }
+    state.counters["shadow status"] = statuses[0];
+    state.counters["liner status"] = statuses[1];
+    state.counters["lashes status"] = statuses[2];
 }
 
 void eyeShadowOn(SfbCore* core)
