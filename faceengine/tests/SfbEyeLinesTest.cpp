@@ -298,3 +298,36 @@ TEST(SfbEyeLines, AnEyeWithoutLevelOrTemplateIsNotDrawnAndReported)
     s.core->faceRegionCount = 0;
     EXPECT_EQ(s.run(Eyeliner, 255, 1, 1), SFB_NOTHING_TO_DO);
 }
+
+TEST(SfbEyeLines, InkWeightIsMaskTimesStrength)
+{
+    struct Case {
+        uint8_t mask;
+        int32_t strength, level, luma, result;
+    } const cases[] = { { 255, 255, 20, 200, 21 }, { 128, 128, 20, 200, 155 }, { 255, 255, 200, 20, 198 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mask " << int(c.mask) << " strength " << c.strength);
+        CountingAllocator allocator;
+        SfbCore* core = nullptr;
+        ASSERT_EQ(SfbCoreCreate(allocator.get(), &core), SFB_OK);
+        SfbTemplate t;
+        ASSERT_EQ(SfbLoadEyelinerTemplate(core, &t, 0), SFB_OK);
+        for (uint32_t y = 0; y < t.mask.height; ++y)
+            std::memset(t.mask.planes[0].plane + size_t(y) * t.mask.planes[0].stride, c.mask, t.mask.width);
+        // The face frame is the template's own, 10 pixels in.
+        std::vector<int32_t> lm(2 * 251, 0);
+        for (int n = 0; n < 250; ++n)
+            lm[size_t(2 * n)] = 10 + t.points[n].x, lm[size_t(2 * n + 1)] = 10 + t.points[n].y;
+        SfbFaceRegions region{};
+        region.coreFace.landmarks = lm.data();
+        GuardedImage image(GT_YUV420_P3, 440, 330);
+        for (size_t y = 0; y < 330; ++y)
+            std::memset(image.row(0, y), c.luma, 440);
+        SfbApplyTemplateLayer(core, &image.image, &t, &region, c.level, c.strength);
+        EXPECT_EQ(image.at(0, 200, 150), c.result);
+        EXPECT_EQ(image.at(0, 5, 5), c.luma);
+        SfbTemplateRelease(core, &t);
+        core->ops->Release(core);
+        EXPECT_EQ(allocator.live.load(), 0);
+    }
+}
