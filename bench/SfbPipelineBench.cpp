@@ -2,7 +2,8 @@
 // enlarged to 4000 x 4000 and centred in 6000 x 4000 (edges extended), with
 // the hand-measured face scaled the same way. Cases: the run with no
 // feature on (regions, analysis, measurement and release), teeth whitening,
-// the eye features, face slimming and the lip features each alone, flash
+// the eye features, face slimming, the lip features, eye shadow and eyeliner
+// with eyelashes each alone, every position at once, flash
 // shine and red spot removal and skin smoothing (face and full-body mode,
 // and its blend alone) called directly; and the floors: one 256-entry table
 // over every sample of the three planes, one copy of them, and the host
@@ -553,6 +554,89 @@ void BM_SmoothSkinBlendOnly(benchmark::State& state)
     state.counters["box pixels"] = double(boxW) * boxH * (stepX / 1024.0) * (stepY / 1024.0);
 }
 BENCHMARK(BM_SmoothSkinBlendOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+The eye make-up positions on the scene: each alone, both lid lines
+// together, and every position that has a routine.
+void runPositions(benchmark::State& state, void (*setup)(SfbCore*))
+{
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError("no test photograph (scripts/fetch-test-photos.sh)");
+        return;
+    }
+    CountingAllocator allocator;
+    int32_t statuses[3] = { -1000, -1000, -1000 };
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.restore();
+        SfbCore* core = nullptr;
+        SfbCoreCreate(allocator.get(), &core);
+        core->settings.runFlags = 3;
+        setup(core);
+        SfbCoreFace f = s.face.coreFace();
+        SfbProcessReport* report = nullptr;
+        state.ResumeTiming();
+        core->ops->Process(core, &s.image.image, &f, 1, &report, nullptr, nullptr);
+        state.PauseTiming();
+        if (report) {
+            statuses[0] = report->statuses[10];
+            statuses[1] = report->statuses[12];
+            statuses[2] = report->statuses[9];
+            report->ops->Release(report);
+        }
+        core->ops->Release(core);
+        state.ResumeTiming();
+    }
+    state.counters["shadow status"] = statuses[0];
+    state.counters["liner status"] = statuses[1];
+    state.counters["lashes status"] = statuses[2];
+}
+
+void eyeShadowOn(SfbCore* core)
+{
+    const uint8_t colours[3][3] = { { 90, 150, 170 }, { 70, 165, 120 }, { 120, 110, 160 } };
+    core->feature0400Strength = 200;
+    core->settings.eyeshadowStyle = 1;
+    std::memcpy(core->settings.eyeshadowColours, colours, sizeof(colours));
+}
+void lidLinesOn(SfbCore* core)
+{
+    core->feature1000Strength = 200;
+    core->settings.eyelinerStyle = 3;
+    core->feature0200Strength = 200;
+    core->settings.mascaraStyle1 = 2;
+    core->settings.mascaraStyle2 = 2;
+}
+void everyPositionOn(SfbCore* core)
+{
+    for (int32_t SfbCore::*strength : { &SfbCore::catchlightStrength, &SfbCore::feature0400Strength,
+             &SfbCore::feature0800Strength, &SfbCore::feature2000Strength, &SfbCore::lipSharpenStrength,
+             &SfbCore::feature1000Strength, &SfbCore::feature0200Strength, &SfbCore::eyeCircleStrength,
+             &SfbCore::eyeEnlargementStrength, &SfbCore::teethWhiteningStrength, &SfbCore::deflashStrength,
+             &SfbCore::eyeEnhancementStrength, &SfbCore::blemishStrength, &SfbCore::smoothingStrength,
+             &SfbCore::skinToningStrength, &SfbCore::blushStrength, &SfbCore::faceSlimmingStrength })
+        core->*strength = 200;
+    eyeShadowOn(core);
+    lidLinesOn(core);
+}
+
+void BM_PipelineEyeShadow(benchmark::State& state)
+{
+    runPositions(state, eyeShadowOn);
+}
+BENCHMARK(BM_PipelineEyeShadow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PipelineEyelinerAndLashes(benchmark::State& state)
+{
+    runPositions(state, lidLinesOn);
+}
+BENCHMARK(BM_PipelineEyelinerAndLashes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PipelineEveryPosition(benchmark::State& state)
+{
+    runPositions(state, everyPositionOn);
+}
+BENCHMARK(BM_PipelineEveryPosition)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

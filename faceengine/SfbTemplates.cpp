@@ -183,10 +183,11 @@ void setTriangles(SfbAllocator* a, SfbTemplate* t, const int32_t (*triangles)[3]
 // Clears the record, decodes the mask (mirrored when asked) and allocates
 // the zeroed point buffer. Returns the decoder's result; points stays null
 // when the buffer was refused.
-SfbResult beginLoad(SfbCore* core, SfbTemplate* t, const SfbTemplateEntry* set, uint32_t index, bool mirrored)
+SfbResult beginLoad(SfbCore* core, SfbTemplate* t, const SfbTemplateEntry* set, uint32_t index, bool mirrored,
+    uint32_t count = 12)
 {
     std::memset(t, 0, sizeof(*t));
-    const SfbResult r = SfbDecodeTemplate(core, 12, set, index, nullptr, &t->mask);
+    const SfbResult r = SfbDecodeTemplate(core, count, set, index, nullptr, &t->mask);
     if (mirrored)
         mirrorRows(&t->mask);
     if (r != SFB_OK)
@@ -364,36 +365,63 @@ void SfbTemplateBMirroredMesh(SfbAllocator* allocator, SfbTemplate* t)
         setTriangles(allocator, t, kMeshBMirrored, 42);
 }
 
-SfbResult SfbLoadTemplateB(SfbCore* core, SfbTemplate* t, uint32_t index)
+namespace {
+
+// A set-B shaped template (415 x 310, 31 frame points, 42 triangles) from
+// entry index of a set of count entries.
+SfbResult loadSetB(SfbCore* core, SfbTemplate* t, const SfbTemplateEntry* set, uint32_t count, uint32_t index,
+    bool mirrored)
 {
-    const SfbResult r = beginLoad(core, t, SfbEyeTemplateSetB, index < 11 ? index : 11, false);
+    const SfbResult r = beginLoad(core, t, set, index, mirrored, count);
     if (r != SFB_OK || !t->points)
         return r;
-    static const int32_t eye[6][2] = { { 414, 215 }, { 289, 215 }, { 165, 213 }, { 71, 192 }, { 161, 149 },
-        { 300, 151 } };
-    setEye(t, 12, eye);
-    sampleLid(core, t, 15, 16, 17, 12, 100, 6);
-    sampleLid(core, t, 15, 14, 13, 12, 106, 6);
-    SfbTemplateBInitPoints(t);
-    setPointNumbers(core->allocator, t, kNumbersB, 31);
-    SfbTemplateBMesh(core->allocator, t);
+    if (!mirrored) {
+        static const int32_t eye[6][2] = { { 414, 215 }, { 289, 215 }, { 165, 213 }, { 71, 192 }, { 161, 149 },
+            { 300, 151 } };
+        setEye(t, 12, eye);
+        sampleLid(core, t, 15, 16, 17, 12, 100, 6);
+        sampleLid(core, t, 15, 14, 13, 12, 106, 6);
+        SfbTemplateBInitPoints(t);
+        setPointNumbers(core->allocator, t, kNumbersB, 31);
+        SfbTemplateBMesh(core->allocator, t);
+    } else {
+        static const int32_t eye[6][2] = { { 0, 215 }, { 115, 151 }, { 253, 149 }, { 343, 192 }, { 249, 213 },
+            { 125, 215 } };
+        setEye(t, 18, eye);
+        sampleLid(core, t, 18, 19, 20, 21, 150, 6);
+        sampleLid(core, t, 18, 23, 22, 21, 156, 6);
+        SfbTemplateBMirroredInitPoints(t);
+        setPointNumbers(core->allocator, t, kNumbersBMirrored, 31);
+        SfbTemplateBMirroredMesh(core->allocator, t);
+    }
     return SFB_OK;
+}
+
+} // namespace
+
+SfbResult SfbLoadTemplateB(SfbCore* core, SfbTemplate* t, uint32_t index)
+{
+    return loadSetB(core, t, SfbEyeTemplateSetB, 12, index < 11 ? index : 11, false);
 }
 
 SfbResult SfbLoadTemplateBMirrored(SfbCore* core, SfbTemplate* t, uint32_t index)
 {
-    const SfbResult r = beginLoad(core, t, SfbEyeTemplateSetB, index < 11 ? index : 11, true);
-    if (r != SFB_OK || !t->points)
-        return r;
-    static const int32_t eye[6][2] = { { 0, 215 }, { 115, 151 }, { 253, 149 }, { 343, 192 }, { 249, 213 },
-        { 125, 215 } };
-    setEye(t, 18, eye);
-    sampleLid(core, t, 18, 19, 20, 21, 150, 6);
-    sampleLid(core, t, 18, 23, 22, 21, 156, 6);
-    SfbTemplateBMirroredInitPoints(t);
-    setPointNumbers(core->allocator, t, kNumbersBMirrored, 31);
-    SfbTemplateBMirroredMesh(core->allocator, t);
-    return SFB_OK;
+    return loadSetB(core, t, SfbEyeTemplateSetB, 12, index < 11 ? index : 11, true);
+}
+
+const uint8_t* SfbTemplateBPointNumbers(bool mirrored)
+{
+    return mirrored ? kNumbersBMirrored : kNumbersB;
+}
+
+SfbResult SfbLoadEyelinerTemplate(SfbCore* core, SfbTemplate* t, uint32_t index)
+{
+    return loadSetB(core, t, SfbEyelinerTemplateSet, 6, index, false);
+}
+
+SfbResult SfbLoadEyelinerTemplateMirrored(SfbCore* core, SfbTemplate* t, uint32_t index)
+{
+    return loadSetB(core, t, SfbEyelinerTemplateSet, 6, index, true);
 }
 
 void SfbImageFree(SfbCore* core, SfbTemplate* t)

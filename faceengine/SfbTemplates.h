@@ -52,6 +52,11 @@ SfbResult SfbLoadTemplateA(SfbCore* core, SfbTemplate* t, uint32_t index);
 SfbResult SfbLoadTemplateAMirrored(SfbCore* core, SfbTemplate* t, uint32_t index);
 SfbResult SfbLoadTemplateB(SfbCore* core, SfbTemplate* t, uint32_t index);
 SfbResult SfbLoadTemplateBMirrored(SfbCore* core, SfbTemplate* t, uint32_t index);
+// The 31 landmark numbers of set B's frame, in mesh order.
+const uint8_t* SfbTemplateBPointNumbers(bool mirrored);
+// The eyeliner styles on set B's points and meshes; -4 for index >= 6.
+SfbResult SfbLoadEyelinerTemplate(SfbCore* core, SfbTemplate* t, uint32_t index);
+SfbResult SfbLoadEyelinerTemplateMirrored(SfbCore* core, SfbTemplate* t, uint32_t index);
 
 // Set B's frame points (112-128, mirrored 162-178) from the mask's size,
 // and its meshes (42 triangles; count 0 when refused).

@@ -9,6 +9,8 @@
 #include "SfbEyeCircleReduction.h"
 #include "SfbEyeEnhancementPass.h"
 #include "SfbEyeEnlargement.h"
+#include "SfbEyeLines.h"
+#include "SfbEyeShadow.h"
 #include "SfbFaceSlimming.h"
 #include "SfbFaceShape.h"
 #include "SfbKernels.h"
@@ -232,12 +234,12 @@ void SfbRunPipelinePositions(SfbCore* core, const SfbPipelinePosition* positions
 // Positions whose feature is not built yet carry no routine and keep 96.
 const SfbPipelinePosition kSfbPipelinePositions[] = {
     { 7, &SfbCore::catchlightStrength, SfbCatchlightPass },
-    { 10, &SfbCore::feature0400Strength, nullptr },
+    { 10, &SfbCore::feature0400Strength, SfbEyeShadowPass },
     { 11, &SfbCore::feature0800Strength, SfbLipColourPass },
     { 13, &SfbCore::feature2000Strength, SfbLipLinerPass },
     { 14, &SfbCore::lipSharpenStrength, SfbLipSharpenPass },
-    { 12, &SfbCore::feature1000Strength, nullptr },
-    { 9, &SfbCore::feature0200Strength, nullptr },
+    { 12, &SfbCore::feature1000Strength, SfbEyelinerPass },
+    { 9, &SfbCore::feature0200Strength, SfbEyelashesPass },
     { 15, &SfbCore::eyeCircleStrength, SfbEyeCircleReductionPass },
     { 4, &SfbCore::eyeEnlargementStrength, SfbEyeEnlargementPass },
     { 2, &SfbCore::teethWhiteningStrength, teethPosition },

@@ -25,7 +25,25 @@ namespace {
 struct Feature {
     const char* name;
     int32_t SfbCore::*strength;
+    void (*setup)(SfbCore* core) = nullptr; // styles and colours
 };
+
+template <int Style>
+void eyeShadowStyle(SfbCore* core)
+{
+    const uint8_t colours[3][3] = { { 90, 150, 170 }, { 70, 165, 120 }, { 120, 110, 160 } }; // Y, Cb, Cr
+    core->settings.eyeshadowStyle = Style;
+    std::memcpy(core->settings.eyeshadowColours, colours, sizeof(colours));
+}
+void eyelinerStyle(SfbCore* core)
+{
+    core->settings.eyelinerStyle = 3;
+}
+void lashStyles(SfbCore* core)
+{
+    core->settings.mascaraStyle1 = 2;
+    core->settings.mascaraStyle2 = 2;
+}
 
 const Feature kBuilt[] = {
     { "teeth-whitening", &SfbCore::teethWhiteningStrength },
@@ -40,6 +58,12 @@ const Feature kBuilt[] = {
     { "catchlight", &SfbCore::catchlightStrength },
     { "face-slimming", &SfbCore::faceSlimmingStrength },
     { "skin-smoothing", &SfbCore::smoothingStrength },
+    { "eye-shadow-1", &SfbCore::feature0400Strength, eyeShadowStyle<1> },
+    { "eye-shadow-2", &SfbCore::feature0400Strength, eyeShadowStyle<2> },
+    { "eye-shadow-3", &SfbCore::feature0400Strength, eyeShadowStyle<3> },
+    { "eye-shadow-4", &SfbCore::feature0400Strength, eyeShadowStyle<4> },
+    { "eyeliner", &SfbCore::feature1000Strength, eyelinerStyle },
+    { "eyelashes", &SfbCore::feature0200Strength, lashStyles },
 };
 
 vxmtest::Rgb8 faceCrop(const vxmtest::Rgb8& rgb, const SfbBox& face, int scale)
@@ -68,12 +92,15 @@ bool run(const vxmtest::Rgb8& photo, sfbtest::MeasuredFace face, const std::vect
         return false;
     core->settings.runFlags = 3;
     core->settings.catchlightMode = 1;
-    for (const Feature* f : on)
-        core->*(f->strength) = 200;
     // Lips in a rose red outlined in a darker berry; medium sharpening.
     SfbRgbToYCbCr(200, 40, 80, core->settings.lipstickColour);
     SfbRgbToYCbCr(120, 20, 60, core->settings.liplinerColour);
     core->settings.lipSharpenType = 2;
+    for (const Feature* f : on) {
+        core->*(f->strength) = 200;
+        if (f->setup)
+            f->setup(core);
+    }
     SfbCoreFace c = face.coreFace();
     SfbProcessReport* report = nullptr;
     const SfbResult r = core->ops->Process(core, &image.image, &c, 1, &report, nullptr, nullptr);
