@@ -555,7 +555,7 @@ void BM_SmoothSkinBlendOnly(benchmark::State& state)
 }
 BENCHMARK(BM_SmoothSkinBlendOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-The eye make-up positions on the scene: each alone, both lid lines
+// The eye make-up positions on the scene: each alone, both lid lines
 // together, and every position that has a routine.
 void runPositions(benchmark::State& state, void (*setup)(SfbCore*))
 {
