@@ -9,6 +9,8 @@
 #include "SfbRegionGeometry.h"
 #include "SfbRegionMeasure.h"
 #include "SfbTeethWhitening.h"
+#include "SfbSkinToning.h"
+#include "SfbBlush.h"
 
 namespace {
 
@@ -234,8 +236,8 @@ const SfbPipelinePosition kSfbPipelinePositions[] = {
     { 1, &SfbCore::eyeEnhancementStrength, nullptr },
     { 16, &SfbCore::blemishStrength, nullptr },
     { 0, &SfbCore::smoothingStrength, nullptr },
-    { 3, &SfbCore::skinToningStrength, nullptr },
-    { 8, &SfbCore::blushStrength, nullptr },
+    { 3, &SfbCore::skinToningStrength, SfbSkinToningStage },
+    { 8, &SfbCore::blushStrength, SfbBlushStage },
     { 6, &SfbCore::faceSlimmingStrength, nullptr },
 };
 const int kSfbPipelinePositionCount = int(sizeof(kSfbPipelinePositions) / sizeof(kSfbPipelinePositions[0]));
