@@ -288,6 +288,11 @@ bool SfbBlushCheekRects(const SfbCore* core, const SfbBlushPlan& plan, const Sfb
         b.y = std::max(y < ch ? y : ch - 1, 0);
         b.width = w > cw - b.x ? cw - b.x : std::max(w, 0);
         b.height = h > ch - b.y ? ch - b.y : std::max(h, 0);
+        // A box that starts beyond the mask keeps no column (row) of it.
+        if (x >= cw)
+            b.width = 0;
+        if (y >= ch)
+            b.height = 0;
         *largest = std::max({ *largest, w, h });
     }
     return true;
