@@ -8,6 +8,7 @@
 #include "SfbLutKernels.h"
 #include "SfbSkinLikelihood.h"
 #include "SfbTables.h"
+#include "SfbThreads.h"
 
 namespace {
 
@@ -147,19 +148,25 @@ inline uint8_t move(uint8_t v, int32_t w, const int8_t* delta)
     return uint8_t(v + ((w * delta[v]) >> 8));
 }
 
-SfbResult applyTwoPlaneChroma(GT_IMAGE* image, const GT_IMAGE* mask, const SfbBox& work, const int8_t* dCb,
-    const int8_t* dCr)
+// The chroma plane of a two-plane image can take the cells of the work box.
+bool twoPlaneChromaFits(const GT_IMAGE* image, const GT_IMAGE* mask, const SfbBox& work)
 {
     const GT_PLANE& c = image->planes[1];
-    if (!image->width || !image->height || !c.plane || !c.stride || !mask || !mask->planes[0].plane
-        || !mask->width || work.x < 0 || work.y < 0 || work.width < 1 || work.height < 1
-        || int64_t(work.x) + work.width > image->width || int64_t(work.y) + work.height > image->height
-        || image->width / mask->width != 8)
-        return SFB_ERR_INVALID_ARGUMENT;
-    const int32_t cellsX = work.width / 8, cellsY = work.height / 8;
+    return image->width && image->height && c.plane && c.stride && mask && mask->planes[0].plane && mask->width
+        && work.x >= 0 && work.y >= 0 && work.width >= 1 && work.height >= 1
+        && int64_t(work.x) + work.width <= image->width && int64_t(work.y) + work.height <= image->height
+        && image->width / mask->width == 8;
+}
+
+// The U, V pairs of rows first .. end - 1 of the work box (cells of 8).
+void twoPlaneChroma(GT_IMAGE* image, const GT_IMAGE* mask, const SfbBox& work, int32_t first, int32_t end,
+    const int8_t* dCb, const int8_t* dCr)
+{
+    const GT_PLANE& c = image->planes[1];
+    const int32_t cellsX = work.width / 8, rows = std::min(end, (work.height / 8) * 8);
     const CellWeights weights{ mask->planes[0].plane, int32_t(mask->width), int32_t(mask->height), work.x >> 3,
         work.y >> 3, std::min((work.x >> 3) + cellsX - 1, int32_t(mask->width) - 1) };
-    for (int32_t q = 0; q < cellsY * 4; ++q) {
+    for (int32_t q = first / 2; q < rows / 2; ++q) {
         uint8_t* pairs = c.plane + int64_t((work.y >> 1) + q) * c.stride + work.x;
         for (int32_t p = 0; p < cellsX * 4; ++p) {
             const int32_t w = weights.at(2 * p, 2 * q);
@@ -167,29 +174,20 @@ SfbResult applyTwoPlaneChroma(GT_IMAGE* image, const GT_IMAGE* mask, const SfbBo
             pairs[2 * p + 1] = move(pairs[2 * p + 1], w, dCr);
         }
     }
-    return SFB_OK;
 }
 
-SfbResult applyPacked(GT_IMAGE* image, const GT_IMAGE* mask, int32_t X, int32_t Y, int32_t W, int32_t H,
+// Rows first .. end - 1 of a packed area of whole cells of 8 at (x0, Y).
+void packedRows(GT_IMAGE* image, const GT_IMAGE* mask, const SfbBox& area, int32_t first, int32_t end,
     const int8_t* dY, const int8_t* dCb, const int8_t* dCr)
 {
     const GT_PLANE& p0 = image->planes[0];
-    if (!image->width || !image->height || !p0.plane || !p0.stride || W <= 0 || H <= 0 || X < 0 || Y < 0
-        || !mask || !mask->planes[0].plane || !mask->width || !mask->height
-        || int64_t(X) + W > image->width || int64_t(Y) + H > image->height)
-        return SFB_ERR_INVALID_ARGUMENT;
-    // The mask is one eighth of the image by construction: cells of 8 for
-    // every width (a quotient image width / mask width would give cells of
-    // 9 to 15 pixels under 64 px and weights past 255).
-    const int32_t x0 = X & ~1, cellsX = W >> 3, cellsY = H >> 3;
-    if (cellsX < 1 || cellsY < 1)
-        return SFB_OK;
-    const CellWeights weights{ mask->planes[0].plane, int32_t(mask->width), int32_t(mask->height), x0 >> 3, Y >> 3,
-        std::min((x0 >> 3) + cellsX - 1, int32_t(mask->width) - 1) };
+    const int32_t x0 = area.x, cellsX = area.width / 8;
+    const CellWeights weights{ mask->planes[0].plane, int32_t(mask->width), int32_t(mask->height), x0 >> 3,
+        area.y >> 3, std::min((x0 >> 3) + cellsX - 1, int32_t(mask->width) - 1) };
     const int luma = image->format == GT_UYVY ? 1 : 0;
-    for (int32_t r = 0; r < cellsY * 8; ++r) {
-        uint8_t* line = p0.plane + int64_t(Y + r) * p0.stride + int64_t(x0) * 2;
-        for (int32_t c = 0; c < cellsX * 8; c += 2) {
+    for (int32_t r = first; r < end; ++r) {
+        uint8_t* line = p0.plane + int64_t(area.y + r) * p0.stride + int64_t(x0) * 2;
+        for (int32_t c = 0; c < area.width; c += 2) {
             uint8_t* g = line + int64_t(c) * 2;
             const int32_t w0 = weights.at(c, r), w1 = weights.at(c + 1, r);
             g[luma] = move(g[luma], w0, dY);
@@ -198,6 +196,81 @@ SfbResult applyPacked(GT_IMAGE* image, const GT_IMAGE* mask, int32_t X, int32_t 
             g[luma + 2] = move(g[luma + 2], w1, dY);
         }
     }
+}
+
+enum ToneKind { kThreePlanes, kTwoPlanes, kPacked };
+
+// One band of rows (a multiple of 8 from the area's top) of the work.
+struct ToneBand {
+    GT_IMAGE* image;
+    const GT_IMAGE* mask;
+    const int8_t* delta[3];
+    SfbBox area; // image pixels, whole cells
+    ToneKind kind;
+    int32_t first;
+    int32_t end;
+    SfbResult* status; // this band's own slot
+};
+
+void toneBand(void* argument)
+{
+    const ToneBand& b = *static_cast<const ToneBand*>(argument);
+    if (b.kind == kPacked) {
+        packedRows(b.image, b.mask, b.area, b.first, b.end, b.delta[0], b.delta[1], b.delta[2]);
+        *b.status = SFB_OK;
+        return;
+    }
+    const SfbBox band = { b.area.x, b.area.y + b.first, b.area.width, b.end - b.first };
+    const uint8_t* grid = b.mask->planes[0].plane;
+    const int32_t gw = int32_t(b.mask->width);
+    SfbResult r = SfbApplyPlaneLutBox(0, b.image, &band, b.delta[0], grid, gw);
+    if (r == SFB_OK && b.kind == kTwoPlanes)
+        twoPlaneChroma(b.image, b.mask, b.area, b.first, b.end, b.delta[1], b.delta[2]);
+    if (r == SFB_OK && b.kind == kThreePlanes) {
+        r = SfbApplyPlaneLutBox(1, b.image, &band, b.delta[1], grid, gw);
+        if (r == SFB_OK)
+            r = SfbApplyPlaneLutBox(2, b.image, &band, b.delta[2], grid, gw);
+    }
+    *b.status = r;
+}
+
+constexpr int kToneBands = 32;
+constexpr int64_t kThreadedPixels = int64_t(1) << 20;
+
+// The work in bands over a pool of four threads when the area is large
+// and the cells are 8 pixels; else on this thread. Bands that cannot be
+// queued run here. The first band's failure in band order is the status.
+SfbResult runBands(SfbAllocator* allocator, ToneBand job)
+{
+    const int32_t rows = job.area.height;
+    SfbResult statuses[kToneBands] = {};
+    SfbThreadPool* pool = nullptr;
+    const bool threaded = allocator && job.mask->width && job.image->width / job.mask->width == 8
+        && int64_t(job.area.width) * rows >= kThreadedPixels && SfbThreadPoolCreate(allocator, 4, &pool) == SFB_OK;
+    if (!threaded) {
+        job.first = 0;
+        job.end = rows;
+        job.status = &statuses[0];
+        toneBand(&job);
+        return statuses[0];
+    }
+    const int32_t bandRows = ((rows + kToneBands - 1) / kToneBands + 7) & ~7;
+    int bands = 0;
+    for (int32_t first = 0; first < rows && bands < kToneBands; first += bandRows, ++bands) {
+        ToneBand b = job;
+        b.first = first;
+        b.end = std::min(first + bandRows, rows);
+        b.status = &statuses[bands];
+        if (SfbThreadPoolAddTask(pool, toneBand, &b, sizeof(b)) != SFB_OK)
+            toneBand(&b);
+    }
+    SfbThreadPoolStart(pool);
+    SfbThreadPoolWait(pool);
+    SfbThreadPoolStop(pool);
+    SfbThreadPoolDestroy(pool);
+    for (int i = 0; i < bands; ++i)
+        if (statuses[i] != SFB_OK)
+            return statuses[i];
     return SFB_OK;
 }
 
@@ -301,8 +374,8 @@ SfbBox SfbSkinToningBoxOfUnion(const SfbSkinToningPlan& plan, int32_t left, int3
     return box;
 }
 
-SfbResult SfbApplySkinToneTables(GT_IMAGE* image, SfbSkinToneTables* tables, const GT_IMAGE* mask,
-    const SfbBox& box)
+SfbResult SfbApplySkinToneTables(SfbAllocator* allocator, GT_IMAGE* image, SfbSkinToneTables* tables,
+    const GT_IMAGE* mask, const SfbBox& box)
 {
     if (!image || !tables)
         return SFB_ERR_INVALID_ARGUMENT;
@@ -313,14 +386,29 @@ SfbResult SfbApplySkinToneTables(GT_IMAGE* image, SfbSkinToneTables* tables, con
         tables->cb[i] = uint8_t(tables->cb[i] - i);
         tables->cr[i] = uint8_t(tables->cr[i] - i);
     }
-    const auto* dY = reinterpret_cast<const int8_t*>(tables->luma);
-    const auto* dCb = reinterpret_cast<const int8_t*>(tables->cb);
-    const auto* dCr = reinterpret_cast<const int8_t*>(tables->cr);
+    ToneBand job = { image, mask,
+        { reinterpret_cast<const int8_t*>(tables->luma), reinterpret_cast<const int8_t*>(tables->cb),
+            reinterpret_cast<const int8_t*>(tables->cr) },
+        {}, kThreePlanes, 0, 0, nullptr };
     const int32_t X = roundQ10(int64_t(box.x) * sx), Y = roundQ10(int64_t(box.y) * sy);
     const int32_t W = roundQ10(int64_t(box.width) * sx), H = roundQ10(int64_t(box.height) * sy);
     const uint32_t f = image->format;
-    if (f == GT_YUYV || f == GT_UYVY)
-        return applyPacked(image, mask, X, Y, W, H, dY, dCb, dCr);
+    if (f == GT_YUYV || f == GT_UYVY) {
+        const GT_PLANE& p0 = image->planes[0];
+        if (!image->width || !image->height || !p0.plane || !p0.stride || W <= 0 || H <= 0 || X < 0 || Y < 0
+            || !mask || !mask->planes[0].plane || !mw || !mh || int64_t(X) + W > image->width
+            || int64_t(Y) + H > image->height)
+            return SFB_ERR_INVALID_ARGUMENT;
+        // The mask is one eighth of the image by construction: cells of 8
+        // for every width (image width / mask width would give cells of 9
+        // to 15 pixels under 64 px and weights past 255).
+        const int32_t cellsX = W >> 3, cellsY = H >> 3;
+        if (cellsX < 1 || cellsY < 1)
+            return SFB_OK;
+        job.kind = kPacked;
+        job.area = { X & ~1, Y, cellsX * 8, cellsY * 8 };
+        return runBands(allocator, job);
+    }
     if (f != GT_YUV444_P3 && f != GT_YUV422_P3 && f != GT_YUV420_P3 && f != GT_YUV420_P2)
         return SFB_ERR_UNSUPPORTED;
     if (!mask || !mask->planes[0].plane || !mw)
@@ -328,17 +416,18 @@ SfbResult SfbApplySkinToneTables(GT_IMAGE* image, SfbSkinToneTables* tables, con
     const int32_t left = X & ~7, top = Y & ~7;
     const int32_t right = int32_t(std::min<int64_t>((int64_t(X) + W + 1) & ~int64_t(7), image->width & ~7u));
     const int32_t bottom = int32_t(std::min<int64_t>((int64_t(Y) + H + 1) & ~int64_t(7), image->height & ~7u));
-    const SfbBox work = { left, top, right - left, bottom - top };
-    const uint8_t* grid = mask->planes[0].plane;
-    SfbResult r = SfbApplyPlaneLutBox(0, image, &work, dY, grid, int32_t(mw));
-    if (r != SFB_OK)
-        return r;
-    if (f == GT_YUV420_P2)
-        return applyTwoPlaneChroma(image, mask, work, dCb, dCr);
-    r = SfbApplyPlaneLutBox(1, image, &work, dCb, grid, int32_t(mw));
-    if (r != SFB_OK)
-        return r;
-    return SfbApplyPlaneLutBox(2, image, &work, dCr, grid, int32_t(mw));
+    job.area = { left, top, right - left, bottom - top };
+    if (job.area.width < 1 || job.area.height < 1) // the kernel's own refusal
+        return SfbApplyPlaneLutBox(0, image, &job.area, job.delta[0], mask->planes[0].plane, int32_t(mw));
+    if (f == GT_YUV420_P2) {
+        if (!twoPlaneChromaFits(image, mask, job.area)) {
+            const SfbResult r
+                = SfbApplyPlaneLutBox(0, image, &job.area, job.delta[0], mask->planes[0].plane, int32_t(mw));
+            return r != SFB_OK ? r : SFB_ERR_INVALID_ARGUMENT;
+        }
+        job.kind = kTwoPlanes;
+    }
+    return runBands(allocator, job);
 }
 
 namespace {
@@ -446,7 +535,7 @@ SfbResult toneImage(SfbCore* core)
     // The spare row repeats the last, for grids read one row past the mask.
     GT_IMAGE& mask = core->analysisGrey;
     std::memcpy(row(mask, plan.maskHeight), row(mask, plan.maskHeight - 1), size_t(plan.maskWidth));
-    return SfbApplySkinToneTables(&core->image, &tables, &mask, box);
+    return SfbApplySkinToneTables(core->allocator, &core->image, &tables, &mask, box);
 }
 
 } // namespace

@@ -52,10 +52,12 @@ SfbBox SfbSkinToningBoxOfUnion(const SfbSkinToningPlan& plan, int32_t left, int3
 // Moves each pixel of the toning box (mask pixels) toward the tables under
 // the skin mask (GT_GREY8, one eighth of the image, stride = width; the
 // planar path reads ceil(image height / 8) rows). The tables become delta
-// tables. 0; -4 for a box or image it cannot use; -6 for another format;
-// the planar kernel's code.
-SfbResult SfbApplySkinToneTables(GT_IMAGE* image, SfbSkinToneTables* tables, const GT_IMAGE* mask,
-    const SfbBox& box);
+// tables. Large boxes are done in bands over four threads whose pool comes
+// from allocator (null: this thread only); the result is the same. 0; -4
+// for a box or image it cannot use; -6 for another format; the planar
+// kernel's code.
+SfbResult SfbApplySkinToneTables(SfbAllocator* allocator, GT_IMAGE* image, SfbSkinToneTables* tables,
+    const GT_IMAGE* mask, const SfbBox& box);
 
 // The pipeline position: tones the core's image and returns the status.
 SfbResult SfbSkinToningStage(SfbCore* core);

@@ -311,9 +311,10 @@ TEST(BlushStage, StatusesAndBuffers)
                 // Nothing outside the face box grown by half its width.
                 for (int32_t y = 0; y < 240; ++y)
                     for (int32_t x = 0; x < 320; ++x)
-                        if (x < 40 || x >= 280)
+                        if (x < 40 || x >= 280) {
                             for (int c = 0; c < 3; ++c)
                                 ASSERT_EQ(sample(*s.image, c, x, y), sample(untouched, c, x, y)) << x << "," << y;
+                        }
             }
         }
     }

@@ -76,8 +76,8 @@ TEST(SkinToningPlan, SizesAndWindowsOfTheWorkedExamples)
         uint32_t runFlags;
         SfbResult result;
         int32_t maskW, maskH, planArea;
-        uint32_t G, F, blur0, blur1, weightBlur;
-        int32_t P, ringRows, ringWidth, pad;
+        uint32_t G = 0, F = 0, blur0 = 0, blur1 = 0, weightBlur = 0;
+        int32_t P = 0, ringRows = 0, ringWidth = 0, pad = 0;
     } cases[] = {
         { "800 x 600, face 200 x 260", GT_YUV420_P3, 800, 600, 2, 2, { 300, 150, 200, 260 }, 3, SFB_OK, 100, 75, 2,
             260, 32, 3, 2, 4, 5, 6, 101, 12 },
@@ -246,7 +246,7 @@ TEST(SkinToneApplication, ShiftsUnderFullMaskAndIdentity)
             fill(g, 100, 120, 140);
             Grey mask(8, 6, c.mask);
             SfbSkinToneTables t = shifted(c.dy, c.dcb, c.dcr);
-            ASSERT_EQ(SfbApplySkinToneTables(&g.image, &t, &mask.image, { 0, 0, 8, 6 }), SFB_OK);
+            ASSERT_EQ(SfbApplySkinToneTables(nullptr, &g.image, &t, &mask.image, { 0, 0, 8, 6 }), SFB_OK);
             for (int32_t y = 0; y < 48; ++y)
                 for (int32_t x = 0; x < 64; ++x) {
                     ASSERT_EQ(sample(g, 0, x, y) - 100, c.expectY) << x << "," << y;
@@ -266,7 +266,7 @@ TEST(SkinToneApplication, ShiftsUnderFullMaskAndIdentity)
         for (size_t i = 0; i < mask.bytes.size(); ++i)
             mask.bytes[i] = uint8_t(i * 37);
         SfbSkinToneTables t = shifted(0, 0, 0);
-        ASSERT_EQ(SfbApplySkinToneTables(&g.image, &t, &mask.image, { 0, 0, 8, 6 }), SFB_OK);
+        ASSERT_EQ(SfbApplySkinToneTables(nullptr, &g.image, &t, &mask.image, { 0, 0, 8, 6 }), SFB_OK);
         for (int p = 0; p < 3; ++p)
             EXPECT_EQ(g.planes[p].bytes, before.planes[p].bytes) << std::hex << format;
     }
@@ -286,7 +286,7 @@ TEST(SkinToneApplication, FormatsAgreeUnderAVaryingMask)
         GuardedImage g(format, 96, 72);
         fill(g, 100, 120, 140);
         SfbSkinToneTables t = shifted(60, -50, 40);
-        ASSERT_EQ(SfbApplySkinToneTables(&g.image, &t, &mask.image, { 0, 0, 12, 9 }), SFB_OK);
+        ASSERT_EQ(SfbApplySkinToneTables(nullptr, &g.image, &t, &mask.image, { 0, 0, 12, 9 }), SFB_OK);
         std::vector<int> changes[3];
         for (int32_t y = 0; y < 72; y += 2)
             for (int32_t x = 0; x < 96; x += 2) {
@@ -315,9 +315,9 @@ TEST(SkinToneApplication, BoxesFormatsAndEdges)
         fill(g, 100, 120, 140);
         Grey mask(8, 6, 255);
         SfbSkinToneTables t = plus;
-        EXPECT_EQ(SfbApplySkinToneTables(&g.image, &t, &mask.image, { 2, 2, 0, 3 }), SFB_ERR_INVALID_ARGUMENT);
+        EXPECT_EQ(SfbApplySkinToneTables(nullptr, &g.image, &t, &mask.image, { 2, 2, 0, 3 }), SFB_ERR_INVALID_ARGUMENT);
         t = plus;
-        EXPECT_EQ(SfbApplySkinToneTables(&g.image, &t, &mask.image, { 2, 2, 7, 3 }), SFB_ERR_INVALID_ARGUMENT);
+        EXPECT_EQ(SfbApplySkinToneTables(nullptr, &g.image, &t, &mask.image, { 2, 2, 7, 3 }), SFB_ERR_INVALID_ARGUMENT);
         EXPECT_EQ(sample(g, 0, 20, 20), 100);
     }
     // Planar work box: from the multiple of 8 at or left of 13 to the one at
@@ -327,7 +327,7 @@ TEST(SkinToneApplication, BoxesFormatsAndEdges)
         fill(g, 100, 120, 140);
         Grey mask(64, 64, 255);
         SfbSkinToneTables t = plus;
-        ASSERT_EQ(SfbApplySkinToneTables(&g.image, &t, &mask.image, { 13, 13, 20, 20 }), SFB_OK);
+        ASSERT_EQ(SfbApplySkinToneTables(nullptr, &g.image, &t, &mask.image, { 13, 13, 20, 20 }), SFB_OK);
         for (int32_t x = 0; x < 64; ++x)
             EXPECT_EQ(sample(g, 0, x, 20), x >= 8 && x < 32 ? 109 : 100) << x;
         for (int32_t y = 0; y < 64; ++y)
@@ -338,7 +338,7 @@ TEST(SkinToneApplication, BoxesFormatsAndEdges)
         GuardedImage g(format, 64, 48);
         Grey mask(8, 6, 255);
         SfbSkinToneTables t = plus;
-        EXPECT_EQ(SfbApplySkinToneTables(&g.image, &t, &mask.image, { 0, 0, 8, 6 }), SFB_ERR_UNSUPPORTED)
+        EXPECT_EQ(SfbApplySkinToneTables(nullptr, &g.image, &t, &mask.image, { 0, 0, 8, 6 }), SFB_ERR_UNSUPPORTED)
             << std::hex << format;
     }
     // Pixels right of the last whole cell stay: 100 px is 12 cells and 4.
@@ -347,7 +347,7 @@ TEST(SkinToneApplication, BoxesFormatsAndEdges)
         fill(g, 100, 120, 140);
         Grey mask(12, 6, 255);
         SfbSkinToneTables t = plus;
-        ASSERT_EQ(SfbApplySkinToneTables(&g.image, &t, &mask.image, { 0, 0, 12, 6 }), SFB_OK) << std::hex << format;
+        ASSERT_EQ(SfbApplySkinToneTables(nullptr, &g.image, &t, &mask.image, { 0, 0, 12, 6 }), SFB_OK) << std::hex << format;
         EXPECT_EQ(sample(g, 0, 95, 10), 109) << std::hex << format;
         for (int32_t x = 96; x < 100; ++x)
             EXPECT_EQ(sample(g, 0, x, 10), 100) << std::hex << format << " at " << x;
@@ -374,7 +374,7 @@ TEST(SkinToneApplication, NarrowPackedImagesStayBetweenValueAndTable)
                 t.luma[i] = t.cb[i] = t.cr[i] = uint8_t(i < 128 ? i + 100 : i - 100); // deltas fit a signed byte
             const SfbSkinToneTables original = t;
             Grey mask(int32_t(width / 8), 4, 255);
-            ASSERT_EQ(SfbApplySkinToneTables(&g.image, &t, &mask.image, { 0, 0, int32_t(width / 8), 4 }), SFB_OK);
+            ASSERT_EQ(SfbApplySkinToneTables(nullptr, &g.image, &t, &mask.image, { 0, 0, int32_t(width / 8), 4 }), SFB_OK);
             for (int32_t y = 0; y < 32; ++y)
                 for (int32_t x = 0; x < int32_t(width); ++x)
                     for (int c = 0; c < 3; ++c) {
