@@ -12,28 +12,37 @@
 namespace skintest {
 
 // Component c (0 Y, 1 Cb, 2 Cr) of the sample that covers luma (x, y).
-inline uint8_t& sample(GuardedImage& g, int c, int32_t x, int32_t y)
+inline uint8_t* samplePtr(const GT_IMAGE& g, int c, int32_t x, int32_t y)
 {
-    switch (g.image.format) {
+    auto at = [&](int p, int32_t col, int32_t row) { return g.planes[p].plane + int64_t(row) * g.planes[p].stride + col; };
+    switch (g.format) {
     case GT_YUYV:
     case GT_UYVY: {
-        const int luma = g.image.format == GT_UYVY ? 1 : 0;
-        uint8_t* pair = g.row(0, size_t(y)) + 4 * (x / 2);
+        const int luma = g.format == GT_UYVY ? 1 : 0;
+        uint8_t* pair = at(0, 4 * (x / 2), y);
         if (c == 0)
-            return pair[luma + 2 * (x & 1)];
-        return pair[c == 1 ? 1 - luma : 3 - luma];
+            return pair + luma + 2 * (x & 1);
+        return pair + (c == 1 ? 1 - luma : 3 - luma);
     }
     case GT_YUV420_P2:
+    case GT_YVU420_P2: {
         if (c == 0)
-            return g.at(0, size_t(x), size_t(y));
-        return g.row(1, size_t(y / 2))[2 * (x / 2) + (c - 1)];
-    case GT_YUV444_P3:
-        return g.at(c, size_t(x), size_t(y));
-    case GT_YUV422_P3:
-        return c == 0 ? g.at(0, size_t(x), size_t(y)) : g.at(c, size_t(x / 2), size_t(y));
-    default: // GT_YUV420_P3
-        return c == 0 ? g.at(0, size_t(x), size_t(y)) : g.at(c, size_t(x / 2), size_t(y / 2));
+            return at(0, x, y);
+        const int second = (g.format == GT_YVU420_P2) == (c == 1) ? 1 : 0;
+        return at(1, 2 * (x / 2) + second, y / 2);
     }
+    case GT_YUV444_P3:
+        return at(c, x, y);
+    case GT_YUV422_P3:
+        return c == 0 ? at(0, x, y) : at(c, x / 2, y);
+    default: // GT_YUV420_P3
+        return c == 0 ? at(0, x, y) : at(c, x / 2, y / 2);
+    }
+}
+
+inline uint8_t& sample(GuardedImage& g, int c, int32_t x, int32_t y)
+{
+    return *samplePtr(g.image, c, x, y);
 }
 
 // Every sample set from colour(x, y, out[3]); a shared chroma sample
