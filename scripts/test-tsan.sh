@@ -17,3 +17,6 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tree/tests/faceengine_test" --gtest_filter='SfbThreadPool.*:SfbWorker.*:ThreadStartFailure.*'
 "$tree/tests/faceengine_warp_test" --gtest_filter='SfbWarpApply.*'
 "$tree/tests/faceengine_regions_test" --gtest_filter='SfbRegions.*:SfbRegionParts.*'
+# Skin toning's table application in bands on four threads.
+cmake --build "$tree" -j "${JOBS:-4}" --target faceengine_skin_toning_test
+"$tree/tests/faceengine_skin_toning_test" --gtest_filter='SkinToneApplication.*:SkinToningStage.*'

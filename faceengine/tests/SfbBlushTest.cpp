@@ -213,8 +213,8 @@ struct BlushScene {
     std::vector<SfbFaceAnalysis> analyses;
     int baseline = 0;
 
-    BlushScene(uint32_t format, const SfbBox& skin)
-        : image(new GuardedImage(format, 320, 240))
+    BlushScene(uint32_t format, const SfbBox& skin, uint32_t width = 320, uint32_t height = 240)
+        : image(new GuardedImage(format, width, height))
     {
         skintest::paintSkin(*image, skin);
         EXPECT_EQ(SfbCoreCreate(allocator.get(), &core), SFB_OK);
@@ -330,6 +330,22 @@ TEST(BlushStage, BoxCutAtTheEdgeLeavesTheOtherFacesTinted)
     const double before = s.meanCr(kCheek1);
     EXPECT_EQ(SfbBlushStage(s.core), SFB_OK);
     EXPECT_GT(s.meanCr(kCheek1) - before, 3.0);
+}
+
+TEST(BlushStage, FacesAreCheckedInTheWorkingFrame)
+{
+    // 2048 x 1536 works in a 1024 x 768 frame (k = 2: the cheek mask has
+    // the frame's size). The second face lies past 1024: inside the image,
+    // outside the frame its box belongs to, so it is not tinted.
+    BlushScene s(GT_YUV420_P3, { 300, 150, 1500, 1000 }, 2048, 1536);
+    ASSERT_EQ(s.core->workWidth, 1024);
+    s.face({ 200, 100, 300, 300 }, true, { 240, 250, 60, 50 }, { 400, 250, 60, 50 });
+    s.face({ 1100, 100, 200, 200 }, true, { 600, 300, 60, 50 }, { 700, 300, 60, 50 });
+    const double first = s.meanCr({ 480, 500, 120, 100 }), second = s.meanCr({ 1200, 600, 320, 100 });
+    EXPECT_EQ(SfbBlushStage(s.core), SFB_OK);
+    EXPECT_GT(s.meanCr({ 480, 500, 120, 100 }) - first, 3.0);
+    EXPECT_EQ(s.meanCr({ 1200, 600, 320, 100 }), second);
+    EXPECT_EQ(s.allocator.live.load(), s.baseline);
 }
 
 TEST(BlushStage, RefusedBlocksLeaveNothingBehind)

@@ -387,6 +387,37 @@ TEST(SkinToneApplication, NarrowPackedImagesStayBetweenValueAndTable)
     }
 }
 
+TEST(SkinToneApplication, BandsOnThreadsGiveTheSerialResult)
+{
+    // Large boxes go to four threads in bands of rows; the seams must not show.
+    for (uint32_t format : kServed) {
+        SCOPED_TRACE(::testing::Message() << std::hex << format);
+        const int32_t W = 1280, H = 1032;
+        GuardedImage serial(format, W, H), banded(format, W, H);
+        for (GuardedImage* g : { &serial, &banded })
+            skintest::paint(*g, [](int32_t x, int32_t y, uint8_t* v) {
+                v[0] = uint8_t(40 + (x * 7 + y * 3) % 180);
+                v[1] = uint8_t(60 + (x + 2 * y) % 120);
+                v[2] = uint8_t(80 + (3 * x + y) % 100);
+            });
+        Grey mask(W / 8, H / 8, 0);
+        for (int32_t y = 0; y < H / 8; ++y)
+            for (int32_t x = 0; x < W / 8; ++x)
+                mask.at(x, y) = uint8_t((x * 5 + y * 11) % 256);
+        std::memcpy(&mask.at(0, H / 8), &mask.at(0, H / 8 - 1), size_t(W / 8)); // the spare row
+        CountingAllocator allocator;
+        SfbSkinToneTables a = shifted(30, -25, 20), b = a;
+        const SfbBox box = { 3, 5, W / 8 - 7, H / 8 - 9 };
+        ASSERT_EQ(SfbApplySkinToneTables(nullptr, &serial.image, &a, &mask.image, box), SFB_OK);
+        ASSERT_EQ(SfbApplySkinToneTables(allocator.get(), &banded.image, &b, &mask.image, box), SFB_OK);
+        EXPECT_GT(allocator.requests.load(), 0); // the pool was made
+        EXPECT_EQ(allocator.live.load(), 0);
+        for (int p = 0; p < 3; ++p)
+            EXPECT_TRUE(serial.planes[p].bytes == banded.planes[p].bytes) << "plane " << p;
+        EXPECT_TRUE(banded.intact());
+    }
+}
+
 TEST(SkinToningStage, StatusesAndBuffers)
 {
     struct Case {
