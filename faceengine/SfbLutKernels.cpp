@@ -319,7 +319,7 @@ SfbResult SfbApplyPlaneLutBox(int component, GT_IMAGE* image, const SfbBox* box,
             const int64_t B = int64_t(g) * (m01 - m00) + int64_t(rr) * (m11 - m10 - m01 + m00);
             const int32_t k0 = (i << s) >> sx, k1 = ((i + 1) << s) >> sx;
             int64_t a = A; // at column c = 0, then B per luma column
-            const int64_t step = B << sx;
+            const int64_t step = B * (int64_t(1) << sx);
             for (int32_t k = k0; k < k1; ++k, a += step)
                 row[k] = uint8_t(row[k] + ((int32_t(a >> (2 * s)) * delta[row[k]]) >> 8));
         }
