@@ -3,11 +3,11 @@
 // the hand-measured face scaled the same way. Cases: the run with no
 // feature on (regions, analysis, measurement and release), teeth whitening,
 // the eye features, face slimming, the lip features, eye shadow and eyeliner
-// with eyelashes each alone, every position at once, flash
-// shine and red spot removal and skin smoothing (face and full-body mode,
-// and its blend alone) called directly; and the floors: one 256-entry table
-// over every sample of the three planes, one copy of them, and the host
-// glue's conversion to YUV and back.
+// with eyelashes each alone, every position at once; flash shine and red
+// spot removal, skin smoothing (face and full-body mode, and its blend
+// alone), skin toning and blush called directly; and the floors: one
+// 256-entry table over every sample of the three planes, one copy of them,
+// and the host glue's conversion to YUV and back.
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,10 @@
 
 #include "CountingAllocator.h"
 #include "FacePhotos.h"
+#include "SfbBlush.h"
 #include "SfbCore.h"
+#include "SfbFaceRegionParts.h"
+#include "SfbSkinToning.h"
 #include "TestPhotos.h"
 #include "SFB.h"
 #include "SfbBlemish.h"
@@ -637,6 +640,80 @@ void BM_PipelineEveryPosition(benchmark::State& state)
     runPositions(state, everyPositionOn);
 }
 BENCHMARK(BM_PipelineEveryPosition)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Skin toning and blush alone on a prepared core with the face as a
+// working-frame region (and its cheeks as the analysis would give them).
+void runStage(benchmark::State& state, SfbResult (*stage)(SfbCore*), int32_t area)
+{
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError("no test photograph (scripts/fetch-test-photos.sh)");
+        return;
+    }
+    CountingAllocator allocator;
+    SfbCore* core = nullptr;
+    SfbCoreCreate(allocator.get(), &core);
+    SfbCorePrepareRun(core, &s.image.image, nullptr, nullptr);
+    core->settings.runFlags = 3;
+    core->skinToningStrength = 200;
+    core->blushStrength = 200;
+    SfbRgbToYCbCr(255, 105, 180, core->settings.blushColour);
+    const SfbCoreFace face = s.face.coreFace();
+    const auto work = [&](SfbBox b) {
+        const auto x = [&](int32_t v) { return int32_t(int64_t(v) * core->workWidth / kWidth); };
+        const auto y = [&](int32_t v) { return int32_t(int64_t(v) * core->workHeight / kHeight); };
+        return SfbBox{ x(b.x), y(b.y), x(b.width), y(b.height) };
+    };
+    SfbFaceRegions region = {};
+    region.valid = 1;
+    region.coreFace = face;
+    region.coreFace.faceId = 1;
+    region.coreFace.faceBox = work(face.faceBox);
+    region.coreFace.eyeBox1 = work(face.eyeBox1);
+    region.coreFace.eyeBox2 = work(face.eyeBox2);
+    SfbFaceAnalysis analysis = {};
+    analysis.faceId = 1;
+    analysis.cheeksFound = 1;
+    analysis.cheeksFaceWidth = face.faceBox.width;
+    SfbCheekBoxes(&face, &analysis.cheek1, &analysis.cheek2);
+    int32_t status = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.restore();
+        core->faceRegions = &region;
+        core->faceRegionCount = 1;
+        core->faceAnalyses = &analysis;
+        core->faceAnalysisCount = 1;
+        core->settings.skinToningType = 1;
+        core->settings.skinToningMode = area;
+        state.ResumeTiming();
+        status = stage(core);
+    }
+    core->faceRegions = nullptr;
+    core->faceRegionCount = 0;
+    core->faceAnalyses = nullptr;
+    core->faceAnalysisCount = 0;
+    core->ops->Release(core);
+    state.counters["status"] = status;
+}
+
+void BM_SkinToningFaces(benchmark::State& state)
+{
+    runStage(state, SfbSkinToningStage, 1);
+}
+BENCHMARK(BM_SkinToningFaces)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SkinToningWholeImage(benchmark::State& state)
+{
+    runStage(state, SfbSkinToningStage, 2);
+}
+BENCHMARK(BM_SkinToningWholeImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Blush(benchmark::State& state)
+{
+    runStage(state, SfbBlushStage, 1);
+}
+BENCHMARK(BM_Blush)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

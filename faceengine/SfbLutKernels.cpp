@@ -295,10 +295,34 @@ SfbResult SfbApplyPlaneLutBox(int component, GT_IMAGE* image, const SfbBox* box,
     if (component != 0)
         chromaShifts(f, &sx, &sy);
     const GT_PLANE& p = image->planes[component];
+    if (s < sx) { // cells narrower than a chroma sample
+        for (int32_t r = 0; r < (cells.height >> sy); ++r) {
+            uint8_t* row = p.plane + int64_t((cells.y >> sy) + r) * p.stride + (cells.x >> sx);
+            for (int32_t k = 0; k < (cells.width >> sx); ++k)
+                row[k] = uint8_t(row[k] + ((weightAt(k << sx, r << sy) * delta[row[k]]) >> 8));
+        }
+        return SFB_OK;
+    }
+    // Per cell of a row the weight is A + c B over the cell's column c.
     for (int32_t r = 0; r < (cells.height >> sy); ++r) {
         uint8_t* row = p.plane + int64_t((cells.y >> sy) + r) * p.stride + (cells.x >> sx);
-        for (int32_t k = 0; k < (cells.width >> sx); ++k)
-            row[k] = uint8_t(row[k] + ((weightAt(k << sx, r << sy) * delta[row[k]]) >> 8));
+        const int32_t Y = r << sy, rr = Y & (g - 1);
+        const int32_t gy = std::min(gy0 + (Y >> s), gridRows - 1), gyNext = std::min(gy + 1, gridRows - 1);
+        const uint8_t* g0 = grid + int64_t(gy) * gridWidth;
+        const uint8_t* g1 = grid + int64_t(gyNext) * gridWidth;
+        for (int32_t i = 0; i < cellsX; ++i) {
+            const int32_t gx = std::min(gx0 + i, gridWidth - 1);
+            const bool last = gx >= lastX;
+            const int64_t m00 = g0[gx], m10 = g1[gx];
+            const int64_t m01 = last ? m00 : g0[gx + 1], m11 = last ? m10 : g1[gx + 1];
+            const int64_t A = int64_t(g) * g * m00 + int64_t(g) * rr * (m10 - m00);
+            const int64_t B = int64_t(g) * (m01 - m00) + int64_t(rr) * (m11 - m10 - m01 + m00);
+            const int32_t k0 = (i << s) >> sx, k1 = ((i + 1) << s) >> sx;
+            int64_t a = A; // at column c = 0, then B per luma column
+            const int64_t step = B * (int64_t(1) << sx);
+            for (int32_t k = k0; k < k1; ++k, a += step)
+                row[k] = uint8_t(row[k] + ((int32_t(a >> (2 * s)) * delta[row[k]]) >> 8));
+        }
     }
     return SFB_OK;
 }

@@ -23,3 +23,6 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$tree/tests/faceengine_eye_positions_test" --gtest_filter='EyeCirclePosition.*'
 "$tree/tests/faceengine_smooth_test" --gtest_filter='SfbSmoothSkinStage.TwoEngines*:SfbSmoothSkinStage.ThroughProcess:SfbSmoothSkinStage.Situations'
 "$tree/tests/faceengine_correction_test" --gtest_filter='WholeImageCorrection.*:SfbEngineImageCorrection.*'
+# Skin toning's table application in bands on four threads.
+cmake --build "$tree" -j "${JOBS:-4}" --target faceengine_skin_toning_test
+"$tree/tests/faceengine_skin_toning_test" --gtest_filter='SkinToneApplication.*:SkinToningStage.*'

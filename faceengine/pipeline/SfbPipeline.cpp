@@ -22,6 +22,8 @@
 #include "SfbRegionMeasure.h"
 #include "SfbSmoothSkin.h"
 #include "SfbTeethWhitening.h"
+#include "SfbSkinToning.h"
+#include "SfbBlush.h"
 
 namespace {
 
@@ -247,8 +249,8 @@ const SfbPipelinePosition kSfbPipelinePositions[] = {
     { 1, &SfbCore::eyeEnhancementStrength, SfbEyeEnhancementPass },
     { 16, &SfbCore::blemishStrength, SfbBlemishStage },
     { 0, &SfbCore::smoothingStrength, SfbSmoothSkinPosition },
-    { 3, &SfbCore::skinToningStrength, nullptr },
-    { 8, &SfbCore::blushStrength, nullptr },
+    { 3, &SfbCore::skinToningStrength, SfbSkinToningStage },
+    { 8, &SfbCore::blushStrength, SfbBlushStage },
     { 6, &SfbCore::faceSlimmingStrength, SfbFaceSlimmingPass },
 };
 const int kSfbPipelinePositionCount = int(sizeof(kSfbPipelinePositions) / sizeof(kSfbPipelinePositions[0]));

@@ -1,11 +1,12 @@
 // sfb-before-after <photos> <out>: pictures of the face pipeline's features
 // on the astronaut photograph of the photo folder, with its hand-measured
 // face: per built feature at strength 200 the face before and after, side
-// by side and enlarged 3x (nearest); every built feature at once, also on
-// the photograph enlarged 3x; skin smoothing in face and full-body mode for
-// each type (before, after, luma difference x8); and the
-// measured landmarks drawn on the face; shine and red spots painted on the
-// 2x photograph and removed. Prints each run's feature statuses.
+// by side and enlarged 3x (nearest), with the whole photograph too for
+// whole-body skin toning; every built feature at once, also on the
+// photograph enlarged 3x; skin smoothing in face and full-body mode for
+// each type (before, after, luma difference x8); the measured landmarks
+// drawn on the face; shine and red spots painted on the 2x photograph and
+// removed. Prints each run's feature statuses.
 
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +26,8 @@ namespace {
 struct Feature {
     const char* name;
     int32_t SfbCore::*strength;
-    void (*setup)(SfbCore* core) = nullptr; // styles and colours
+    void (*setup)(SfbCore* core) = nullptr; // the feature's other settings
+    bool whole = false; // also the whole photograph before and after
 };
 
 template <int Style>
@@ -43,6 +45,24 @@ void lashStyles(SfbCore* core)
 {
     core->settings.mascaraStyle1 = 2;
     core->settings.mascaraStyle2 = 2;
+}
+
+
+// Skin toning in mode m over area a (1 faces, 2 whole body), a warm tan
+// for mode 5; blush in a pink.
+template <int m, int a>
+void toning(SfbCore* core)
+{
+    core->settings.skinToningType = m;
+    core->settings.skinToningMode = a;
+    uint8_t ycc[3];
+    SfbRgbToYCbCr(198, 134, 66, ycc);
+    core->settings.skinToningCb = ycc[1];
+    core->settings.skinToningCr = ycc[2];
+}
+void pinkBlush(SfbCore* core)
+{
+    SfbRgbToYCbCr(255, 105, 180, core->settings.blushColour);
 }
 
 const Feature kBuilt[] = {
@@ -64,6 +84,16 @@ const Feature kBuilt[] = {
     { "eye-shadow-4", &SfbCore::feature0400Strength, eyeShadowStyle<4> },
     { "eyeliner", &SfbCore::feature1000Strength, eyelinerStyle },
     { "eyelashes", &SfbCore::feature0200Strength, lashStyles },
+    { "skin-toning-1-face", &SfbCore::skinToningStrength, toning<1, 1> },
+    { "skin-toning-2-face", &SfbCore::skinToningStrength, toning<2, 1> },
+    { "skin-toning-3-face", &SfbCore::skinToningStrength, toning<3, 1> },
+    { "skin-toning-4-face", &SfbCore::skinToningStrength, toning<4, 1> },
+    { "skin-toning-5-face", &SfbCore::skinToningStrength, toning<5, 1> },
+    { "skin-toning-1-body", &SfbCore::skinToningStrength, toning<1, 2>, true },
+    { "skin-toning-2-body", &SfbCore::skinToningStrength, toning<2, 2>, true },
+    { "skin-toning-3-body", &SfbCore::skinToningStrength, toning<3, 2>, true },
+    { "skin-toning-4-body", &SfbCore::skinToningStrength, toning<4, 2>, true },
+    { "blush-pink", &SfbCore::blushStrength, pinkBlush },
 };
 
 vxmtest::Rgb8 faceCrop(const vxmtest::Rgb8& rgb, const SfbBox& face, int scale)
@@ -187,6 +217,8 @@ int main(int argc, char** argv)
             return 1;
         const vxmtest::Rgb8 afterCrop = faceCrop(after, face.face, 3);
         if (!vxmtest::savePng(out + "/" + f.name + ".png", vxmtest::sideBySide({ &beforeCrop, &afterCrop })))
+            return 1;
+        if (f.whole && !vxmtest::savePng(out + "/" + f.name + "-whole.png", vxmtest::sideBySide({ &before, &after })))
             return 1;
     }
     // The same on the photograph enlarged 3x, where the face is larger.
