@@ -525,7 +525,7 @@ void BM_SmoothSkinBlendOnly(benchmark::State& state)
         at += cnt;
     }
     GT_IMAGE& im = s.image.image;
-    SfbSkinToneTables tones{};
+    SfbSkinToneFloors tones{};
     for (auto _ : state) {
         SfbThreadPool* pool = nullptr;
         SfbThreadPoolCreate(SfbDefaultAllocator(), 4, &pool);

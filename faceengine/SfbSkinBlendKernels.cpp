@@ -122,7 +122,7 @@ struct Block {
 
 template <bool Packed, bool Tone, Variant V>
 void blendBody(const uint8_t* w0, const uint8_t* m0, uint8_t* image, int32_t n, int32_t R, const int32_t* spans,
-    int32_t imageStride, int32_t mapStride, int32_t hi, int32_t threshold, const SfbSkinToneTables* tones)
+    int32_t imageStride, int32_t mapStride, int32_t hi, int32_t threshold, const SfbSkinToneFloors* tones)
 {
     if (!w0 || !m0 || !image || !spans || n < 1 || R < 1)
         return;
@@ -238,27 +238,27 @@ int32_t SfbSpanReciprocal(int32_t span)
 }
 
 void SfbSkinBlendTonePackedThreshold(const uint8_t* w, const uint8_t* m, uint8_t* image, int32_t n, int32_t R,
-    const int32_t* spans, int32_t imageStride, int32_t mapStride, int32_t hiAndThreshold, const SfbSkinToneTables* t)
+    const int32_t* spans, int32_t imageStride, int32_t mapStride, int32_t hiAndThreshold, const SfbSkinToneFloors* t)
 {
     blendBody<true, true, kThreshold>(w, m, image, n, R, spans, imageStride, mapStride, int16_t(hiAndThreshold & 0xFFFF),
         hiAndThreshold >> 16, t);
 }
 
 void SfbSkinBlendPlainPackedThreshold(const uint8_t* w, const uint8_t* m, uint8_t* image, int32_t n, int32_t R,
-    const int32_t* spans, int32_t imageStride, int32_t mapStride, int32_t threshold, const SfbSkinToneTables* t)
+    const int32_t* spans, int32_t imageStride, int32_t mapStride, int32_t threshold, const SfbSkinToneFloors* t)
 {
     blendBody<true, false, kThreshold>(w, m, image, n, R, spans, imageStride, mapStride, 0, threshold, t);
 }
 
 void SfbSkinBlendTonePlaneThreshold(const uint8_t* w, const uint8_t* m, uint8_t* image, int32_t n, int32_t R,
-    const int32_t* spans, int32_t imageStride, int32_t mapStride, int32_t hiAndThreshold, const SfbSkinToneTables* t)
+    const int32_t* spans, int32_t imageStride, int32_t mapStride, int32_t hiAndThreshold, const SfbSkinToneFloors* t)
 {
     blendBody<false, true, kThreshold>(w, m, image, n, R, spans, imageStride, mapStride, int16_t(hiAndThreshold & 0xFFFF),
         hiAndThreshold >> 16, t);
 }
 
 void SfbSkinBlendPlainPlaneThreshold(const uint8_t* w, const uint8_t* m, uint8_t* image, int32_t n, int32_t R,
-    const int32_t* spans, int32_t imageStride, int32_t mapStride, int32_t threshold, const SfbSkinToneTables* t)
+    const int32_t* spans, int32_t imageStride, int32_t mapStride, int32_t threshold, const SfbSkinToneFloors* t)
 {
     blendBody<false, false, kThreshold>(w, m, image, n, R, spans, imageStride, mapStride, 0, threshold, t);
 }
@@ -272,7 +272,7 @@ int32_t packHi(int32_t hi, int32_t threshold)
 
 #define SFB_KERNEL_ARGS                                                                                        \
     const uint8_t *w, const uint8_t *m, uint8_t *image, int32_t n, int32_t R, const int32_t *spans,            \
-        int32_t imageStride, int32_t mapStride, int32_t hi, const SfbSkinToneTables *t
+        int32_t imageStride, int32_t mapStride, int32_t hi, const SfbSkinToneFloors *t
 
 void SfbSkinBlendTonePackedL1(SFB_KERNEL_ARGS)
 {

@@ -23,14 +23,14 @@
 #include <cstdint>
 
 // Per-region tables of the tone blend, indexed by a block's target luma.
-struct SfbSkinToneTables {
+struct SfbSkinToneFloors {
     uint8_t floorA[256];
     uint8_t floorB[256];
 };
 
 using SfbSkinBlendKernel = void (*)(const uint8_t* weights, const uint8_t* targets, uint8_t* image, int32_t columns,
     int32_t rows, const int32_t* spans, int32_t imageStride, int32_t mapStride, int32_t hi,
-    const SfbSkinToneTables* tones);
+    const SfbSkinToneFloors* tones);
 
 // floor(1024 / (span + 1)); the built-in table for spans up to 19, one
 // division above. 0 for a span below 0.
@@ -40,20 +40,20 @@ int32_t SfbSpanReciprocal(int32_t span);
 // bits and the threshold above them; the plain bodies take the threshold.
 void SfbSkinBlendTonePackedThreshold(const uint8_t* weights, const uint8_t* targets, uint8_t* image,
     int32_t columns, int32_t rows, const int32_t* spans, int32_t imageStride, int32_t mapStride,
-    int32_t hiAndThreshold, const SfbSkinToneTables* tones);
+    int32_t hiAndThreshold, const SfbSkinToneFloors* tones);
 void SfbSkinBlendPlainPackedThreshold(const uint8_t* weights, const uint8_t* targets, uint8_t* image,
     int32_t columns, int32_t rows, const int32_t* spans, int32_t imageStride, int32_t mapStride, int32_t threshold,
-    const SfbSkinToneTables* tones);
+    const SfbSkinToneFloors* tones);
 void SfbSkinBlendTonePlaneThreshold(const uint8_t* weights, const uint8_t* targets, uint8_t* image,
     int32_t columns, int32_t rows, const int32_t* spans, int32_t imageStride, int32_t mapStride,
-    int32_t hiAndThreshold, const SfbSkinToneTables* tones);
+    int32_t hiAndThreshold, const SfbSkinToneFloors* tones);
 void SfbSkinBlendPlainPlaneThreshold(const uint8_t* weights, const uint8_t* targets, uint8_t* image,
     int32_t columns, int32_t rows, const int32_t* spans, int32_t imageStride, int32_t mapStride, int32_t threshold,
-    const SfbSkinToneTables* tones);
+    const SfbSkinToneFloors* tones);
 
 #define SFB_SKIN_BLEND_KERNEL(name)                                                                            \
     void name(const uint8_t* weights, const uint8_t* targets, uint8_t* image, int32_t columns, int32_t rows,   \
-        const int32_t* spans, int32_t imageStride, int32_t mapStride, int32_t hi, const SfbSkinToneTables* tones)
+        const int32_t* spans, int32_t imageStride, int32_t mapStride, int32_t hi, const SfbSkinToneFloors* tones)
 
 // Levels 1 and 2 interpolate the target from weights above 64 and 45,
 // level 3 both maps from 46; the last-row kernels never interpolate and

@@ -858,7 +858,7 @@ SfbResult smoothRegion(SfbCore* core, Work& work, const SfbFaceRegions& record, 
     if (X < sbx || Y < sby || X + std::max(rw, 0) > sbx + sbw || Y + std::max(rh, 0) > sby + sbh)
         return SFB_ERR_FAILED;
     // tone tables, the region's own.
-    SfbSkinToneTables tones;
+    SfbSkinToneFloors tones;
     const int32_t Bq = std::min(std::max(brightness, 60), 200);
     const int32_t bias = rndShift((kSmoothStrengthTable[strength] >> 1) * 5 + 640, 7);
     for (int i = 0; i < 256; ++i) {

@@ -66,7 +66,7 @@ struct SfbSmoothBand {
     int32_t imageStride;
     int32_t mapStride;
     int32_t hi;
-    const SfbSkinToneTables* tones; // the region's tables, owned by the stage
+    const SfbSkinToneFloors* tones; // the region's tables, owned by the stage
     SfbSkinBlendKernel kernel;
 };
 

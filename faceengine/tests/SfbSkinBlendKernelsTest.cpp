@@ -52,7 +52,7 @@ int bilinear(int v00, int v01, int v10, int v11, int r, int c, int rr, int rc)
 
 // The band as the formulas give it.
 void reference(const Entry& e, const uint8_t* w0, const uint8_t* m0, uint8_t* image, int n, int R, const int* spans,
-    int stride, int mapStride, int hi, const SfbSkinToneTables& t)
+    int stride, int mapStride, int hi, const SfbSkinToneFloors& t)
 {
     const int step = e.packed ? 2 : 1;
     const int rr = 1024 / (R + 1);
@@ -108,9 +108,9 @@ void reference(const Entry& e, const uint8_t* w0, const uint8_t* m0, uint8_t* im
     }
 }
 
-SfbSkinToneTables tables(std::mt19937& rng)
+SfbSkinToneFloors tables(std::mt19937& rng)
 {
-    SfbSkinToneTables t;
+    SfbSkinToneFloors t;
     for (int i = 0; i < 256; ++i) {
         t.floorB[i] = uint8_t(std::uniform_int_distribution<int>(20, 120)(rng));
         t.floorA[i] = uint8_t(t.floorB[i] + std::uniform_int_distribution<int>(0, 60)(rng));
@@ -130,7 +130,7 @@ uint8_t randomWeight(std::mt19937& rng)
 TEST(SfbSkinBlendKernels, EveryEntryMatchesTheFormulas)
 {
     std::mt19937 rng(5);
-    const SfbSkinToneTables t = tables(rng);
+    const SfbSkinToneFloors t = tables(rng);
     for (const Entry& e : kEntries) {
         for (int R = 1; R <= 25; ++R) {
             const int n = 1 + int(rng() % 7);
@@ -178,7 +178,7 @@ struct Band {
 
 TEST(SfbSkinBlendKernels, BlockRules)
 {
-    SfbSkinToneTables t;
+    SfbSkinToneFloors t;
     std::memset(t.floorA, 140, 256);
     std::memset(t.floorB, 100, 256);
     const int hi = 145;
@@ -221,7 +221,7 @@ TEST(SfbSkinBlendKernels, ZeroWeightAndLastColumnAreKeptFlat)
     // Block 0 has weight 0 beside a fully weighted block 1 (the last column,
     // so flat even though its row below differs); level 3 would interpolate.
     for (SfbSkinBlendKernel k : { SfbSkinBlendPlainPlaneL3, SfbSkinBlendTonePlaneL3, SfbSkinBlendPlainPlaneL1 }) {
-        SfbSkinToneTables t;
+        SfbSkinToneFloors t;
         std::memset(t.floorA, 0, 256);
         std::memset(t.floorB, 0, 256);
         Band b({ 0, 128, 9, 9, 0, 0 }, { 10, 90, 200, 40, 40, 40 }, { 5, 6 }, 120);
@@ -241,7 +241,7 @@ TEST(SfbSkinBlendKernels, ZeroWeightAndLastColumnAreKeptFlat)
 TEST(SfbSkinBlendKernels, LevelsAndLayoutsAgree)
 {
     std::mt19937 rng(11);
-    const SfbSkinToneTables t = tables(rng);
+    const SfbSkinToneFloors t = tables(rng);
     struct Pair {
         SfbSkinBlendKernel a, b;
         bool packedB;
