@@ -9,13 +9,11 @@
 // different threads at once. Every operation checks its arguments before
 // it changes anything and returns SFB_ERR_INVALID_ARGUMENT when they fail.
 //
-// Faces are found through the face kit (SfbFaceKit.h). Analysis fits no
-// landmarks yet and automatic settings switch every feature off. Process
-// prepares the run and hands it to the pipeline (pipeline/SfbPipeline.h),
-// which turns the faces into region records, analyses them and runs its
-// positions; of these teeth whitening, flash shine reduction and red spot
-// removal are built so far, every other
-// feature that is on keeps the not-run status.
+// Faces are found and their landmarks fitted through the face kit
+// (SfbFaceKit.h); analysis classifies them and gives automatic settings.
+// Process prepares the run and hands it to the pipeline
+// (pipeline/SfbPipeline.h), which turns the faces into region records,
+// analyses them and runs its seventeen retouching positions in order.
 
 #include <cstdint>
 
