@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AstronautTest.h"
 #include "CountingAllocator.h"
 #include "FacePhotos.h"
 #include "PhotoIO.h"
@@ -76,26 +77,8 @@ double crOf(const uint8_t* p)
     return 128 + 0.5 * p[0] - 0.418688 * p[1] - 0.081312 * p[2];
 }
 
-class AstronautEyes : public ::testing::Test {
+class AstronautEyes : public sfbtest::AstronautTest {
 protected:
-    CountingAllocator allocator;
-    vxmtest::Rgb8 photo;
-    sfbtest::MeasuredFace measured;
-
-    void SetUp() override
-    {
-        std::string why;
-        const std::string folder = vxmtest::testPhotoFolder(&why);
-        VXM_NEED_TEST_PHOTOS(folder, why);
-        ASSERT_TRUE(vxmtest::loadPhoto(folder + "/astronaut.png", &photo));
-        ASSERT_TRUE(sfbtest::astronautFace(&measured, &why)) << why;
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(allocator.damaged.load(), 0);
-        EXPECT_EQ(allocator.live.load(), 0);
-    }
-
     enum Step { Shadow, Liner, Lashes };
 
     // One run of a fresh core with one step at strength 255; its status.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "AstronautTest.h"
 #include "CountingAllocator.h"
 #include "FacePhotos.h"
 #include "PhotoIO.h"
@@ -27,26 +28,8 @@ struct Stats {
     double from(double c1, double c2) const { return std::hypot(cb - c1, cr - c2); }
 };
 
-class AstronautSkin : public ::testing::Test {
+class AstronautSkin : public sfbtest::AstronautTest {
 protected:
-    CountingAllocator allocator;
-    vxmtest::Rgb8 photo;
-    sfbtest::MeasuredFace measured;
-
-    void SetUp() override
-    {
-        std::string why;
-        const std::string folder = vxmtest::testPhotoFolder(&why);
-        VXM_NEED_TEST_PHOTOS(folder, why);
-        ASSERT_TRUE(vxmtest::loadPhoto(folder + "/astronaut.png", &photo));
-        ASSERT_TRUE(sfbtest::astronautFace(&measured, &why)) << why;
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(allocator.damaged.load(), 0);
-        EXPECT_EQ(allocator.live.load(), 0);
-    }
-
     // One run of a fresh core; settings(core) switches the features on.
     // The statuses of skin toning and blush in *toning and *blush.
     void run(GT_IMAGE* image, int scale, const std::function<void(SfbCore*)>& settings, int32_t* toning,
