@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -96,7 +97,9 @@ Scene& scene()
     return s;
 }
 
-void runPipeline(benchmark::State& state, int32_t teeth)
+// One pipeline run through SfbCore::Process per iteration, on a fresh core
+// that setup prepares; the statuses of the report slots in bits.
+void runProcess(benchmark::State& state, const std::function<void(SfbCore*)>& setup, const std::vector<int>& bits)
 {
     Scene& s = scene();
     if (!s.ok) {
@@ -104,26 +107,33 @@ void runPipeline(benchmark::State& state, int32_t teeth)
         return;
     }
     CountingAllocator allocator;
-    int32_t status = 0;
+    std::vector<int32_t> statuses(bits.size(), -1000);
     for (auto _ : state) {
         state.PauseTiming();
         s.restore();
         SfbCore* core = nullptr;
         SfbCoreCreate(allocator.get(), &core);
         core->settings.runFlags = 3;
-        core->teethWhiteningStrength = teeth;
+        setup(core);
         SfbCoreFace f = s.face.coreFace();
         SfbProcessReport* report = nullptr;
         state.ResumeTiming();
         core->ops->Process(core, &s.image.image, &f, 1, &report, nullptr, nullptr);
         state.PauseTiming();
-        status = report ? report->statuses[2] : -1000;
+        for (size_t i = 0; i < bits.size(); ++i)
+            statuses[i] = report ? report->statuses[bits[i]] : -1000;
         if (report)
             report->ops->Release(report);
         core->ops->Release(core);
         state.ResumeTiming();
     }
-    state.counters["teeth status"] = status;
+    for (size_t i = 0; i < bits.size(); ++i)
+        state.counters["status " + std::to_string(bits[i])] = statuses[i];
+}
+
+void runPipeline(benchmark::State& state, int32_t teeth)
+{
+    runProcess(state, [teeth](SfbCore* core) { core->teethWhiteningStrength = teeth; }, { 2 });
 }
 
 void BM_PipelineNoFeature(benchmark::State& state)
@@ -141,36 +151,16 @@ BENCHMARK(BM_PipelineTeethWhitening)->Unit(benchmark::kMillisecond)->UseRealTime
 // One position alone at strength 255 (the catchlight in mode 1).
 void runPosition(benchmark::State& state, std::vector<std::pair<int32_t SfbCore::*, int>> on)
 {
-    Scene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError("no test photograph (scripts/fetch-test-photos.sh)");
-        return;
-    }
-    CountingAllocator allocator;
-    std::vector<int32_t> statuses(on.size());
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.restore();
-        SfbCore* core = nullptr;
-        SfbCoreCreate(allocator.get(), &core);
-        core->settings.runFlags = 3;
-        core->settings.catchlightMode = 1;
-        for (const auto& p : on)
-            core->*(p.first) = 255;
-        SfbCoreFace f = s.face.coreFace();
-        SfbProcessReport* report = nullptr;
-        state.ResumeTiming();
-        core->ops->Process(core, &s.image.image, &f, 1, &report, nullptr, nullptr);
-        state.PauseTiming();
-        for (size_t i = 0; i < on.size(); ++i)
-            statuses[i] = report ? report->statuses[on[i].second] : -1000;
-        if (report)
-            report->ops->Release(report);
-        core->ops->Release(core);
-        state.ResumeTiming();
-    }
-    for (size_t i = 0; i < on.size(); ++i)
-        state.counters["status " + std::to_string(on[i].second)] = statuses[i];
+    std::vector<int> bits;
+    for (const auto& p : on)
+        bits.push_back(p.second);
+    runProcess(state,
+        [on](SfbCore* core) {
+            core->settings.catchlightMode = 1;
+            for (const auto& p : on)
+                core->*(p.first) = 255;
+        },
+        bits);
 }
 
 void BM_PipelineCatchlight(benchmark::State& state)
@@ -233,36 +223,15 @@ BENCHMARK(BM_TablePassThreePlanes)->Unit(benchmark::kMillisecond)->UseRealTime()
 // One lip feature alone at strength 200 (a red, medium sharpening).
 void runLipFeature(benchmark::State& state, int32_t SfbCore::*strength, int bit)
 {
-    Scene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError("no test photograph (scripts/fetch-test-photos.sh)");
-        return;
-    }
-    CountingAllocator allocator;
-    int32_t status = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.restore();
-        SfbCore* core = nullptr;
-        SfbCoreCreate(allocator.get(), &core);
-        core->settings.runFlags = 3;
-        core->*strength = 200;
-        const uint8_t red[3] = { 82, 90, 240 };
-        std::memcpy(core->settings.lipstickColour, red, 3);
-        std::memcpy(core->settings.liplinerColour, red, 3);
-        core->settings.lipSharpenType = 2;
-        SfbCoreFace f = s.face.coreFace();
-        SfbProcessReport* report = nullptr;
-        state.ResumeTiming();
-        core->ops->Process(core, &s.image.image, &f, 1, &report, nullptr, nullptr);
-        state.PauseTiming();
-        status = report ? report->statuses[bit] : -1000;
-        if (report)
-            report->ops->Release(report);
-        core->ops->Release(core);
-        state.ResumeTiming();
-    }
-    state.counters["status"] = status;
+    runProcess(state,
+        [strength](SfbCore* core) {
+            core->*strength = 200;
+            const uint8_t red[3] = { 82, 90, 240 };
+            std::memcpy(core->settings.lipstickColour, red, 3);
+            std::memcpy(core->settings.liplinerColour, red, 3);
+            core->settings.lipSharpenType = 2;
+        },
+        { bit });
 }
 
 void BM_PipelineLipColour(benchmark::State& state)
@@ -562,37 +531,7 @@ BENCHMARK(BM_SmoothSkinBlendOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 // together, and every position that has a routine.
 void runPositions(benchmark::State& state, void (*setup)(SfbCore*))
 {
-    Scene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError("no test photograph (scripts/fetch-test-photos.sh)");
-        return;
-    }
-    CountingAllocator allocator;
-    int32_t statuses[3] = { -1000, -1000, -1000 };
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.restore();
-        SfbCore* core = nullptr;
-        SfbCoreCreate(allocator.get(), &core);
-        core->settings.runFlags = 3;
-        setup(core);
-        SfbCoreFace f = s.face.coreFace();
-        SfbProcessReport* report = nullptr;
-        state.ResumeTiming();
-        core->ops->Process(core, &s.image.image, &f, 1, &report, nullptr, nullptr);
-        state.PauseTiming();
-        if (report) {
-            statuses[0] = report->statuses[10];
-            statuses[1] = report->statuses[12];
-            statuses[2] = report->statuses[9];
-            report->ops->Release(report);
-        }
-        core->ops->Release(core);
-        state.ResumeTiming();
-    }
-    state.counters["shadow status"] = statuses[0];
-    state.counters["liner status"] = statuses[1];
-    state.counters["lashes status"] = statuses[2];
+    runProcess(state, setup, { 10, 12, 9 });
 }
 
 void eyeShadowOn(SfbCore* core)
