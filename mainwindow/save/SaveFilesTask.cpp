@@ -335,13 +335,16 @@ void SaveFilesTask::runStep(QWeakPointer<SaveFilesTask> weak, QSharedPointer<Ste
     const QSharedPointer<SaveFilesTask> task = weak.toStrongRef();
     if (!task)
         return;
-    emit task->fileProcessed(status, step->source, destination);
     if (status != 0) {
+        emit task->fileProcessed(status, step->source, destination);
         task->m_failedCount.fetchAndAddOrdered(1);
         return;
     }
     {
+        // Reported under the lock, so the reports come in the order in
+        // which the saved lists grow.
         QMutexLocker lock(&task->m_mutex);
+        emit task->fileProcessed(status, step->source, destination);
         if (const SharedVxmImage image = step->image.toStrongRef())
             task->m_savedImages.append(image);
         task->m_savedPaths.append(destination);
