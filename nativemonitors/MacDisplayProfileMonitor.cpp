@@ -59,11 +59,15 @@ public:
     Watch(MacDisplayProfileMonitor* monitor, QWindow* window)
         : m_monitor(monitor)
     {
-        m_connection = xcb_connect(nullptr, &m_screen);
-        if (xcb_connection_has_error(m_connection)) {
+        // Only the X11 platform shows on the X server that DISPLAY names;
+        // offscreen or on Wayland there is no profile to follow.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            m_connection = xcb_connect(nullptr, &m_screen);
+        if (m_connection && xcb_connection_has_error(m_connection)) {
             xcb_disconnect(m_connection);
             m_connection = nullptr;
-        } else {
+        }
+        if (m_connection) {
             m_root = rootOf(m_connection, m_screen);
             m_atom = profileAtom(m_connection);
             const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -74,6 +78,8 @@ public:
         }
         if (window)
             connect(window, &QWindow::screenChanged, this, [this] { m_monitor->onDisplayProfileChanged(); });
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            connect(app, &QGuiApplication::primaryScreenChanged, this, [this] { m_monitor->onDisplayProfileChanged(); });
     }
 
     ~Watch() override

@@ -1,9 +1,10 @@
 #pragma once
 // Reports the display's ICC profile as raw bytes: the _ICC_PROFILE
 // property of the X screen's root window, read at request, when the
-// property changes and when the watched window moves to another screen.
-// Without an X server, or without the property, the callback gets a null
-// pointer and 0. GUI thread.
+// property changes, when the watched window moves to another screen and
+// when the primary screen changes. Off the X11 platform (offscreen,
+// Wayland), without an X server or without the property, the callback
+// gets a null pointer and 0. GUI thread.
 
 #include <functional>
 #include <memory>
