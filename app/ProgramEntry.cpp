@@ -16,6 +16,7 @@
 
 #include "AutoVXMAIEngine.h"
 #include "AutoVXMProcessingDelegate.h"
+#include "BuiltInResources.h"
 #include "BuiltInPresets.h"
 #include "Environment.h"
 #include "InputFileParser.h"
@@ -76,6 +77,7 @@ int runEditor(VXMApplication& app, QLockFile& lock, QCommandLineParser& parser, 
 {
     qDebug() << "display a GUI" << QCoreApplication::arguments().size();
     initMainWindowResources();
+    qInitResources_resources();
     QFile sheet(QStringLiteral(":/Style/lumvane.css"));
     if (sheet.open(QIODevice::ReadOnly)) {
         QByteArray css = sheet.readAll();

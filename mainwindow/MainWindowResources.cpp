@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "BuiltInResources.h"
+
 // Outside any namespace, as Q_INIT_RESOURCE requires.
 void initMainWindowResources()
 {
@@ -9,6 +11,7 @@ void initMainWindowResources()
     if (done)
         return;
     done = true;
+    qInitResources_resources();
     Q_INIT_RESOURCE(mainwindow);
     Q_INIT_RESOURCE(mainwindow_artwork);
     Q_INIT_RESOURCE(home_screen_artwork);
