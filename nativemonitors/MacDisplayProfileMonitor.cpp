@@ -6,19 +6,20 @@
 #include <QSocketNotifier>
 #include <QWindow>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <xcb/xcb.h>
 
 namespace {
 
-const char kProfileAtom[] = "_ICC_PROFILE";
-
-xcb_atom_t profileAtom(xcb_connection_t* connection)
+// Screen 0 keeps its profile in _ICC_PROFILE, screen n > 0 in _ICC_PROFILE_<n>.
+xcb_atom_t profileAtom(xcb_connection_t* connection, int screenNumber)
 {
+    std::string name = "_ICC_PROFILE";
+    if (screenNumber > 0)
+        name += "_" + std::to_string(screenNumber);
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection,
-        xcb_intern_atom(connection, 0, uint16_t(std::strlen(kProfileAtom)), kProfileAtom), nullptr);
+        xcb_intern_atom(connection, 0, uint16_t(name.size()), name.c_str()), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
     std::free(reply);
     return atom;
@@ -69,7 +70,7 @@ public:
         }
         if (m_connection) {
             m_root = rootOf(m_connection, m_screen);
-            m_atom = profileAtom(m_connection);
+            m_atom = profileAtom(m_connection, m_screen);
             const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
             xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
             xcb_flush(m_connection);
@@ -148,7 +149,7 @@ std::string MacDisplayProfileMonitor::readScreenProfile(const char* display)
     xcb_connection_t* connection = xcb_connect(display, &screen);
     std::string profile;
     if (!xcb_connection_has_error(connection))
-        profile = readProfile(connection, rootOf(connection, screen), profileAtom(connection));
+        profile = readProfile(connection, rootOf(connection, screen), profileAtom(connection, screen));
     xcb_disconnect(connection);
     return profile;
 }

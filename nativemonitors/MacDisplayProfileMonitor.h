@@ -1,6 +1,7 @@
 #pragma once
 // Reports the display's ICC profile as raw bytes: the _ICC_PROFILE
-// property of the X screen's root window, read at request, when the
+// property (_ICC_PROFILE_<n> for X screen n > 0) of the root window of
+// the display's default screen, read at request, when the
 // property changes, when the watched window moves to another screen and
 // when the primary screen changes. Off the X11 platform (offscreen,
 // Wayland), without an X server or without the property, the callback
@@ -25,8 +26,8 @@ public:
     // Calls the callback once with the current profile.
     void onDisplayProfileChanged();
 
-    // The root window's _ICC_PROFILE on the display named by DISPLAY (or
-    // the one given); empty without a server or a property.
+    // The profile of the default screen of the display named by DISPLAY
+    // (or the one given); empty without a server or a property.
     static std::string readScreenProfile(const char* display = nullptr);
 
 private:
