@@ -19,6 +19,19 @@
 
 namespace {
 
+// The X server resets, dropping its properties and refusing connections
+// for a moment, whenever its last client goes: one connection stays open
+// from the first test to the last.
+class ServerKeptUp : public ::testing::Environment {
+public:
+    void SetUp() override { m_connection = xcb_connect(nullptr, nullptr); }
+    void TearDown() override { xcb_disconnect(m_connection); }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+};
+::testing::Environment* const kServerKeptUp = ::testing::AddGlobalTestEnvironment(new ServerKeptUp);
+
 // Writes (or with an empty profile removes) _ICC_PROFILE on the root
 // window through a connection of its own, as a colour manager would.
 void setRootProfile(const std::string& profile)
