@@ -134,7 +134,8 @@ TEST_F(WindowSaving, BackgroundJobCountsDownAndMarksTheEnd)
         EXPECT_LE(count, last) << text.toStdString();
         last = count;
     }
-    EXPECT_TRUE(QFileInfo::exists(configuration.doneMarkerPath));
+    // The marker is written on saveFinished, which follows the last report.
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(configuration.doneMarkerPath); }, 10000));
     EXPECT_EQ(QFileInfo(configuration.doneMarkerPath).size(), 0);
 }
 
