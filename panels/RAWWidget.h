@@ -9,6 +9,8 @@
 // temperature edits switch the white balance to "Custom" and are
 // remembered for the next time "Custom" is chosen. GUI thread.
 
+#include <cstdint>
+
 #include <QSharedPointer>
 
 #include "GenericToolWidget.h"
