@@ -34,6 +34,8 @@ RAWAdjustmentsWidget::RAWAdjustmentsWidget(QWidget* parent)
     , m_rawMenu(new QMenu)
     , m_showAction(new QAction(this))
 {
+    // requestEditor may cross a queued connection.
+    qRegisterMetaType<RAWAdjustmentsWidget::EditorMode>();
     Ui_RAWAdjustmentsWidget* ui = m_ui;
     ui->setupUi(this);
     setFixedWidth(kPanelWidth);
