@@ -1,5 +1,6 @@
 #include "VXMRawEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -122,22 +123,30 @@ void writeText(char* buffer, const char* format, const char* a, const char* b)
 }
 
 // The settings a development runs with: the caller's, or the defaults
-// (keeping the caller's depth). An exposure outside 0.25 .. 8 switches the
-// caller's exposure off.
-VXMRAWParams settingsInForce(VXMRAWParams* p, bool* exposureApplies)
+// (keeping the caller's depth).
+VXMRAWParams settingsInForce(const VXMRAWParams* p, bool* exposureApplies)
 {
     VXMRAWParams s;
     if (p->bUseRawParams) {
-        if (p->fExposure != 0 && (p->fExposure < 0.25f || p->fExposure > 8.0f))
-            p->bExposure = false;
         s = *p;
     } else {
         VXMRawEngine::setToDefault(&s);
         s.iOutputDepth = p->iOutputDepth;
     }
-    *exposureApplies = s.bExposure && s.fExposure >= 0.25f && s.fExposure <= 8.0f;
+    *exposureApplies = s.bExposure;
     return s;
 }
+
+} // namespace
+
+float VXMRawEngine::exposureFactor(float ev)
+{
+    if (!std::isfinite(ev))
+        return 1.0f;
+    return std::clamp(std::exp2(ev), kMinExposureFactor, kMaxExposureFactor);
+}
+
+namespace {
 
 bool sameDevelopment(const VXMRAWParams& a, const VXMRAWParams& b)
 {
@@ -400,12 +409,17 @@ bool VXMRawEngine::deliverImage(int mode, int size, VXMImageTransfer* transfer, 
             return false;
         m_unpacked = true;
         libraw_output_params_t& out = processor->params;
+        // LibRaw's automatic brightness would scale a shifted exposure back
+        // to the same histogram, so a set exposure develops against the
+        // sensor's white level instead.
         if (exposure) {
             out.exp_correc = 1;
-            out.exp_shift = s.fExposure;
+            out.exp_shift = VXMRawEngine::exposureFactor(s.fExposure);
+            out.no_auto_bright = 1;
         } else {
             out.exp_correc = 0;
             out.exp_shift = 1.0f;
+            out.no_auto_bright = 0;
         }
         if (s.iRawProfile == 1) {
             out.output_color = 1;

@@ -59,13 +59,18 @@ public:
     bool getRawProperties(char* camera, char* lens);
     bool getExif(int* iso, bool* flashNotFired, int* orientation);
     static void setToDefault(VXMRAWParams* params);
-    // May clear params->bExposure (an exposure outside 0.25 .. 8).
+    // LibRaw's linear exposure for an exposure in EV: 2 to the power ev,
+    // held to the 0.25 .. 8 that LibRaw takes (-2 .. +3 EV); 1 for a value
+    // that is not a number.
+    static float exposureFactor(float ev);
+    static constexpr float kMinExposureFactor = 0.25f;
+    static constexpr float kMaxExposureFactor = 8.0f;
     bool needsRawConversion(VXMRAWParams* params);
     // Modes 1 and 2 develop the whole image, any other extracts an embedded
     // bitmap thumbnail smaller than size on both sides. The transfer's
     // buffer is a malloc block (reused when large enough) that the caller
     // frees. host is the engine host object; its pipeline then applies
-    // params->params to the delivered pixels. May clear params->bExposure.
+    // params->params to the delivered pixels.
     bool deliverImage(int mode, int size, VXMImageTransfer* transfer, VXMRAWParams* params, void* host);
     const char* filePath() const;
 

@@ -166,7 +166,7 @@ void DefaultParams::initializeDefaultRawParams(QSharedPointer<VXMRAWParams> raw)
     r.iTint = 0;
     r.iTemperature = 6500;
     r.iOutputDepth = 0;
-    r.bFullSize = false;
+    r.bPreviewQuality = false;
 }
 
 QSharedPointer<VXMRAWParams> DefaultParams::defaultRawParams()

@@ -149,7 +149,7 @@ bool operator==(const VXMRAWParams& a, const VXMRAWParams& b)
     VXM_SAME(bWhiteBalance)
     VXM_SAME(iWhiteBalance)
     VXM_SAME(iRawProfile)
-    VXM_SAME(bFullSize)
+    VXM_SAME(bPreviewQuality)
     if (a.iWhiteBalance == 128) {
         VXM_SAME(iCustomWB1)
         VXM_SAME(iCustomWB2)

@@ -17,7 +17,7 @@ struct VXMRAWParams {
     bool bLensCorrection;
     double dBlacks;
     bool bExposure;
-    float fExposure; // 0 or 0.25 .. 8
+    float fExposure; // EV, -3 .. 3
     bool bHighlights;
     int32_t iHighlights;
     int32_t iHighlightRange; // default 25
@@ -34,7 +34,7 @@ struct VXMRAWParams {
     int32_t iTint; // default 0
     int32_t iTemperature; // kelvin, default 6500
     int32_t iOutputDepth; // 0 = 8 bits, 1 = 16 bits per channel
-    bool bFullSize;
+    bool bPreviewQuality; // full developments take the preview path
     VXMParams params;
 };
 
@@ -177,7 +177,7 @@ static_assert(offsetof(VXMRAWParams, iCustomWB2) == 80, "VXMRAWParams::iCustomWB
 static_assert(offsetof(VXMRAWParams, iTint) == 84, "VXMRAWParams::iTint");
 static_assert(offsetof(VXMRAWParams, iTemperature) == 88, "VXMRAWParams::iTemperature");
 static_assert(offsetof(VXMRAWParams, iOutputDepth) == 92, "VXMRAWParams::iOutputDepth");
-static_assert(offsetof(VXMRAWParams, bFullSize) == 96, "VXMRAWParams::bFullSize");
+static_assert(offsetof(VXMRAWParams, bPreviewQuality) == 96, "VXMRAWParams::bPreviewQuality");
 static_assert(offsetof(VXMRAWParams, params) == 100, "VXMRAWParams::params");
 
 static_assert(sizeof(VXMSaveSettings) == 44, "VXMSaveSettings size");

@@ -2,7 +2,10 @@
 // DNG that the test writes with libtiff.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <map>
 #include <cstring>
 
 #include "EngineHostTesting.h"
@@ -148,11 +151,12 @@ TEST_F(RawEngine, DevelopsTheDng)
     EXPECT_EQ(t.bytesPerPixel, 6);
     EXPECT_EQ(t.depth, 1u);
 
-    // An exposure outside 0.25 .. 8 is switched off in the caller's record.
+    // An exposure beyond LibRaw's range is held to it, never switched off.
     p.bExposure = true;
     p.fExposure = 10;
     ASSERT_TRUE(engine.deliverImage(2, 0, &t, &p, impl()));
-    EXPECT_FALSE(p.bExposure);
+    EXPECT_TRUE(p.bExposure);
+    EXPECT_EQ(p.fExposure, 10.0f);
     // Exposure 0 keeps the switch (and, differing, develops again with no shift).
     p.bExposure = true;
     p.fExposure = 0;
@@ -174,6 +178,67 @@ TEST_F(RawEngine, DevelopsTheDng)
     EXPECT_EQ(t2.bytesPerPixel, 6);
     std::free(t.data);
     std::free(t2.data);
+}
+
+TEST(RawExposure, EvBecomesLibRawsLinearFactor)
+{
+    const struct {
+        float ev;
+        float factor;
+    } cases[] = {
+        { 0.0f, 1.0f }, { 1.0f, 2.0f }, { -1.0f, 0.5f }, { 0.5f, 1.41421356f }, { 3.0f, 8.0f }, { -2.0f, 0.25f },
+        { -3.0f, 0.25f }, { 10.0f, 8.0f }, { std::numeric_limits<float>::quiet_NaN(), 1.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(VXMRawEngine::exposureFactor(c.ev), c.factor, 1e-5f) << c.ev;
+}
+
+// Mean linear light of a 16-bit sRGB development.
+static double meanLinearLight(const VXMImageTransfer& t)
+{
+    double sum = 0;
+    for (int y = 0; y < t.height; ++y) {
+        const auto* row = reinterpret_cast<const uint16_t*>(t.data + size_t(y) * size_t(t.stride));
+        for (int i = 0; i < t.width * 3; ++i) {
+            const double v = row[i] / 65535.0;
+            sum += v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        }
+    }
+    return sum / (double(t.width) * t.height * 3);
+}
+
+TEST_F(RawEngine, ExposureInEvScalesTheLight)
+{
+    // A dim scene, so one stop up clips nothing.
+    const std::string dim = tempPath(m_dir, "dim.dng");
+    ASSERT_TRUE(testimages::writeDng(dim, kRawW, kRawH, kPreviewW, kPreviewH, [](int x, int y) {
+        const uint32_t v = 24 + uint32_t((x + 2 * y) % 24);
+        return v << 16 | v << 8 | v;
+    }));
+    std::map<float, double> light;
+    for (const float ev : { -3.0f, -1.0f, 0.0f, 1.0f, 3.0f }) {
+        VXMRawEngine engine(VXMRAWENGINE_LIBRAW, s_library);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(engine.initWithFile(dim.c_str()));
+        testing::internal::GetCapturedStdout();
+        VXMRAWParams p = defaults();
+        p.bUseRawParams = true;
+        p.bExposure = true;
+        p.fExposure = ev;
+        p.iOutputDepth = 1;
+        VXMImageTransfer t = emptyTransfer();
+        ASSERT_TRUE(engine.deliverImage(2, 0, &t, &p, impl())) << ev;
+        EXPECT_TRUE(p.bExposure) << ev;
+        light[ev] = meanLinearLight(t);
+        std::free(t.data);
+    }
+    EXPECT_LT(light[-3.0f], light[-1.0f]);
+    EXPECT_LT(light[-1.0f], light[0.0f]);
+    EXPECT_LT(light[0.0f], light[1.0f]);
+    EXPECT_LT(light[1.0f], light[3.0f]);
+    // One stop doubles the linear light, within 15 %.
+    EXPECT_NEAR(light[1.0f] / light[0.0f], 2.0, 0.3);
+    EXPECT_NEAR(light[0.0f] / light[-1.0f], 2.0, 0.3);
 }
 
 TEST_F(RawEngine, EmbeddedPreviewAsThumbnail)

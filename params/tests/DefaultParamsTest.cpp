@@ -187,7 +187,7 @@ TEST_F(DefaultParamsTest, RawDefaults)
     EXPECT_EQ(raw->iTint, 0);
     EXPECT_EQ(raw->iTemperature, 6500);
     EXPECT_EQ(raw->iOutputDepth, 0);
-    EXPECT_FALSE(raw->bFullSize);
+    EXPECT_FALSE(raw->bPreviewQuality);
     VXMParams zero;
     std::memset(&zero, 0, sizeof(zero));
     EXPECT_EQ(std::memcmp(&raw->params, &zero, sizeof(zero)), 0);

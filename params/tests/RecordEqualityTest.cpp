@@ -202,7 +202,7 @@ TEST(RecordEquality, RawSettings)
         { "output depth", 0, [](VXMRAWParams& r) { r.iOutputDepth = 1; }, true },
         { "embedded correction", 0, [](VXMRAWParams& r) { r.params.iStrength = 3; }, true },
         { "fill range", 0, [](VXMRAWParams& r) { r.dFillRange = 0.5; }, false },
-        { "full size", 0, [](VXMRAWParams& r) { r.bFullSize = true; }, false },
+        { "preview quality", 0, [](VXMRAWParams& r) { r.bPreviewQuality = true; }, false },
     };
     for (const RawCase& c : cases) {
         VXMRAWParams x = *a;
