@@ -93,6 +93,9 @@ void BM_ExposureChangeToPreview(benchmark::State& state)
     });
     int step = 0;
     for (auto _ : state) {
+        // Work left from the step before (the full-resolution correction)
+        // ends first.
+        settle();
         auto shown = QSharedPointer<VXMRAWParams>::create(*copy->rawParams());
         shown->bExposure = true;
         shown->fExposure = (step++ % 2) ? -0.5f : 0.5f;
