@@ -4,6 +4,9 @@
 // (libraw_unpack and libraw_dcraw_process with the output settings the
 // engine host uses) in the same program. The engine host uses the core in
 // build/bin and Debian's thread-safe LibRaw; the file is made once per run.
+// A third case times what the loader runs for each new RAW setting, the
+// engine host loading the file again (open, unpack, develop, preview,
+// analysis).
 //
 //   QT_QPA_PLATFORM=offscreen taskset -c 0-7 build/bin/raw_edit_bench
 
@@ -24,6 +27,7 @@
 #include "Environment.h"
 #include "IVXMPlatform.h"
 #include "Preset.h"
+#include "QVXMPlatform.h"
 #include "RAWWidget.h"
 #include "RawEditorWindow.h"
 #include "TestFiles.h"
@@ -88,8 +92,13 @@ void BM_ExposureChangeToPreview(benchmark::State& state)
     const SharedVxmImage copy = window->currentImage();
     RAWWidget* panel = window->form()->RawWidget;
     bool developed = false;
+    // The unload before the new development announces the old pictures
+    // going; the new preview comes with the image loaded again.
     QObject::connect(copy.data(), &VxmImage::requestImageChange, window.get(), [&](VxmImage::ImageTypes types) {
-        developed = developed || types.testFlag(VxmImage::CORRECTED_LOWRES);
+        const VxmImage::LoadStatus status = copy->loadStatus();
+        developed = developed
+            || (types.testFlag(VxmImage::CORRECTED_LOWRES)
+                && (status == VxmImage::LOADED || status == VxmImage::READY));
     });
     int step = 0;
     for (auto _ : state) {
@@ -150,8 +159,35 @@ void BM_LibRawFloor(benchmark::State& state)
     }
 }
 
+void BM_EngineHostLoad(benchmark::State& state)
+{
+    if (!file().ok) {
+        state.SkipWithError("no DNG file");
+        return;
+    }
+    auto raw = QSharedPointer<VXMRAWParams>::create();
+    QVXMPlatform::initializeDefaultRawParams(raw);
+    raw->bExposure = true;
+    int step = 0;
+    for (auto _ : state) {
+        raw->fExposure = (step++ % 2) ? -0.5f : 0.5f;
+        QVXMPlatform platform;
+        QElapsedTimer clock;
+        clock.start();
+        const int result
+            = platform.loadImageFromFile(file().path, nullptr, 2400, nullptr, Environment::rawLibHandle(), raw.data());
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        if (result != 0) {
+            state.SkipWithError("the engine host cannot load the file");
+            break;
+        }
+    }
+    settle();
+}
+
 } // namespace
 
+BENCHMARK(BM_EngineHostLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_LibRawFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_ExposureChangeToPreview)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

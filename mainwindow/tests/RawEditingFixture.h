@@ -42,6 +42,18 @@ inline QString stepText(const SharedVxmImage& image, int i)
     return step ? step->cmdId() : QString();
 }
 
+// Counts the new corrected previews of image: those of a loaded image, not
+// the announcement of the old ones going when it is unloaded.
+inline QMetaObject::Connection countPreviews(const SharedVxmImage& image, int* count)
+{
+    VxmImage* document = image.data();
+    return QObject::connect(document, &VxmImage::requestImageChange, [document, count](VxmImage::ImageTypes types) {
+        const VxmImage::LoadStatus status = document->loadStatus();
+        if (types.testFlag(VxmImage::CORRECTED_LOWRES) && (status == VxmImage::LOADED || status == VxmImage::READY))
+            ++*count;
+    });
+}
+
 // The RAW editor windows that are open now.
 inline QList<RawEditorWindow*> openEditors()
 {

@@ -165,8 +165,7 @@ TEST_F(RawEditingFromWindow, OpenTakesEveryCopysSettingsBackAsOneStepAndCancelKe
             steps << image->undoStack()->count();
         }
         int developed = 0;
-        QMetaObject::Connection c = QObject::connect(images[0].data(), &VxmImage::requestImageChange,
-            [&](VxmImage::ImageTypes types) { developed += types.testFlag(VxmImage::CORRECTED_LOWRES) ? 1 : 0; });
+        const QMetaObject::Connection c = rawtest::countPreviews(images[0], &developed);
 
         m_window->openRawEditor(images);
         RawEditorWindow* editor = onlyEditor();

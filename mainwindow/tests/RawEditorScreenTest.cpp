@@ -115,8 +115,11 @@ TEST(RawEditorScreen, TheDevelopedDngIsShownAndABrighterExposureShowsBrighter)
         EXPECT_GT(std::abs(shownBefore - qGray(window.palette().color(QPalette::Window).rgb())), 4);
 
         bool redeveloped = false;
-        QObject::connect(copy.data(), &VxmImage::requestImageChange, &window,
-            [&](VxmImage::ImageTypes types) { redeveloped = redeveloped || types.testFlag(VxmImage::CORRECTED_LOWRES); });
+        // The new preview comes with the copy loaded again, after the unload
+        // that announces the old pictures going.
+        QObject::connect(copy.data(), &VxmImage::requestImageChange, &window, [&](VxmImage::ImageTypes types) {
+            redeveloped = redeveloped || (types.testFlag(VxmImage::CORRECTED_LOWRES) && copy->loadStatus() == VxmImage::READY);
+        });
         auto brighter = QSharedPointer<VXMRAWParams>::create(*copy->rawParams());
         brighter->bExposure = true;
         brighter->fExposure = 2.f;

@@ -239,9 +239,7 @@ TEST_F(RawEditorWindowTest, APanelEditIsDevelopedAndComesBackToThePanel)
     RAWWidget* panel = m_window->form()->RawWidget;
     const int steps = copy->undoStack()->count();
     int developed = 0;
-    QObject::connect(copy.data(), &VxmImage::requestImageChange, m_window.get(), [&](VxmImage::ImageTypes types) {
-        developed += types.testFlag(VxmImage::CORRECTED_LOWRES) ? 1 : 0;
-    });
+    const QMetaObject::Connection counting = rawtest::countPreviews(copy, &developed);
 
     auto shown = rawCopy(copy);
     shown->fExposure = 1.25f;
@@ -252,6 +250,7 @@ TEST_F(RawEditorWindowTest, APanelEditIsDevelopedAndComesBackToThePanel)
     EXPECT_EQ(copy->undoStack()->count(), steps + 1);
     EXPECT_EQ(rawtest::stepText(copy, steps), QStringLiteral("RAWParams"));
     EXPECT_TRUE(waitUntil([&] { return developed > 0; }));
+    QObject::disconnect(counting);
 
     // Undoing the edit is a new RAW state of the copy: the panel shows it.
     copy->undoStack()->undo();
