@@ -18,10 +18,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <libraw/libraw.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "Environment.h"
@@ -63,13 +65,17 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Sleeps in the event loop between events (a timer wakes it for the
+// deadline), so the wait takes no core from the work it waits for.
 bool waitUntil(const std::function<bool()>& done, int ms = 300000)
 {
     QDeadlineTimer deadline(ms);
+    QTimer wake;
+    wake.start(50);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
