@@ -12,6 +12,7 @@
 
 #include <QCursor>
 #include <QList>
+#include <QMap>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QSet>
@@ -96,6 +97,11 @@ public:
     void openRawEditor(QList<SharedVxmImage> images);
     void openRawEditor(QList<SharedVxmImage> images, SharedVxmImage current);
     void openRawEditorDialog(QList<SharedVxmImage> images);
+    // Offers the RAW files among files (the session's RAW images with those
+    // paths that the engine can develop) to the RAW editor.
+    void handleRawFiles(QStringList files);
+    // The current image's RAW properties into the RAW adjustments panel.
+    void updateRawWidget();
     void resetView(bool toggleOrientation);
     void setCurrentImage();
     void showPage(QList<SharedVxmImage> images);
@@ -238,6 +244,10 @@ public slots:
 
     void onSettingsChanged(bool moving);
     void onRawSettingsChanged();
+    void onRawEditorRequested(int mode);
+    // Each image takes the RAW settings of its copy in changes (its own
+    // when it has none there), as settings of the session.
+    void takeBackRawSettings(const QList<SharedVxmImage>& images, const QMap<SharedVxmImage, SharedVxmImage>& changes);
     void onUberChanged(int value, bool moving);
     void onHistogramClippingChanged(bool whites, bool blacks);
     void onActiveImageAreaZoomChanged(float zoom);

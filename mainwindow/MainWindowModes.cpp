@@ -364,8 +364,11 @@ void MainWindow::connectPanelEdits()
         m_floatingWidget->setLooks(ui->looksViewWidget->strength());
         onSettingsChanged(moving);
     });
-    if (!m_options->rawAdjustmentsOff)
+    if (!m_options->rawAdjustmentsOff) {
         connect(ui->RawAdjustmentsWidget, &RAWAdjustmentsWidget::changed, this, &MainWindow::onRawSettingsChanged);
+        connect(ui->RawAdjustmentsWidget, &RAWAdjustmentsWidget::requestEditor, this,
+            [this](RAWAdjustmentsWidget::EditorMode mode) { onRawEditorRequested(int(mode)); });
+    }
     connect(m_floatingWidget, &FloatingWidget::uberChanged, this, &MainWindow::onUberChanged);
     StrengthWidget* strength = ui->colorGradeWidget->getStrengthWidget();
     connect(strength, &StrengthWidget::valueChanged, this, &MainWindow::onUberChanged);

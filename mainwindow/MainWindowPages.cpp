@@ -162,6 +162,7 @@ void MainWindow::setCurrentImage()
     if (m_currentImage)
         disconnect(m_currentImage.data(), &VxmImage::requestVisibilityStatusChange, this, nullptr);
     m_currentImage = image;
+    updateRawWidget();
 
     if (image->visibilityStatus() == VxmImage::HIDDEN) {
         ui->pageGridView->setCurrentImage(image);

@@ -12,8 +12,14 @@
 #include "OpenFileManager.h"
 #include "PageItemWidget.h"
 #include "Preset.h"
+#include "QVXMPlatform.h"
+#include "RAWAdjustmentsWidget.h"
+#include "RawEditorWindow.h"
+#include "VXMRecords.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +29,7 @@
 #include <QUndoGroup>
 #include <QUndoStack>
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -74,20 +81,120 @@ void MainWindow::changeExposure(SharedVxmImage image, int value, bool absolute)
 }
 
 
+// ---- RAW editing -----------------------------------------------------------
+
+void MainWindow::handleRawFiles(QStringList files)
+{
+    QList<SharedVxmImage> kept;
+    for (const SharedVxmImage& image : m_fileManager->rawImages()) {
+        std::string make;
+        std::string model;
+        if (files.contains(image->filePath(), Qt::CaseSensitive) && QVXMPlatform::isRaw(image->filePath(), &make, &model))
+            kept << image;
+    }
+    openRawEditorDialog(kept);
+}
+
 void MainWindow::openRawEditor(QList<SharedVxmImage> images)
 {
-    Q_UNUSED(images);
+    openRawEditor(images, images.isEmpty() ? SharedVxmImage() : images.first());
 }
 
 void MainWindow::openRawEditor(QList<SharedVxmImage> images, SharedVxmImage current)
 {
-    Q_UNUSED(images);
-    Q_UNUSED(current);
+    if (images.isEmpty())
+        return;
+    auto* editor = new RawEditorWindow;
+    connect(this, &QObject::destroyed, editor, &QObject::deleteLater);
+    editor->setImages(images, current);
+    editor->show();
+    setEnabled(false);
+    connect(editor, &RawEditorWindow::closed, this,
+        [this, editor, images](QMap<SharedVxmImage, SharedVxmImage> changes) {
+            disconnect(editor, &RawEditorWindow::closed, this, nullptr);
+            takeBackRawSettings(images, changes);
+            editor->deleteLater();
+        });
+}
+
+void MainWindow::takeBackRawSettings(
+    const QList<SharedVxmImage>& images, const QMap<SharedVxmImage, SharedVxmImage>& changes)
+{
+    for (const SharedVxmImage& image : images) {
+        const SharedVxmImage copy = changes.value(image);
+        QSharedPointer<VXMRAWParams> source = copy ? copy->rawParams() : QSharedPointer<VXMRAWParams>();
+        if (!source)
+            source = image->rawParams();
+        if (!source)
+            continue;
+        auto record = QSharedPointer<VXMRAWParams>::create(*source);
+        record->bPreviewQuality = false;
+        image->setCorrectionParamsRaw(record);
+    }
+    setEnabled(true);
 }
 
 void MainWindow::openRawEditorDialog(QList<SharedVxmImage> images)
 {
-    Q_UNUSED(images);
+    if (images.isEmpty() || m_options->rawAdjustmentsOff)
+        return;
+    const int rule = QSettings().value(QStringLiteral("AlwaysOpenRawEditor"), 2).toInt();
+    if (rule == 0) {
+        openRawEditor(images);
+        return;
+    }
+    if (rule == 1)
+        return;
+
+    QMessageBox box(this);
+    box.setObjectName(QStringLiteral("largeMessageBox"));
+    box.setInformativeText(tr("You are opening Raw files. Would you like to develop them in the Raw Editor or open "
+                              "them with default settings?"));
+    QPushButton* open = box.addButton(tr("Open"), QMessageBox::RejectRole);
+    QPushButton* develop = box.addButton(tr("Develop"), QMessageBox::AcceptRole);
+    box.setDefaultButton(open);
+    box.setEscapeButton(open);
+    auto* remember = new QCheckBox(tr("Remember this choice"));
+    box.setCheckBox(remember);
+    bool remembered = false;
+    connect(remember, &QCheckBox::stateChanged, &box, [&remembered](int state) { remembered = state == Qt::Checked; });
+    box.setStyleSheet(QStringLiteral("QPushButton:hover {background-color: #515153;} QPushButton{border-color: "
+                                     "#E6932E; background-color: transparent; color:#E6932E;}"));
+    box.activateWindow();
+    runModal(&box);
+    const bool developChosen = box.clickedButton() == develop;
+    if (remembered)
+        QSettings().setValue(QStringLiteral("AlwaysOpenRawEditor"), developChosen ? 0 : 1);
+    if (developChosen)
+        openRawEditor(images);
+}
+
+void MainWindow::updateRawWidget()
+{
+    if (!m_currentImage)
+        return;
+    bool isRaw = false;
+    std::string camera;
+    std::string lens;
+    int width = 0;
+    int height = 0;
+    QVXMPlatform* platform = m_currentImage->platform();
+    if (!platform || platform->getImageProperties(&isRaw, &camera, &lens, &width, &height) != 0)
+        isRaw = false;
+    ui->RawAdjustmentsWidget->setRawProperties(isRaw, QString::fromLocal8Bit(camera.data(), int(camera.size())),
+        QString::fromLocal8Bit(lens.data(), int(lens.size())));
+}
+
+void MainWindow::onRawEditorRequested(int mode)
+{
+    if (mode == RAWAdjustmentsWidget::ALL_RAW_IMAGES) {
+        const QList<SharedVxmImage> raw = m_fileManager->rawImages();
+        if (!raw.isEmpty())
+            openRawEditor(raw, m_fileManager->currentImage());
+    } else if (mode == RAWAdjustmentsWidget::CURRENT_IMAGE) {
+        if (const SharedVxmImage current = m_fileManager->currentImage())
+            openRawEditor({ current });
+    }
 }
 
 void MainWindow::resetView(bool toggleOrientation)
@@ -189,6 +296,7 @@ void MainWindow::addFiles(QStringList files, bool makeFirstCurrent)
         unsupportedFilesDialog(QString());
     if (!supported.isEmpty())
         m_fileManager->addFiles(supported, makeFirstCurrent, false);
+    handleRawFiles(files);
 }
 
 void MainWindow::handleJobOpening(QStringList paths)
