@@ -3,8 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "QualityPhotos.h"
 
 namespace vxmtest {
 
@@ -50,6 +54,30 @@ std::string testPhotoFolder(std::string* why)
 std::string widerPhotoFolder(std::string* why)
 {
     return fetched("fetch-wider-photos.sh", "wider", ".complete", "the wider set of photographs", why);
+}
+
+std::vector<std::string> listedPhotoNames(const std::string& set, std::string* why)
+{
+    const std::string path = std::string(VXM_TEST_SOURCE_DIR) + "/outside/core/tests/data/photographs.txt";
+    std::ifstream in(path);
+    if (!in) {
+        if (why)
+            *why = "cannot read " + path;
+        return {};
+    }
+    std::vector<std::string> names;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string kind, name;
+        if (!(fields >> kind >> name) || kind[0] == '#')
+            continue;
+        if (kind == set)
+            names.push_back(name);
+    }
+    if (names.empty() && why)
+        *why = path + " lists no photograph of the set " + set;
+    return names;
 }
 
 bool testPhotosRequired()
