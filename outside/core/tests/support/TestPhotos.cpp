@@ -14,12 +14,15 @@ namespace vxmtest {
 
 namespace {
 
-std::string fetched(const char* script, const char* subfolder, const char* probeName, const char* what, std::string* why)
+// The script runs unless the probe file is there; with `always` it runs
+// anyway (it checks for itself whether its folder is up to date).
+std::string fetched(const char* script, const char* subfolder, const char* probeName, const char* what, std::string* why,
+    bool always = false)
 {
     const std::string cache = std::string(VXM_TEST_BUILD_DIR) + "/test-photos";
     const std::string folder = cache + "/" + subfolder;
     const std::string probe = folder + "/" + probeName;
-    if (FILE* f = std::fopen(probe.c_str(), "rb")) {
+    if (FILE* f = always ? nullptr : std::fopen(probe.c_str(), "rb")) {
         std::fclose(f);
         return folder;
     }
@@ -53,7 +56,8 @@ std::string testPhotoFolder(std::string* why)
 
 std::string widerPhotoFolder(std::string* why)
 {
-    return fetched("fetch-wider-photos.sh", "wider", ".complete", "the wider set of photographs", why);
+    // The list of photographs may have changed since they were copied.
+    return fetched("fetch-wider-photos.sh", "wider", ".complete", "the wider set of photographs", why, true);
 }
 
 std::vector<std::string> listedPhotoNames(const std::string& set, std::string* why)
