@@ -308,7 +308,10 @@ float exposureError(const ImageStats& s, float clipWhite, float clipPartial, boo
     float e = 0;
     // A cast left in the picture lifts one channel's highlights above the
     // others': the lift goes by the brightest luma, as far as that channel allows.
-    const float hiLift = std::max(tf.decode(s.lumaP[6]), 0.7f * hi);
+    // Blue highlights (dawn, dusk, mist, shade) add little to luma: the lift
+    // goes by their brightest channel, as far as it allows.
+    const float blue = std::clamp((s.chanP[2][1] - s.chanP[0][1]) / 0.25f, 0.0f, 1.0f);
+    const float hiLift = std::max(tf.decode(s.lumaP[6]), (0.7f + 0.3f * blue) * hi);
     if (hiLift < 0.62f && hi < 0.9f) {
         // Nothing comes near white: lift the highlights to it, as far as the
         // key allows. Highlights a little short of white are as often the
