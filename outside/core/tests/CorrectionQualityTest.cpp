@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,8 @@ KindScores scoreChecked(const CoreLibrary& lib, const std::map<std::string, Rgb8
     }
     return s;
 }
+
+void PrintTo(const CheckBar& bar, std::ostream* os) { *os << kindName(bar.kind); }
 
 class CheckedQuality : public ::testing::TestWithParam<CheckBar> {
 protected:
