@@ -308,7 +308,10 @@ float exposureError(const ImageStats& s, float clipWhite, float clipPartial, boo
     float e = 0;
     // A cast left in the picture lifts one channel's highlights above the
     // others': the lift goes by the brightest luma, as far as that channel allows.
-    const float hiLift = std::max(tf.decode(s.lumaP[6]), 0.7f * hi);
+    // Blue highlights (dawn, dusk, mist, shade) add little to luma: the lift
+    // goes by their brightest channel, as far as it allows.
+    const float blue = std::clamp((s.chanP[2][1] - s.chanP[0][1]) / 0.25f, 0.0f, 1.0f);
+    const float hiLift = std::max(tf.decode(s.lumaP[6]), (0.7f + 0.3f * blue) * hi);
     if (hiLift < 0.62f && hi < 0.9f) {
         // Nothing comes near white: lift the highlights to it, as far as the
         // key allows. Highlights a little short of white are as often the
@@ -325,7 +328,9 @@ float exposureError(const ImageStats& s, float clipWhite, float clipPartial, boo
         const float bright = std::clamp((key - 0.1f) / 0.1f, 0.0f, 1.0f);
         const float colour = bright * 0.45f * log2f_safe(std::max(1.0f, clipPartial / 0.03f));
         e = -std::clamp(std::max(white, colour), 0.0f, 1.0f);
-        e = std::max(e, std::min(0.0f, log2f_safe(0.05f / key)));
+        // Clipped lights or sky in a dark-keyed picture are the scene's own:
+        // the darkening stops short of a dim key.
+        e = std::max(e, std::min(0.0f, log2f_safe(0.08f / key)));
     }
     if (faceAware && s.faceLuma > 0.0f) {
         // Faces should end up neither dark nor washed out.
@@ -427,13 +432,17 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         // Black point.
         PlanStats stats(pf, threads);
         ImageStats s = stats.of(t, false);
+        float flattened = 0; // how surely a squeezed range was stretched back
         if (pr.blackEnhance > 0 && s.minP05 > 0.02f) {
             // A veil or a flattened range lifts the darkest samples to a
             // fifth or a quarter of the range; darks far above that are a
             // light scene's own (pale wood, snow, a misty view), and taking
             // them for black would darken the whole picture.
             const float share = std::min(1.0f, pr.blackEnhance / 12.0f);
-            const float own = std::clamp((0.42f - s.minP05) / 0.14f, 0.0f, 1.0f);
+            // Darks lifted while the highlights still reach white are a hazy
+            // scene's own (dusk, mist, a pale sky): only a little of them is taken.
+            const float reachesWhite = std::clamp((0.96f - s.maxP995) / 0.08f, 0.2f, 1.0f);
+            const float own = std::clamp((0.42f - s.minP05) / 0.14f, 0.0f, 1.0f) * reachesWhite;
             t.black = std::min(0.3f, (s.minP05 - 0.01f) * share) * own;
             // A flattened range is squeezed from both ends: with the darks
             // clearly lifted, highlights held well short of white come back
@@ -444,6 +453,7 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
             if (lifted > 0.0f && s.maxP995 < 0.92f) {
                 const float top = std::max({0.7f, s.maxP995 + 0.03f, 1.0f - (s.minP05 - 0.01f)});
                 t.white = 1.0f - lifted * share * (1.0f - top);
+                flattened = lifted * share;
             }
             toneWork = true;
         }
@@ -455,6 +465,10 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         float e = 0;
         if (pr.autoExposure || pr.exposureStrength > 0 || pr.skinDepth > 0.0f || pr.skintoneExposure != 0)
             e = exposureError(s, pf.clipWhite, std::max(0.0f, pf.clipBright - pf.clipWhite), pr.faceAwareExposure != 0);
+        // A range squeezed towards grey keeps its exposure: what is left
+        // short of white after the stretch is the scene's, not darkness.
+        if (e > 0.0f)
+            e *= 1.0f - 0.5f * flattened;
         float strength = 0;
         if (pr.autoExposure) {
             static const float deadZone[3] = {0.3f, 0.12f, 0.0f};

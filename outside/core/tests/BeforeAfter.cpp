@@ -4,8 +4,9 @@
 // stretch baseline; prints the differences to the original. The made-up
 // coloured scenes (sunset, forest, blue sky) follow, each as the scene, the
 // correction and the levels stretch. With a folder of the wider set
-// (scripts/fetch-wider-photos.sh) its photographs follow with every
-// degradation of the wider check, and the means of each kind.
+// (scripts/fetch-wider-photos.sh) the tune and check sets of
+// data/photographs.txt follow with every degradation of the wider check,
+// and the means of each kind.
 //   vxm-before-after <photo folder> <output folder> [core file] [wider photo folder]
 
 #include <cstdio>
@@ -134,11 +135,16 @@ int main(int argc, char** argv)
         std::vector<DegradationInfo> wider = widerDegradations();
         wider.insert(wider.begin(), {Degradation::None, "original"});
         std::map<std::string, Sums> tuned, unseen;
-        if (!run(lib, argv[4], widerTunedPhotoNames(), wider, kWiderPhotoSide, out, &tuned)
-            || !run(lib, argv[4], unseenPhotoNames(), wider, kWiderPhotoSide, out, &unseen))
+        const std::vector<std::string> tune = listedPhotoNames("tune", &error), check = listedPhotoNames("check", &error);
+        if (tune.empty() || check.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
-        printMeans("wider set, tuned on", wider, tuned);
-        printMeans("wider set, unseen", wider, unseen);
+        }
+        if (!run(lib, argv[4], tune, wider, kWiderPhotoSide, out, &tuned)
+            || !run(lib, argv[4], check, wider, kWiderPhotoSide, out, &unseen))
+            return 1;
+        printMeans("wider set, tune", wider, tuned);
+        printMeans("wider set, check", wider, unseen);
     }
     return 0;
 }

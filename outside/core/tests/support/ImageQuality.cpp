@@ -135,9 +135,10 @@ Rgb8 degrade(const Rgb8& original, Degradation kind)
         return perLinear(original, g);
     }
     case Degradation::Flat: {
+        // Levels squeezed to 40..200.
         Rgb8 out = original;
         for (uint8_t& v : out.pixels)
-            v = q(0.5 + (v / 255.0 - 0.5) * 0.6);
+            v = q((40.0 + v * 160.0 / 255.0) / 255.0);
         return out;
     }
     case Degradation::Warm: {

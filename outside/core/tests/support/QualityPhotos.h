@@ -13,24 +13,14 @@ inline const std::vector<std::string>& qualityPhotoNames()
     return names;
 }
 
-// Photographs of other Debian packages (scripts/fetch-wider-photos.sh),
-// reduced to at most this many pixels a side for the checks.
+// Photographs of other Debian packages and skimage's five
+// (data/photographs.txt, copied by scripts/fetch-wider-photos.sh), reduced
+// to at most this many pixels a side for the checks.
 constexpr int kWiderPhotoSide = 512;
 
-// Those the correction was tuned on...
-inline const std::vector<std::string>& widerTunedPhotoNames()
-{
-    static const std::vector<std::string> names = {"Aqua.jpg", "Blinds.jpg", "FreshFlower.jpg", "Garden.jpg",
-        "GreenMeadow.jpg", "LadyBird.jpg", "Wood.jpg"};
-    return names;
-}
-
-// ...and those it is only checked on.
-inline const std::vector<std::string>& unseenPhotoNames()
-{
-    static const std::vector<std::string> names = {"Dune.jpg", "RainDrops.jpg", "Storm.jpg", "TwoWings.jpg",
-        "YellowFlower.jpg", "grace_hopper.jpg"};
-    return names;
-}
+// The listed photographs of one set: "tune" (the correction may be adjusted
+// on them) or "check" (measured only); empty with the reason in *why when
+// the list cannot be read.
+std::vector<std::string> listedPhotoNames(const std::string& set, std::string* why = nullptr);
 
 } // namespace vxmtest

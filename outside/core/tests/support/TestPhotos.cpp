@@ -3,19 +3,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "QualityPhotos.h"
 
 namespace vxmtest {
 
 namespace {
 
-std::string fetched(const char* script, const char* subfolder, const char* probeName, const char* what, std::string* why)
+// The script runs unless the probe file is there; with `always` it runs
+// anyway (it checks for itself whether its folder is up to date).
+std::string fetched(const char* script, const char* subfolder, const char* probeName, const char* what, std::string* why,
+    bool always = false)
 {
     const std::string cache = std::string(VXM_TEST_BUILD_DIR) + "/test-photos";
     const std::string folder = cache + "/" + subfolder;
     const std::string probe = folder + "/" + probeName;
-    if (FILE* f = std::fopen(probe.c_str(), "rb")) {
+    if (FILE* f = always ? nullptr : std::fopen(probe.c_str(), "rb")) {
         std::fclose(f);
         return folder;
     }
@@ -49,7 +56,32 @@ std::string testPhotoFolder(std::string* why)
 
 std::string widerPhotoFolder(std::string* why)
 {
-    return fetched("fetch-wider-photos.sh", "wider", ".complete", "the wider set of photographs", why);
+    // The list of photographs may have changed since they were copied.
+    return fetched("fetch-wider-photos.sh", "wider", ".complete", "the wider set of photographs", why, true);
+}
+
+std::vector<std::string> listedPhotoNames(const std::string& set, std::string* why)
+{
+    const std::string path = std::string(VXM_TEST_SOURCE_DIR) + "/outside/core/tests/data/photographs.txt";
+    std::ifstream in(path);
+    if (!in) {
+        if (why)
+            *why = "cannot read " + path;
+        return {};
+    }
+    std::vector<std::string> names;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string kind, name;
+        if (!(fields >> kind >> name) || kind[0] == '#')
+            continue;
+        if (kind == set)
+            names.push_back(name);
+    }
+    if (names.empty() && why)
+        *why = path + " lists no photograph of the set " + set;
+    return names;
 }
 
 bool testPhotosRequired()
