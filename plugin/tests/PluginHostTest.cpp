@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsView>
 #include <QImage>
 #include <QMainWindow>
 #include <QMetaObject>
@@ -167,6 +168,30 @@ private:
     std::atomic<bool> m_stop { false };
     std::thread m_thread;
 };
+
+// Waits until the centre of the visible image view shows a picture on the
+// screen (many colours where the empty view has one); the grabbed window.
+QImage waitForPreview(QWidget* window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000) {
+        for (QGraphicsView* view : window->findChildren<QGraphicsView*>()) {
+            if (!view->inherits("SingleImageArea") || !view->isVisible() || view->width() < 64)
+                continue;
+            const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+            const QPoint centre = view->viewport()->mapTo(window, view->viewport()->rect().center());
+            std::set<QRgb> colours;
+            for (int y = -16; y < 16; ++y)
+                for (int x = -16; x < 16; ++x)
+                    colours.insert(shot.pixel(centre + QPoint(x, y)));
+            if (colours.size() > 40)
+                return shot;
+        }
+        QTest::qWait(50);
+    }
+    return QImage();
+}
 
 void click(QWidget* window, const char* name)
 {
@@ -392,7 +417,7 @@ TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
         {
             User user([&](QWidget* window) {
                 if (c.count == 4 && c.expected == 1)
-                    shot = window->screen()->grabWindow(window->winId()).toImage();
+                    shot = waitForPreview(window);
                 if (std::strcmp(c.what, "close") == 0)
                     window->close();
                 else
@@ -418,7 +443,8 @@ TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
             EXPECT_EQ(std::memcmp(&host.params[2], &untouched.params[2], 2 * sizeof(VXMParams)), 0);
             EXPECT_EQ(std::memcmp(&host.masks[2], &untouched.masks[2], 2 * sizeof(VXMMask)), 0);
         }
-        if (!shot.isNull()) {
+        if (c.count == 4) {
+            ASSERT_FALSE(shot.isNull()) << "no photograph in the image view";
             shot.save(QStringLiteral(LUMVANE_BIN_DIR "/../tests/plugin-window.png"));
             EXPECT_GT(shot.width(), 400);
             std::set<QRgb> colours;
