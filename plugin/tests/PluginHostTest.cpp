@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "DefaultParams.h"
+#include "FakeAIEngine.h"
 #include "FakeEngineHost.h"
 #include "IVXMPlatform.h"
 #include "TestPhotos.h"
@@ -51,6 +52,8 @@ using PluginsPathFn = QString (*)();
 
 const char kLibrary[] = LUMVANE_BIN_DIR "/libLumvaneUILibrary.so";
 const char kProduct[] = "Lumvane Photo";
+// The built-in scene-detection group of the product's catalogue.
+const char kSceneGroup[] = "Lumvane Photo - Pro";
 
 struct Library {
     void* handle = nullptr;
@@ -395,15 +398,20 @@ TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
         int expected;
         bool changes;
         bool savesGeometry;
+        bool detection;
     };
     const Case cases[] = {
-        { "applyButton", 4, 1, true, false },
-        { "applyButton", 2, 1, true, false },
-        { "cancelButton", 4, 0, false, false },
-        { "close", 4, 0, false, true },
+        { "applyButton", 4, 1, true, false, false },
+        { "applyButton", 2, 1, true, false, false },
+        { "applyButton", 4, 1, true, false, true },
+        { "cancelButton", 4, 0, false, false, false },
+        { "close", 4, 0, false, true, false },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.count));
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.count) + (c.detection ? " detecting" : ""));
+        FakeAIEngine scenes;
+        scenes.result.sceneClass = 2;
+        scenes.result.done = 1;
         HostRecords host(c.count);
         host.params[0].pcOpacity = 55;
         host.params[3].iOutLUTstrength = 13;
@@ -416,14 +424,15 @@ TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
         int result = -1;
         {
             User user([&](QWidget* window) {
-                if (c.count == 4 && c.expected == 1)
+                if (c.count == 4 && c.expected == 1 && !c.detection)
                     shot = waitForPreview(window);
                 if (std::strcmp(c.what, "close") == 0)
                     window->close();
                 else
                     click(window, c.what);
             });
-            result = doUI(1, host);
+            result = library().doUI(kProduct, nullptr, nullptr, 1, s_engine, &host.stack, nullptr, nullptr,
+                c.detection ? &scenes : nullptr, nullptr, nullptr, nullptr, host.buffer);
         }
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(QSettings().contains(QStringLiteral("VXMPluginMainWindow/Geometry")), c.savesGeometry);
@@ -433,8 +442,11 @@ TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
             continue;
         }
         EXPECT_NE(host.params[0].pcOpacity, -1);
-        // Detection is off: no group name.
-        EXPECT_EQ(std::vector<char>(host.buffer, host.buffer + 255), std::vector<char>(255, 0));
+        // The scene-group name while detection is on, else 255 zeros.
+        std::vector<char> name(255, 0);
+        if (c.detection)
+            std::strcpy(name.data(), kSceneGroup);
+        EXPECT_EQ(std::vector<char>(host.buffer, host.buffer + 255), name);
         if (c.count == 4) {
             EXPECT_EQ(host.masks[1].type, 0u);
             EXPECT_EQ(host.masks[2].type, 0u);
@@ -443,7 +455,7 @@ TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
             EXPECT_EQ(std::memcmp(&host.params[2], &untouched.params[2], 2 * sizeof(VXMParams)), 0);
             EXPECT_EQ(std::memcmp(&host.masks[2], &untouched.masks[2], 2 * sizeof(VXMMask)), 0);
         }
-        if (c.count == 4) {
+        if (c.count == 4 && !c.detection) {
             ASSERT_FALSE(shot.isNull()) << "no photograph in the image view";
             shot.save(QStringLiteral(LUMVANE_BIN_DIR "/../tests/plugin-window.png"));
             EXPECT_GT(shot.width(), 400);
@@ -465,18 +477,41 @@ TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
 TEST_F(PluginHost, ComputesScenePresetParametersWithoutAWindow)
 {
     needPhoto();
-    HostRecords host;
-    host.params[0].bGroupSkintone = false;
-    host.params[0].dp2_bEnable = false;
-    const std::vector<char> before = host.bytes();
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(library().calc(kProduct, nullptr, nullptr, s_engine, &host.stack, nullptr, nullptr, nullptr,
-                  "no such group"),
-        1);
-    EXPECT_GE(timer.elapsed(), 1000);
-    EXPECT_EQ(host.bytes(), before);
-    EXPECT_EQ(QCoreApplication::instance(), nullptr);
+    struct Case {
+        const char* what;
+        const char* group;
+        bool autoSkinTone;
+        bool detects;
+        bool changes;
+        const char* logged;
+    };
+    const Case cases[] = {
+        { "no scene group, nothing automatic", "no such group", false, false, false, "" },
+        { "automatic skin tone", "no such group", true, true, true, "" },
+        { "scene group", kSceneGroup, false, true, true, "PS no-UI with auto SD" "Lumvane Photo - Pro detected scene: 2" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostRecords host;
+        host.params[0].bGroupSkintone = c.autoSkinTone;
+        host.params[0].bSkintone = c.autoSkinTone;
+        host.params[0].bSkintoneAuto = c.autoSkinTone;
+        host.params[0].dp2_bEnable = false;
+        const std::vector<char> before = host.bytes();
+        FakeAIEngine scenes;
+        scenes.result.sceneClass = 2;
+        scenes.result.done = 1;
+        const int logStart = logText().size();
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(library().calc(kProduct, nullptr, nullptr, s_engine, &host.stack, &scenes, nullptr, nullptr, c.group),
+            1);
+        EXPECT_GE(timer.elapsed(), 1000);
+        EXPECT_EQ(scenes.calls.size(), c.detects ? 1u : 0u);
+        EXPECT_EQ(host.bytes() != before, c.changes);
+        EXPECT_TRUE(logText().mid(logStart).contains(QLatin1String(c.logged)));
+        EXPECT_EQ(QCoreApplication::instance(), nullptr);
+    }
 }
 
 TEST_F(PluginHost, AboutBoxEndsWhenClosed)
