@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGraphicsView>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QProcess>
@@ -406,7 +407,10 @@ TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
         { "applyButton", 4, 1, true, false, true },
         { "cancelButton", 4, 0, false, false, false },
         { "close", 4, 0, false, true, false },
+        { "cancelButton", 4, 0, false, true, false }, // in the size the close left
     };
+    const QSize closedSize(1200, 700);
+    QSize restored;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.count) + (c.detection ? " detecting" : ""));
         FakeAIEngine scenes;
@@ -426,8 +430,12 @@ TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
             User user([&](QWidget* window) {
                 if (c.count == 4 && c.expected == 1 && !c.detection)
                     shot = waitForPreview(window);
-                if (std::strcmp(c.what, "close") == 0)
+                restored = window->size();
+                if (std::strcmp(c.what, "close") == 0) {
+                    window->resize(closedSize);
+                    QTest::qWait(100);
                     window->close();
+                }
                 else
                     click(window, c.what);
             });
@@ -439,6 +447,8 @@ TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
         EXPECT_EQ(QSettings().contains(QStringLiteral("VXMPluginMainWindow/WindowState")), c.savesGeometry);
         if (!c.changes) {
             EXPECT_EQ(host.bytes(), before);
+            if (c.savesGeometry && std::strcmp(c.what, "close") != 0)
+                EXPECT_EQ(restored, closedSize);
             continue;
         }
         EXPECT_NE(host.params[0].pcOpacity, -1);
@@ -514,11 +524,17 @@ TEST_F(PluginHost, ComputesScenePresetParametersWithoutAWindow)
     }
 }
 
-TEST_F(PluginHost, AboutBoxEndsWhenClosed)
+TEST_F(PluginHost, AboutBoxShowsProductAndVersionAndEndsWhenClosed)
 {
     int result = -1;
+    QString shown;
     {
-        User user([](QWidget* box) { box->close(); }, [] {
+        User user([&](QWidget* box) {
+            shown = box->windowTitle() + QLatin1Char(' ');
+            for (QLabel* label : box->findChildren<QLabel*>())
+                shown += label->text() + QLatin1Char(' ');
+            box->close();
+        }, [] {
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (widget->inherits("AboutDialog") && widget->isVisible())
                     return widget;
@@ -527,6 +543,8 @@ TEST_F(PluginHost, AboutBoxEndsWhenClosed)
         result = library().about(kProduct, nullptr, nullptr, "1.4.1.500");
     }
     EXPECT_EQ(result, 1);
+    EXPECT_TRUE(shown.contains(QLatin1String(kProduct))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("1.4.1.500"))) << shown.toStdString();
     EXPECT_EQ(QCoreApplication::instance(), nullptr);
 }
 
@@ -549,6 +567,19 @@ TEST_F(PluginHost, WithoutADisplayNoWindowIsTriedAndScenesRunOffscreen)
     EXPECT_EQ(ui, 0);
     EXPECT_EQ(about, 0);
     EXPECT_EQ(scenes, 1);
+}
+
+// Last: the application it makes stays for the rest of the process.
+TEST_F(PluginHost, StartedApplicationStaysWithItsTranslation)
+{
+    QSettings(QStringLiteral("Orbeline"), QLatin1String(kProduct)).setValue(QStringLiteral("SelectedLocale"), "de");
+    library().start("", LUMVANE_BIN_DIR, kProduct);
+    QCoreApplication* first = QCoreApplication::instance();
+    ASSERT_NE(first, nullptr);
+    library().start("", LUMVANE_BIN_DIR, kProduct);
+    EXPECT_EQ(QCoreApplication::instance(), first);
+    EXPECT_EQ(QCoreApplication::translate("QObject", "Favorites"), QStringLiteral("Favoriten"));
+    EXPECT_FALSE(qApp->styleSheet().isEmpty());
 }
 
 } // namespace
