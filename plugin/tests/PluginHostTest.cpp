@@ -430,6 +430,15 @@ TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
             User user([&](QWidget* window) {
                 if (c.count == 4 && c.expected == 1 && !c.detection)
                     shot = waitForPreview(window);
+                if (c.detection) {
+                    // As a person would: Apply once the scene button says so.
+                    auto* detect = window->findChild<QAbstractButton*>(QStringLiteral("sdDetectButton"));
+                    ASSERT_NE(detect, nullptr);
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (detect->text() != QStringLiteral("Detected") && waited.elapsed() < 60000)
+                        QTest::qWait(20);
+                }
                 restored = window->size();
                 if (std::strcmp(c.what, "close") == 0) {
                     window->resize(closedSize);
