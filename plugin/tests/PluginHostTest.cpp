@@ -285,6 +285,7 @@ TEST_F(PluginHost, ConfigureAppSetsUpTheProcessAndReturnsTheStyleSheet)
         EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Orbeline"));
         EXPECT_EQ(QCoreApplication::applicationName(), QLatin1String(kProduct));
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/Style/lumvane.css")));
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/translations/language_de.qm")));
     }
     EXPECT_TRUE(logText().contains(QStringLiteral("Version 1.4.1.500.i")));
 
