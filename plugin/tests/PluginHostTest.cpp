@@ -197,6 +197,14 @@ QImage waitForPreview(QWidget* window)
     return QImage();
 }
 
+QWidget* aboutBox()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("AboutDialog") && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
 void click(QWidget* window, const char* name)
 {
     auto* button = window->findChild<QAbstractButton*>(QLatin1String(name));
@@ -544,12 +552,7 @@ TEST_F(PluginHost, AboutBoxShowsProductAndVersionAndEndsWhenClosed)
             for (QLabel* label : box->findChildren<QLabel*>())
                 shown += label->text() + QLatin1Char(' ');
             box->close();
-        }, [] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (widget->inherits("AboutDialog") && widget->isVisible())
-                    return widget;
-            return static_cast<QWidget*>(nullptr);
-        });
+        }, aboutBox);
         result = library().about(kProduct, nullptr, nullptr, "1.4.1.500");
     }
     EXPECT_EQ(result, 1);
@@ -590,6 +593,15 @@ TEST_F(PluginHost, StartedApplicationStaysWithItsTranslation)
     EXPECT_EQ(QCoreApplication::instance(), first);
     EXPECT_EQ(QCoreApplication::translate("QObject", "Favorites"), QStringLiteral("Favoriten"));
     EXPECT_FALSE(qApp->styleSheet().isEmpty());
+
+    // Later calls run in the host's application and leave it standing.
+    int about = -1;
+    {
+        User user([](QWidget* box) { box->close(); }, aboutBox);
+        about = library().about(kProduct, nullptr, nullptr, "1.4.1.500");
+    }
+    EXPECT_EQ(about, 1);
+    EXPECT_EQ(QCoreApplication::instance(), first);
 }
 
 } // namespace
