@@ -92,8 +92,9 @@ Host& host()
     return h;
 }
 
-// A small patch of the screen at the centre of the visible image view;
-// the photograph is there once its preview is painted.
+// The visible image view on the screen, sampled on a grid: the photograph
+// is there once many colours are (an empty view, the split line and its
+// handle have a few).
 bool previewOnScreen()
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -102,14 +103,16 @@ bool previewOnScreen()
         for (QGraphicsView* view : window->findChildren<QGraphicsView*>()) {
             if (!view->inherits("SingleImageArea") || !view->isVisible() || view->width() < 64)
                 continue;
-            const QPoint centre = view->viewport()->mapTo(window, view->viewport()->rect().center());
-            const QImage patch
-                = window->screen()->grabWindow(window->winId(), centre.x() - 16, centre.y() - 16, 32, 32).toImage();
+            const QPoint origin = view->viewport()->mapTo(window, QPoint());
+            const QSize size = view->viewport()->size();
+            const QImage shot = window->screen()
+                                    ->grabWindow(window->winId(), origin.x(), origin.y(), size.width(), size.height())
+                                    .toImage();
             std::set<QRgb> colours;
-            for (int y = 0; y < patch.height(); ++y)
-                for (int x = 0; x < patch.width(); ++x)
-                    colours.insert(patch.pixel(x, y));
-            if (colours.size() > 40)
+            for (int y = 0; y < shot.height(); y += 7)
+                for (int x = 0; x < shot.width(); x += 7)
+                    colours.insert(shot.pixel(x, y));
+            if (colours.size() > 500)
                 return true;
         }
     }

@@ -1,6 +1,7 @@
 #include "PluginEntry.h"
 
 #include <dlfcn.h>
+#include <xcb/xcb.h>
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QWindow>
 #include <QtDebug>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "AboutDialog.h"
@@ -63,11 +65,43 @@ QString libraryFolder()
     return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
 }
 
-// Without a display Qt would abort the host while making its application.
-bool hasDisplay()
-{
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
-}
+// Whether Qt can make its application here, checked before it tries: without
+// a display, or with an X server that does not answer, Qt would abort the
+// host. An X connection of its own is held until release(), so that the
+// server, which may reset once its last client leaves, stays up while Qt
+// connects.
+class DisplayCheck {
+public:
+    DisplayCheck()
+    {
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        const bool xcb = platform && *platform ? std::strncmp(platform, "xcb", 3) == 0
+                                               : std::getenv("DISPLAY") || !std::getenv("WAYLAND_DISPLAY");
+        if (!xcb) {
+            m_usable = (platform && *platform) || std::getenv("WAYLAND_DISPLAY");
+            return;
+        }
+        if (!std::getenv("DISPLAY"))
+            return;
+        m_hold = xcb_connect(nullptr, nullptr);
+        m_usable = m_hold && !xcb_connection_has_error(m_hold);
+    }
+    ~DisplayCheck() { release(); }
+    DisplayCheck(const DisplayCheck&) = delete;
+    DisplayCheck& operator=(const DisplayCheck&) = delete;
+
+    bool usable() const { return m_usable; }
+    void release()
+    {
+        if (m_hold)
+            xcb_disconnect(m_hold);
+        m_hold = nullptr;
+    }
+
+private:
+    bool m_usable = false;
+    xcb_connection_t* m_hold = nullptr;
+};
 
 bool usableStack(const VXMParamsStack* stack)
 {
@@ -169,11 +203,13 @@ extern "C" int DoUI(const char* productId, void*, void*, int flags, IVXMPlatform
         qWarning() << "DoUI refused: no engine host object or no usable parameter stack";
         return 0;
     }
-    if (!hasDisplay()) {
+    DisplayCheck display;
+    if (!display.usable()) {
         qWarning() << "DoUI refused: no display";
         return 0;
     }
     CallApplication call(productId, false);
+    display.release();
     call.installTranslation();
 
     Environment::setAiEngine(sceneEngine);
@@ -238,7 +274,9 @@ extern "C" int CalcAutoSDParameters(const char* productId, void*, void*, IVXMPla
         qWarning() << "CalcAutoSDParameters refused: no engine host object or no usable parameter stack";
         return 0;
     }
-    CallApplication call(productId, !hasDisplay());
+    DisplayCheck display;
+    CallApplication call(productId, !display.usable());
+    display.release();
     Environment::setAiEngine(sceneEngine);
     Environment::setAiEngineSkintone(skintoneEngine);
     Environment::setAiEngineAicolor(aicolorEngine);
@@ -289,11 +327,13 @@ extern "C" int CalcAutoSDParameters(const char* productId, void*, void*, IVXMPla
 
 extern "C" int DoAbout(const char* productId, void*, void*, const char* version)
 {
-    if (!hasDisplay()) {
+    DisplayCheck display;
+    if (!display.usable()) {
         qWarning() << "DoAbout refused: no display";
         return 0;
     }
     CallApplication call(productId, false);
+    display.release();
     call.installTranslation();
     int result = 1;
     {
@@ -337,7 +377,8 @@ void startQApplicationWin(const char* pluginsPath, const char* binDirectory, con
     Environment::setBinDirectory(binDirectory ? QFile::decodeName(binDirectory) : QString());
     const QString style = configureApp(productId);
     if (!QCoreApplication::instance()) {
-        if (!hasDisplay()) {
+        DisplayCheck display;
+        if (!display.usable()) {
             qWarning() << "startQApplicationWin: no display, no application made";
             return;
         }

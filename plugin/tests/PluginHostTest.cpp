@@ -173,8 +173,20 @@ private:
     std::thread m_thread;
 };
 
-// Waits until the centre of the visible image view shows a picture on the
-// screen (many colours where the empty view has one); the grabbed window.
+// Distinct colours on a 7-pixel grid over rect of image.
+size_t colourCount(const QImage& image, const QRect& rect)
+{
+    std::set<QRgb> colours;
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); y += 7)
+        for (int x = inside.left(); x <= inside.right(); x += 7)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+// Waits until the visible image view shows a photograph on the screen (an
+// empty view, the split line and its handle have a few colours); the
+// grabbed window, or a null image.
 QImage waitForPreview(QWidget* window)
 {
     QElapsedTimer waited;
@@ -184,12 +196,8 @@ QImage waitForPreview(QWidget* window)
             if (!view->inherits("SingleImageArea") || !view->isVisible() || view->width() < 64)
                 continue;
             const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
-            const QPoint centre = view->viewport()->mapTo(window, view->viewport()->rect().center());
-            std::set<QRgb> colours;
-            for (int y = -16; y < 16; ++y)
-                for (int x = -16; x < 16; ++x)
-                    colours.insert(shot.pixel(centre + QPoint(x, y)));
-            if (colours.size() > 40)
+            const QRect area(view->viewport()->mapTo(window, QPoint()), view->viewport()->size());
+            if (colourCount(shot, area) > 500)
                 return shot;
         }
         QTest::qWait(50);
@@ -419,6 +427,7 @@ TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
         { "cancelButton", 4, 0, false, true, false }, // in the size the close left
     };
     const QSize closedSize(1200, 700);
+    QSize closedAt;
     QSize restored;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.count) + (c.detection ? " detecting" : ""));
@@ -450,8 +459,10 @@ TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
                 }
                 restored = window->size();
                 if (std::strcmp(c.what, "close") == 0) {
+                    window->setWindowState(Qt::WindowNoState);
                     window->resize(closedSize);
                     QTest::qWait(100);
+                    closedAt = window->size();
                     window->close();
                 }
                 else
@@ -466,7 +477,7 @@ TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
         if (!c.changes) {
             EXPECT_EQ(host.bytes(), before);
             if (c.savesGeometry && std::strcmp(c.what, "close") != 0)
-                EXPECT_EQ(restored, closedSize);
+                EXPECT_EQ(restored, closedAt);
             continue;
         }
         EXPECT_NE(host.params[0].pcOpacity, -1);
@@ -487,11 +498,6 @@ TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
             ASSERT_FALSE(shot.isNull()) << "no photograph in the image view";
             shot.save(QStringLiteral(LUMVANE_BIN_DIR "/../tests/plugin-window.png"));
             EXPECT_GT(shot.width(), 400);
-            std::set<QRgb> colours;
-            for (int y = 0; y < shot.height(); y += 7)
-                for (int x = 0; x < shot.width(); x += 7)
-                    colours.insert(shot.pixel(x, y));
-            EXPECT_GT(colours.size(), 500u) << "no photograph in the window";
         }
         // The host corrects through its own object after the call (a stack
         // the window did not correct last, or the engine skips the work).
@@ -566,20 +572,29 @@ TEST_F(PluginHost, WithoutADisplayNoWindowIsTriedAndScenesRunOffscreen)
     needPhoto();
     const QByteArray display = qgetenv("DISPLAY");
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    qunsetenv("DISPLAY");
-    qunsetenv("QT_QPA_PLATFORM");
-    qunsetenv("WAYLAND_DISPLAY");
-    HostRecords host;
-    host.params[0].bGroupSkintone = false;
-    host.params[0].dp2_bEnable = false;
-    const int ui = doUI(2, host);
-    const int about = library().about(kProduct, nullptr, nullptr, "1");
-    const int scenes = library().calc(kProduct, nullptr, nullptr, s_engine, &host.stack, nullptr, nullptr, nullptr, "");
-    qputenv("DISPLAY", display);
-    qputenv("QT_QPA_PLATFORM", platform);
-    EXPECT_EQ(ui, 0);
-    EXPECT_EQ(about, 0);
-    EXPECT_EQ(scenes, 1);
+    // No display at all, and an X server named that does not answer: Qt
+    // would abort the host in either.
+    for (const char* named : { static_cast<const char*>(nullptr), ":64999" }) {
+        SCOPED_TRACE(named ? named : "none");
+        qunsetenv("QT_QPA_PLATFORM");
+        qunsetenv("WAYLAND_DISPLAY");
+        if (named)
+            qputenv("DISPLAY", named);
+        else
+            qunsetenv("DISPLAY");
+        HostRecords host;
+        host.params[0].bGroupSkintone = false;
+        host.params[0].dp2_bEnable = false;
+        const int ui = doUI(2, host);
+        const int about = library().about(kProduct, nullptr, nullptr, "1");
+        const int scenes
+            = library().calc(kProduct, nullptr, nullptr, s_engine, &host.stack, nullptr, nullptr, nullptr, "");
+        qputenv("DISPLAY", display);
+        qputenv("QT_QPA_PLATFORM", platform);
+        EXPECT_EQ(ui, 0);
+        EXPECT_EQ(about, 0);
+        EXPECT_EQ(scenes, 1);
+    }
 }
 
 // Last: the application it makes stays for the rest of the process.
