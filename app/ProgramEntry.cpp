@@ -67,9 +67,7 @@ std::unique_ptr<MacDisplayProfileMonitor> watchDisplayProfile(QWindow* window)
 
 void logDelegate(bool useOpenGL)
 {
-    qInfo().noquote() << QStringLiteral("DynamicOpenGL is ")
-            + (Environment::processingDelegate() ? QStringLiteral("enabled") : QStringLiteral("disabled"))
-            + QStringLiteral(" registry/defaults useDynamicOpenGL is") + (useOpenGL ? QStringLiteral("true") : QStringLiteral("false"));
+    AutoVXMProcessingDelegate::logChoice(useOpenGL);
 }
 
 int runEditor(VXMApplication& app, QLockFile& lock, QCommandLineParser& parser, const QCommandLineOption& listOption,
@@ -253,14 +251,7 @@ MainWindowOptions* editorOptions(const QString& listPreset, const QStringList& l
 
 bool useDynamicOpenGL(QSettings& settings)
 {
-    bool detected = true;
-    if (!settings.contains(QStringLiteral("useDynamicOpenGL"))) {
-        detected = Environment::isOpenGLAvailable();
-        qInfo() << "No user specified setting for opengl found";
-    }
-    qInfo().noquote() << QStringLiteral("OpenGL auto-detected as ")
-            + (detected ? QStringLiteral("available") : QStringLiteral("unavailable"));
-    return settings.value(QStringLiteral("useDynamicOpenGL"), detected).toBool();
+    return AutoVXMProcessingDelegate::useDynamicOpenGL(settings);
 }
 
 int run(int argc, char** argv)

@@ -5,6 +5,7 @@
 // keeps the owner until it returns. Construct and destroy on the GUI thread.
 
 class IVXMProcessingDelegate;
+class QSettings;
 
 class AutoVXMProcessingDelegate {
 public:
@@ -19,6 +20,12 @@ public:
 
     // The owned delegate, or null.
     IVXMProcessingDelegate* delegate() const { return m_delegate; }
+
+    // The OpenGL choice: the stored "useDynamicOpenGL", else the detection.
+    // Logs what it found.
+    static bool useDynamicOpenGL(QSettings& settings);
+    // Logs whether Environment holds a delegate, and the choice.
+    static void logChoice(bool useOpenGL);
 
 private:
     IVXMProcessingDelegate* m_delegate;

@@ -301,6 +301,8 @@ public:
     void restoreToolBarToggleStates();
     void restoreUiState();
     FloatingWidget* floatingWidget() const { return m_floatingWidget; }
+    // The zoom-in step of the shortcuts Ctrl+"+" and Ctrl+"=".
+    QAction* zoomInAction() const { return m_zoomInAction; }
 
 public slots:
     void on_modeButtonSimple_clicked();
