@@ -314,9 +314,6 @@ public slots:
     void customSaveButton();
     void saveButtonOptionsClicked();
 
-signals:
-    void on_customSaveButton();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -542,7 +542,7 @@ void MainWindow::updateMenuItemsEnabled(bool enabled)
 void MainWindow::customSaveButton()
 {
     if (QSettings().value(QStringLiteral("bSaveSettings"), false).toBool() || !m_options->saveOptionButtons)
-        emit on_customSaveButton();
+        emit customSaveActivated();
     else
         emit applyActivated();
 }

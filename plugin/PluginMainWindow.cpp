@@ -26,7 +26,6 @@ PluginMainWindow::PluginMainWindow(QVXMPlatform* platform, QVXMParams* params, M
     connect(this, &MainWindow::applyActivated, this, &PluginMainWindow::slotApplyActivated);
     // The custom Save button acts as Apply, whichever of its signals it sends.
     connect(this, &MainWindow::customSaveActivated, this, &PluginMainWindow::slotApplyActivated);
-    connect(this, &MainWindow::on_customSaveButton, this, &PluginMainWindow::slotApplyActivated);
     connect(this, &MainWindow::cancelActivated, this, &PluginMainWindow::slotCancelActivated);
     QSettings settings;
     restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());

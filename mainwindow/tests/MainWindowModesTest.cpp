@@ -402,7 +402,7 @@ TEST_F(MainWindowModesTest, SaveButtonEmitsBySettingAndOption)
         SCOPED_TRACE(testing::Message() << c.saveSettings << c.saveOptionButtons);
         QSettings().setValue("bSaveSettings", c.saveSettings);
         auto window = makeWindow([&](MainWindowOptions& o) { o.saveOptionButtons = c.saveOptionButtons; });
-        QSignalSpy custom(window.get(), &MainWindow::on_customSaveButton);
+        QSignalSpy custom(window.get(), &MainWindow::customSaveActivated);
         QSignalSpy apply(window.get(), &MainWindow::applyActivated);
         window->customSaveButton();
         EXPECT_EQ(custom.count(), c.custom ? 1 : 0);
