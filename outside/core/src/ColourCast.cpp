@@ -304,13 +304,13 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
     // grey and pull the estimate toward it).
     const float fewGrey = 1.0f - std::clamp((out.support - 0.005f) / 0.06f, 0.0f, 1.0f);
     const float ruled = std::clamp((out.dominant - 0.35f) / 0.4f, 0.0f, 1.0f);
-    out.uncertainty = (0.04f + 0.15f * fewGrey + 0.2f * ruled) * (1.0f - 0.6f * agreement);
+    out.uncertainty = 0.04f + 0.15f * fewGrey + 0.2f * ruled;
     // With hardly any grey and one colour ruling, the estimate says nothing.
     out.usable = 1.0f - fewGrey * ruled;
     out.plausibility = plausibility(e);
     // An unlikely light counts in full only where the estimate is unsure: a
-    // precise one, from plenty of grey surfaces, is a real light however
-    // strong.
+    // precise one, from plenty of grey surfaces and confirmed by the learned
+    // estimate, is a real light however strong.
     const float sure = 1.0f - std::clamp((out.uncertainty - 0.03f) / 0.12f, 0.0f, 1.0f);
     out.confidence = out.plausibility + (1.0f - out.plausibility) * 0.9f * sure * agreement;
 

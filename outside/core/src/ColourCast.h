@@ -5,9 +5,9 @@
 // gain on the whole image (the usual wrong white balance) therefore moves
 // the estimate by that gain (up to what it clips) and leaves the trust
 // unchanged, so a cast image and its original end up corrected alike.
-// A learned estimate (CastModel.h) is a second opinion: where the two
-// agree, the estimate is surer. A precise estimate is trusted however
-// strong its light; an unsure one only for usual lights.
+// A learned estimate (CastModel.h) is a second opinion: a precise
+// estimate that it confirms is trusted however unusual its light; others
+// only for usual lights.
 
 #include <cstdint>
 #include <vector>
