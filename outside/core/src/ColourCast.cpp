@@ -174,6 +174,21 @@ float plausibility(Chroma e)
     return warmth * fade(std::fabs(off), 0.35f, 0.7f);
 }
 
+// How far the learned estimate agrees with the light e, within its own
+// spread: 1 when they meet, 0 far apart or when the learned one is vague.
+float learnedAgreement(const LinearPicture& p, Chroma e)
+{
+    const CastModel* model = shippedCastModel();
+    if (!model)
+        return 0.0f;
+    const LearnedCast learned = estimateLearnedCast(*model, castHistograms(p));
+    if (!learned.valid)
+        return 0.0f;
+    const float d2 = (e.u - learned.u) * (e.u - learned.u) + (e.v - learned.v) * (e.v - learned.v);
+    const float s2 = learned.spread * learned.spread + 0.05f * 0.05f;
+    return std::exp(-d2 / (2.0f * s2)) * std::clamp((0.3f - learned.spread) / 0.2f, 0.0f, 1.0f);
+}
+
 } // namespace
 
 // Encoded levels of the darkest and brightest samples (0.5 and 99.5 % of
@@ -257,21 +272,12 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
         return out;
 
     // The light of the grey surfaces, found from the median of three
-    // simple estimates; the learned estimate is a second opinion.
+    // simple estimates.
     Chroma bright, values, edges;
     bright = brightEstimate(p);
     minkowskiEstimates(p, &values, &edges);
     const Chroma start {median3(bright.u, values.u, edges.u), median3(bright.v, values.v, edges.v)};
     Chroma e = refine(p, start);
-    const CastModel* model = shippedCastModel();
-    const LearnedCast learned = model ? estimateLearnedCast(*model, castHistograms(p)) : LearnedCast {};
-    // How far the two agree, within the learned estimate's own spread.
-    float agreement = 0;
-    if (learned.valid) {
-        const float d2 = (e.u - learned.u) * (e.u - learned.u) + (e.v - learned.v) * (e.v - learned.v);
-        const float s2 = learned.spread * learned.spread + 0.05f * 0.05f;
-        agreement = std::exp(-d2 / (2.0f * s2)) * std::clamp((0.3f - learned.spread) / 0.2f, 0.0f, 1.0f);
-    }
     e.u = std::clamp(e.u, -1.2f, 1.2f);
     e.v = std::clamp(e.v, -1.2f, 1.2f);
 
@@ -312,7 +318,9 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
     // precise one, from plenty of grey surfaces and confirmed by the learned
     // estimate, is a real light however strong.
     const float sure = 1.0f - std::clamp((out.uncertainty - 0.03f) / 0.12f, 0.0f, 1.0f);
-    out.confidence = out.plausibility + (1.0f - out.plausibility) * 0.9f * sure * agreement;
+    out.confidence = out.plausibility;
+    if (sure > 0.0f && out.plausibility < 1.0f)
+        out.confidence += (1.0f - out.plausibility) * 0.9f * sure * learnedAgreement(p, e);
 
     out.light[0] = e.u;
     out.light[1] = e.v;
