@@ -4,7 +4,8 @@
 // is scored by correlating them with learned filters plus a learned
 // prior over lights (a cast shifts the histograms, so scoring by
 // correlation finds the shift). The filters and the prior are fitted by
-// outside/core/tools/fit-cast-model.py and shipped in CastWeights.inc.
+// outside/core/tools/fit-cast-model.py into cast-model.bin, which the
+// build compiles in (CastWeights.inc).
 
 #include <cstddef>
 #include <cstdint>
