@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "CastModel.h"
 #include "Color.h"
 
 namespace vxm {
@@ -35,78 +36,6 @@ bool withoutColour(const uint8_t* src, size_t count)
 }
 
 float median3(float a, float b, float c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
-
-// The picture at half size in linear light. Blocks with a clipped sample
-// or too dark to carry colour are marked unusable.
-struct LinearPicture {
-    int width = 0, height = 0;
-    std::vector<float> rgb; // 3 per pixel
-    std::vector<uint8_t> usable;
-};
-
-// Encoded levels of the darkest and brightest samples (0.5 and 99.5 % of
-// the smallest and the largest sample of each pixel).
-void levels(const uint8_t* src, size_t count, int* black, int* white)
-{
-    uint32_t lo[256] = {}, hi[256] = {};
-    for (size_t i = 0; i < count; ++i, src += 3) {
-        lo[std::min(src[0], std::min(src[1], src[2]))]++;
-        hi[std::max(src[0], std::max(src[1], src[2]))]++;
-    }
-    const size_t tail = count / 200;
-    size_t acc = 0;
-    *black = 0;
-    while (*black < 255 && (acc += lo[*black]) <= tail)
-        ++*black;
-    acc = 0;
-    *white = 255;
-    while (*white > 0 && (acc += hi[*white]) <= tail)
-        --*white;
-}
-
-LinearPicture linearPicture(const uint8_t* src, int width, int height)
-{
-    LinearPicture p;
-    const int f = (width >= 64 && height >= 64) ? 2 : 1;
-    p.width = width / f;
-    p.height = height / f;
-    p.rgb.assign(size_t(p.width) * p.height * 3, 0.0f);
-    p.usable.assign(size_t(p.width) * p.height, 0);
-    // A veil (haze, flare, a lifted black) or a flattened range greys every
-    // colour: the encoded range is stretched to full first, the same for
-    // every channel. A photograph that already spans the range, with or
-    // without a cast, is left as it is.
-    int black = 0, white = 255;
-    levels(src, size_t(width) * height, &black, &white);
-    if (white - black < 80) {
-        black = 0;
-        white = 255;
-    }
-    float lin[256];
-    for (int i = 0; i < 256; ++i)
-        lin[i] = srgbToLinear(clamp01(float(i - black) / float(white - black)));
-    const float norm = 1.0f / float(f * f);
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            float s[3] = {0, 0, 0};
-            bool clipped = false;
-            for (int j = 0; j < f; ++j) {
-                const uint8_t* e = src + 3 * (size_t(y * f + j) * width + size_t(x) * f);
-                for (int i = 0; i < f; ++i, e += 3) {
-                    clipped = clipped || std::max(e[0], std::max(e[1], e[2])) >= 250;
-                    s[0] += lin[e[0]];
-                    s[1] += lin[e[1]];
-                    s[2] += lin[e[2]];
-                }
-            }
-            const size_t k = size_t(y) * p.width + x;
-            float* d = &p.rgb[3 * k];
-            for (int c = 0; c < 3; ++c)
-                d[c] = s[c] * norm;
-            p.usable[k] = !clipped && std::min(d[0], std::min(d[1], d[2])) > 0.002f;
-        }
-    return p;
-}
 
 // Mean colour of the brightest 5 % of the usable pixels.
 Chroma brightEstimate(const LinearPicture& p)
@@ -245,7 +174,86 @@ float plausibility(Chroma e)
     return warmth * fade(std::fabs(off), 0.35f, 0.7f);
 }
 
+// How far the learned estimate agrees with the light e, within its own
+// spread: 1 when they meet, 0 far apart or when the learned one is vague.
+float learnedAgreement(const LinearPicture& p, Chroma e)
+{
+    const CastModel* model = shippedCastModel();
+    if (!model)
+        return 0.0f;
+    const LearnedCast learned = estimateLearnedCast(*model, castHistograms(p));
+    if (!learned.valid)
+        return 0.0f;
+    const float d2 = (e.u - learned.u) * (e.u - learned.u) + (e.v - learned.v) * (e.v - learned.v);
+    const float s2 = learned.spread * learned.spread + 0.05f * 0.05f;
+    return std::exp(-d2 / (2.0f * s2)) * std::clamp((0.3f - learned.spread) / 0.2f, 0.0f, 1.0f);
+}
+
 } // namespace
+
+// Encoded levels of the darkest and brightest samples (0.5 and 99.5 % of
+// the smallest and the largest sample of each pixel).
+static void levels(const uint8_t* src, size_t count, int* black, int* white)
+{
+    uint32_t lo[256] = {}, hi[256] = {};
+    for (size_t i = 0; i < count; ++i, src += 3) {
+        lo[std::min(src[0], std::min(src[1], src[2]))]++;
+        hi[std::max(src[0], std::max(src[1], src[2]))]++;
+    }
+    const size_t tail = count / 200;
+    size_t acc = 0;
+    *black = 0;
+    while (*black < 255 && (acc += lo[*black]) <= tail)
+        ++*black;
+    acc = 0;
+    *white = 255;
+    while (*white > 0 && (acc += hi[*white]) <= tail)
+        --*white;
+}
+
+LinearPicture linearPicture(const uint8_t* src, int width, int height)
+{
+    LinearPicture p;
+    const int f = (width >= 64 && height >= 64) ? 2 : 1;
+    p.width = width / f;
+    p.height = height / f;
+    p.rgb.assign(size_t(p.width) * p.height * 3, 0.0f);
+    p.usable.assign(size_t(p.width) * p.height, 0);
+    // A veil (haze, flare, a lifted black) or a flattened range greys every
+    // colour: the encoded range is stretched to full first, the same for
+    // every channel. A photograph that already spans the range, with or
+    // without a cast, is left as it is.
+    int black = 0, white = 255;
+    levels(src, size_t(width) * height, &black, &white);
+    if (white - black < 80) {
+        black = 0;
+        white = 255;
+    }
+    float lin[256];
+    for (int i = 0; i < 256; ++i)
+        lin[i] = srgbToLinear(clamp01(float(i - black) / float(white - black)));
+    const float norm = 1.0f / float(f * f);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            float s[3] = {0, 0, 0};
+            bool clipped = false;
+            for (int j = 0; j < f; ++j) {
+                const uint8_t* e = src + 3 * (size_t(y * f + j) * width + size_t(x) * f);
+                for (int i = 0; i < f; ++i, e += 3) {
+                    clipped = clipped || std::max(e[0], std::max(e[1], e[2])) >= 250;
+                    s[0] += lin[e[0]];
+                    s[1] += lin[e[1]];
+                    s[2] += lin[e[2]];
+                }
+            }
+            const size_t k = size_t(y) * p.width + x;
+            float* d = &p.rgb[3 * k];
+            for (int c = 0; c < 3; ++c)
+                d[c] = s[c] * norm;
+            p.usable[k] = !clipped && std::min(d[0], std::min(d[1], d[2])) > 0.002f;
+        }
+    return p;
+}
 
 CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
 {
@@ -263,6 +271,8 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
     if (usable < 64)
         return out;
 
+    // The light of the grey surfaces, found from the median of three
+    // simple estimates.
     Chroma bright, values, edges;
     bright = brightEstimate(p);
     minkowskiEstimates(p, &values, &edges);
@@ -304,8 +314,16 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
     // With hardly any grey and one colour ruling, the estimate says nothing.
     out.usable = 1.0f - fewGrey * ruled;
     out.plausibility = plausibility(e);
+    // An unlikely light counts in full only where the estimate is unsure: a
+    // precise one, from plenty of grey surfaces and confirmed by the learned
+    // estimate, is a real light however strong.
+    const float sure = 1.0f - std::clamp((out.uncertainty - 0.03f) / 0.12f, 0.0f, 1.0f);
     out.confidence = out.plausibility;
+    if (sure > 0.0f && out.plausibility < 1.0f)
+        out.confidence += (1.0f - out.plausibility) * 0.9f * sure * learnedAgreement(p, e);
 
+    out.light[0] = e.u;
+    out.light[1] = e.v;
     // Gains that bring the light to a slightly warm white, which people
     // prefer to a strict grey, and keep the luminance.
     e.u -= kWarmWhite.u;

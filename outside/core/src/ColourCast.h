@@ -5,13 +5,18 @@
 // gain on the whole image (the usual wrong white balance) therefore moves
 // the estimate by that gain (up to what it clips) and leaves the trust
 // unchanged, so a cast image and its original end up corrected alike.
+// A learned estimate (CastModel.h) is a second opinion: a precise
+// estimate that it confirms is trusted however unusual its light; others
+// only for usual lights.
 
 #include <cstdint>
+#include <vector>
 
 namespace vxm {
 
 struct CastEstimate {
     float gain[3] = {1, 1, 1}; // linear gains that neutralise the whole estimate, luminance kept
+    float light[2] = {0, 0}; // the light's log(red / green), log(blue / green)
     float magnitude = 0; // log-chroma length of the estimated cast
     float confidence = 0; // 0..1, how far the estimate is to be trusted
     float uncertainty = 0; // log-chroma, the likely error of the estimate
@@ -20,6 +25,17 @@ struct CastEstimate {
     float plausibility = 1; // 0..1, how likely a light of that colour is
     float dominant = 0; // share of the balanced picture in one saturated hue band
 };
+
+// The picture at half size in linear light, its encoded range stretched
+// to full when a veil or a flattened range greys it. Blocks with a clipped
+// sample or too dark to carry colour are marked unusable.
+struct LinearPicture {
+    int width = 0, height = 0;
+    std::vector<float> rgb; // 3 per pixel
+    std::vector<uint8_t> usable;
+};
+
+LinearPicture linearPicture(const uint8_t* rgb, int width, int height);
 
 // Estimates the cast of an 8-bit red, green, blue picture (interleaved).
 CastEstimate estimateCast(const uint8_t* rgb, int width, int height);

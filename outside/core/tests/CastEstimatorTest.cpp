@@ -1,0 +1,303 @@
+// The learned estimate of a cast, on photographs it was not fitted on
+// (lomiri-wallpapers-16.04's photographs and skimage's five): casts of
+// real lights, from open shade to tungsten and fluorescent green, are put
+// on each photograph in linear light; the estimate must find them and the
+// automatic correction remove them, while scenes whose colour is their
+// own keep it. Also: the reader of the shipped model refuses damaged data.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CastModel.h"
+#include "ColouredScenes.h"
+#include "ColourCast.h"
+#include "CoreLibrary.h"
+#include "ImageQuality.h"
+#include "QualityPhotos.h"
+#include "TestPhotos.h"
+
+using namespace vxmtest;
+
+namespace {
+
+double toLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+
+double toSrgb(double v)
+{
+    v = std::clamp(v, 0.0, 1.0);
+    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+}
+
+Rgb8 underLight(const Rgb8& in, const double gain[3])
+{
+    Rgb8 out = in;
+    uint8_t lut[3][256];
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            lut[c][i] = uint8_t(std::lround(toSrgb(toLinear(i / 255.0) * gain[c]) * 255.0));
+    for (size_t i = 0; i < out.pixels.size(); ++i)
+        out.pixels[i] = lut[i % 3][in.pixels[i]];
+    return out;
+}
+
+// Angle in degrees between two colours of light.
+double angle(const double a[3], const double b[3])
+{
+    const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    const double na = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    const double nb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    return std::acos(std::clamp(dot / (na * nb), -1.0, 1.0)) * 180.0 / M_PI;
+}
+
+// The cast a picture carries against its original: the angle of the
+// ratios of their linear channel sums to grey.
+double castAngle(const Rgb8& original, const Rgb8& picture)
+{
+    double a[3] = {}, b[3] = {};
+    for (size_t i = 0; i < original.pixels.size(); ++i) {
+        a[i % 3] += toLinear(original.pixels[i] / 255.0);
+        b[i % 3] += toLinear(picture.pixels[i] / 255.0);
+    }
+    const double ratio[3] = {b[0] / a[0], b[1] / a[1], b[2] / a[2]}, grey[3] = {1, 1, 1};
+    return angle(ratio, grey);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+}
+
+double mean(const std::vector<double>& v)
+{
+    double s = 0;
+    for (double x : v)
+        s += x;
+    return v.empty() ? 0 : s / v.size();
+}
+
+// Photographs of lomiri-wallpapers-16.04 (illustrations left out), read
+// where the package installs them.
+const char* const kBackgrounds = "/usr/share/backgrounds";
+const char* const kBackgroundPhotos[] = {"Bridge_by_Sander_Klootwijk.jpg", "Dragonfly_by_Bolly.jpg",
+    "Kleiber_by_Lukas_Baubkus.jpg", "Picture_0B_by_freespace.jpg", "Picture_1A_by_freespace.jpg",
+    "Wine_by_Jakkub_Mede.jpg", "aitzgorri_by_Aitzol_Berasategi.jpg", "free_by_Peter_Nerlich.jpg",
+    "friends_by_Aitzol_Berasategi.jpg", "greentock_by_Peter_Nerlich.jpg", "life_by_Aitzol_Berasategi.jpg",
+    "picosdeeuropa_by_Aitzol_Berasategi.jpg", "seeding_by_Clements_Engelhardt.jpg",
+    "sunset_by_Aitzol_Berasategi.jpg"};
+
+struct CheckPhotos {
+    static const CheckPhotos& get()
+    {
+        static const CheckPhotos photos;
+        return photos;
+    }
+    std::string why;
+    std::map<std::string, Rgb8> photos;
+
+private:
+    CheckPhotos()
+    {
+        auto add = [&](const std::string& path, const std::string& name) {
+            Rgb8 photo;
+            std::string error;
+            if (!loadPhoto(path, &photo, &error)) {
+                why = error + " (lomiri-wallpapers-16.04 installs the photographs; see scripts/setup.sh)";
+                return false;
+            }
+            photos[name] = reduced(photo, kWiderPhotoSide);
+            return true;
+        };
+        for (const char* name : kBackgroundPhotos)
+            if (!add(std::string(kBackgrounds) + "/" + name, name)) {
+                photos.clear();
+                return;
+            }
+        const std::string skimage = testPhotoFolder(&why);
+        if (skimage.empty()) {
+            photos.clear();
+            return;
+        }
+        for (const std::string& name : qualityPhotoNames())
+            if (!add(skimage + "/" + name, name)) {
+                photos.clear();
+                return;
+            }
+    }
+};
+
+// A light's linear gains and what must become of it: the median error of
+// the estimate (degrees), and the mean cast left by the automatic
+// correction as a share of the cast put on.
+struct Light {
+    const char* name;
+    double gain[3];
+    double estimateError;
+    double leftShare;
+};
+
+const Light kLights[] = {
+    {"tungsten", {1.45, 1.0, 0.58}, 6.5, 0.72},
+    {"shade", {0.66, 1.0, 1.65}, 8.0, 0.95},
+    {"fluorescent", {0.78, 1.1, 0.8}, 5.5, 0.87},
+    {"warm", {1.18, 1.0, 0.78}, 6.5, 0.75},
+    {"cool", {0.84, 1.0, 1.24}, 8.5, 0.85},
+    {"green", {0.88, 1.14, 0.86}, 6.0, 0.83},
+};
+
+class CastEstimator : public ::testing::TestWithParam<Light> {
+protected:
+    void SetUp() override
+    {
+        VXM_NEED_TEST_PHOTOS(CheckPhotos::get().photos, CheckPhotos::get().why);
+        std::string error;
+        ASSERT_TRUE(lib.open(binDir(), "libVexmoorPro_x64.so", &error)) << error;
+        ASSERT_NE(vxm::shippedCastModel(&error), nullptr) << error;
+    }
+    CoreLibrary lib;
+};
+
+TEST_P(CastEstimator, FindsAndRemovesTheCast)
+{
+    const Light& light = GetParam();
+    std::vector<double> before, estimate, left;
+    for (const auto& [name, original] : CheckPhotos::get().photos) {
+        const Rgb8 cast = underLight(original, light.gain);
+        const vxm::CastEstimate e = vxm::estimateCast(cast.pixels.data(), cast.width, cast.height);
+        const double found[3] = {std::exp(e.light[0]), 1.0, std::exp(e.light[1])};
+        const Rgb8 fixed = correct(lib, cast, automaticSettings(false));
+        ASSERT_FALSE(fixed.empty()) << name;
+        before.push_back(castAngle(original, cast));
+        estimate.push_back(angle(found, light.gain));
+        left.push_back(castAngle(original, fixed));
+        std::printf("  %-40s %-12s cast %5.2f, estimate off by %5.2f, left after correction %5.2f degrees\n",
+            name.c_str(), light.name, before.back(), estimate.back(), left.back());
+    }
+    std::printf("%s: cast %.2f degrees; estimate off by median %.2f, mean %.2f; left after correction mean %.2f, "
+                "median %.2f\n",
+        light.name, mean(before), median(estimate), mean(estimate), mean(left), median(left));
+    EXPECT_LE(median(estimate), light.estimateError);
+    EXPECT_LE(mean(left), mean(before) * light.leftShare);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealLights, CastEstimator, ::testing::ValuesIn(kLights),
+    [](const ::testing::TestParamInfo<Light>& info) { return std::string(info.param.name); });
+
+// Oranges on a dark wooden table: a scene ruled by its own orange.
+Rgb8 orangeFruit(int width, int height)
+{
+    Rgb8 image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * height * 3);
+    const double fruit[][3] = {{0.25, 0.45, 0.2}, {0.5, 0.55, 0.22}, {0.75, 0.4, 0.21}, {0.38, 0.75, 0.19},
+        {0.65, 0.78, 0.2}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double fx = double(x) / width, fy = double(y) / height * height / width;
+            const double grain = 0.5 + 0.5 * std::sin(fy * 180.0 + 4.0 * std::sin(fx * 9.0));
+            double lin[3] = {0.09 + 0.04 * grain, 0.045 + 0.02 * grain, 0.02 + 0.01 * grain};
+            for (const auto& f : fruit) {
+                const double r = std::hypot(fx - f[0], fy - f[1] * height / width) / f[2];
+                if (r < 1.0) {
+                    const double shade = 0.35 + 0.65 * std::sqrt(1.0 - r * r) * (1.0 - 0.3 * (fx - f[0]) / f[2]);
+                    const double dimple = 0.92 + 0.08 * std::sin(x * 1.3) * std::sin(y * 1.7);
+                    lin[0] = 0.85 * shade * dimple;
+                    lin[1] = 0.3 * shade * dimple;
+                    lin[2] = 0.02 * shade;
+                }
+            }
+            for (int c = 0; c < 3; ++c)
+                image.pixels[3 * (size_t(y) * width + x) + c] = uint8_t(std::lround(toSrgb(lin[c]) * 255.0));
+        }
+    return image;
+}
+
+// Removing casts alone leaves scenes whose colour is their own nearly as
+// they are: made-up ones, and the unseen photographs as they were taken
+// (among them a sunset, a forest stream and blue skies).
+TEST(CastEstimatorGuard, KeepsTheColourOfScenes)
+{
+    CoreLibrary lib;
+    std::string error;
+    ASSERT_TRUE(lib.open(binDir(), "libVexmoorPro_x64.so", &error)) << error;
+    CorrectionSettings castOnly;
+    castOnly.tintOn = true;
+    castOnly.tintMethod = 1;
+    castOnly.fTintScale = 1.0f;
+    castOnly.iBlackEnhance = 0;
+    castOnly.bFAE = false;
+    std::vector<std::pair<std::string, Rgb8>> scenes;
+    for (const ColouredScene& scene : colouredScenes())
+        scenes.emplace_back(scene.name, scene.make(480, 320));
+    scenes.emplace_back("orange fruit", orangeFruit(480, 320));
+    const size_t madeUp = scenes.size();
+    const CheckPhotos& check = CheckPhotos::get();
+    VXM_NEED_TEST_PHOTOS(check.photos, check.why);
+    for (const auto& [name, photo] : check.photos)
+        scenes.emplace_back(name, photo);
+    double sum = 0;
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        const auto& [name, original] = scenes[i];
+        const Rgb8 fixed = correct(lib, original, castOnly);
+        ASSERT_FALSE(fixed.empty()) << name;
+        const double d = meanDeltaE2000(original, fixed);
+        std::printf("  %-40s dE00 after cast removal %.2f\n", name.c_str(), d);
+        // Warm evening light on meadows and rock is partly taken away.
+        EXPECT_LT(d, i < madeUp ? 0.5 : 4.0) << name;
+        if (i >= madeUp)
+            sum += d;
+    }
+    EXPECT_LT(sum / double(scenes.size() - madeUp), 1.0);
+}
+
+// The reader takes the shipped model and refuses anything else.
+TEST(CastModelData, ReadsOnlyTheShippedLayout)
+{
+    size_t size = 0;
+    const uint8_t* data = vxm::shippedCastModelData(&size);
+    const std::vector<uint8_t> shipped(data, data + size);
+    vxm::CastModel model;
+    std::string why;
+    ASSERT_TRUE(model.load(shipped.data(), shipped.size(), &why)) << why;
+    EXPECT_EQ(model.bias.size(), size_t(vxm::kCastBins * vxm::kCastBins));
+
+    const struct {
+        const char* name;
+        void (*spoil)(std::vector<uint8_t>&);
+    } cases[] = {
+        {"empty", [](std::vector<uint8_t>& d) { d.clear(); }},
+        {"truncated", [](std::vector<uint8_t>& d) { d.resize(d.size() / 2); }},
+        {"one byte more", [](std::vector<uint8_t>& d) { d.push_back(0); }},
+        {"another magic", [](std::vector<uint8_t>& d) { d[0] = 'X'; }},
+        {"newer version", [](std::vector<uint8_t>& d) { d[4] = uint8_t(vxm::kCastModelVersion + 1); }},
+        {"other bins", [](std::vector<uint8_t>& d) { d[8] = 32; }},
+        {"flipped value", [](std::vector<uint8_t>& d) { d[d.size() / 2] ^= 0x40; }},
+        {"infinite value", [](std::vector<uint8_t>& d) {
+             const uint32_t inf = 0x7f800000u;
+             std::memcpy(&d[20], &inf, 4);
+             uint32_t h = 2166136261u;
+             for (size_t i = 0; i + 4 < d.size(); ++i)
+                 h = (h ^ d[i]) * 16777619u;
+             for (int k = 0; k < 4; ++k)
+                 d[d.size() - 4 + k] = uint8_t(h >> (8 * k));
+         }},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> spoiled = shipped;
+        c.spoil(spoiled);
+        vxm::CastModel m;
+        std::string reason;
+        EXPECT_FALSE(m.load(spoiled.data(), spoiled.size(), &reason)) << c.name;
+        EXPECT_FALSE(reason.empty()) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// Writes the samples that fit-cast-model.py fits the learned cast model
+// on: every photograph of a list (and four overlapping crops of it), each
+// under a series of lights drawn from those of real scenes, with the
+// light and the histograms the core counts for it.
+//   vxm-cast-samples <photo list> <output> [lights per picture]
+// The list holds one path a line; '#' starts a comment.
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CastModel.h"
+#include "PhotoIO.h"
+
+using namespace vxmtest;
+
+namespace {
+
+double toLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+
+double toSrgb(double v)
+{
+    v = std::min(1.0, std::max(0.0, v));
+    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+}
+
+Rgb8 underLight(const Rgb8& in, const double gain[3])
+{
+    Rgb8 out = in;
+    uint8_t lut[3][256];
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            lut[c][i] = uint8_t(std::lround(toSrgb(toLinear(i / 255.0) * gain[c]) * 255.0));
+    for (size_t i = 0; i < out.pixels.size(); ++i)
+        out.pixels[i] = lut[i % 3][in.pixels[i]];
+    return out;
+}
+
+Rgb8 crop(const Rgb8& in, int x0, int y0, int w, int h)
+{
+    Rgb8 out;
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&in.pixels[3 * (size_t(y0 + y) * in.width + x0)], size_t(w) * 3, &out.pixels[3 * size_t(y) * w]);
+    return out;
+}
+
+// A light as log(red / green), log(blue / green): along the line from
+// open shade to tungsten, a little off it, more often toward green
+// (fluorescent) than magenta; some pictures keep their own balance.
+void drawLight(std::mt19937& rng, double* u, double* v)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    if (unit(rng) < 0.15) {
+        *u = *v = 0;
+        return;
+    }
+    const double along = -0.8 + 1.65 * unit(rng); // warm > 0
+    double off = std::normal_distribution<double>(0.0, 0.06)(rng); // magenta > 0
+    if (unit(rng) < 0.25)
+        off = -0.55 + 0.75 * unit(rng);
+    *u = 0.6 * along + 0.8 * off;
+    *v = -0.8 * along + 0.6 * off;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <photo list> <output> [lights per picture]\n", argv[0]);
+        return 2;
+    }
+    const int lights = argc > 3 ? std::atoi(argv[3]) : 40;
+    std::ifstream list(argv[1]);
+    if (!list) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::vector<std::string> paths;
+    for (std::string line; std::getline(list, line);) {
+        line = line.substr(0, line.find('#'));
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+            line.pop_back();
+        if (!line.empty())
+            paths.push_back(line);
+    }
+    const std::string out = argv[2], temp = out + ".part";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+        std::fprintf(stderr, "cannot write %s\n", temp.c_str());
+        return 1;
+    }
+    std::mt19937 rng(20);
+    uint32_t count = 0;
+    const uint32_t header[3] = {0, uint32_t(vxm::kCastBins), uint32_t(vxm::kCastChannels)};
+    std::fwrite("VXCS", 1, 4, f);
+    std::fwrite(header, sizeof header, 1, f);
+    for (const std::string& path : paths) {
+        Rgb8 photo;
+        std::string error;
+        if (!loadPhoto(path, &photo, &error)) {
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+            std::fclose(f);
+            return 1;
+        }
+        photo = reduced(photo, 640);
+        const int w = photo.width, h = photo.height, cw = w * 2 / 3, ch = h * 2 / 3;
+        const Rgb8 pictures[5] = {photo, crop(photo, 0, 0, cw, ch), crop(photo, w - cw, 0, cw, ch),
+            crop(photo, 0, h - ch, cw, ch), crop(photo, w - cw, h - ch, cw, ch)};
+        for (const Rgb8& picture : pictures)
+            for (int k = 0; k < lights; ++k) {
+                double u, v;
+                drawLight(rng, &u, &v);
+                // The exposure varies as well: brighter pictures clip more.
+                const double exposure = std::exp2(std::uniform_real_distribution<double>(-0.7, 0.4)(rng));
+                const double g[3] = {std::exp(u), 1.0, std::exp(v)};
+                const double y = 0.2126 * g[0] + 0.7152 * g[1] + 0.0722 * g[2];
+                const double gain[3] = {g[0] / y * exposure, g[1] / y * exposure, g[2] / y * exposure};
+                const Rgb8 lit = underLight(picture, gain);
+                const vxm::CastHistograms hist = vxm::castHistograms(vxm::linearPicture(lit.pixels.data(), lit.width, lit.height));
+                const float truth[2] = {float(u), float(v)};
+                std::fwrite(truth, sizeof truth, 1, f);
+                for (const auto& channel : hist.h)
+                    std::fwrite(channel.data(), sizeof(float), channel.size(), f);
+                ++count;
+            }
+        std::fprintf(stderr, "%s\n", path.c_str());
+    }
+    std::fseek(f, 4, SEEK_SET);
+    std::fwrite(&count, sizeof count, 1, f);
+    if (std::fclose(f) != 0 || std::rename(temp.c_str(), out.c_str()) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("%u samples\n", count);
+    return 0;
+}

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Fits the core's learned cast model and writes outside/core/src/cast-model.bin
+(the build turns it into CastWeights.inc).
+
+    cmake --build build --target vxm-cast-samples
+    build/bin/vxm-cast-samples outside/core/tools/cast-tune-photos.txt /tmp/cast-samples.bin
+    python3 outside/core/tools/fit-cast-model.py /tmp/cast-samples.bin outside/core/src/cast-model.bin
+
+Needs numpy (Debian: python3-numpy). The score of a light L for a picture is
+sum_c sum_x h_c[x] * f_c[x - L] + b[L] on wrapped log-chroma histograms; the
+posterior over lights is its softmax. The filters f_c and the prior b are
+fitted by Adam on a log-likelihood (a narrow target around the true light)
+plus the expected squared error, with smoothness and size penalties.
+"""
+import os
+import struct
+import sys
+
+import numpy as np
+
+VERSION = 1
+STEP = 1.0 / 32.0
+
+
+def load(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"VXCS":
+        sys.exit("not a sample file: " + path)
+    count, bins, channels = struct.unpack("<III", data[4:16])
+    record = 2 + channels * bins * bins
+    values = np.frombuffer(data, dtype="<f4", offset=16)
+    if values.size != count * record:
+        sys.exit("sample file size does not match its header")
+    values = values.reshape(count, record)
+    truth = values[:, :2].astype(np.float64)
+    hist = values[:, 2:].reshape(count, channels, bins, bins).astype(np.float32)
+    return truth, hist, bins, channels
+
+
+def wrapped(d, bins):
+    return (d + bins / 2) % bins - bins / 2
+
+
+def laplacian(a):
+    return (np.roll(a, 1, -1) + np.roll(a, -1, -1) + np.roll(a, 1, -2) + np.roll(a, -1, -2) - 4 * a)
+
+
+def fit(truth, hist, bins, channels, iterations=200, smooth_f=1e-3, size_f=1e-6, smooth_b=1e-3, size_b=1e-6,
+        rate=1.0, expected_weight=20.0):
+    n = truth.shape[0]
+    idx = np.arange(bins)
+    # Wrapped squared distance (log-chroma) of every light to each true one.
+    tu = truth[:, 0] / STEP
+    tv = truth[:, 1] / STEP
+    du = wrapped(idx[None, :] - tu[:, None], bins)
+    dv = wrapped(idx[None, :] - tv[:, None], bins)
+    dist2 = (((du ** 2)[:, :, None] + (dv ** 2)[:, None, :]) * STEP * STEP).astype(np.float32)
+    target = np.exp(-dist2 / (2 * (1.5 * STEP) ** 2))
+    target /= target.sum(axis=(1, 2), keepdims=True)
+    spectra = np.fft.rfft2(hist).astype(np.complex64)  # n, channels, bins, bins // 2 + 1
+
+    params = np.zeros((channels + 1, bins, bins))
+    m = np.zeros_like(params)
+    v = np.zeros_like(params)
+    beta1, beta2 = 0.9, 0.999
+    for it in range(1, iterations + 1):
+        f, b = params[:channels], params[channels]
+        fs = np.fft.rfft2(f)
+        score = np.fft.irfft2((spectra * np.conj(fs).astype(np.complex64)[None]).sum(axis=1), s=(bins, bins))
+        score = score.astype(np.float32) + b[None].astype(np.float32)
+        score -= score.max(axis=(1, 2), keepdims=True)
+        p = np.exp(score)
+        p /= p.sum(axis=(1, 2), keepdims=True)
+        expected = (p * dist2).sum(axis=(1, 2))
+        likelihood = -(target * np.log(p + 1e-30)).sum(axis=(1, 2))
+        loss = likelihood.mean() + expected_weight * expected.mean()
+        g = (p - target) + expected_weight * p * (dist2 - expected[:, None, None])
+        g /= n
+        grad = np.empty_like(params)
+        gs = np.fft.rfft2(g).astype(np.complex64)
+        grad[:channels] = np.fft.irfft2(np.einsum("ncuv,nuv->cuv", spectra, np.conj(gs)), s=(bins, bins))
+        grad[channels] = g.sum(axis=0)
+        grad[:channels] += -2 * smooth_f * laplacian(f) + 2 * size_f * f
+        grad[channels] += -2 * smooth_b * laplacian(b) + 2 * size_b * b
+        m = beta1 * m + (1 - beta1) * grad
+        v = beta2 * v + (1 - beta2) * grad * grad
+        step = rate * 0.5 * (1 + np.cos(np.pi * (it - 1) / iterations))  # cosine decay
+        params -= step * (m / (1 - beta1 ** it)) / (np.sqrt(v / (1 - beta2 ** it)) + 1e-8)
+        if it % 25 == 0 or it == 1:
+            print("iteration %d: loss %.4f, rms error %.4f" % (it, loss, np.sqrt(expected.mean())), flush=True)
+    return params
+
+
+def estimate(params, hist, bins, channels):
+    """Posterior mean near the peak, as the core computes it."""
+    fs = np.fft.rfft2(params[:channels])
+    score = np.fft.irfft2((np.fft.rfft2(hist) * np.conj(fs)[None]).sum(axis=1), s=(bins, bins)) + params[channels][None]
+    out = np.zeros((hist.shape[0], 2))
+    for k in range(hist.shape[0]):
+        s = score[k]
+        p = np.exp(s - s.max())
+        bu, bv = np.unravel_index(np.argmax(s), s.shape)
+        r = np.arange(-12, 13)
+        w = p[np.ix_((bu + r) % bins, (bv + r) % bins)]
+        mu = (w.sum(axis=1) * r).sum() / w.sum()
+        mv = (w.sum(axis=0) * r).sum() / w.sum()
+        out[k] = [wrapped(bu + mu, bins) * STEP, wrapped(bv + mv, bins) * STEP]
+    return out
+
+
+def angles(a, b):
+    ra = np.stack([np.exp(a[:, 0]), np.ones(len(a)), np.exp(a[:, 1])], axis=1)
+    rb = np.stack([np.exp(b[:, 0]), np.ones(len(b)), np.exp(b[:, 1])], axis=1)
+    c = (ra * rb).sum(1) / np.linalg.norm(ra, axis=1) / np.linalg.norm(rb, axis=1)
+    return np.degrees(np.arccos(np.clip(c, -1, 1)))
+
+
+def fnv1a(data):
+    h = 2166136261
+    for byte in data:
+        h = ((h ^ byte) * 16777619) & 0xFFFFFFFF
+    return h
+
+
+def write(params, bins, channels, path):
+    blob = b"VXCM" + struct.pack("<IIfI", VERSION, bins, STEP, channels)
+    blob += params.astype("<f4").tobytes()
+    blob += struct.pack("<I", fnv1a(blob))
+    with open(path + ".part", "wb") as f:
+        f.write(blob)
+    os.replace(path + ".part", path)
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        sys.exit(__doc__)
+    truth, hist, bins, channels = load(sys.argv[1])
+    print("%d samples" % truth.shape[0])
+    params = fit(truth, hist, bins, channels)
+    err = angles(estimate(params, hist, bins, channels), truth)
+    print("fitted samples: angular error median %.2f, mean %.2f, 95th %.2f degrees"
+          % (np.median(err), err.mean(), np.percentile(err, 95)))
+    write(params, bins, channels, sys.argv[2])
+
+
+if __name__ == "__main__":
+    main()
