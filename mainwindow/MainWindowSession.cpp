@@ -13,6 +13,7 @@
 #include "PageItemWidget.h"
 #include "Preset.h"
 #include "QVXMPlatform.h"
+#include "RawProperties.h"
 #include "RAWAdjustmentsWidget.h"
 #include "RawEditorWindow.h"
 #include "VXMRecords.h"
@@ -173,16 +174,8 @@ void MainWindow::updateRawWidget()
 {
     if (!m_currentImage)
         return;
-    bool isRaw = false;
-    std::string camera;
-    std::string lens;
-    int width = 0;
-    int height = 0;
-    QVXMPlatform* platform = m_currentImage->platform();
-    if (!platform || platform->getImageProperties(&isRaw, &camera, &lens, &width, &height) != 0)
-        isRaw = false;
-    ui->RawAdjustmentsWidget->setRawProperties(isRaw, QString::fromLocal8Bit(camera.data(), int(camera.size())),
-        QString::fromLocal8Bit(lens.data(), int(lens.size())));
+    const RawProperties properties = rawPropertiesOf(m_currentImage);
+    ui->RawAdjustmentsWidget->setRawProperties(properties.supported, properties.camera, properties.lens);
 }
 
 void MainWindow::onRawEditorRequested(int mode)

@@ -9,6 +9,7 @@
 #include "OpenFileManager.h"
 #include "PageItemWidget.h"
 #include "QVXMPlatform.h"
+#include "RawProperties.h"
 #include "VxmImageState.h"
 #include "VXMRecords.h"
 
@@ -237,16 +238,8 @@ void RawEditorWindow::updateRawWidget()
 {
     if (!m_currentImage)
         return;
-    bool isRaw = false;
-    std::string camera;
-    std::string lens;
-    int width = 0;
-    int height = 0;
-    QVXMPlatform* platform = m_currentImage->platform();
-    if (!platform || platform->getImageProperties(&isRaw, &camera, &lens, &width, &height) != 0)
-        isRaw = false;
-    ui->RawWidget->setRawProperties(isRaw, QString::fromLocal8Bit(camera.data(), int(camera.size())),
-        QString::fromLocal8Bit(lens.data(), int(lens.size())));
+    const RawProperties properties = rawPropertiesOf(m_currentImage);
+    ui->RawWidget->setRawProperties(properties.supported, properties.camera, properties.lens);
     ui->RawWidget->postApplyRaw(m_currentImage->rawParams());
 }
 

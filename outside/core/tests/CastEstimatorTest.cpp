@@ -27,25 +27,8 @@ using namespace vxmtest;
 
 namespace {
 
-double toLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
-
-double toSrgb(double v)
-{
-    v = std::clamp(v, 0.0, 1.0);
-    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
-}
-
-Rgb8 underLight(const Rgb8& in, const double gain[3])
-{
-    Rgb8 out = in;
-    uint8_t lut[3][256];
-    for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < 256; ++i)
-            lut[c][i] = uint8_t(std::lround(toSrgb(toLinear(i / 255.0) * gain[c]) * 255.0));
-    for (size_t i = 0; i < out.pixels.size(); ++i)
-        out.pixels[i] = lut[i % 3][in.pixels[i]];
-    return out;
-}
+double toLinear(double v) { return srgbToLinear(v); }
+double toSrgb(double v) { return linearToSrgb(v); }
 
 // Angle in degrees between two colours of light.
 double angle(const double a[3], const double b[3])

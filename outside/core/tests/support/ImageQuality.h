@@ -40,6 +40,13 @@ Rgb8 degrade(const Rgb8& original, Degradation kind);
 // Per-channel stretch of the 1st to the 99th percentile to 0..255.
 Rgb8 levelsStretch(const Rgb8& image);
 
+// sRGB's transfer curves, values 0..1 (the encoding clamps first).
+double srgbToLinear(double v);
+double linearToSrgb(double v);
+
+// The photograph under a light: each channel times its gain in linear light.
+Rgb8 underLight(const Rgb8& image, const double gain[3]);
+
 // Mean CIEDE2000 difference (sRGB, D65) and PSNR in dB over all samples.
 double meanDeltaE2000(const Rgb8& a, const Rgb8& b);
 double psnr(const Rgb8& a, const Rgb8& b);
