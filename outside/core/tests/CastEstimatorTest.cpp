@@ -66,56 +66,6 @@ double mean(const std::vector<double>& v)
     return v.empty() ? 0 : s / v.size();
 }
 
-// Photographs of lomiri-wallpapers-16.04 (illustrations left out), read
-// where the package installs them.
-const char* const kBackgrounds = "/usr/share/backgrounds";
-const char* const kBackgroundPhotos[] = {"Bridge_by_Sander_Klootwijk.jpg", "Dragonfly_by_Bolly.jpg",
-    "Kleiber_by_Lukas_Baubkus.jpg", "Picture_0B_by_freespace.jpg", "Picture_1A_by_freespace.jpg",
-    "Wine_by_Jakkub_Mede.jpg", "aitzgorri_by_Aitzol_Berasategi.jpg", "free_by_Peter_Nerlich.jpg",
-    "friends_by_Aitzol_Berasategi.jpg", "greentock_by_Peter_Nerlich.jpg", "life_by_Aitzol_Berasategi.jpg",
-    "picosdeeuropa_by_Aitzol_Berasategi.jpg", "seeding_by_Clements_Engelhardt.jpg",
-    "sunset_by_Aitzol_Berasategi.jpg"};
-
-struct CheckPhotos {
-    static const CheckPhotos& get()
-    {
-        static const CheckPhotos photos;
-        return photos;
-    }
-    std::string why;
-    std::map<std::string, Rgb8> photos;
-
-private:
-    CheckPhotos()
-    {
-        auto add = [&](const std::string& path, const std::string& name) {
-            Rgb8 photo;
-            std::string error;
-            if (!loadPhoto(path, &photo, &error)) {
-                why = error + " (lomiri-wallpapers-16.04 installs the photographs; see scripts/setup.sh)";
-                return false;
-            }
-            photos[name] = reduced(photo, kWiderPhotoSide);
-            return true;
-        };
-        for (const char* name : kBackgroundPhotos)
-            if (!add(std::string(kBackgrounds) + "/" + name, name)) {
-                photos.clear();
-                return;
-            }
-        const std::string skimage = testPhotoFolder(&why);
-        if (skimage.empty()) {
-            photos.clear();
-            return;
-        }
-        for (const std::string& name : qualityPhotoNames())
-            if (!add(skimage + "/" + name, name)) {
-                photos.clear();
-                return;
-            }
-    }
-};
-
 // A light's linear gains and what must become of it: the median error of
 // the estimate (degrees), and the mean cast left by the automatic
 // correction as a share of the cast put on.

@@ -259,38 +259,6 @@ TEST_F(CorrectionQuality, LeavesLightAndSaturatedScenesTheirTones)
     }
 }
 
-// The photographs of the check set (data/photographs.txt), never tuned on,
-// reduced to a common size.
-class CheckPhotos {
-public:
-    static const CheckPhotos& get()
-    {
-        static const CheckPhotos photos;
-        return photos;
-    }
-    std::string why;
-    std::map<std::string, Rgb8> photos;
-
-private:
-    CheckPhotos()
-    {
-        const std::vector<std::string> names = listedPhotoNames("check", &why);
-        const std::string folder = names.empty() ? std::string() : widerPhotoFolder(&why);
-        if (folder.empty())
-            return;
-        for (const std::string& name : names) {
-            Rgb8 photo;
-            std::string error;
-            if (!loadPhoto(folder + "/" + name, &photo, &error)) {
-                why = error;
-                photos.clear();
-                return;
-            }
-            photos[name] = reduced(photo, kWiderPhotoSide);
-        }
-    }
-};
-
 // What the correction must reach on the check set for one kind of fault:
 // its mean CIEDE2000 to the original below the degraded input's (at most
 // `meanShare` of it) and below the levels stretch's, and no photograph more

@@ -1,8 +1,11 @@
 #pragma once
 // The photographs that the quality checks use.
 
+#include <map>
 #include <string>
 #include <vector>
+
+#include "PhotoIO.h"
 
 namespace vxmtest {
 
@@ -22,5 +25,18 @@ constexpr int kWiderPhotoSide = 512;
 // on them) or "check" (measured only); empty with the reason in *why when
 // the list cannot be read.
 std::vector<std::string> listedPhotoNames(const std::string& set, std::string* why = nullptr);
+
+// The photographs of the check set (never tuned on) by name, reduced to
+// kWiderPhotoSide and read once; none, with the reason in why, when they
+// cannot all be read.
+class CheckPhotos {
+public:
+    static const CheckPhotos& get();
+    std::string why;
+    std::map<std::string, Rgb8> photos;
+
+private:
+    CheckPhotos();
+};
 
 } // namespace vxmtest

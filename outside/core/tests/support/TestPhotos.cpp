@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "PhotoIO.h"
 #include "QualityPhotos.h"
 
 namespace vxmtest {
@@ -88,6 +89,30 @@ bool testPhotosRequired()
 {
     const char* ci = std::getenv("CI");
     return ci && std::strcmp(ci, "true") == 0;
+}
+
+const CheckPhotos& CheckPhotos::get()
+{
+    static const CheckPhotos photos;
+    return photos;
+}
+
+CheckPhotos::CheckPhotos()
+{
+    const std::vector<std::string> names = listedPhotoNames("check", &why);
+    const std::string folder = names.empty() ? std::string() : widerPhotoFolder(&why);
+    if (folder.empty())
+        return;
+    for (const std::string& name : names) {
+        Rgb8 photo;
+        std::string error;
+        if (!loadPhoto(folder + "/" + name, &photo, &error)) {
+            why = error;
+            photos.clear();
+            return;
+        }
+        photos[name] = reduced(photo, kWiderPhotoSide);
+    }
 }
 
 } // namespace vxmtest
