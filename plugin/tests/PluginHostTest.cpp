@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -403,6 +404,36 @@ TEST_F(PluginHost, StartFlagsNameAndOpenGLChoiceAndCancelRestoresTheRecords)
         EXPECT_EQ(host.bytes(), before);
         EXPECT_EQ(QCoreApplication::instance(), nullptr);
     }
+}
+
+TEST_F(PluginHost, CtrlEqualsZoomsInByOneStep)
+{
+    needPhoto();
+    HostRecords host;
+    std::atomic<int> steps { -1 };
+    std::atomic<bool> larger { false };
+    {
+        User user([&](QWidget* window) {
+            ASSERT_FALSE(waitForPreview(window).isNull());
+            QGraphicsView* area = nullptr;
+            for (QGraphicsView* view : window->findChildren<QGraphicsView*>())
+                if (view->inherits("SingleImageArea") && view->isVisible())
+                    area = view;
+            ASSERT_NE(area, nullptr);
+            QSignalSpy zoomed(area, SIGNAL(zoomChanged(float)));
+            const qreal before = area->transform().m11();
+            // The zoom action's own shortcuts are Ctrl+"=" and Ctrl+"+": the
+            // monitor takes the press, so only one of the two may act.
+            QTest::keyClick(area->viewport(), Qt::Key_Equal, Qt::ControlModifier);
+            QTest::qWait(300);
+            steps = zoomed.count();
+            larger = area->transform().m11() > before;
+            click(window, "cancelButton");
+        });
+        EXPECT_EQ(doUI(0, host), 0);
+    }
+    EXPECT_EQ(steps.load(), 1);
+    EXPECT_TRUE(larger.load());
 }
 
 TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
