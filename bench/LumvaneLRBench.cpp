@@ -28,6 +28,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "BenchHome.h"
 #include "Environment.h"
 #include "LRMainWindow.h"
 #include "MainWindowOptions.h"
@@ -186,9 +187,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+    usePrivateHome(home);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Lumvane Photo LR"), QStringLiteral("1.4.1.500"));

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "BenchHome.h"
 #include "Environment.h"
 #include "ImageItem.h"
 #include "MainWindow.h"
@@ -136,9 +137,7 @@ int main(int argc, char** argv)
     // As open_to_preview_bench: the same start-up of the environment, in a
     // private settings and data folder.
     const QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+    usePrivateHome(home);
     Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Main Window Bench"), QStringLiteral("1"));
     Environment::setProductId("Lumvane Photo");
     Environment::setBinDirectory(QCoreApplication::applicationDirPath());

@@ -26,6 +26,7 @@
 #include <set>
 #include <thread>
 
+#include "BenchHome.h"
 #include "DefaultParams.h"
 #include "IVXMPlatform.h"
 #include "TestFiles.h"
@@ -199,9 +200,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     const QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+    usePrivateHome(home);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     benchmark::RunSpecifiedBenchmarks();

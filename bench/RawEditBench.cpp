@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 
+#include "BenchHome.h"
 #include "Environment.h"
 #include "IVXMPlatform.h"
 #include "Preset.h"
@@ -204,9 +205,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+    usePrivateHome(home);
     Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Raw Edit Bench"), QStringLiteral("1"));
     Environment::setProductId("Lumvane Photo");
     Environment::setBinDirectory(QCoreApplication::applicationDirPath());
