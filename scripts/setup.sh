@@ -19,7 +19,7 @@ packages=(
   libgl1-mesa-dri libglu1-mesa-dev xvfb xauth fonts-dejavu-core fonts-wqy-microhei
   locales qttranslations5-l10n dbus libxcb1-dev xdotool imagemagick
   clang libclang-rt-14-dev llvm
-  python3-numpy lomiri-wallpapers ukui-wallpapers plasma-workspace-wallpapers
+  python3-numpy lomiri-wallpapers ukui-wallpapers plasma-workspace-wallpapers mate-backgrounds
 )
 
 missing=()
