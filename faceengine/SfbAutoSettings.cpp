@@ -6,20 +6,11 @@
 
 #include "SfbEngine.h"
 #include "SfbFaceAnalysis.h"
+#include "SfbImage.h"
 
 namespace {
 
 constexpr uint32_t kMinimumSide = 64;
-
-bool usable(const GT_IMAGE* image)
-{
-    if (!image || image->format == 0 || image->width == 0 || image->height == 0)
-        return false;
-    for (const GT_PLANE& p : image->planes)
-        if (p.plane && p.stride != 0)
-            return true;
-    return false;
-}
 
 void copyGroups(int32_t* to, const int32_t* from)
 {
@@ -137,7 +128,7 @@ SfbResult SfbCoreGetAutoSettings(SfbCore* core, const GT_IMAGE* image, const Sfb
     for (int i = 0; i < count; ++i) {
         configs[i] = automatic;
         const SfbBox& b = faces[i].faceBox;
-        const bool inside = usable(image) && b.x >= 0 && b.y >= 0 && b.width >= 1 && b.height >= 1
+        const bool inside = SfbImageUsable(image) && b.x >= 0 && b.y >= 0 && b.width >= 1 && b.height >= 1
             && int64_t(b.x) + b.width <= int64_t(image->width) && int64_t(b.y) + b.height <= int64_t(image->height);
         result = inside ? SFB_OK : SFB_ERR_INVALID_ARGUMENT;
     }

@@ -87,16 +87,6 @@ uint8_t& lumaAt(GT_IMAGE* image, int x, int y)
     return r[x];
 }
 
-bool usable(const GT_IMAGE* image)
-{
-    if (!image || image->format == 0 || image->width == 0 || image->height == 0)
-        return false;
-    for (const GT_PLANE& p : image->planes)
-        if (p.plane && p.stride != 0)
-            return true;
-    return false;
-}
-
 int32_t roundShift10(int64_t r)
 {
     return int32_t((((r < 0 ? r - 1 : r) >> 9) + 1) >> 1);
@@ -104,7 +94,7 @@ int32_t roundShift10(int64_t r)
 
 int32_t mirrorSimilarity(SfbCore*, const GT_IMAGE* image, const SfbBox* a, const SfbBox* b)
 {
-    if (!usable(image) || !a || !b || a->width == 0 || a->height == 0 || b->width == 0 || b->height == 0)
+    if (!SfbImageUsable(image) || !a || !b || a->width == 0 || a->height == 0 || b->width == 0 || b->height == 0)
         return 0;
     const int w = a->width;
     const int h = a->height;

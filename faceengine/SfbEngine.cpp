@@ -3,6 +3,7 @@
 #include "SfbAutoSettings.h"
 #include "SfbFaceAnalysis.h"
 #include "SfbFaceDetect.h"
+#include "SfbImage.h"
 #include "SfbSavedState.h"
 #include "SfbWholeImageCorrection.h"
 
@@ -17,19 +18,9 @@ constexpr int kMaxProcessFaces = 100;
 
 const char kVersion[] = "Zevur Oved Oriroruzizozoz Urezuv macOS Dornak v.2.5.2.27";
 
-bool usable(const GT_IMAGE* image)
-{
-    if (!image || image->format == 0 || image->width == 0 || image->height == 0)
-        return false;
-    for (const GT_PLANE& p : image->planes)
-        if (p.plane && p.stride != 0)
-            return true;
-    return false;
-}
-
 bool largeEnough(const GT_IMAGE* image)
 {
-    return usable(image) && image->width >= kMinimumSide && image->height >= kMinimumSide;
+    return SfbImageUsable(image) && image->width >= kMinimumSide && image->height >= kMinimumSide;
 }
 
 void engineRelease(SfbEngine* engine)

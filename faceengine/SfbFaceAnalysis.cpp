@@ -18,16 +18,6 @@ constexpr uint32_t kGreyLongSide = 1280;
 constexpr uint32_t kClassifyLongSide = 640;
 constexpr int32_t kLocatedPoints = 62; // 62 .. 67 are derived later
 
-bool usable(const GT_IMAGE* image)
-{
-    if (!image || image->format == 0 || image->width == 0 || image->height == 0)
-        return false;
-    for (const GT_PLANE& p : image->planes)
-        if (p.plane && p.stride != 0)
-            return true;
-    return false;
-}
-
 bool eyesUsable(const SFB_FACE& f, const GT_IMAGE* image)
 {
     const auto inside = [image](int32_t x, int32_t y) {
@@ -90,7 +80,7 @@ SfbResult mapAnswer(int32_t code)
 // The grey copy and the locator's fit of every face.
 SfbResult landmarkStep(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces, int count)
 {
-    if (!usable(image))
+    if (!SfbImageUsable(image))
         return SFB_ERR_INVALID_ARGUMENT;
     const LfKit* kit = SfbFaceKit();
     if (!kit || !kit->LocatorCreate || !kit->LocatorAddFace || !kit->LocatorRun || !kit->LocatorGetLandmarks
@@ -170,7 +160,7 @@ int32_t attributeOf(const SfbClassifierResult& r)
 
 SfbResult SfbClassifyFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces, int count)
 {
-    if (!engine || !usable(image) || count <= 0 || !faces)
+    if (!engine || !SfbImageUsable(image) || count <= 0 || !faces)
         return SFB_ERR_INVALID_ARGUMENT;
     SfbAllocator* allocator = engine->allocator;
     GT_IMAGE grey{};

@@ -30,16 +30,6 @@ int32_t kitFormat(uint32_t format)
     }
 }
 
-bool usable(const GT_IMAGE* image)
-{
-    if (!image || image->format == 0 || image->width == 0 || image->height == 0)
-        return false;
-    for (const GT_PLANE& p : image->planes)
-        if (p.plane && p.stride != 0)
-            return true;
-    return false;
-}
-
 SfbResult detectorCode(int32_t code)
 {
     return (code >= -6 && code <= -2) ? SfbResult(code) : SFB_ERR_FAILED;
@@ -103,7 +93,7 @@ void SfbEstimateMouthBox(const SfbBox* face, const SfbBox* eye1, const SfbBox* e
 
 SfbResult SfbDetectFaces(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE** faces, int* count)
 {
-    if (!engine || !usable(image) || image->width < kMinimumSide || image->height < kMinimumSide || !faces
+    if (!engine || !SfbImageUsable(image) || image->width < kMinimumSide || image->height < kMinimumSide || !faces
         || !count)
         return SFB_ERR_INVALID_ARGUMENT;
     engine->usage |= SFB_USED_DETECT_FACES;

@@ -586,3 +586,13 @@ SfbResult SfbImageCropScaled(
     }
     return SFB_OK;
 }
+
+bool SfbImageUsable(const GT_IMAGE* image)
+{
+    if (!image || image->format == 0 || image->width == 0 || image->height == 0)
+        return false;
+    for (const GT_PLANE& p : image->planes)
+        if (p.plane && p.stride != 0)
+            return true;
+    return false;
+}

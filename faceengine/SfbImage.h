@@ -49,6 +49,9 @@ SfbResult SfbImageAlloc(SfbAllocator* allocator, GT_IMAGE* out, uint32_t width, 
 // the descriptor. Null image or planes are ignored.
 void SfbImageFree(SfbAllocator* allocator, GT_IMAGE* image);
 
+// An image with a format, a size and at least one plane with its stride.
+bool SfbImageUsable(const GT_IMAGE* image);
+
 // A copy whose long side is at most limit: a plane-by-plane copy when the
 // source fits, else SfbImageResample to the long side limit (widths of
 // 4:2:2 and 4:2:0 codes, and heights of 4:2:0 codes, made even). -4 for a

@@ -3,6 +3,7 @@
 #include "SfbBoxBlur.h"
 #include "SfbCore.h"
 #include "SfbFaceRecords.h"
+#include "SfbImage.h"
 #include "SfbRegionGeometry.h"
 #include "SfbThreads.h"
 
@@ -28,16 +29,6 @@ inline int32_t chromaU(int32_t r, int32_t g, int32_t b) { return clamp8(rnd(3276
 inline int32_t chromaV(int32_t r, int32_t g, int32_t b) { return clamp8(rnd(32768 * r - 27439 * g - 5329 * b, 15) + 128); }
 
 inline uint32_t family(uint32_t format) { return format >> 28; }
-
-bool usable(const GT_IMAGE* image)
-{
-    if (!image || image->width == 0 || image->height == 0 || image->format == 0)
-        return false;
-    for (const GT_PLANE& p : image->planes)
-        if (p.plane && p.stride != 0)
-            return true;
-    return false;
-}
 
 uint32_t largestPowerOfTwoAtMost(uint64_t v)
 {
@@ -548,7 +539,7 @@ bool measure(SfbCore* core, const GT_IMAGE* image, const SfbBox& box, MeasureJob
 
 bool checkedArguments(SfbCore* core, const GT_IMAGE* image, const SfbCoreFace* faces, int count)
 {
-    return core && image && faces && count > 0 && usable(image);
+    return core && image && faces && count > 0 && SfbImageUsable(image);
 }
 
 } // namespace
