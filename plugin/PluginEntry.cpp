@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QSettings>
 #include <QSysInfo>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
@@ -173,6 +174,18 @@ private:
     std::unique_ptr<QTranslator> m_translator;
 };
 
+// Lets what the window started on the pool end before the host's objects
+// and the application go. A document's last reference may drop on a worker,
+// which posts its deletion to this thread: that is delivered here too.
+void finishWindowWork()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    while (!pool->waitForDone(20))
+        QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Nothing of the host's or of a finished call stays registered.
 void clearEngines()
 {
@@ -254,7 +267,7 @@ extern "C" int DoUI(const char* productId, void*, void*, int flags, IVXMPlatform
         result = QApplication::exec();
         handedBack = window.handedBack();
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    finishWindowWork();
     platform.reset();
     params.reset();
     if (!handedBack)
