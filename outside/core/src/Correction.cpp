@@ -299,8 +299,10 @@ float log2f_safe(float v) { return std::log2(std::max(1e-6f, v)); }
 
 // Exposure error in stops from measurements made after tint and black
 // point; clipWhite is the share of pixels clipped in every channel,
-// clipPartial the share clipped in one or two with the middle one bright.
-float exposureError(const ImageStats& s, float clipWhite, float clipPartial, bool faceAware)
+// clipPartial the share clipped in one or two with the middle one bright
+// (neither counting what the tint explains), edgeDrop the mean shortfall
+// from the top next to clipped areas (ClipMeasures).
+float exposureError(const ImageStats& s, float clipWhite, float clipPartial, float edgeDrop, bool faceAware)
 {
     const TransferTables& tf = transfer();
     const float hi = tf.decode(s.maxP995);
@@ -327,7 +329,12 @@ float exposureError(const ImageStats& s, float clipWhite, float clipPartial, boo
         // Colours pushed into the top count in bright-keyed pictures only.
         const float bright = std::clamp((key - 0.1f) / 0.1f, 0.0f, 1.0f);
         const float colour = bright * 0.45f * log2f_safe(std::max(1.0f, clipPartial / 0.03f));
-        e = -std::clamp(std::max(white, colour), 0.0f, 1.0f);
+        // A camera rolls bright areas off smoothly into white: next to them
+        // the unclipped pixels sit just short of the top (bright skies, white
+        // backgrounds, pale water). Light pushed past the top cuts through
+        // detail and leaves a steep edge. Only the latter is darkened.
+        const float pushed = std::clamp((edgeDrop * 255.0f - 4.0f) / 4.0f, 0.0f, 1.0f);
+        e = -std::clamp(std::max(white, colour), 0.0f, 1.0f) * pushed;
         // Clipped lights or sky in a dark-keyed picture are the scene's own:
         // the darkening stops short of a dim key.
         e = std::max(e, std::min(0.0f, log2f_safe(0.08f / key)));
@@ -463,8 +470,15 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         // Exposure.
         s = stats.of(t, true);
         float e = 0;
-        if (pr.autoExposure || pr.exposureStrength > 0 || pr.skinDepth > 0.0f || pr.skintoneExposure != 0)
-            e = exposureError(s, pf.clipWhite, std::max(0.0f, pf.clipBright - pf.clipWhite), pr.faceAwareExposure != 0);
+        if (pr.autoExposure || pr.exposureStrength > 0 || pr.skinDepth > 0.0f || pr.skintoneExposure != 0) {
+            // Clipping measured with the tint's gains: a channel that a cast
+            // pushed into the top is the cast's, not over-exposure.
+            const ClipMeasures clip = measureClipping(thumb, tw, th, t.wb);
+            // Noise breaks up a clipped area's edge; what it adds is not detail.
+            const float noise = pf.noiseMeasured && pf.sourceWidth > 0 ? pf.noiseSigma * tw / pf.sourceWidth : 0.0f;
+            const float drop = std::max(0.0f, clip.edgeDrop - 0.8f * noise / 255.0f);
+            e = exposureError(s, clip.white, clip.partial, drop, pr.faceAwareExposure != 0);
+        }
         // A range squeezed towards grey keeps its exposure: what is left
         // short of white after the stretch is the scene's, not darkness.
         if (e > 0.0f)

@@ -209,4 +209,51 @@ ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTable
     return s;
 }
 
+ClipMeasures measureClipping(const uint8_t* rgb, int width, int height, const float gain[3])
+{
+    ClipMeasures m;
+    const uint64_t n = uint64_t(width) * height;
+    if (n == 0)
+        return m;
+    // How much a clipped channel still counts: not at all once the gains
+    // take it a tenth below the top.
+    float counts[3];
+    for (int c = 0; c < 3; ++c)
+        counts[c] = std::clamp((gain[c] - 0.9f) / 0.1f, 0.0f, 1.0f);
+    const int step = n > 120000 ? 2 : 1;
+    double white = 0, partial = 0, drop = 0, edges = 0, sampled = 0;
+    for (int y = 0; y < height; y += step) {
+        const uint8_t* row = rgb + 3 * size_t(y) * width;
+        for (int x = 0; x < width; x += step) {
+            const uint8_t* p = row + 3 * size_t(x);
+            ++sampled;
+            const int mx = std::max<int>(p[0], std::max(p[1], p[2])), mn = std::min<int>(p[0], std::min(p[1], p[2]));
+            if (mn >= 250) {
+                white += 1;
+            } else if (p[0] + p[1] + p[2] - mx - mn >= 217) {
+                float k = 0;
+                for (int c = 0; c < 3; ++c)
+                    if (p[c] >= 254)
+                        k = std::max(k, counts[c]);
+                partial += k;
+            }
+            // Each channel's clipped areas against its unclipped neighbours.
+            const uint8_t* side[2] = {x + 1 < width ? p + 3 : nullptr, y + 1 < height ? p + 3 * size_t(width) : nullptr};
+            for (const uint8_t* q : side) {
+                if (!q)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    if ((p[c] >= 254) != (q[c] >= 254)) {
+                        drop += (255 - std::min(p[c], q[c])) / 255.0;
+                        edges += 1;
+                    }
+            }
+        }
+    }
+    m.white = float(white / sampled);
+    m.partial = float(partial / sampled);
+    m.edgeDrop = edges > 0 ? float(drop / edges) : 0.0f;
+    return m;
+}
+
 } // namespace vxm

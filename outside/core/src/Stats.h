@@ -32,6 +32,21 @@ struct ImageStats {
     float faceLuma = 0; // mean linear luminance inside faces, 0 without faces
 };
 
+// Clipping of a small 8-bit red, green, blue image once a white balance's
+// linear gains are known: a clipped channel that the gains bring down (a
+// cast lifted it) counts less, and not at all once they bring it down a tenth.
+struct ClipMeasures {
+    float white = 0; // share clipped in every channel
+    float partial = 0; // share clipped in one or two, the middle one bright, not white
+    // Mean shortfall from the top of unclipped samples next to clipped ones
+    // in the same channel (0..1, gains aside): small where highlights roll
+    // off smoothly into a clipped area, large where detail runs right up
+    // to the clip.
+    float edgeDrop = 0;
+};
+
+ClipMeasures measureClipping(const uint8_t* rgb, int width, int height, const float gain[3]);
+
 // threads > 1 splits the work between the core's worker threads.
 ImageStats measure(const uint8_t* rgb, int width, int height, const ChannelTables& tables,
     const std::vector<FaceBox>* faces = nullptr, int threads = 1);

@@ -250,12 +250,46 @@ Rgb8 redFlowers(int width, int height)
     return image;
 }
 
+// A bright, pale sky whose glow rolls off smoothly into a large white area,
+// as a camera renders it, over textured ground: the white is the scene's,
+// not over-exposure.
+Rgb8 glowingSky(int width, int height)
+{
+    Rgb8 image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * height * 3);
+    const double horizon = 0.6 * height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &image.pixels[3 * (size_t(y) * width + x)];
+            double rgb[3];
+            if (y < horizon) {
+                const double d = std::hypot(x - 0.65 * width, y - 0.2 * height) / (0.45 * height);
+                const double light = 0.3 + 1.3 * std::exp(-d * d);
+                // A soft shoulder into white.
+                const double v = 1.2 * (1.0 - std::exp(-2.2 * light));
+                rgb[0] = v * 0.96;
+                rgb[1] = v * 0.98;
+                rgb[2] = v;
+            } else {
+                const double grass = 0.5 + 0.5 * std::sin(x * 0.8 + 2.0 * std::sin(y * 0.3));
+                rgb[0] = 0.05 + 0.06 * grass;
+                rgb[1] = 0.12 + 0.12 * grass;
+                rgb[2] = 0.03 + 0.03 * grass;
+            }
+            for (int c = 0; c < 3; ++c)
+                p[c] = uint8_t(std::lround(255.0 * linearToSrgb(std::min(1.0, rgb[c]))));
+        }
+    return image;
+}
+
 TEST_F(CorrectionQuality, LeavesLightAndSaturatedScenesTheirTones)
 {
     const struct {
         const char* name;
         Rgb8 (*make)(int, int);
-    } scenes[] = {{"pale board", paleBoard}, {"red flowers", redFlowers}};
+    } scenes[] = {{"pale board", paleBoard}, {"red flowers", redFlowers}, {"glowing sky", glowingSky}};
     for (const auto& scene : scenes) {
         const Rgb8 original = scene.make(480, 320);
         const Rgb8 fixed = correct(lib, original, automaticSettings(false));
@@ -271,12 +305,12 @@ TEST_F(CorrectionQuality, LeavesLightAndSaturatedScenesTheirTones)
 // `meanShare` of it) and below the levels stretch's, and no photograph more
 // than `worse` further from its original than its degraded input. The goal
 // is a share under 1 and `worse` 1.0 for every kind. Where a bar is above
-// that the correction does not reach it yet: bright scenes with large
-// clipped areas (the nuthatch's white background, the lamps, the meadow's
-// sky) are taken for over-exposure and darkened by a stop whatever else is
-// done to them, a cast pushing the bridge's pale blue sky into clipping
-// darkens it too, and the cast left in by the estimate or taken from the
-// meadow's own green spoils the flattened and cast kinds.
+// that the correction does not reach it yet: a cast that the estimate
+// misses or only partly removes pushes a channel of a pale area into the
+// top (the nuthatch's background, the bridge's sky and sand, the meadow's
+// sky under shade), which is then taken for over-exposure; the lamps'
+// hard-edged white is taken for it in every kind; and the cast taken from
+// the meadow's own green spoils its flattened range.
 struct CheckBar {
     Degradation kind;
     double meanShare;
@@ -288,24 +322,26 @@ const CheckBar kCheckBars[] = {
     {Degradation::Over, 1.0, 1.0},
     {Degradation::Flat, 1.0, 3.2},
     {Degradation::Warm, 1.0, 7.0},
-    {Degradation::Cool, 1.2, 13.2},
-    {Degradation::Green, 1.0, 5.6},
-    {Degradation::Noise, 1.0, 5.2},
+    {Degradation::Cool, 1.0, 8.2},
+    {Degradation::Green, 1.0, 1.0},
+    {Degradation::Noise, 1.0, 1.0},
     {Degradation::OverMild, 1.0, 1.0},
-    {Degradation::Tungsten, 1.0, 4.3},
-    {Degradation::Shade, 1.0, 10.2},
-    {Degradation::Fluorescent, 1.0, 4.6},
+    {Degradation::Tungsten, 1.0, 3.3},
+    {Degradation::Shade, 1.0, 7.7},
+    {Degradation::Fluorescent, 1.0, 1.0},
     {Degradation::UnderWarm, 1.0, 2.0},
 };
 
 // How far an undegraded check photograph may move: 1.5 CIEDE2000, but for
-// the bright clipped scenes above (darkened by a stop), the indoor dogs and
-// the pale bridge whose warm and cool light is partly taken for a cast, and
-// the mountain path whose snow is taken for over-exposure.
+// the glowing lamps, whose hard-edged white is taken for over-exposure and
+// darkened by a stop, the indoor dogs, the meadow and the pale bridge whose
+// warm and cool light is partly taken for a cast, the nuthatch whose pale
+// background is still darkened and tinted a little, and the mountain path
+// whose snow is taken for over-exposure.
 double undegradedBar(const std::string& name)
 {
-    static const std::map<std::string, double> hard = {{"Kleiber.jpg", 12.5}, {"FreeBird.jpg", 12.5},
-        {"Aitzgorri.jpg", 12.5}, {"Friends.jpg", 3.6}, {"Bridge.jpg", 1.9}, {"Picos.jpg", 3.1}};
+    static const std::map<std::string, double> hard = {{"Kleiber.jpg", 2.6}, {"FreeBird.jpg", 12.5},
+        {"Aitzgorri.jpg", 3.4}, {"Friends.jpg", 3.6}, {"Bridge.jpg", 1.9}, {"Picos.jpg", 3.1}};
     const auto it = hard.find(name);
     return it == hard.end() ? 1.5 : it->second;
 }
@@ -409,7 +445,7 @@ TEST(CheckedQualityOverall, MeetsTheOverallGoals)
     std::printf("over every kind: PSNR %.2f dB, dE00 %.2f\n", psnrSum / n, dESum / n);
     EXPECT_GE(psnrSum / n, 26.0);
     // The goal is 5; the hard photographs above keep it higher.
-    EXPECT_LE(dESum / n, 6.5);
+    EXPECT_LE(dESum / n, 6.0);
 
     // An undegraded photograph changes little.
     for (const auto& [name, original] : check.photos) {
