@@ -287,14 +287,14 @@ const CheckBar kCheckBars[] = {
     {Degradation::Under, 1.0, 1.0},
     {Degradation::Over, 1.0, 1.0},
     {Degradation::Flat, 1.0, 3.2},
-    {Degradation::Warm, 1.0, 7.0},
-    {Degradation::Cool, 1.2, 13.2},
-    {Degradation::Green, 1.0, 5.6},
+    {Degradation::Warm, 1.0, 6.7},
+    {Degradation::Cool, 1.17, 12.8},
+    {Degradation::Green, 1.0, 5.3},
     {Degradation::Noise, 1.0, 5.2},
     {Degradation::OverMild, 1.0, 1.0},
-    {Degradation::Tungsten, 1.0, 4.3},
-    {Degradation::Shade, 1.0, 10.2},
-    {Degradation::Fluorescent, 1.0, 4.6},
+    {Degradation::Tungsten, 1.0, 4.0},
+    {Degradation::Shade, 1.0, 9.8},
+    {Degradation::Fluorescent, 1.0, 4.3},
     {Degradation::UnderWarm, 1.0, 2.0},
 };
 
@@ -409,7 +409,7 @@ TEST(CheckedQualityOverall, MeetsTheOverallGoals)
     std::printf("over every kind: PSNR %.2f dB, dE00 %.2f\n", psnrSum / n, dESum / n);
     EXPECT_GE(psnrSum / n, 26.0);
     // The goal is 5; the hard photographs above keep it higher.
-    EXPECT_LE(dESum / n, 6.5);
+    EXPECT_LE(dESum / n, 6.1);
 
     // An undegraded photograph changes little.
     for (const auto& [name, original] : check.photos) {
