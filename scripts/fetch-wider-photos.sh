@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Copies the photographs listed in outside/core/tests/data/photographs.txt
-# (wallpapers of lomiri-wallpapers and plasma-workspace-wallpapers,
+# (wallpapers of lomiri-wallpapers, plasma-workspace-wallpapers and
+# mate-backgrounds, sample pictures of opencv-doc and python-matplotlib-data,
 # python3-skimage's samples) into a cache folder, for the quality tests on
 # photographs beyond skimage's five.
 #   scripts/fetch-wider-photos.sh [cache folder]   (default: build/test-photos)

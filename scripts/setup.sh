@@ -20,6 +20,7 @@ packages=(
   locales qttranslations5-l10n dbus libxcb1-dev xdotool imagemagick
   clang libclang-rt-14-dev llvm
   python3-numpy lomiri-wallpapers ukui-wallpapers plasma-workspace-wallpapers mate-backgrounds
+  opencv-doc python-matplotlib-data
 )
 
 missing=()

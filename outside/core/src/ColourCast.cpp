@@ -163,14 +163,15 @@ float hueDegrees(float r, float g, float b)
 
 // How likely a light of this colour is: warm and cool lights lie along a
 // line through neutral, from candle light to open shade, and warm ones
-// stray further from white than cool ones; green and magenta lights are
+// stray further from white than cool ones (a tungsten lamp lighting a
+// scene whose own light is warm is still usual); green and magenta lights are
 // rarer. Beyond what usual lights do, the colour is the scene's own.
 float plausibility(Chroma e)
 {
     const float along = 0.6f * e.u - 0.8f * e.v; // warm > 0, cool < 0
     const float off = 0.8f * e.u + 0.6f * e.v; // magenta > 0, green < 0
     auto fade = [](float a, float full, float none) { return std::clamp((none - a) / (none - full), 0.0f, 1.0f); };
-    const float warmth = along > 0 ? fade(along, 0.7f, 1.2f) : fade(-along, 0.35f, 0.75f);
+    const float warmth = along > 0 ? fade(along, 0.9f, 1.4f) : fade(-along, 0.35f, 0.75f);
     return warmth * fade(std::fabs(off), 0.35f, 0.7f);
 }
 

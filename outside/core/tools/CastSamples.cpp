@@ -1,7 +1,8 @@
 // Writes the samples that fit-cast-model.py fits the learned cast model
 // on: every photograph of a list (and four overlapping crops of it), each
 // under a series of lights drawn from those of real scenes, with the
-// light and the histograms the core counts for it.
+// light, the photograph's number, the core's grey-surface estimate and
+// its uncertainty, and the histograms the core counts for it.
 //   vxm-cast-samples <photo list> <output> [lights per picture]
 // The list holds one path a line; '#' starts a comment.
 
@@ -85,10 +86,12 @@ int main(int argc, char** argv)
     }
     std::mt19937 rng(20);
     uint32_t count = 0;
-    const uint32_t header[3] = {0, uint32_t(vxm::kCastBins), uint32_t(vxm::kCastChannels)};
+    constexpr uint32_t kFields = 6;
+    const uint32_t header[4] = {0, uint32_t(vxm::kCastBins), uint32_t(vxm::kCastChannels), kFields};
     std::fwrite("VXCS", 1, 4, f);
     std::fwrite(header, sizeof header, 1, f);
-    for (const std::string& path : paths) {
+    for (size_t index = 0; index < paths.size(); ++index) {
+        const std::string& path = paths[index];
         Rgb8 photo;
         std::string error;
         if (!loadPhoto(path, &photo, &error)) {
@@ -111,8 +114,9 @@ int main(int argc, char** argv)
                 const double gain[3] = {g[0] / y * exposure, g[1] / y * exposure, g[2] / y * exposure};
                 const Rgb8 lit = underLight(picture, gain);
                 const vxm::CastHistograms hist = vxm::castHistograms(vxm::linearPicture(lit.pixels.data(), lit.width, lit.height));
-                const float truth[2] = {float(u), float(v)};
-                std::fwrite(truth, sizeof truth, 1, f);
+                const vxm::CastEstimate grey = vxm::estimateCast(lit.pixels.data(), lit.width, lit.height);
+                const float fields[kFields] = {float(u), float(v), float(index), grey.light[0], grey.light[1], grey.uncertainty};
+                std::fwrite(fields, sizeof fields, 1, f);
                 for (const auto& channel : hist.h)
                     std::fwrite(channel.data(), sizeof(float), channel.size(), f);
                 ++count;

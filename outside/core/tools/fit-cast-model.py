@@ -6,6 +6,10 @@
     build/bin/vxm-cast-samples outside/core/tools/cast-tune-photos.txt /tmp/cast-samples.bin
     python3 outside/core/tools/fit-cast-model.py /tmp/cast-samples.bin outside/core/src/cast-model.bin
 
+With --folds K it first fits K times, each time holding out a share of the
+photographs, and prints the held-out error beside that of the core's
+grey-surface estimate (recorded with every sample); then it fits on all.
+
 Needs numpy (Debian: python3-numpy). The score of a light L for a picture is
 sum_c sum_x h_c[x] * f_c[x - L] + b[L] on wrapped log-chroma histograms; the
 posterior over lights is its softmax. The filters f_c and the prior b are
@@ -27,15 +31,15 @@ def load(path):
         data = f.read()
     if data[:4] != b"VXCS":
         sys.exit("not a sample file: " + path)
-    count, bins, channels = struct.unpack("<III", data[4:16])
-    record = 2 + channels * bins * bins
-    values = np.frombuffer(data, dtype="<f4", offset=16)
-    if values.size != count * record:
+    count, bins, channels, fields = struct.unpack("<IIII", data[4:20])
+    record = fields + channels * bins * bins
+    values = np.frombuffer(data, dtype="<f4", offset=20)
+    if fields < 6 or values.size != count * record:
         sys.exit("sample file size does not match its header")
     values = values.reshape(count, record)
-    truth = values[:, :2].astype(np.float64)
-    hist = values[:, 2:].reshape(count, channels, bins, bins).astype(np.float32)
-    return truth, hist, bins, channels
+    info = values[:, :fields].astype(np.float64)  # light u, v, photograph, grey estimate u, v, uncertainty
+    hist = values[:, fields:].reshape(count, channels, bins, bins).astype(np.float32)
+    return info, hist, bins, channels
 
 
 def wrapped(d, bins):
@@ -46,7 +50,7 @@ def laplacian(a):
     return (np.roll(a, 1, -1) + np.roll(a, -1, -1) + np.roll(a, 1, -2) + np.roll(a, -1, -2) - 4 * a)
 
 
-def fit(truth, hist, bins, channels, iterations=200, smooth_f=1e-3, size_f=1e-6, smooth_b=1e-3, size_b=1e-6,
+def fit(truth, hist, bins, channels, iterations=200, smooth_f=1e-5, size_f=0.0, smooth_b=1e-5, size_b=0.0,
         rate=1.0, expected_weight=20.0):
     n = truth.shape[0]
     idx = np.arange(bins)
@@ -132,16 +136,46 @@ def write(params, bins, channels, path):
     os.replace(path + ".part", path)
 
 
+def summary(err):
+    return "median %.2f, mean %.2f, 95th %.2f" % (np.median(err), err.mean(), np.percentile(err, 95))
+
+
 def main():
-    if len(sys.argv) not in (3, 4):
+    args = sys.argv[1:]
+    folds, only = 0, None
+    if len(args) >= 4 and args[0] == "--folds":
+        folds = int(args[1])
+        args = args[2:]
+        if len(args) == 4 and args[0] == "--fold":  # one fold alone, for running the folds side by side
+            only = int(args[1])
+            args = args[2:]
+    if len(args) != 2:
         sys.exit(__doc__)
-    truth, hist, bins, channels = load(sys.argv[1])
-    print("%d samples" % truth.shape[0])
+    info, hist, bins, channels = load(args[0])
+    truth, photo, grey = info[:, :2], info[:, 2].astype(int), info[:, 3:5]
+    print("%d samples of %d photographs" % (truth.shape[0], len(np.unique(photo))))
+    if folds > 1:
+        held = np.zeros_like(truth)
+        order = np.random.default_rng(20).permutation(np.unique(photo))
+        for k in range(folds) if only is None else [only]:
+            out = np.isin(photo, order[k::folds])
+            params = fit(truth[~out], hist[~out], bins, channels)
+            held[out] = estimate(params, hist[out], bins, channels)
+        if only is not None:
+            out = np.isin(photo, order[only::folds])
+            np.save("%s.fold%d.npy" % (args[0], only), np.concatenate([info[out, :6], held[out]], axis=1))
+            return
+        learned_err, grey_err = angles(held, truth), angles(grey, truth)
+        print("held out by photograph: learned %s; grey surfaces %s degrees" % (summary(learned_err), summary(grey_err)))
+        for p in np.unique(photo):
+            mine = photo == p
+            print("  photograph %d: learned median %.2f, grey median %.2f"
+                  % (p, np.median(learned_err[mine]), np.median(grey_err[mine])))
+        np.save(args[0] + ".held.npy", np.concatenate([info[:, :6], held], axis=1))
     params = fit(truth, hist, bins, channels)
     err = angles(estimate(params, hist, bins, channels), truth)
-    print("fitted samples: angular error median %.2f, mean %.2f, 95th %.2f degrees"
-          % (np.median(err), err.mean(), np.percentile(err, 95)))
-    write(params, bins, channels, sys.argv[2])
+    print("fitted samples: angular error %s degrees" % summary(err))
+    write(params, bins, channels, args[1])
 
 
 if __name__ == "__main__":
