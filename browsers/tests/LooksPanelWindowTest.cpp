@@ -22,6 +22,7 @@
 #include "TestPhotos.h"
 #include "ThumbnailProcessor.h"
 #include "ThumbnailWidget.h"
+#include "ScreenShot.h"
 
 #include <gtest/gtest.h>
 
@@ -59,17 +60,6 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000)
         QTest::qWait(20);
     }
     return true;
-}
-
-QImage screenshot(QWidget* widget)
-{
-    QTest::qWait(150);
-    QApplication::processEvents();
-    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
 }
 
 void compareWithGolden(const QImage& shot, const QString& name)

@@ -16,6 +16,7 @@
 #include "PresetWidget.h"
 #include "ThumbnailGroup.h"
 #include "ThumbnailWidget.h"
+#include "ScreenShot.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +43,6 @@ bool near(QRgb a, QColor b, int tolerance = kTolerance)
 {
     return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance
         && qAbs(qBlue(a) - b.blue()) <= tolerance;
-}
-
-QImage screenshot(QWidget* widget)
-{
-    QTest::qWait(150);
-    QApplication::processEvents();
-    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
 }
 
 void compareWithGolden(const QImage& shot, const char* name)

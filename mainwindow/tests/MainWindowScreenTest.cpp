@@ -14,6 +14,7 @@
 #include "PageGridView.h"
 #include "PageItemWidget.h"
 #include "SelectiveColorWidget.h"
+#include "ScreenShot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,17 +35,6 @@ namespace {
 
 const int kTolerance = 12;
 const QColor kPhotoColour(150, 110, 70);
-
-QImage screenshot(QWidget* widget)
-{
-    QTest::qWait(150);
-    QApplication::processEvents();
-    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
 
 QColor meanOf(const QImage& image, const QRect& region)
 {

@@ -16,6 +16,7 @@
 #include "RAWWidget.h"
 #include "TestFiles.h"
 #include "VXMRecords.h"
+#include "ScreenShot.h"
 
 #include <QApplication>
 #include <QPixmapCache>
@@ -31,17 +32,6 @@
 #include <functional>
 
 namespace {
-
-QImage screenshot(QWidget* widget)
-{
-    QTest::qWait(150);
-    QApplication::processEvents();
-    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
 
 double meanGrey(const QImage& image, const QRect& region)
 {

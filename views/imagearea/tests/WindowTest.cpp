@@ -22,6 +22,7 @@
 #include "ImageModel.h"
 #include "ImageNavigator.h"
 #include "SingleImageArea.h"
+#include "ScreenShot.h"
 
 namespace {
 
@@ -36,17 +37,6 @@ bool near(QRgb a, QColor b, int tolerance = kTolerance)
 }
 
 // A true screenshot of the widget's area on the screen.
-QImage screenshot(QWidget* widget)
-{
-    QTest::qWait(150);
-    QApplication::processEvents();
-    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 void showAt(QWidget* widget, QPoint position, QSize size)
 {
     widget->resize(size);
