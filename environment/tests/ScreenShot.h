@@ -8,10 +8,11 @@
 #include <QTest>
 #include <QWidget>
 
-// Lets the window system catch up, then grabs the widget's screen area.
-inline QImage screenshot(QWidget* widget)
+// Lets the window system catch up for settleMs, then grabs the widget's
+// screen area.
+inline QImage screenshot(QWidget* widget, int settleMs = 150)
 {
-    QTest::qWait(150);
+    QTest::qWait(settleMs);
     QApplication::processEvents();
     const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
     return QGuiApplication::primaryScreen()

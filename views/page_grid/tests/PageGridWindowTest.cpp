@@ -18,6 +18,7 @@
 #include "ModifierButton.h"
 #include "PageGridView.h"
 #include "PageItemWidget.h"
+#include "ScreenShot.h"
 
 namespace {
 
@@ -27,17 +28,6 @@ bool near(QRgb a, QColor b, int tolerance = 12)
 {
     return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance
         && qAbs(qBlue(a) - b.blue()) <= tolerance;
-}
-
-QImage screenshot(QWidget* widget)
-{
-    QTest::qWait(200);
-    QApplication::processEvents();
-    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
 }
 
 void save(const QImage& image, const char* name)
@@ -86,7 +76,7 @@ TEST_F(PageGridWindow, FrameFollowsTheCurrentImageAndBarsHaveChannelColours)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     grid.displayImages(images, 3, 2);
     grid.setCurrentImage(images[0]);
-    QImage shot = screenshot(&grid);
+    QImage shot = screenshot(&grid, 200);
     save(shot, "page_grid_first.png");
     EXPECT_TRUE(framed(shot, &grid, grid.items()[0]));
     EXPECT_FALSE(framed(shot, &grid, grid.items()[4]));
@@ -104,7 +94,7 @@ TEST_F(PageGridWindow, FrameFollowsTheCurrentImageAndBarsHaveChannelColours)
     }
 
     grid.setCurrentImage(images[4]);
-    shot = screenshot(&grid);
+    shot = screenshot(&grid, 200);
     save(shot, "page_grid_moved.png");
     EXPECT_FALSE(framed(shot, &grid, grid.items()[0]));
     EXPECT_TRUE(framed(shot, &grid, grid.items()[4]));
@@ -120,7 +110,7 @@ TEST_F(PageGridWindow, OneItemPageHasNoFrame)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     grid.displayImages({ doc.image }, 1, 1);
     grid.setCurrentImage(doc.image);
-    const QImage shot = screenshot(&grid);
+    const QImage shot = screenshot(&grid, 200);
     save(shot, "page_grid_single.png");
     EXPECT_FALSE(framed(shot, &grid, grid.items()[0]));
 }
