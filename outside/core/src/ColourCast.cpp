@@ -314,6 +314,19 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
     out.uncertainty = 0.04f + 0.15f * fewGrey + 0.2f * ruled;
     // With hardly any grey and one colour ruling, the estimate says nothing.
     out.usable = 1.0f - fewGrey * ruled;
+    // The learned estimate reads other cues of the same picture: where it
+    // meets this one, this one is surer and needs fewer grey surfaces.
+    float agreement = -1.0f;
+    const auto agreed = [&] {
+        if (agreement < 0.0f)
+            agreement = learnedAgreement(p, e);
+        return agreement;
+    };
+    if (out.uncertainty > 0.06f) {
+        const float a = agreed();
+        out.uncertainty -= (out.uncertainty - 0.04f) * 0.8f * a;
+        out.usable += (1.0f - out.usable) * 0.6f * a;
+    }
     out.plausibility = plausibility(e);
     // An unlikely light counts in full only where the estimate is unsure: a
     // precise one, from plenty of grey surfaces and confirmed by the learned
@@ -321,7 +334,7 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
     const float sure = 1.0f - std::clamp((out.uncertainty - 0.03f) / 0.12f, 0.0f, 1.0f);
     out.confidence = out.plausibility;
     if (sure > 0.0f && out.plausibility < 1.0f)
-        out.confidence += (1.0f - out.plausibility) * 0.9f * sure * learnedAgreement(p, e);
+        out.confidence += (1.0f - out.plausibility) * 0.9f * sure * agreed();
 
     out.light[0] = e.u;
     out.light[1] = e.v;
