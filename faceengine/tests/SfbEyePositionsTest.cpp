@@ -4,8 +4,9 @@
 
 #include <dirent.h>
 
+#include <chrono>
 #include <cmath>
-
+#include <thread>
 #include <vector>
 
 #include "CountingAllocator.h"
@@ -29,6 +30,18 @@ int threadCount()
         while (const dirent* e = readdir(d))
             n += e->d_name[0] != '.';
         closedir(d);
+    }
+    return n;
+}
+
+// A joined thread can stay listed for a moment after its join returns,
+// until the kernel has reaped it; a thread left running stays.
+int threadCountOnceJoinedAreGone(int expected)
+{
+    int n = threadCount();
+    for (int i = 0; i < 400 && n > expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        n = threadCount();
     }
     return n;
 }
@@ -349,7 +362,7 @@ TEST(EyeCirclePosition, FacesWorkersAndScale)
         EXPECT_EQ(SfbEyeCircleReductionPass(s.core), c.status);
         SfbFailThreadStartForTesting(0);
         EXPECT_EQ(s.faceChanged(before, 40, 100), c.changes);
-        EXPECT_EQ(threadCount(), threads);
+        EXPECT_LE(threadCountOnceJoinedAreGone(threads), threads);
     }
     // Eye boxes at working scale (no-working-image flag 0) land where the
     // full-scale boxes do.
