@@ -318,8 +318,11 @@ Profile* analyse(const VXMIMAGE& image, const Format& fmt, uint32_t features, in
                     cartoonDescriptors(rgb, w, h, p->noiseSigma, p);
                 } else {
                     const CastEstimate cast = estimateCast(rgb.data(), w, h);
-                    for (int c = 0; c < 3; ++c)
+                    for (int c = 0; c < 3; ++c) {
                         p->castGain[c] = cast.gain[c];
+                        p->castLearnedGain[c] = cast.learnedGain[c];
+                    }
+                    p->castLearnedSpread = cast.learnedSpread;
                     p->castMagnitude = cast.magnitude;
                     p->castConfidence = cast.confidence;
                     p->castUncertainty = cast.uncertainty;

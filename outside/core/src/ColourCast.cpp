@@ -175,19 +175,32 @@ float plausibility(Chroma e)
     return warmth * fade(std::fabs(off), 0.35f, 0.7f);
 }
 
-// How far the learned estimate agrees with the light e, within its own
-// spread: 1 when they meet, 0 far apart or when the learned one is vague.
-float learnedAgreement(const LinearPicture& p, Chroma e)
+// The learned estimate of the picture's light, when the model is usable.
+LearnedCast learnedLight(const LinearPicture& p)
 {
     const CastModel* model = shippedCastModel();
-    if (!model)
-        return 0.0f;
-    const LearnedCast learned = estimateLearnedCast(*model, castHistograms(p));
+    return model ? estimateLearnedCast(*model, castHistograms(p)) : LearnedCast {};
+}
+
+// How far the learned estimate agrees with the light e, within its own
+// spread: 1 when they meet, 0 far apart or when the learned one is vague.
+float learnedAgreement(const LearnedCast& learned, Chroma e)
+{
     if (!learned.valid)
         return 0.0f;
     const float d2 = (e.u - learned.u) * (e.u - learned.u) + (e.v - learned.v) * (e.v - learned.v);
     const float s2 = learned.spread * learned.spread + 0.05f * 0.05f;
     return std::exp(-d2 / (2.0f * s2)) * std::clamp((0.3f - learned.spread) / 0.2f, 0.0f, 1.0f);
+}
+
+// Gains that bring the light e to a slightly warm white, which people
+// prefer to a strict grey, and keep the luminance.
+void gainsFor(Chroma e, float gain[3])
+{
+    const float g[3] = {std::exp(-(e.u - kWarmWhite.u)), 1.0f, std::exp(-(e.v - kWarmWhite.v))};
+    const float norm = luma(g[0], g[1], g[2]);
+    for (int c = 0; c < 3; ++c)
+        gain[c] = g[c] / norm;
 }
 
 } // namespace
@@ -316,14 +329,14 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
     out.usable = 1.0f - fewGrey * ruled;
     // The learned estimate reads other cues of the same picture: where it
     // meets this one, this one is surer and needs fewer grey surfaces.
-    float agreement = -1.0f;
-    const auto agreed = [&] {
-        if (agreement < 0.0f)
-            agreement = learnedAgreement(p, e);
-        return agreement;
-    };
+    const LearnedCast learned = learnedLight(p);
+    const float agreement = learnedAgreement(learned, e);
+    if (learned.valid) {
+        gainsFor({learned.u, learned.v}, out.learnedGain);
+        out.learnedSpread = learned.spread;
+    }
     if (out.uncertainty > 0.06f) {
-        const float a = agreed();
+        const float a = agreement;
         out.uncertainty -= (out.uncertainty - 0.04f) * 0.8f * a;
         out.usable += (1.0f - out.usable) * 0.6f * a;
     }
@@ -334,19 +347,12 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
     const float sure = 1.0f - std::clamp((out.uncertainty - 0.03f) / 0.12f, 0.0f, 1.0f);
     out.confidence = out.plausibility;
     if (sure > 0.0f && out.plausibility < 1.0f)
-        out.confidence += (1.0f - out.plausibility) * 0.9f * sure * agreed();
+        out.confidence += (1.0f - out.plausibility) * 0.9f * sure * agreement;
 
     out.light[0] = e.u;
     out.light[1] = e.v;
-    // Gains that bring the light to a slightly warm white, which people
-    // prefer to a strict grey, and keep the luminance.
-    e.u -= kWarmWhite.u;
-    e.v -= kWarmWhite.v;
-    const float g[3] = {std::exp(-e.u), 1.0f, std::exp(-e.v)};
-    const float norm = luma(g[0], g[1], g[2]);
-    for (int c = 0; c < 3; ++c)
-        out.gain[c] = g[c] / norm;
-    out.magnitude = std::hypot(e.u, e.v);
+    gainsFor(e, out.gain);
+    out.magnitude = std::hypot(e.u - kWarmWhite.u, e.v - kWarmWhite.v);
     return out;
 }
 

@@ -24,6 +24,9 @@ struct CastEstimate {
     float support = 0; // share of the picture that is grey once balanced
     float plausibility = 1; // 0..1, how likely a light of that colour is
     float dominant = 0; // share of the balanced picture in one saturated hue band
+    // The learned estimate's gains (as gain) and its log-chroma spread; 1 when it has none.
+    float learnedGain[3] = {1, 1, 1};
+    float learnedSpread = 1;
 };
 
 // The picture at half size in linear light, its encoded range stretched

@@ -319,7 +319,12 @@ float exposureError(const ImageStats& s, float clipWhite, float clipPartial, flo
         // key allows. Highlights a little short of white are as often the
         // scene's (dusk, a storm, deep foliage) as a fault: the lift fades in.
         const float sure = std::clamp((0.52f - hiLift) / 0.12f, 0.0f, 1.0f);
-        e = sure * std::max(0.0f, std::min({log2f_safe(0.96f / hiLift), log2f_safe(0.98f / hi) + 0.3f, log2f_safe(0.18f / key)}));
+        // The key holds the lift back where the highlights are nearly
+        // there (a dim scene keeps its mood); far below white, a bright
+        // scene (a pale building, sand, a white wall) is let back up to a
+        // bright key.
+        const float keyTop = 0.18f + 0.14f * std::clamp((0.45f - hiLift) / 0.1f, 0.0f, 1.0f);
+        e = sure * std::max(0.0f, std::min({log2f_safe(0.96f / hiLift), log2f_safe(0.98f / hi) + 0.3f, log2f_safe(keyTop / key)}));
     } else if (clipWhite > 0.015f || clipPartial > 0.03f) {
         // Far more clipped whites than a well-exposed photograph shows, or
         // many bright colours pushed into the top in one or two channels
@@ -473,7 +478,21 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
         if (pr.autoExposure || pr.exposureStrength > 0 || pr.skinDepth > 0.0f || pr.skintoneExposure != 0) {
             // Clipping measured with the tint's gains: a channel that a cast
             // pushed into the top is the cast's, not over-exposure.
-            const ClipMeasures clip = measureClipping(thumb, tw, th, t.wb);
+            ClipMeasures clip = measureClipping(thumb, tw, th, t.wb);
+            if (clip.white < 0.004f && clip.partial > 0.0f) {
+                // Hardly any white clipped, yet channels pushed into the top:
+                // a cast that either estimate sees, even one too unsure to
+                // remove, may have pushed them.
+                const float w = 1.0f - clip.white / 0.004f;
+                const bool learned = pf.castLearnedSpread < 0.15f;
+                float clipGain[3];
+                for (int c = 0; c < 3; ++c) {
+                    const float g = std::min(pf.castMagnitude > 0.0f ? pf.castGain[c] : 1.0f, learned ? pf.castLearnedGain[c] : 1.0f);
+                    const float lifted = std::clamp((0.85f - g) / 0.2f, 0.0f, 1.0f) * w;
+                    clipGain[c] = std::min(t.wb[c], 1.0f - 0.1f * lifted);
+                }
+                clip = measureClipping(thumb, tw, th, clipGain);
+            }
             // Noise breaks up a clipped area's edge; what it adds is not detail.
             const float noise = pf.noiseMeasured && pf.sourceWidth > 0 ? pf.noiseSigma * tw / pf.sourceWidth : 0.0f;
             const float drop = std::max(0.0f, clip.edgeDrop - 0.8f * noise / 255.0f);

@@ -49,6 +49,8 @@ struct Profile {
     float castUncertainty = 0; // log-chroma, likely error of the estimate
     float castUsable = 0; // 0..1, chance that the estimate means anything
     float dominantColour = 0; // 0..1, how much one saturated hue rules the scene
+    float castLearnedGain[3] = {1, 1, 1}; // the learned estimate's gains
+    float castLearnedSpread = 1; // log-chroma spread of the learned estimate
 
     // Noise: standard deviation in 8-bit levels at the source resolution.
     bool noiseMeasured = false;
