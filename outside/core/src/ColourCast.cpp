@@ -37,13 +37,26 @@ bool withoutColour(const uint8_t* src, size_t count)
 
 float median3(float a, float b, float c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
 
-// Mean colour of the brightest 5 % of the usable pixels.
+// A block left out for a clipped sample that is pale in every channel but
+// not white: a pale surface that a cast or the exposure pushed into the top.
+// Those are the surfaces that show a cast most (a warm cast clips the warm
+// ones), and leaving them out leaves the others' colour: for the estimates
+// that go by the brightest surfaces, its samples, too low as some are, say
+// more than its absence.
+bool paleClipped(const LinearPicture& p, size_t k)
+{
+    const float* e = &p.rgb[3 * k];
+    const float mn = std::min(e[0], std::min(e[1], e[2]));
+    return !p.usable[k] && mn > 0.7f && mn < 0.9f;
+}
+
+// Mean colour of the brightest 5 % of the usable and pale clipped pixels.
 Chroma brightEstimate(const LinearPicture& p)
 {
     std::vector<float> ys;
     ys.reserve(p.usable.size());
     for (size_t k = 0; k < p.usable.size(); ++k)
-        if (p.usable[k])
+        if (p.usable[k] || paleClipped(p, k))
             ys.push_back(luma(p.rgb[3 * k], p.rgb[3 * k + 1], p.rgb[3 * k + 2]));
     if (ys.size() < 20)
         return {};
@@ -53,15 +66,15 @@ Chroma brightEstimate(const LinearPicture& p)
     double s[3] = {0, 0, 0};
     for (size_t k = 0; k < p.usable.size(); ++k) {
         const float* e = &p.rgb[3 * k];
-        if (p.usable[k] && luma(e[0], e[1], e[2]) >= limit)
+        if ((p.usable[k] || paleClipped(p, k)) && luma(e[0], e[1], e[2]) >= limit)
             for (int c = 0; c < 3; ++c)
                 s[c] += e[c];
     }
     return chromaOf(s);
 }
 
-// Shades of grey and grey edge: Minkowski means (p = 6) of the values and
-// of the gradients of each channel.
+// Shades of grey and grey edge: Minkowski means (p = 6) of the values
+// (pale clipped pixels included) and of the gradients of each channel.
 void minkowskiEstimates(const LinearPicture& p, Chroma* values, Chroma* edges)
 {
     double sv[3] = {0, 0, 0}, se[3] = {0, 0, 0};
@@ -73,9 +86,13 @@ void minkowskiEstimates(const LinearPicture& p, Chroma* values, Chroma* edges)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const size_t k = size_t(y) * w + x;
-            if (!p.usable[k])
-                continue;
             const float* e = &p.rgb[3 * k];
+            if (!p.usable[k]) {
+                if (paleClipped(p, k))
+                    for (int c = 0; c < 3; ++c)
+                        sv[c] += p6(e[c]);
+                continue;
+            }
             for (int c = 0; c < 3; ++c)
                 sv[c] += p6(e[c]);
             if (x == 0 || y == 0 || x == w - 1 || y == h - 1)

@@ -84,12 +84,12 @@ struct Light {
 };
 
 const Light kLights[] = {
-    {"tungsten", {1.45, 1.0, 0.58}, 6.5, 0.58},
-    {"shade", {0.66, 1.0, 1.65}, 8.0, 0.83},
-    {"fluorescent", {0.78, 1.1, 0.8}, 5.5, 0.75},
-    {"warm", {1.18, 1.0, 0.78}, 6.5, 0.69},
-    {"cool", {0.84, 1.0, 1.24}, 8.5, 0.78},
-    {"green", {0.88, 1.14, 0.86}, 6.0, 0.73},
+    {"tungsten", {1.45, 1.0, 0.58}, 6.5, 0.56},
+    {"shade", {0.66, 1.0, 1.65}, 8.0, 0.8},
+    {"fluorescent", {0.78, 1.1, 0.8}, 5.0, 0.71},
+    {"warm", {1.18, 1.0, 0.78}, 5.0, 0.68},
+    {"cool", {0.84, 1.0, 1.24}, 6.5, 0.66},
+    {"green", {0.88, 1.14, 0.86}, 4.5, 0.68},
 };
 
 class CastEstimator : public ::testing::TestWithParam<Light> {
@@ -129,6 +129,59 @@ TEST_P(CastEstimator, FindsAndRemovesTheCast)
 
 INSTANTIATE_TEST_SUITE_P(RealLights, CastEstimator, ::testing::ValuesIn(kLights),
     [](const ::testing::TestParamInfo<Light>& info) { return std::string(info.param.name); });
+
+// A room lit by daylight: a pale, finely textured wall over most of it,
+// near the top as a well-exposed photograph has it, a mid-grey floor, and
+// a blue chair and a red rug. A warm or a cool light pushes one channel
+// of the wall into the top.
+Rgb8 paleRoom(int width, int height)
+{
+    Rgb8 image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double grain = 0.5 + 0.5 * std::sin(x * 0.7 + 2.0 * std::sin(y * 0.3));
+            double lin[3];
+            if (y < height * 0.6) {
+                const double v = 0.78 + 0.12 * grain + 0.06 * double(x) / width;
+                lin[0] = lin[1] = lin[2] = v;
+            } else {
+                const double v = 0.18 + 0.05 * grain;
+                lin[0] = lin[1] = lin[2] = v;
+            }
+            if (x > width * 0.1 && x < width * 0.3 && y > height * 0.4 && y < height * 0.8) {
+                lin[0] = 0.05 + 0.02 * grain;
+                lin[1] = 0.1 + 0.03 * grain;
+                lin[2] = 0.4 + 0.1 * grain;
+            } else if (x > width * 0.55 && x < width * 0.9 && y > height * 0.75) {
+                lin[0] = 0.4 + 0.1 * grain;
+                lin[1] = 0.06 + 0.02 * grain;
+                lin[2] = 0.05 + 0.02 * grain;
+            }
+            for (int c = 0; c < 3; ++c)
+                image.pixels[3 * (size_t(y) * width + x) + c] = uint8_t(std::lround(toSrgb(lin[c]) * 255.0));
+        }
+    return image;
+}
+
+// The wall's clipped channel must not hide the light: leaving the clipped
+// wall out leaves only its least lifted parts, and the estimate misses most
+// of the cast (by 18 degrees for the cool light). Lights strong enough to
+// take the wall's other channels far down leave it out still.
+TEST(CastEstimatorClipping, FindsALightThatPushesAPaleWallIntoTheTop)
+{
+    const Rgb8 room = paleRoom(480, 320);
+    const double lights[][3] = {{1.18, 1.0, 0.78}, {0.84, 1.0, 1.24}};
+    for (const auto& gain : lights) {
+        const Rgb8 lit = underLight(room, gain);
+        const vxm::CastEstimate e = vxm::estimateCast(lit.pixels.data(), lit.width, lit.height);
+        const double found[3] = {std::exp(e.light[0]), 1.0, std::exp(e.light[1])};
+        std::printf("  light %.2f %.2f %.2f: estimate off by %.2f degrees\n", gain[0], gain[1], gain[2], angle(found, gain));
+        EXPECT_LT(angle(found, gain), 7.5) << gain[0] << " " << gain[2];
+    }
+}
 
 // Oranges on a dark wooden table: a scene ruled by its own orange.
 Rgb8 orangeFruit(int width, int height)

@@ -336,11 +336,12 @@ const CheckBar kCheckBars[] = {
 // the glowing lamps, whose hard-edged white is taken for over-exposure and
 // darkened by a stop, the indoor dogs, the meadow and the pale bridge whose
 // warm and cool light is partly taken for a cast, the nuthatch whose pale
-// background is still darkened and tinted a little, and the mountain path
+// blue background, clipped in blue, is taken for a bluish light and warmed
+// and darkened a little, and the mountain path
 // whose snow is taken for over-exposure.
 double undegradedBar(const std::string& name)
 {
-    static const std::map<std::string, double> hard = {{"Kleiber.jpg", 2.6}, {"FreeBird.jpg", 12.5},
+    static const std::map<std::string, double> hard = {{"Kleiber.jpg", 3.3}, {"FreeBird.jpg", 12.5},
         {"Aitzgorri.jpg", 3.4}, {"Friends.jpg", 3.6}, {"Bridge.jpg", 1.9}, {"Picos.jpg", 3.1}};
     const auto it = hard.find(name);
     return it == hard.end() ? 1.5 : it->second;
@@ -445,7 +446,7 @@ TEST(CheckedQualityOverall, MeetsTheOverallGoals)
     std::printf("over every kind: PSNR %.2f dB, dE00 %.2f\n", psnrSum / n, dESum / n);
     EXPECT_GE(psnrSum / n, 26.0);
     // The goal is 5; the hard photographs above keep it higher.
-    EXPECT_LE(dESum / n, 5.45);
+    EXPECT_LE(dESum / n, 5.4);
 
     // An undegraded photograph changes little.
     for (const auto& [name, original] : check.photos) {
