@@ -188,7 +188,7 @@ float plausibility(Chroma e)
     const float along = 0.6f * e.u - 0.8f * e.v; // warm > 0, cool < 0
     const float off = 0.8f * e.u + 0.6f * e.v; // magenta > 0, green < 0
     auto fade = [](float a, float full, float none) { return std::clamp((none - a) / (none - full), 0.0f, 1.0f); };
-    const float warmth = along > 0 ? fade(along, 0.9f, 1.4f) : fade(-along, 0.35f, 0.75f);
+    const float warmth = along > 0 ? fade(along, 0.9f, 1.4f) : fade(-along, 0.35f, 0.85f);
     return warmth * fade(std::fabs(off), 0.35f, 0.7f);
 }
 
