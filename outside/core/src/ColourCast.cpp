@@ -182,14 +182,15 @@ float hueDegrees(float r, float g, float b)
 // line through neutral, from candle light to open shade, and warm ones
 // stray further from white than cool ones (a tungsten lamp lighting a
 // scene whose own light is warm is still usual); green and magenta lights are
-// rarer. Beyond what usual lights do, the colour is the scene's own.
+// rarer, though a fluorescent tube's green is common. Beyond what usual
+// lights do, the colour is the scene's own.
 float plausibility(Chroma e)
 {
     const float along = 0.6f * e.u - 0.8f * e.v; // warm > 0, cool < 0
     const float off = 0.8f * e.u + 0.6f * e.v; // magenta > 0, green < 0
     auto fade = [](float a, float full, float none) { return std::clamp((none - a) / (none - full), 0.0f, 1.0f); };
     const float warmth = along > 0 ? fade(along, 0.9f, 1.4f) : fade(-along, 0.35f, 0.85f);
-    return warmth * fade(std::fabs(off), 0.35f, 0.7f);
+    return warmth * fade(std::fabs(off), 0.45f, 0.7f);
 }
 
 // The learned estimate of the picture's light, when the model is usable.
