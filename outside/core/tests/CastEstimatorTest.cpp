@@ -136,34 +136,20 @@ INSTANTIATE_TEST_SUITE_P(RealLights, CastEstimator, ::testing::ValuesIn(kLights)
 // of the wall into the top.
 Rgb8 paleRoom(int width, int height)
 {
-    Rgb8 image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(size_t(width) * height * 3);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const double grain = 0.5 + 0.5 * std::sin(x * 0.7 + 2.0 * std::sin(y * 0.3));
-            double lin[3];
-            if (y < height * 0.6) {
-                const double v = 0.78 + 0.12 * grain + 0.06 * double(x) / width;
-                lin[0] = lin[1] = lin[2] = v;
-            } else {
-                const double v = 0.18 + 0.05 * grain;
-                lin[0] = lin[1] = lin[2] = v;
-            }
-            if (x > width * 0.1 && x < width * 0.3 && y > height * 0.4 && y < height * 0.8) {
-                lin[0] = 0.05 + 0.02 * grain;
-                lin[1] = 0.1 + 0.03 * grain;
-                lin[2] = 0.4 + 0.1 * grain;
-            } else if (x > width * 0.55 && x < width * 0.9 && y > height * 0.75) {
-                lin[0] = 0.4 + 0.1 * grain;
-                lin[1] = 0.06 + 0.02 * grain;
-                lin[2] = 0.05 + 0.02 * grain;
-            }
-            for (int c = 0; c < 3; ++c)
-                image.pixels[3 * (size_t(y) * width + x) + c] = uint8_t(std::lround(toSrgb(lin[c]) * 255.0));
+    return fromLinear(width, height, [&](int x, int y, double lin[3]) {
+        const double grain = 0.5 + 0.5 * std::sin(x * 0.7 + 2.0 * std::sin(y * 0.3));
+        const double v = y < height * 0.6 ? 0.78 + 0.12 * grain + 0.06 * double(x) / width : 0.18 + 0.05 * grain;
+        lin[0] = lin[1] = lin[2] = v;
+        if (x > width * 0.1 && x < width * 0.3 && y > height * 0.4 && y < height * 0.8) {
+            lin[0] = 0.05 + 0.02 * grain;
+            lin[1] = 0.1 + 0.03 * grain;
+            lin[2] = 0.4 + 0.1 * grain;
+        } else if (x > width * 0.55 && x < width * 0.9 && y > height * 0.75) {
+            lin[0] = 0.4 + 0.1 * grain;
+            lin[1] = 0.06 + 0.02 * grain;
+            lin[2] = 0.05 + 0.02 * grain;
         }
-    return image;
+    });
 }
 
 // The wall's clipped channel must not hide the light: leaving the clipped

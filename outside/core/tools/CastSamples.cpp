@@ -24,9 +24,6 @@ using namespace vxmtest;
 
 namespace {
 
-double toLinear(double v) { return srgbToLinear(v); }
-double toSrgb(double v) { return linearToSrgb(v); }
-
 Rgb8 crop(const Rgb8& in, int x0, int y0, int w, int h)
 {
     Rgb8 out;

@@ -32,7 +32,6 @@ Rgb8 underLight(const Rgb8& in, const double gain[3])
 namespace {
 
 double toLinear(double v) { return srgbToLinear(v); }
-double toSrgb(double v) { return linearToSrgb(v); }
 
 uint8_t q(double v) { return uint8_t(std::clamp(std::lround(v * 255.0), 0L, 255L)); }
 

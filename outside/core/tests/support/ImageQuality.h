@@ -2,6 +2,8 @@
 // Known degradations of a photograph, the per-channel levels stretch used
 // as a baseline, and the differences measured against the original.
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,26 @@ Rgb8 levelsStretch(const Rgb8& image);
 // sRGB's transfer curves, values 0..1 (the encoding clamps first).
 double srgbToLinear(double v);
 double linearToSrgb(double v);
+
+// A made-up picture from a function linearAt(x, y, rgb) giving the linear
+// red, green, blue of each pixel, encoded to sRGB.
+template <typename F>
+Rgb8 fromLinear(int width, int height, F linearAt)
+{
+    Rgb8 image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double rgb[3] = {0, 0, 0};
+            linearAt(x, y, rgb);
+            uint8_t* p = &image.pixels[3 * (size_t(y) * width + x)];
+            for (int c = 0; c < 3; ++c)
+                p[c] = uint8_t(std::lround(255.0 * linearToSrgb(rgb[c])));
+        }
+    return image;
+}
 
 // The photograph under a light: each channel times its gain in linear light.
 Rgb8 underLight(const Rgb8& image, const double gain[3]);
