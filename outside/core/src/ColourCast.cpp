@@ -342,7 +342,7 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
     // grey and pull the estimate toward it).
     const float fewGrey = 1.0f - std::clamp((out.support - 0.005f) / 0.06f, 0.0f, 1.0f);
     const float ruled = std::clamp((out.dominant - 0.35f) / 0.4f, 0.0f, 1.0f);
-    out.uncertainty = 0.04f + 0.15f * fewGrey + 0.2f * ruled;
+    out.uncertainty = 0.04f + 0.1f * fewGrey + 0.2f * ruled;
     // With hardly any grey and one colour ruling, the estimate says nothing.
     out.usable = 1.0f - fewGrey * ruled;
     // The learned estimate reads other cues of the same picture: where it

@@ -326,7 +326,7 @@ const CheckBar kCheckBars[] = {
     {Degradation::Green, 1.0, 1.0},
     {Degradation::Noise, 1.0, 1.0},
     {Degradation::OverMild, 1.0, 1.0},
-    {Degradation::Tungsten, 1.0, 3.3},
+    {Degradation::Tungsten, 1.0, 2.9},
     {Degradation::Shade, 1.0, 2.2},
     {Degradation::Fluorescent, 1.0, 1.0},
     {Degradation::UnderWarm, 1.0, 1.0},
@@ -446,7 +446,7 @@ TEST(CheckedQualityOverall, MeetsTheOverallGoals)
     std::printf("over every kind: PSNR %.2f dB, dE00 %.2f\n", psnrSum / n, dESum / n);
     EXPECT_GE(psnrSum / n, 26.0);
     // The goal is 5; the hard photographs above keep it higher.
-    EXPECT_LE(dESum / n, 5.3);
+    EXPECT_LE(dESum / n, 5.27);
 
     // An undegraded photograph changes little.
     for (const auto& [name, original] : check.photos) {
