@@ -35,7 +35,6 @@ extern "C" int __lsan_is_turned_off() { return 1; }
 namespace {
 
 double toLinear(double v) { return srgbToLinear(v); }
-double toSrgb(double v) { return linearToSrgb(v); }
 
 // Angle in degrees between two colours of light.
 double angle(const double a[3], const double b[3])
@@ -172,31 +171,25 @@ TEST(CastEstimatorClipping, FindsALightThatPushesAPaleWallIntoTheTop)
 // Oranges on a dark wooden table: a scene ruled by its own orange.
 Rgb8 orangeFruit(int width, int height)
 {
-    Rgb8 image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(size_t(width) * height * 3);
     const double fruit[][3] = {{0.25, 0.45, 0.2}, {0.5, 0.55, 0.22}, {0.75, 0.4, 0.21}, {0.38, 0.75, 0.19},
         {0.65, 0.78, 0.2}};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const double fx = double(x) / width, fy = double(y) / height * height / width;
-            const double grain = 0.5 + 0.5 * std::sin(fy * 180.0 + 4.0 * std::sin(fx * 9.0));
-            double lin[3] = {0.09 + 0.04 * grain, 0.045 + 0.02 * grain, 0.02 + 0.01 * grain};
-            for (const auto& f : fruit) {
-                const double r = std::hypot(fx - f[0], fy - f[1] * height / width) / f[2];
-                if (r < 1.0) {
-                    const double shade = 0.35 + 0.65 * std::sqrt(1.0 - r * r) * (1.0 - 0.3 * (fx - f[0]) / f[2]);
-                    const double dimple = 0.92 + 0.08 * std::sin(x * 1.3) * std::sin(y * 1.7);
-                    lin[0] = 0.85 * shade * dimple;
-                    lin[1] = 0.3 * shade * dimple;
-                    lin[2] = 0.02 * shade;
-                }
+    return fromLinear(width, height, [&](int x, int y, double lin[3]) {
+        const double fx = double(x) / width, fy = double(y) / height * height / width;
+        const double grain = 0.5 + 0.5 * std::sin(fy * 180.0 + 4.0 * std::sin(fx * 9.0));
+        lin[0] = 0.09 + 0.04 * grain;
+        lin[1] = 0.045 + 0.02 * grain;
+        lin[2] = 0.02 + 0.01 * grain;
+        for (const auto& f : fruit) {
+            const double r = std::hypot(fx - f[0], fy - f[1] * height / width) / f[2];
+            if (r < 1.0) {
+                const double shade = 0.35 + 0.65 * std::sqrt(1.0 - r * r) * (1.0 - 0.3 * (fx - f[0]) / f[2]);
+                const double dimple = 0.92 + 0.08 * std::sin(x * 1.3) * std::sin(y * 1.7);
+                lin[0] = 0.85 * shade * dimple;
+                lin[1] = 0.3 * shade * dimple;
+                lin[2] = 0.02 * shade;
             }
-            for (int c = 0; c < 3; ++c)
-                image.pixels[3 * (size_t(y) * width + x) + c] = uint8_t(std::lround(toSrgb(lin[c]) * 255.0));
         }
-    return image;
+    });
 }
 
 // Removing casts alone leaves scenes whose colour is their own nearly as

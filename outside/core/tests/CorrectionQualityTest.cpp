@@ -255,33 +255,23 @@ Rgb8 redFlowers(int width, int height)
 // not over-exposure.
 Rgb8 glowingSky(int width, int height)
 {
-    Rgb8 image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(size_t(width) * height * 3);
     const double horizon = 0.6 * height;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = &image.pixels[3 * (size_t(y) * width + x)];
-            double rgb[3];
-            if (y < horizon) {
-                const double d = std::hypot(x - 0.65 * width, y - 0.2 * height) / (0.45 * height);
-                const double light = 0.3 + 1.3 * std::exp(-d * d);
-                // A soft shoulder into white.
-                const double v = 1.2 * (1.0 - std::exp(-2.2 * light));
-                rgb[0] = v * 0.96;
-                rgb[1] = v * 0.98;
-                rgb[2] = v;
-            } else {
-                const double grass = 0.5 + 0.5 * std::sin(x * 0.8 + 2.0 * std::sin(y * 0.3));
-                rgb[0] = 0.05 + 0.06 * grass;
-                rgb[1] = 0.12 + 0.12 * grass;
-                rgb[2] = 0.03 + 0.03 * grass;
-            }
-            for (int c = 0; c < 3; ++c)
-                p[c] = uint8_t(std::lround(255.0 * linearToSrgb(std::min(1.0, rgb[c]))));
+    return fromLinear(width, height, [&](int x, int y, double rgb[3]) {
+        if (y < horizon) {
+            const double d = std::hypot(x - 0.65 * width, y - 0.2 * height) / (0.45 * height);
+            const double light = 0.3 + 1.3 * std::exp(-d * d);
+            // A soft shoulder into white.
+            const double v = 1.2 * (1.0 - std::exp(-2.2 * light));
+            rgb[0] = v * 0.96;
+            rgb[1] = v * 0.98;
+            rgb[2] = v;
+        } else {
+            const double grass = 0.5 + 0.5 * std::sin(x * 0.8 + 2.0 * std::sin(y * 0.3));
+            rgb[0] = 0.05 + 0.06 * grass;
+            rgb[1] = 0.12 + 0.12 * grass;
+            rgb[2] = 0.03 + 0.03 * grass;
         }
-    return image;
+    });
 }
 
 TEST_F(CorrectionQuality, LeavesLightAndSaturatedScenesTheirTones)

@@ -47,7 +47,7 @@ double srgbToLinear(double v);
 double linearToSrgb(double v);
 
 // A made-up picture from a function linearAt(x, y, rgb) giving the linear
-// red, green, blue of each pixel, encoded to sRGB.
+// red, green, blue of each pixel, encoded to sRGB (above 1 clips).
 template <typename F>
 Rgb8 fromLinear(int width, int height, F linearAt)
 {
