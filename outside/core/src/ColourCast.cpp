@@ -87,14 +87,11 @@ void minkowskiEstimates(const LinearPicture& p, Chroma* values, Chroma* edges)
         for (int x = 0; x < w; ++x) {
             const size_t k = size_t(y) * w + x;
             const float* e = &p.rgb[3 * k];
-            if (!p.usable[k]) {
-                if (paleClipped(p, k))
-                    for (int c = 0; c < 3; ++c)
-                        sv[c] += p6(e[c]);
+            if (p.usable[k] || paleClipped(p, k))
+                for (int c = 0; c < 3; ++c)
+                    sv[c] += p6(e[c]);
+            if (!p.usable[k])
                 continue;
-            }
-            for (int c = 0; c < 3; ++c)
-                sv[c] += p6(e[c]);
             if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
                 continue;
             if (!p.usable[k - 1] || !p.usable[k + 1] || !p.usable[k - w] || !p.usable[k + w])
@@ -354,9 +351,8 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
         out.learnedSpread = learned.spread;
     }
     if (out.uncertainty > 0.06f) {
-        const float a = agreement;
-        out.uncertainty -= (out.uncertainty - 0.04f) * 0.8f * a;
-        out.usable += (1.0f - out.usable) * 0.6f * a;
+        out.uncertainty -= (out.uncertainty - 0.04f) * 0.8f * agreement;
+        out.usable += (1.0f - out.usable) * 0.6f * agreement;
     }
     out.plausibility = plausibility(e);
     // An unlikely light counts in full only where the estimate is unsure: a
