@@ -354,7 +354,18 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
         out.uncertainty -= (out.uncertainty - 0.04f) * 0.8f * agreement;
         out.usable += (1.0f - out.usable) * 0.6f * agreement;
     }
-    out.plausibility = plausibility(e);
+    // Where the learned estimate is sure of itself and names a usual light,
+    // the light lies up to halfway toward it; a light the grey surfaces
+    // alone make unlikely stays as unlikely (a wooden wall's own orange,
+    // half removed, is still no light).
+    const Chroma fromGrey = e;
+    if (learned.valid) {
+        const float toward = 0.5f * std::clamp((0.2f - learned.spread) / 0.1f, 0.0f, 1.0f)
+            * plausibility({learned.u, learned.v});
+        e.u += toward * (learned.u - e.u);
+        e.v += toward * (learned.v - e.v);
+    }
+    out.plausibility = std::min(plausibility(e), plausibility(fromGrey));
     // An unlikely light counts in full only where the estimate is unsure: a
     // precise one, from plenty of grey surfaces and confirmed by the learned
     // estimate, is a real light however strong.

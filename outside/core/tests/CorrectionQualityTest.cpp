@@ -310,9 +310,9 @@ struct CheckBar {
 const CheckBar kCheckBars[] = {
     {Degradation::Under, 1.0, 1.0},
     {Degradation::Over, 1.0, 1.0},
-    {Degradation::Flat, 1.0, 3.2},
+    {Degradation::Flat, 1.0, 2.6},
     {Degradation::Warm, 1.0, 7.0},
-    {Degradation::Cool, 1.0, 6.3},
+    {Degradation::Cool, 1.0, 5.6},
     {Degradation::Green, 1.0, 1.0},
     {Degradation::Noise, 1.0, 1.0},
     {Degradation::OverMild, 1.0, 1.0},
@@ -327,12 +327,12 @@ const CheckBar kCheckBars[] = {
 // darkened by a stop, the indoor dogs, the meadow and the pale bridge whose
 // warm and cool light is partly taken for a cast, the nuthatch whose pale
 // blue background, clipped in blue, is taken for a bluish light and warmed
-// and darkened a little, and the mountain path
-// whose snow is taken for over-exposure.
+// and darkened a little, the stream whose warm light both estimates see,
+// and the mountain path whose snow is taken for over-exposure.
 double undegradedBar(const std::string& name)
 {
-    static const std::map<std::string, double> hard = {{"Kleiber.jpg", 3.3}, {"FreeBird.jpg", 12.5},
-        {"Aitzgorri.jpg", 3.4}, {"Friends.jpg", 3.6}, {"Bridge.jpg", 1.9}, {"Picos.jpg", 3.1}};
+    static const std::map<std::string, double> hard = {{"Kleiber.jpg", 3.4}, {"FreeBird.jpg", 12.5},
+        {"Aitzgorri.jpg", 3.4}, {"Friends.jpg", 3.6}, {"Bridge.jpg", 1.9}, {"Picos.jpg", 3.1}, {"Stream.jpg", 1.6}};
     const auto it = hard.find(name);
     return it == hard.end() ? 1.5 : it->second;
 }
@@ -436,7 +436,7 @@ TEST(CheckedQualityOverall, MeetsTheOverallGoals)
     std::printf("over every kind: PSNR %.2f dB, dE00 %.2f\n", psnrSum / n, dESum / n);
     EXPECT_GE(psnrSum / n, 26.0);
     // The goal is 5; the hard photographs above keep it higher.
-    EXPECT_LE(dESum / n, 5.27);
+    EXPECT_LE(dESum / n, 5.25);
 
     // An undegraded photograph changes little.
     for (const auto& [name, original] : check.photos) {
