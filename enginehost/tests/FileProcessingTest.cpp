@@ -253,11 +253,11 @@ TEST_F(FileProcessing, OutputProfiles)
     const Case cases[] = { { &in, 0, "sRGB IEC61966-2.1", "1" }, { &in, 2, "Adobe RGB (1998)", "65535" },
         { &in, 5, "sRGB IEC61966-2.1", "1" }, { &png, 5, "Adobe RGB (1998)", "65535" } };
     for (const Case& k : cases) {
-        ASSERT_EQ(process(*k.input, path("p.jpg"), saveSettings(k.space)), 0);
+        ASSERT_EQ(process(*k.input, path("p.jpg"), saveSettings(k.space)), 0) << *k.input << " " << k.space;
         WrittenFile w = readWritten(path("p.jpg"));
         EXPECT_EQ(w.profileDescription, k.description) << k.space;
         EXPECT_EQ(w.exif["Exif.Photo.ColorSpace"], k.exifColorSpace) << k.space;
-        ASSERT_EQ(process(*k.input, path("p.tif"), saveSettings(k.space)), 0);
+        ASSERT_EQ(process(*k.input, path("p.tif"), saveSettings(k.space)), 0) << *k.input << " " << k.space;
         EXPECT_EQ(readWritten(path("p.tif")).profileDescription, k.description) << k.space;
     }
 
