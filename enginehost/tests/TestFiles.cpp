@@ -219,7 +219,9 @@ bool writeExif(const std::string& path, const std::map<std::string, std::string>
     }
 }
 
-std::vector<uint8_t> displayP3Profile()
+namespace {
+
+std::vector<uint8_t> makeDisplayP3Profile()
 {
     // Display P3: DCI-P3 primaries, D65 white, the sRGB tone curve.
     const cmsCIExyY white = { 0.3127, 0.3290, 1.0 };
@@ -235,6 +237,16 @@ std::vector<uint8_t> displayP3Profile()
     cmsCloseProfile(profile);
     cmsFreeToneCurve(curve);
     return data;
+}
+
+} // namespace
+
+std::vector<uint8_t> displayP3Profile()
+{
+    // Made once: the header carries the time it was made, so two profiles
+    // made a second apart differ.
+    static const std::vector<uint8_t> profile = makeDisplayP3Profile();
+    return profile;
 }
 
 std::vector<uint8_t> readAll(const std::string& path)
