@@ -482,14 +482,15 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
             if (clip.white < 0.004f && clip.partial > 0.0f) {
                 // Hardly any white clipped, yet channels pushed into the top:
                 // a cast that either estimate sees, even one too unsure to
-                // remove, may have pushed them.
+                // remove, may have pushed them. A channel either sees lifted
+                // counts less, hardly at all from a lift of a quarter on.
                 const float w = 1.0f - clip.white / 0.004f;
                 const bool learned = pf.castLearnedSpread < 0.15f;
                 float clipGain[3];
                 for (int c = 0; c < 3; ++c) {
                     const float g = std::min(pf.castMagnitude > 0.0f ? pf.castGain[c] : 1.0f, learned ? pf.castLearnedGain[c] : 1.0f);
-                    const float lifted = std::clamp((0.85f - g) / 0.2f, 0.0f, 1.0f) * w;
-                    clipGain[c] = std::min(t.wb[c], 1.0f - 0.1f * lifted);
+                    const float lifted = std::clamp((1.0f - g) / 0.2f, 0.0f, 1.0f) * w;
+                    clipGain[c] = std::min(t.wb[c], 1.0f - 0.8f * lifted);
                 }
                 clip = measureClipping(thumb, tw, th, clipGain);
             }

@@ -296,11 +296,9 @@ TEST_F(CorrectionQuality, LeavesLightAndSaturatedScenesTheirTones)
 // than `worse` further from its original than its degraded input. The goal
 // is a share under 1 and `worse` 1.0 for every kind. Where a bar is above
 // that the correction does not reach it yet: a warm cast that the estimates
-// miss pushes the red of the nuthatch's pale background into the top, and a
-// strong cast that is only partly removed the bridge's sky and sand, which
-// is then taken for over-exposure; the lamps' hard-edged white is taken for
-// it in every kind; and the cast taken from the meadow's own green spoils
-// its flattened range.
+// miss pushes the red of the nuthatch's pale background into the top, which
+// is then taken for over-exposure; and the cast taken from the meadow's own
+// green spoils its flattened range.
 struct CheckBar {
     Degradation kind;
     double meanShare;
@@ -312,12 +310,12 @@ const CheckBar kCheckBars[] = {
     {Degradation::Over, 1.0, 1.0},
     {Degradation::Flat, 1.0, 2.6},
     {Degradation::Warm, 1.0, 7.0},
-    {Degradation::Cool, 1.0, 5.6},
+    {Degradation::Cool, 1.0, 1.0},
     {Degradation::Green, 1.0, 1.0},
     {Degradation::Noise, 1.0, 1.0},
     {Degradation::OverMild, 1.0, 1.0},
-    {Degradation::Tungsten, 1.0, 2.9},
-    {Degradation::Shade, 1.0, 2.2},
+    {Degradation::Tungsten, 1.0, 1.0},
+    {Degradation::Shade, 1.0, 1.0},
     {Degradation::Fluorescent, 1.0, 1.0},
     {Degradation::UnderWarm, 1.0, 1.0},
 };
@@ -436,7 +434,7 @@ TEST(CheckedQualityOverall, MeetsTheOverallGoals)
     std::printf("over every kind: PSNR %.2f dB, dE00 %.2f\n", psnrSum / n, dESum / n);
     EXPECT_GE(psnrSum / n, 26.0);
     // The goal is 5; the hard photographs above keep it higher.
-    EXPECT_LE(dESum / n, 5.25);
+    EXPECT_LE(dESum / n, 5.15);
 
     // An undegraded photograph changes little.
     for (const auto& [name, original] : check.photos) {
