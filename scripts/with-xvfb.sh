@@ -42,4 +42,12 @@ if [ -n "${LUMVANE_GL_PRELOAD:-}" ]; then
     "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$@"
 fi
 
+# Without a session bus, libdbus (opened by Qt's xcb plugin) starts one
+# itself, forking from a threaded program; under the address sanitizer that
+# child can hang in malloc before its exec. A private bus of our own is
+# there from the start.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  set -- dbus-run-session -- "$@"
+fi
+
 DISPLAY=":$(head -n 1 "$work/display")" "$@"
