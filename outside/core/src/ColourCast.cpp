@@ -180,13 +180,15 @@ float hueDegrees(float r, float g, float b)
 // stray further from white than cool ones (a tungsten lamp lighting a
 // scene whose own light is warm is still usual); green and magenta lights are
 // rarer, though a fluorescent tube's green is common. Beyond what usual
-// lights do, the colour is the scene's own.
-float plausibility(Chroma e)
+// lights do, the colour is the scene's own. A strong cool light (deep
+// shade) looks like a scene's own blue: it is usual further out as far as
+// a second estimate confirms it (reach 0..1).
+float plausibility(Chroma e, float reach = 0.0f)
 {
     const float along = 0.6f * e.u - 0.8f * e.v; // warm > 0, cool < 0
     const float off = 0.8f * e.u + 0.6f * e.v; // magenta > 0, green < 0
     auto fade = [](float a, float full, float none) { return std::clamp((none - a) / (none - full), 0.0f, 1.0f); };
-    const float warmth = along > 0 ? fade(along, 0.9f, 1.4f) : fade(-along, 0.35f, 0.85f);
+    const float warmth = along > 0 ? fade(along, 0.9f, 1.4f) : fade(-along, 0.35f + 0.45f * reach, 0.85f + 0.45f * reach);
     return warmth * fade(std::fabs(off), 0.45f, 0.7f);
 }
 
@@ -365,7 +367,8 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
         e.u += toward * (learned.u - e.u);
         e.v += toward * (learned.v - e.v);
     }
-    out.plausibility = std::min(plausibility(e), plausibility(fromGrey));
+    // A cool light the learned estimate meets is usual further out.
+    out.plausibility = std::min(plausibility(e, agreement), plausibility(fromGrey, agreement));
     // An unlikely light counts in full only where the estimate is unsure: a
     // precise one, from plenty of grey surfaces and confirmed by the learned
     // estimate, is a real light however strong.

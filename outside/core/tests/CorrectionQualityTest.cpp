@@ -434,7 +434,7 @@ TEST(CheckedQualityOverall, MeetsTheOverallGoals)
     std::printf("over every kind: PSNR %.2f dB, dE00 %.2f\n", psnrSum / n, dESum / n);
     EXPECT_GE(psnrSum / n, 26.0);
     // The goal is 5; the hard photographs above keep it higher.
-    EXPECT_LE(dESum / n, 5.15);
+    EXPECT_LE(dESum / n, 5.1);
 
     // An undegraded photograph changes little.
     for (const auto& [name, original] : check.photos) {
