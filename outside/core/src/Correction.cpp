@@ -455,15 +455,18 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
             // scene's own (dusk, mist, a pale sky): only a little of them is taken.
             const float reachesWhite = std::clamp((0.96f - s.maxP995) / 0.08f, 0.2f, 1.0f);
             const float own = std::clamp((0.42f - s.minP05) / 0.14f, 0.0f, 1.0f) * reachesWhite;
-            t.black = std::min(0.3f, (s.minP05 - 0.01f) * share) * own;
+            // The darks go down to a little above black: a photograph's
+            // darkest samples are seldom black.
+            t.black = std::clamp((s.minP05 - 0.05f) * share, 0.0f, 0.3f) * own;
             // A flattened range is squeezed from both ends: with the darks
             // clearly lifted, highlights held well short of white come back
-            // up by the same stretch, at most by as much as the darks came
-            // down (a dim photograph flattened keeps its dim highlights;
-            // dusk and storm pictures keep their dark darks and are left alone).
+            // up by a little more than the darks were lifted (a squeezed range
+            // gives up more at the top) and no further (a dim photograph
+            // flattened keeps its dim highlights; dusk and storm pictures
+            // keep their dark darks and are left alone).
             const float lifted = std::clamp((s.minP05 - 0.08f) / 0.07f, 0.0f, 1.0f) * own;
             if (lifted > 0.0f && s.maxP995 < 0.92f) {
-                const float top = std::max({0.7f, s.maxP995 + 0.03f, 1.0f - (s.minP05 - 0.01f)});
+                const float top = std::max({0.7f, s.maxP995 + 0.03f, 1.0f - (s.minP05 + 0.02f)});
                 t.white = 1.0f - lifted * share * (1.0f - top);
                 flattened = lifted * share;
             }

@@ -297,8 +297,7 @@ TEST_F(CorrectionQuality, LeavesLightAndSaturatedScenesTheirTones)
 // is a share under 1 and `worse` 1.0 for every kind. Where a bar is above
 // that the correction does not reach it yet: a warm cast that the estimates
 // miss pushes the red of the nuthatch's pale background into the top, which
-// is then taken for over-exposure; and the cast taken from the meadow's own
-// green spoils its flattened range.
+// is then taken for over-exposure.
 struct CheckBar {
     Degradation kind;
     double meanShare;
@@ -308,7 +307,7 @@ struct CheckBar {
 const CheckBar kCheckBars[] = {
     {Degradation::Under, 1.0, 1.0},
     {Degradation::Over, 1.0, 1.0},
-    {Degradation::Flat, 1.0, 2.6},
+    {Degradation::Flat, 1.0, 1.0},
     {Degradation::Warm, 1.0, 7.0},
     {Degradation::Cool, 1.0, 1.0},
     {Degradation::Green, 1.0, 1.0},
@@ -322,15 +321,15 @@ const CheckBar kCheckBars[] = {
 
 // How far an undegraded check photograph may move: 1.5 CIEDE2000, but for
 // the glowing lamps, whose hard-edged white is taken for over-exposure and
-// darkened by a stop, the indoor dogs, the meadow and the pale bridge whose
-// warm and cool light is partly taken for a cast, the nuthatch whose pale
-// blue background, clipped in blue, is taken for a bluish light and warmed
-// and darkened a little, the stream whose warm light both estimates see,
-// and the mountain path whose snow is taken for over-exposure.
+// darkened by a stop, the indoor dogs and the meadow whose warm and cool
+// light is partly taken for a cast, the nuthatch whose pale blue
+// background, clipped in blue, is taken for a bluish light and warmed and
+// darkened a little, and the mountain path whose snow is taken for
+// over-exposure.
 double undegradedBar(const std::string& name)
 {
-    static const std::map<std::string, double> hard = {{"Kleiber.jpg", 3.4}, {"FreeBird.jpg", 12.5},
-        {"Aitzgorri.jpg", 3.4}, {"Friends.jpg", 3.6}, {"Bridge.jpg", 1.9}, {"Picos.jpg", 3.1}, {"Stream.jpg", 1.6}};
+    static const std::map<std::string, double> hard = {{"Kleiber.jpg", 3.4}, {"FreeBird.jpg", 12.2},
+        {"Aitzgorri.jpg", 2.8}, {"Friends.jpg", 2.4}, {"Picos.jpg", 2.7}};
     const auto it = hard.find(name);
     return it == hard.end() ? 1.5 : it->second;
 }
@@ -434,7 +433,7 @@ TEST(CheckedQualityOverall, MeetsTheOverallGoals)
     std::printf("over every kind: PSNR %.2f dB, dE00 %.2f\n", psnrSum / n, dESum / n);
     EXPECT_GE(psnrSum / n, 26.0);
     // The goal is 5; the hard photographs above keep it higher.
-    EXPECT_LE(dESum / n, 5.1);
+    EXPECT_LE(dESum / n, 5.0);
 
     // An undegraded photograph changes little.
     for (const auto& [name, original] : check.photos) {
