@@ -399,7 +399,10 @@ float castShare(float magnitude, float uncertainty, float prior)
     const float logRatio = m2 / (2.0f * s2) - m2 / (2.0f * (t2 + s2)) + std::log(s2 / (t2 + s2));
     const float odds = prior / (1.0f - prior) * std::exp(std::min(60.0f, logRatio));
     const float posterior = odds / (1.0f + odds);
-    return posterior * t2 / (t2 + s2);
+    // A slight cast is as often the scene's light or the photographer's
+    // choice as a fault: none below 0.1, in full from 0.25.
+    const float slight = std::clamp((magnitude - 0.1f) / 0.15f, 0.0f, 1.0f);
+    return posterior * t2 / (t2 + s2) * slight;
 }
 
 float castPrior(int method)

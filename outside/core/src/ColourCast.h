@@ -47,7 +47,7 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height);
 // the real cast given the measurement (magnitude, with its uncertainty),
 // when a share `prior` of photographs has a cast of the usual size and
 // the rest are balanced. Small casts of unsure measurements count little;
-// large casts of sure ones almost in full.
+// large casts of sure ones almost in full; slight casts not at all.
 float castShare(float magnitude, float uncertainty, float prior);
 
 // The share of photographs expected to have a cast, by tint method

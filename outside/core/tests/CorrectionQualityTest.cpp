@@ -321,15 +321,14 @@ const CheckBar kCheckBars[] = {
 
 // How far an undegraded check photograph may move: 1.5 CIEDE2000, but for
 // the glowing lamps, whose hard-edged white is taken for over-exposure and
-// darkened by a stop, the indoor dogs and the meadow whose warm and cool
-// light is partly taken for a cast, the nuthatch whose pale blue
-// background, clipped in blue, is taken for a bluish light and warmed and
-// darkened a little, and the mountain path whose snow is taken for
-// over-exposure.
+// darkened by a stop, the meadow whose hazy blue distance is partly taken
+// for a cool light, the nuthatch whose pale blue background, clipped in
+// blue, is taken for a bluish light and warmed and darkened a little, and
+// the mountain path whose snow is taken for over-exposure.
 double undegradedBar(const std::string& name)
 {
-    static const std::map<std::string, double> hard = {{"Kleiber.jpg", 3.4}, {"FreeBird.jpg", 12.2},
-        {"Aitzgorri.jpg", 2.8}, {"Friends.jpg", 2.4}, {"Picos.jpg", 2.7}};
+    static const std::map<std::string, double> hard = {{"Kleiber.jpg", 1.9}, {"FreeBird.jpg", 12.2},
+        {"Aitzgorri.jpg", 1.7}, {"Picos.jpg", 2.7}};
     const auto it = hard.find(name);
     return it == hard.end() ? 1.5 : it->second;
 }
@@ -432,7 +431,7 @@ TEST(CheckedQualityOverall, MeetsTheOverallGoals)
     const double n = double(std::size(kCheckBars));
     std::printf("over every kind: PSNR %.2f dB, dE00 %.2f\n", psnrSum / n, dESum / n);
     EXPECT_GE(psnrSum / n, 26.0);
-    // The goal is 5; the hard photographs above keep it higher.
+    // The goal: at most 5.
     EXPECT_LE(dESum / n, 5.0);
 
     // An undegraded photograph changes little.
