@@ -322,8 +322,10 @@ float exposureError(const ImageStats& s, float clipWhite, float clipPartial, flo
         // The key holds the lift back where the highlights are nearly
         // there (a dim scene keeps its mood); far below white, a bright
         // scene (a pale building, sand, a white wall) is let back up to a
-        // bright key.
-        const float keyTop = 0.18f + 0.14f * std::clamp((0.45f - hiLift) / 0.1f, 0.0f, 1.0f);
+        // bright key. Highlights under a fifth of white are as often a dim
+        // scene's as a bright one's: the key stays usual.
+        const float bright = std::clamp((0.45f - hiLift) / 0.1f, 0.0f, 1.0f) * std::clamp((hiLift - 0.15f) / 0.1f, 0.0f, 1.0f);
+        const float keyTop = 0.18f + 0.14f * bright;
         e = sure * std::max(0.0f, std::min({log2f_safe(0.96f / hiLift), log2f_safe(0.98f / hi) + 0.3f, log2f_safe(keyTop / key)}));
     } else if (clipWhite > 0.015f || clipPartial > 0.03f) {
         // Far more clipped whites than a well-exposed photograph shows, or

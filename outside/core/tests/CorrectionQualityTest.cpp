@@ -293,9 +293,10 @@ TEST_F(CorrectionQuality, LeavesLightAndSaturatedScenesTheirTones)
 // What the correction must reach on the check set for one kind of fault:
 // its mean CIEDE2000 to the original below the degraded input's (at most
 // `meanShare` of it) and below the levels stretch's, and no photograph more
-// than `worse` further from its original than its degraded input. The goal
-// is a share under 1 and `worse` 1.0 for every kind. Where a bar is above
-// that the correction does not reach it yet: a warm cast that the estimates
+// than `worse` further from its original than its degraded input. The
+// shares hold what the correction reaches, with a little room; the goal for
+// `worse` is 1.0 for every kind. Where it is above that the correction does
+// not reach it yet: a warm cast that the estimates
 // miss pushes the red of the nuthatch's pale background into the top, which
 // is then taken for over-exposure.
 struct CheckBar {
@@ -305,18 +306,18 @@ struct CheckBar {
 };
 
 const CheckBar kCheckBars[] = {
-    {Degradation::Under, 1.0, 1.0},
-    {Degradation::Over, 1.0, 1.0},
-    {Degradation::Flat, 1.0, 1.0},
-    {Degradation::Warm, 1.0, 7.0},
-    {Degradation::Cool, 1.0, 1.0},
-    {Degradation::Green, 1.0, 1.0},
-    {Degradation::Noise, 1.0, 1.0},
-    {Degradation::OverMild, 1.0, 1.0},
-    {Degradation::Tungsten, 1.0, 1.0},
-    {Degradation::Shade, 1.0, 1.0},
-    {Degradation::Fluorescent, 1.0, 1.0},
-    {Degradation::UnderWarm, 1.0, 1.0},
+    {Degradation::Under, 0.3, 1.0},
+    {Degradation::Over, 0.5, 1.0},
+    {Degradation::Flat, 0.45, 1.0},
+    {Degradation::Warm, 0.95, 7.0},
+    {Degradation::Cool, 0.65, 1.0},
+    {Degradation::Green, 0.6, 1.0},
+    {Degradation::Noise, 0.5, 1.0},
+    {Degradation::OverMild, 0.65, 1.0},
+    {Degradation::Tungsten, 0.65, 1.0},
+    {Degradation::Shade, 0.67, 1.0},
+    {Degradation::Fluorescent, 0.63, 1.0},
+    {Degradation::UnderWarm, 0.5, 1.0},
 };
 
 // How far an undegraded check photograph may move: 1.5 CIEDE2000, but for
