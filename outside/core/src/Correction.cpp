@@ -345,6 +345,14 @@ float exposureError(const ImageStats& s, float clipWhite, float clipPartial, flo
         // Clipped lights or sky in a dark-keyed picture are the scene's own:
         // the darkening stops short of a dim key.
         e = std::max(e, std::min(0.0f, log2f_safe(0.08f / key)));
+    } else if (s.minP05 < 0.1f && key > 0.3f && s.lumaP[5] - s.lumaP[4] > 0.005f) {
+        // Nothing pushed into the top, yet the mid-tones sit far above a
+        // usual key in a picture that has its darks: over-exposed short of
+        // clipping (a dim scene's highlights pushed up to white). A bright
+        // scene's own key comes without darks (sand, snow, a pale wall), and
+        // a plain bright background filling the top of the picture (a
+        // product on white) is the scene's.
+        e = -std::min(1.0f, log2f_safe(key / 0.3f));
     }
     if (faceAware && s.faceLuma > 0.0f) {
         // Faces should end up neither dark nor washed out.

@@ -274,6 +274,39 @@ Rgb8 glowingSky(int width, int height)
     });
 }
 
+// A made-up room with a bright key of its own: a textured pale wall, a
+// dark floor and a window well short of white. Taken 0.7 stop too bright,
+// nothing clips: the window reaches just short of the top and only the
+// mid-tones say the picture is too bright.
+Rgb8 brightRoom(int width, int height)
+{
+    return fromLinear(width, height, [&](int x, int y, double rgb[3]) {
+        double level = 0.32 + 0.1 * std::sin(x * 0.3) * std::cos(y * 0.2);
+        if (y > 0.92 * height)
+            level = 0.012 + 0.006 * std::sin(x * 0.5);
+        else if (x > 0.6 * width && x < 0.8 * width && y > 0.1 * height && y < 0.4 * height)
+            level = 0.56 + 0.02 * std::sin(y * 0.4);
+        rgb[0] = level * 1.04;
+        rgb[1] = level;
+        rgb[2] = level * 0.93;
+    });
+}
+
+TEST_F(CorrectionQuality, BringsDownMildOverExposureShortOfClipping)
+{
+    const Rgb8 original = brightRoom(480, 320);
+    const Rgb8 over = degrade(original, Degradation::OverMild);
+    const Rgb8 fixed = correct(lib, over, automaticSettings(false));
+    ASSERT_FALSE(fixed.empty());
+    const double before = meanDeltaE2000(original, over), after = meanDeltaE2000(original, fixed);
+    std::printf("  bright room over-exposed dE00 %.2f, corrected %.2f\n", before, after);
+    EXPECT_LT(after, 0.6 * before);
+    // Its own bright key stays.
+    const Rgb8 same = correct(lib, original, automaticSettings(false));
+    ASSERT_FALSE(same.empty());
+    EXPECT_LT(meanDeltaE2000(original, same), 2.0);
+}
+
 TEST_F(CorrectionQuality, LeavesLightAndSaturatedScenesTheirTones)
 {
     const struct {
