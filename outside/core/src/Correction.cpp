@@ -506,6 +506,13 @@ bool makePlan(const Profile& pf, const VXMPARAM& pr, const VXMIMAGE& image, cons
                     clipGain[c] = std::min(t.wb[c], 1.0f - 0.8f * lifted);
                 }
                 clip = measureClipping(thumb, tw, th, clipGain);
+                // Exposure that pushes channels into the top clips pale
+                // surfaces white. Pale samples short of white, as many as
+                // those pushed into the top, say that the brightest surfaces
+                // are tinted, not clipped: a cast's (a white wall or
+                // background under a light neither estimate sees).
+                const float paleShare = clip.pale / std::max(clip.partial, 1e-4f);
+                clip.partial *= 1.0f - w * std::clamp((paleShare - 0.5f) / 0.5f, 0.0f, 1.0f);
             }
             // Noise breaks up a clipped area's edge; what it adds is not detail.
             const float noise = pf.noiseMeasured && pf.sourceWidth > 0 ? pf.noiseSigma * tw / pf.sourceWidth : 0.0f;

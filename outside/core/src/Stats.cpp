@@ -221,13 +221,15 @@ ClipMeasures measureClipping(const uint8_t* rgb, int width, int height, const fl
     for (int c = 0; c < 3; ++c)
         counts[c] = std::clamp((gain[c] - 0.9f) / 0.1f, 0.0f, 1.0f);
     const int step = n > 120000 ? 2 : 1;
-    double white = 0, partial = 0, drop = 0, edges = 0, sampled = 0;
+    double white = 0, partial = 0, pale = 0, drop = 0, edges = 0, sampled = 0;
     for (int y = 0; y < height; y += step) {
         const uint8_t* row = rgb + 3 * size_t(y) * width;
         for (int x = 0; x < width; x += step) {
             const uint8_t* p = row + 3 * size_t(x);
             ++sampled;
             const int mx = std::max<int>(p[0], std::max(p[1], p[2])), mn = std::min<int>(p[0], std::min(p[1], p[2]));
+            if (mn >= 200 && mn < 250)
+                pale += 1;
             if (mn >= 250) {
                 white += 1;
             } else if (p[0] + p[1] + p[2] - mx - mn >= 217) {
@@ -252,6 +254,7 @@ ClipMeasures measureClipping(const uint8_t* rgb, int width, int height, const fl
     }
     m.white = float(white / sampled);
     m.partial = float(partial / sampled);
+    m.pale = float(pale / sampled);
     m.edgeDrop = edges > 0 ? float(drop / edges) : 0.0f;
     return m;
 }

@@ -43,6 +43,9 @@ struct ClipMeasures {
     // off smoothly into a clipped area, large where detail runs right up
     // to the clip.
     float edgeDrop = 0;
+    // Share of pale samples short of white: the smallest channel 200..249,
+    // whether or not another one is clipped.
+    float pale = 0;
 };
 
 ClipMeasures measureClipping(const uint8_t* rgb, int width, int height, const float gain[3]);

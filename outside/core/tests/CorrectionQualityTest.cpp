@@ -307,6 +307,37 @@ TEST_F(CorrectionQuality, BringsDownMildOverExposureShortOfClipping)
     EXPECT_LT(meanDeltaE2000(original, same), 2.0);
 }
 
+// Coloured toys on a white background that the camera clipped. Under a warm
+// light neither estimate sees (no grey is left unclipped), the background's
+// red is pushed into the top and its blue drops short of it: a tinted white,
+// not over-exposure.
+Rgb8 toysOnWhite(int width, int height)
+{
+    return fromLinear(width, height, [&](int x, int y, double rgb[3]) {
+        rgb[0] = rgb[1] = rgb[2] = 1.2;
+        static const double colours[3][3] = {{0.5, 0.05, 0.03}, {0.04, 0.3, 0.06}, {0.05, 0.08, 0.45}};
+        for (int k = 0; k < 3; ++k) {
+            const double r = std::hypot(x - width * (0.25 + 0.25 * k), y - height * 0.55) / (0.16 * height);
+            if (r < 1.0) {
+                const double shade = 1.0 - 0.4 * r * r;
+                for (int c = 0; c < 3; ++c)
+                    rgb[c] = colours[k][c] * shade;
+            }
+        }
+    });
+}
+
+TEST_F(CorrectionQuality, TakesATintedWhiteBackgroundForACastNotOverExposure)
+{
+    const Rgb8 original = toysOnWhite(480, 320);
+    const Rgb8 warm = degrade(original, Degradation::Warm);
+    const Rgb8 fixed = correct(lib, warm, automaticSettings(false));
+    ASSERT_FALSE(fixed.empty());
+    const double before = meanDeltaE2000(original, warm), after = meanDeltaE2000(original, fixed);
+    std::printf("  toys on white under a warm light dE00 %.2f, corrected %.2f\n", before, after);
+    EXPECT_LT(after, before + 1.0);
+}
+
 TEST_F(CorrectionQuality, LeavesLightAndSaturatedScenesTheirTones)
 {
     const struct {
@@ -327,11 +358,8 @@ TEST_F(CorrectionQuality, LeavesLightAndSaturatedScenesTheirTones)
 // its mean CIEDE2000 to the original below the degraded input's (at most
 // `meanShare` of it) and below the levels stretch's, and no photograph more
 // than `worse` further from its original than its degraded input. The
-// shares hold what the correction reaches, with a little room; the goal for
-// `worse` is 1.0 for every kind. Where it is above that the correction does
-// not reach it yet: a warm cast that the estimates
-// miss pushes the red of the nuthatch's pale background into the top, which
-// is then taken for over-exposure.
+// shares hold what the correction reaches, with a little room; `worse` is
+// 1.0 for every kind.
 struct CheckBar {
     Degradation kind;
     double meanShare;
@@ -342,12 +370,12 @@ const CheckBar kCheckBars[] = {
     {Degradation::Under, 0.3, 1.0},
     {Degradation::Over, 0.5, 1.0},
     {Degradation::Flat, 0.45, 1.0},
-    {Degradation::Warm, 0.95, 7.0},
+    {Degradation::Warm, 0.8, 1.0},
     {Degradation::Cool, 0.65, 1.0},
     {Degradation::Green, 0.6, 1.0},
     {Degradation::Noise, 0.5, 1.0},
     {Degradation::OverMild, 0.65, 1.0},
-    {Degradation::Tungsten, 0.65, 1.0},
+    {Degradation::Tungsten, 0.6, 1.0},
     {Degradation::Shade, 0.67, 1.0},
     {Degradation::Fluorescent, 0.63, 1.0},
     {Degradation::UnderWarm, 0.5, 1.0},
