@@ -24,6 +24,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ColouredScenes.h"
@@ -115,6 +116,19 @@ protected:
             s.psnrCorrected /= s.count;
         }
         return s;
+    }
+
+    // CIEDE2000 to a made-up original of its degraded copy and of the
+    // automatic correction of that copy (huge when the correction fails).
+    std::pair<double, double> degradedAndCorrected(const char* what, const Rgb8& original, Degradation kind)
+    {
+        const Rgb8 degraded = degrade(original, kind);
+        const Rgb8 fixed = correct(lib, degraded, automaticSettings(false));
+        EXPECT_FALSE(fixed.empty()) << what;
+        const double before = meanDeltaE2000(original, degraded);
+        const double after = fixed.empty() ? 1e9 : meanDeltaE2000(original, fixed);
+        std::printf("  %s dE00 %.2f, corrected %.2f\n", what, before, after);
+        return {before, after};
     }
 
     CoreLibrary lib;
@@ -295,11 +309,7 @@ Rgb8 brightRoom(int width, int height)
 TEST_F(CorrectionQuality, BringsDownMildOverExposureShortOfClipping)
 {
     const Rgb8 original = brightRoom(480, 320);
-    const Rgb8 over = degrade(original, Degradation::OverMild);
-    const Rgb8 fixed = correct(lib, over, automaticSettings(false));
-    ASSERT_FALSE(fixed.empty());
-    const double before = meanDeltaE2000(original, over), after = meanDeltaE2000(original, fixed);
-    std::printf("  bright room over-exposed dE00 %.2f, corrected %.2f\n", before, after);
+    const auto [before, after] = degradedAndCorrected("bright room over-exposed", original, Degradation::OverMild);
     EXPECT_LT(after, 0.6 * before);
     // Its own bright key stays.
     const Rgb8 same = correct(lib, original, automaticSettings(false));
@@ -329,12 +339,8 @@ Rgb8 toysOnWhite(int width, int height)
 
 TEST_F(CorrectionQuality, TakesATintedWhiteBackgroundForACastNotOverExposure)
 {
-    const Rgb8 original = toysOnWhite(480, 320);
-    const Rgb8 warm = degrade(original, Degradation::Warm);
-    const Rgb8 fixed = correct(lib, warm, automaticSettings(false));
-    ASSERT_FALSE(fixed.empty());
-    const double before = meanDeltaE2000(original, warm), after = meanDeltaE2000(original, fixed);
-    std::printf("  toys on white under a warm light dE00 %.2f, corrected %.2f\n", before, after);
+    const auto [before, after]
+        = degradedAndCorrected("toys on white under a warm light", toysOnWhite(480, 320), Degradation::Warm);
     EXPECT_LT(after, before + 1.0);
 }
 
