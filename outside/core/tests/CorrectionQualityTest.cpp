@@ -362,29 +362,29 @@ TEST_F(CorrectionQuality, LeavesLightAndSaturatedScenesTheirTones)
 
 // What the correction must reach on the check set for one kind of fault:
 // its mean CIEDE2000 to the original below the degraded input's (at most
-// `meanShare` of it) and below the levels stretch's, and no photograph more
-// than `worse` further from its original than its degraded input. The
-// shares hold what the correction reaches, with a little room; `worse` is
-// 1.0 for every kind.
+// `meanShare` of it, what the correction reaches with a little room) and
+// below the levels stretch's, and no photograph more than kCheckWorse
+// further from its original than its degraded input.
 struct CheckBar {
     Degradation kind;
     double meanShare;
-    double worse;
 };
 
+constexpr double kCheckWorse = 1.0;
+
 const CheckBar kCheckBars[] = {
-    {Degradation::Under, 0.3, 1.0},
-    {Degradation::Over, 0.5, 1.0},
-    {Degradation::Flat, 0.45, 1.0},
-    {Degradation::Warm, 0.8, 1.0},
-    {Degradation::Cool, 0.65, 1.0},
-    {Degradation::Green, 0.6, 1.0},
-    {Degradation::Noise, 0.5, 1.0},
-    {Degradation::OverMild, 0.65, 1.0},
-    {Degradation::Tungsten, 0.6, 1.0},
-    {Degradation::Shade, 0.67, 1.0},
-    {Degradation::Fluorescent, 0.63, 1.0},
-    {Degradation::UnderWarm, 0.5, 1.0},
+    {Degradation::Under, 0.3},
+    {Degradation::Over, 0.5},
+    {Degradation::Flat, 0.45},
+    {Degradation::Warm, 0.8},
+    {Degradation::Cool, 0.65},
+    {Degradation::Green, 0.6},
+    {Degradation::Noise, 0.5},
+    {Degradation::OverMild, 0.65},
+    {Degradation::Tungsten, 0.6},
+    {Degradation::Shade, 0.67},
+    {Degradation::Fluorescent, 0.63},
+    {Degradation::UnderWarm, 0.5},
 };
 
 // How far an undegraded check photograph may move: 1.5 CIEDE2000, but for
@@ -463,7 +463,7 @@ TEST_P(CheckedQuality, CorrectsTheFault)
         s.levels, s.psnr, s.worstName.c_str(), s.worst);
     EXPECT_LT(s.corrected, s.degraded * bar.meanShare);
     EXPECT_LT(s.corrected, s.levels);
-    EXPECT_LE(s.worst, bar.worse) << s.worstName << " ends further from its original than its degraded input";
+    EXPECT_LE(s.worst, kCheckWorse) << s.worstName << " ends further from its original than its degraded input";
 }
 
 std::string kindTestName(const ::testing::TestParamInfo<CheckBar>& info)
