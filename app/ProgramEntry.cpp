@@ -129,14 +129,11 @@ int runEditor(VXMApplication& app, QLockFile& lock, QCommandLineParser& parser, 
                 window.openFiles(programmessages::filesOfMessage(message));
                 programmessages::writeAnswer(socket, QByteArrayLiteral("0"));
             });
-        const bool positional = listFiles.isEmpty();
-        if (positional) {
+        if (listFiles.isEmpty())
             QObject::connect(&app, &VXMApplication::requestOpenFile, &window, &LRMainWindow::openFile);
-            window.show();
-        }
+        // A window that cannot run (no supported file, no preset) is never shown.
         if (window.canRun()) {
-            if (!positional)
-                window.show();
+            window.show();
             lock.unlock();
             result = app.exec();
         } else {

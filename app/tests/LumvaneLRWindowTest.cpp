@@ -1,6 +1,7 @@
 // LumvaneLR in a real window under a private X server, as the external
 // editor hands it photographs: the window shows the first file, later
-// instances add theirs, Ctrl+Return corrects all four in place and quits.
+// instances add theirs, Ctrl+Return corrects all four in place and quits;
+// started on files it cannot open, it tells so and ends without a window.
 // The screenshot is left in build/test-artifacts/ for a person to look at.
 
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <sys/stat.h>
 
 #include "TestPhotos.h"
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -148,4 +151,79 @@ TEST(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlRetu
     }
     EXPECT_FALSE(tool(QStringLiteral("find"), { dir.path(), QStringLiteral("-name"), QStringLiteral("lastused.*") }).isEmpty())
         << "the last-used preset file";
+}
+
+// Every top-level window the program maps is seen through the root
+// window's structure events: the message box, and after it nothing.
+TEST(LumvaneLRWindow, OnlyUnsupportedFilesShowTheMessageButNeverTheWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* folder : { "runtime", "config", "data", "cache" })
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QLatin1String(folder))));
+    ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("runtime"))).constData(), 0700);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QString notes = dir.filePath(QStringLiteral("notes.xyz"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture\n");
+    }
+
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(connection));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(LUMVANELR_PATH), { notes });
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    std::vector<xcb_window_t> beforeAnswer;
+    std::vector<xcb_window_t> afterAnswer;
+    bool answered = false;
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer drained;
+    while (clock.elapsed() < 90000) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+                if (!map->override_redirect)
+                    (answered ? afterAnswer : beforeAnswer).push_back(map->window);
+            }
+            free(event);
+        }
+        if (program.state() == QProcess::NotRunning) {
+            // Events sent just before the end still arrive.
+            if (!drained.isValid())
+                drained.start();
+            else if (drained.elapsed() > 500)
+                break;
+        } else if (!answered && !beforeAnswer.empty()) {
+            QThread::msleep(500);
+            const QString box = QString::number(beforeAnswer.back());
+            tool(QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), box });
+            tool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") });
+            answered = true;
+        }
+        program.waitForFinished(20);
+    }
+    xcb_disconnect(connection);
+
+    ASSERT_EQ(program.state(), QProcess::NotRunning) << "LumvaneLR did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(beforeAnswer.size(), 1u) << "the message box alone";
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(afterAnswer.empty()) << "a window was shown after the message";
 }
