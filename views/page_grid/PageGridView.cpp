@@ -225,10 +225,8 @@ void PageGridView::forwardQuickCorrect(PageItemWidget* item, int index, QuickCor
         emit changed(false);
         return;
     }
-    // A later press on an inactive item replaces one still pending.
-    for (const QMetaObject::Connection& c : qAsConst(m_pendingPresses))
-        disconnect(c);
-    m_pendingPresses.clear();
+    // Stays pending until its item becomes active or another pending press
+    // is delivered first.
     m_pendingPresses.append(connect(this, &PageGridView::activeImageAreaChanged, this,
         [this, item, action, button, modifiers](int, ImageArea* newArea, ImageArea*) {
             if (newArea != item->imageArea())

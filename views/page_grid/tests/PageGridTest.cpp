@@ -109,16 +109,34 @@ TEST_F(PageGrid, QuickCorrectForwarding)
     EXPECT_EQ(events, (std::vector<QString> { "qc2/2", "changed(false)" }));
     events.clear();
 
-    // Item 2 pending, then replaced by a press on item 1.
+    // Presses on items 2 and 1 both stay pending; the first item made
+    // active gets its press and drops the other one.
     emit buttonOf(grid->items()[2], "blueChannelButton")->clicked(Qt::LeftButton, Qt::NoModifier);
     emit buttonOf(grid->items()[1], "greenChannelButton")->clicked(Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(requests.size(), 2);
     EXPECT_TRUE(events.empty());
-    grid->setCurrentImage(images[2]); // not the pending one: nothing yet
-    EXPECT_TRUE(events.empty());
     grid->setCurrentImage(images[1]);
     EXPECT_EQ(events, (std::vector<QString> { "qc3/1" }));
     grid->setCurrentImage(images[2]);
+    grid->setCurrentImage(images[1]);
+    EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(PageGrid, EarlierPendingQuickCorrectSurvivesALaterPress)
+{
+    const QList<SharedVxmImage> images = page(3);
+    grid->displayImages(images, 3, 1);
+    grid->setCurrentImage(images[0]);
+    std::vector<QString> events;
+    QObject::connect(grid.get(), &PageGridView::quickCorrectChanged,
+        [&](QuickCorrectAction a, Qt::MouseButton b, Qt::KeyboardModifiers) {
+            events.push_back(QStringLiteral("qc%1/%2").arg(int(a)).arg(int(b)));
+        });
+    emit buttonOf(grid->items()[2], "blueChannelButton")->clicked(Qt::LeftButton, Qt::NoModifier);
+    emit buttonOf(grid->items()[1], "greenChannelButton")->clicked(Qt::RightButton, Qt::NoModifier);
+    // The session answers the first request only.
+    grid->setCurrentImage(images[2]);
+    EXPECT_EQ(events, (std::vector<QString> { "qc4/1" }));
     grid->setCurrentImage(images[1]);
     EXPECT_EQ(events.size(), 1u);
 }
