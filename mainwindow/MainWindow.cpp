@@ -229,6 +229,9 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
     ui->before_v_label->setVisible(false);
 }
 
+int MainWindow::s_singleImageWindows = 0;
+bool MainWindow::s_pluginFlagBefore = false;
+
 MainWindow::~MainWindow()
 {
     if (QApplication::overrideCursor())
@@ -272,6 +275,9 @@ MainWindow::~MainWindow()
     QSettings settings;
     settings.setValue(QLatin1String(kGeometryKey), saveGeometry());
     settings.setValue(QLatin1String(kStateKey), saveState(0));
+
+    if (m_singleImageMode && --s_singleImageWindows == 0)
+        Environment::setIsPhotoshopPlugin(s_pluginFlagBefore);
 }
 
 int MainWindow::runModal(QDialog* dialog)

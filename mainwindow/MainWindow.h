@@ -355,6 +355,13 @@ private:
 public:
     static QColor grabScreenColor(const QPoint& pos, int width, int height);
     QColor pickScreenColor();
+    // Triggers the action of a quick-correct click: by button (left or
+    // right) and by the first of Shift, Alt, Control held, or the plain
+    // action with no modifier. Other buttons and combinations, and null
+    // actions, trigger nothing.
+    void performQuickCorrect(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QAction* shiftLeftAction,
+        QAction* shiftRightAction, QAction* leftAction, QAction* rightAction, QAction* altLeftAction,
+        QAction* altRightAction, QAction* controlAction);
     bool isColorPicking() const { return m_colorPicking; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -408,6 +415,10 @@ private:
     std::unique_ptr<PresetManager> m_presetManager;
     double m_devicePixelRatio;
     bool m_singleImageMode;
+    // The single-image windows alive; the plug-in flag they set returns to
+    // its earlier value with the last of them.
+    static int s_singleImageWindows;
+    static bool s_pluginFlagBefore;
     bool m_canRun;
     QSharedPointer<Preset> m_currentPreset;
     QVXMParams* m_copiedSettings;

@@ -126,11 +126,17 @@ void MainWindow::onPageLoaded(QList<SharedVxmImage> page)
         for (const SharedVxmImage& image : page)
             image->setVisibilityStatus(VxmImage::HIDDEN);
         ImageArea* area = activeArea(ui->pageGridView);
+        ui->cropWidget->setOverlayTarget(area);
         AbstractImageArea::ZoomMode mode = AbstractImageArea::ZoomMode(2);
         if (!ui->zoomToFillButton->isChecked() && area)
             mode = area->zoomMode();
         ui->pageGridView->setZoomMode(mode);
         ui->pageGridView->setupFaceLayers();
+        // The page's items may be new (another page shape): they show the
+        // stored clipping too.
+        QSettings settings;
+        onHistogramClippingChanged(settings.value(QStringLiteral("ShowWhitesClipping"), false).toBool(),
+            settings.value(QStringLiteral("ShowBlacksClipping"), false).toBool());
     }
     emit pageLoaded(page);
 }
@@ -161,6 +167,10 @@ void MainWindow::setCurrentImage()
         return;
     if (m_currentImage)
         disconnect(m_currentImage.data(), &VxmImage::requestVisibilityStatusChange, this, nullptr);
+    // Another image in the loupe view gets the stored view again; a page-size
+    // change inside a view switch keeps the image and is left alone.
+    if (ui->singleViewButton->isChecked() && image != m_currentImage)
+        setViewMode();
     m_currentImage = image;
     updateRawWidget();
 

@@ -11,6 +11,7 @@
 #include "SingleImageArea.h"
 #include "SpaceBarFilter.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QIcon>
 #include <QMouseEvent>
@@ -90,6 +91,26 @@ void MainWindow::mousePressEvent(QMouseEvent* event)
     color.getHsl(&hue, &saturation, &lightness);
     setCursor(Qt::ArrowCursor);
     colorSelected(hue, saturation, lightness);
+}
+
+void MainWindow::performQuickCorrect(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+    QAction* shiftLeftAction, QAction* shiftRightAction, QAction* leftAction, QAction* rightAction,
+    QAction* altLeftAction, QAction* altRightAction, QAction* controlAction)
+{
+    if (button != Qt::LeftButton && button != Qt::RightButton)
+        return;
+    const bool left = button == Qt::LeftButton;
+    QAction* action = nullptr;
+    if (modifiers == Qt::NoModifier)
+        action = left ? leftAction : rightAction;
+    else if (modifiers & Qt::ShiftModifier)
+        action = left ? shiftLeftAction : shiftRightAction;
+    else if (modifiers & Qt::AltModifier)
+        action = left ? altLeftAction : altRightAction;
+    else if (modifiers & Qt::ControlModifier)
+        action = controlAction;
+    if (action)
+        action->activate(QAction::Trigger);
 }
 
 QColor MainWindow::pickScreenColor()

@@ -6,6 +6,7 @@
 #include "ui_mainwindow.h"
 
 #include "Environment.h"
+#include "CropWidget.h"
 #include "ImageArea.h"
 #include "ImageLoader.h"
 #include "MainWindowOptions.h"
@@ -14,6 +15,7 @@
 #include "Preset.h"
 #include "QVXMPlatform.h"
 #include "RawProperties.h"
+#include "SingleImageArea.h"
 #include "RAWAdjustmentsWidget.h"
 #include "RawEditorWindow.h"
 #include "VXMRecords.h"
@@ -53,7 +55,12 @@ ImageArea* activeArea(const PageGridView* grid)
 void MainWindow::activeImageAreaChanged(int idxOnPage, ImageArea* newArea, ImageArea* oldArea)
 {
     Q_UNUSED(idxOnPage);
+    // The zoom connection itself follows the active area in connectActiveArea.
+    if (ImageArea* active = activeArea(ui->pageGridView))
+        onActiveImageAreaZoomChanged(active->zoom());
+    ui->cropWidget->setOverlayTarget(newArea);
     ui->navigator->activeImageAreaChanged(newArea, oldArea);
+    updateQuickCorrectButtonVisibility();
 }
 
 void MainWindow::changeExposure(SharedVxmImage image, int value, bool absolute)
@@ -210,6 +217,9 @@ void MainWindow::resetView(bool toggleOrientation)
     });
     settings.setValue(QStringLiteral("ViewMode"), 0);
     settings.setValue(QStringLiteral("CenterSplitInSingleView"), 1);
+    if (ImageArea* area = activeArea(ui->pageGridView))
+        if (auto* single = qobject_cast<SingleImageArea*>(area->imageArea()))
+            updatelabels(single->isSplitHorizontal());
 }
 
 void MainWindow::unsupportedFilesDialog(const QString& text)

@@ -85,7 +85,8 @@ bool catalogueHasPresets(const PresetManager* manager)
     return false;
 }
 
-// The last "profile" element of the file, or null.
+// The last "profile" element of the file, or null when there is none or
+// one of them is damaged.
 QSharedPointer<Preset> readLastUsedPreset(const QString& path)
 {
     QFile file(path);
@@ -98,7 +99,10 @@ QSharedPointer<Preset> readLastUsedPreset(const QString& path)
             continue;
         if (reader.name() == QLatin1String("profile")) {
             QSharedPointer<Preset> read = Preset::fromXml(reader, false, 1.0);
-            if (read && !reader.hasError())
+            // A damaged file is not trusted: what was read before goes too.
+            if (reader.hasError())
+                found.clear();
+            else if (read)
                 found = read;
         }
     }
@@ -238,6 +242,8 @@ void MainWindow::connectSessionControls()
 
     if (!o.multiImageSession) {
         m_singleImageMode = true;
+        if (s_singleImageWindows++ == 0)
+            s_pluginFlagBefore = Environment::isPhotoshopPlugin();
         Environment::setIsPhotoshopPlugin(true);
         ui->openFileBrowser->hide();
         ui->syncButton->hide();

@@ -94,20 +94,9 @@ void MainWindow::dispatchQuickCorrect(int action, Qt::MouseButton button, Qt::Ke
 {
     if (action < 0 || action >= m_quickCorrectActions.size())
         return;
-    int step = -1;
-    const bool left = button == Qt::LeftButton;
-    if (button != Qt::LeftButton && button != Qt::RightButton)
-        return;
-    if (modifiers == Qt::NoModifier)
-        step = left ? PlusFive : MinusFive;
-    else if (modifiers & Qt::ShiftModifier)
-        step = left ? PlusOne : MinusOne;
-    else if (modifiers & Qt::AltModifier)
-        step = left ? Minimum : Maximum;
-    else if (modifiers & Qt::ControlModifier)
-        step = Reset;
-    if (step >= 0)
-        m_quickCorrectActions[action][step]->trigger();
+    const QList<QAction*>& steps = m_quickCorrectActions.at(action);
+    performQuickCorrect(button, modifiers, steps.at(PlusOne), steps.at(MinusOne), steps.at(PlusFive),
+        steps.at(MinusFive), steps.at(Minimum), steps.at(Maximum), steps.at(Reset));
 }
 
 void MainWindow::setUpShortCuts()

@@ -601,6 +601,49 @@ TEST_F(MainWindowModesTest, QuickCorrectClicksChooseByButtonAndModifiers)
     window->dispatchQuickCorrect(7, Qt::LeftButton, Qt::NoModifier);
 }
 
+TEST_F(MainWindowModesTest, PerformQuickCorrectTriggersTheActionOfButtonAndModifiers)
+{
+    auto window = makeHostWindow();
+    const char* names[] = { "shiftLeft", "shiftRight", "left", "right", "altLeft", "altRight", "control" };
+    QList<QAction*> actions;
+    QStringList triggered;
+    for (const char* name : names) {
+        auto* action = new QAction(QLatin1String(name), window.get());
+        QObject::connect(action, &QAction::triggered, [&triggered, name] { triggered << QLatin1String(name); });
+        actions << action;
+    }
+    const struct {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        const char* expected; // null: nothing
+    } cases[] = {
+        { Qt::LeftButton, Qt::NoModifier, "left" },
+        { Qt::RightButton, Qt::NoModifier, "right" },
+        { Qt::LeftButton, Qt::ShiftModifier, "shiftLeft" },
+        { Qt::RightButton, Qt::ShiftModifier, "shiftRight" },
+        { Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier, "shiftLeft" },
+        { Qt::RightButton, Qt::ShiftModifier | Qt::ControlModifier, "shiftRight" },
+        { Qt::LeftButton, Qt::AltModifier, "altLeft" },
+        { Qt::RightButton, Qt::AltModifier, "altRight" },
+        { Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier, "altLeft" },
+        { Qt::LeftButton, Qt::ControlModifier, "control" },
+        { Qt::RightButton, Qt::ControlModifier, "control" },
+        { Qt::LeftButton, Qt::MetaModifier, nullptr },
+        { Qt::MiddleButton, Qt::NoModifier, nullptr },
+        { Qt::BackButton, Qt::ShiftModifier, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.button) << " " << int(c.modifiers));
+        triggered.clear();
+        window->performQuickCorrect(c.button, c.modifiers, actions[0], actions[1], actions[2], actions[3], actions[4],
+            actions[5], actions[6]);
+        EXPECT_EQ(triggered, c.expected ? QStringList { QLatin1String(c.expected) } : QStringList());
+    }
+    // A missing action is skipped.
+    window->performQuickCorrect(Qt::LeftButton, Qt::NoModifier, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        nullptr);
+}
+
 TEST_F(MainWindowModesTest, PanelAndTabKeys)
 {
     auto window = makeWindow();

@@ -117,14 +117,21 @@ protected:
         return path;
     }
 
-    static void writeLastUsed(const QSharedPointer<Preset>& preset)
+    // damaged: the preset is followed by a "profile" cut short.
+    static void writeLastUsed(const QSharedPointer<Preset>& preset, bool damaged = false)
     {
         QDir().mkpath(QFileInfo(Environment::getLastPresetFilePath()).absolutePath());
         QFile file(Environment::getLastPresetFilePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QXmlStreamWriter writer(&file);
         writer.writeStartDocument();
+        if (damaged)
+            writer.writeStartElement(QStringLiteral("presets"));
         preset->toXml(writer, true);
+        if (damaged) {
+            file.write("<profile><name>cut");
+            return;
+        }
         writer.writeEndDocument();
     }
 
@@ -172,6 +179,7 @@ TEST_F(MainWindowStartTest, SessionStartPicksTheStartPresetAndOpensTheSupportedF
         int open;
         QString message;
         QString apply;
+        bool lastUsedDamaged = false; // a damaged "profile" follows it
     };
     const Case cases[] = {
         { "last used matches", { jpeg }, {}, false, true, 1, {}, "Save" },
@@ -183,6 +191,7 @@ TEST_F(MainWindowStartTest, SessionStartPicksTheStartPresetAndOpensTheSupportedF
         { "named preset", { jpeg }, catalogued->name(QString()), false, true, 1, {}, "Save" },
         { "missing preset", { jpeg }, QStringLiteral("No Such Preset"), false, true, 1, {}, "Save" },
         { "named scene group", { jpeg }, sceneGroup, false, true, 1, {}, "Save" },
+        { "last used damaged", { jpeg }, {}, true, true, 1, {}, "Save", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,7 +201,7 @@ TEST_F(MainWindowStartTest, SessionStartPicksTheStartPresetAndOpensTheSupportedF
             lastUsed->params(0)->ASSOn = false;
             lastUsed->params(0)->iStrength = 57;
         }
-        writeLastUsed(lastUsed);
+        writeLastUsed(lastUsed, c.lastUsedDamaged);
         m_texts.clear();
         g_log.clear();
         auto window = makeWindow([&c](MainWindowOptions& o) {
@@ -216,6 +225,8 @@ TEST_F(MainWindowStartTest, SessionStartPicksTheStartPresetAndOpensTheSupportedF
         } else if (c.presetName == sceneGroup) {
             ASSERT_TRUE(manager->categoryPresetGroup());
             EXPECT_EQ(manager->categoryPresetGroup()->name(QString()), sceneGroup);
+        } else if (c.lastUsedDamaged) {
+            EXPECT_EQ(chosen, manager->theVeryFirstPreset());
         } else if (c.lastUsedChanged) {
             EXPECT_FALSE(chosen->isPersistent());
             EXPECT_EQ(chosen->params(0)->iStrength, 57);

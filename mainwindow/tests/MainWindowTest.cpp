@@ -455,6 +455,27 @@ TEST_F(MainWindowTest, DesklineTeardownHandsTheEventUploadToTheAppManager)
     EXPECT_TRUE(settledCalls().isEmpty());
 }
 
+// The flag changes how records compare (background members), so a window
+// must not leave it behind for the windows and images after it.
+TEST_F(MainWindowTest, SingleImageWindowsSetThePluginFlagOnlyWhileTheyLive)
+{
+    for (const bool before : { false, true }) {
+        SCOPED_TRACE(before);
+        Environment::setIsPhotoshopPlugin(before);
+        {
+            auto first = makeWindow();
+            EXPECT_TRUE(Environment::isPhotoshopPlugin());
+            auto second = makeWindow();
+            first.reset();
+            EXPECT_TRUE(Environment::isPhotoshopPlugin()) << "a single-image window is still open";
+            auto session = makeWindow([](MainWindowOptions& o) { o.multiImageSession = true; });
+            EXPECT_TRUE(Environment::isPhotoshopPlugin());
+        }
+        EXPECT_EQ(Environment::isPhotoshopPlugin(), before);
+    }
+    Environment::setIsPhotoshopPlugin(false);
+}
+
 TEST_F(MainWindowTest, SmallSlots)
 {
     QTemporaryDir photos;
