@@ -358,6 +358,69 @@ TEST_F(MainWindowModesTest, PanelEditsBecomeUndoableChanges)
     EXPECT_EQ(image->preset()->params(0)->iLocalContrast, contrast + 7 + 3);
 }
 
+// The local panels write their own layers through the window: the
+// graduated filter layers 1 and 2, the finishing tools layer 3; the
+// global layer 0 stays as it was.
+TEST_F(MainWindowModesTest, LocalPanelEditsChangeTheirLayersAndLeaveLayerZero)
+{
+    const struct {
+        const char* name;
+        const char* panel;
+        QList<int> layers; // the layers the edit may change
+    } cases[] = {
+        { "graduated filter", "graduatedFilterWidget", { 1, 2 } },
+        { "finishing tools", "finishingToolsWidget", { 3 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = makeHostWindow();
+        const SharedVxmImage image = window->currentImage();
+        ASSERT_TRUE(image && image->preset());
+        QWidget* panel = window->findChild<QWidget*>(QLatin1String(c.panel));
+        ASSERT_TRUE(panel);
+        QUndoStack* undo = image->undoStack();
+        const int start = undo->count();
+        const QVXMParams before(image->preset()->paramsStack());
+        ASSERT_GE(before.count(), 4);
+
+        // As a person: switch the tool on, tick exposure, move its slider.
+        const QString radio = QString::fromLatin1(c.panel).replace(QStringLiteral("Widget"), QStringLiteral("RadioButton"));
+        auto* on = panel->findChild<QAbstractButton*>(radio);
+        ASSERT_TRUE(on) << radio.toStdString();
+        on->setChecked(true);
+        auto* exposure = panel->findChild<QAbstractButton*>(QStringLiteral("exposureCheckbox"));
+        ASSERT_TRUE(exposure);
+        exposure->setChecked(true);
+        auto* slider = panel->findChild<SliderWrapper*>(QStringLiteral("exposureSlider"));
+        ASSERT_TRUE(slider);
+        slider->setValue(slider->value() + 25);
+        QCoreApplication::processEvents();
+
+        const QVXMParams* after = image->preset()->paramsStack();
+        EXPECT_GT(undo->count(), start);
+        EXPECT_EQ(0, memcmp(&after->params[0], &before.params[0], sizeof(VXMParams))) << "layer 0";
+        bool changed = false;
+        for (int layer = 1; layer < 4; ++layer) {
+            const bool same = memcmp(&after->params[layer], &before.params[layer], sizeof(VXMParams)) == 0
+                && memcmp(&after->masks[layer], &before.masks[layer], sizeof(VXMMask)) == 0;
+            if (c.layers.contains(layer))
+                changed = changed || !same;
+            else
+                EXPECT_TRUE(same) << "layer " << layer;
+        }
+        EXPECT_TRUE(changed);
+        bool exposureOn = false;
+        for (int layer : c.layers)
+            exposureOn = exposureOn || after->params[layer].bFinishExposure;
+        EXPECT_TRUE(exposureOn);
+
+        // One undo step back at a time returns to the start.
+        while (undo->count() > start && undo->canUndo())
+            undo->undo();
+        EXPECT_TRUE(image->preset()->paramsStack()->IsEqual(&before));
+    }
+}
+
 TEST_F(MainWindowModesTest, StrengthControlsSetTheOverallStrength)
 {
     auto window = makeHostWindow();
