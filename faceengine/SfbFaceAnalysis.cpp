@@ -10,6 +10,7 @@
 #include "SfbFaceKit.h"
 #include "SfbImage.h"
 #include "SfbRegionAnalysis.h"
+#include "SfbRegionMeasure.h"
 
 namespace {
 
@@ -141,9 +142,11 @@ SfbResult landmarkStep(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces
         // Never more than the located points and the kit's inner lips (the
         // slots behind them are derived), so a foreign count cannot write
         // past the record. Inner lips from the kit count as measured.
-        const int32_t take = !points ? 0 : n >= kKitPoints ? kKitPoints : std::min(std::max(n, 0), kLocatedPoints);
+        const int32_t take = !points ? 0 : n == kKitPoints ? kKitPoints : std::min(std::max(n, 0), kLocatedPoints);
         for (int32_t k = 0; k < 2 * take; ++k)
             f.landmarks[k] = SfbScaleBack(points[k], u);
+        if (take == kKitPoints)
+            SfbSnapInnerLips(allocator, image, f.landmarks);
         f.landmarks[kSfbFittedSlot] = 1;
     }
     kit->LocatorRelease(locator);
