@@ -310,12 +310,58 @@ TEST_F(DetectedFaces, CatchlightsInTheIrisesAndEyesEnhancedWithoutDarkIrises)
         for (const SfbEyeMeasure* e : { &a.eyeMeasure1, &a.eyeMeasure2, &a.catchlightEye1, &a.catchlightEye2 })
             std::printf("   box %d %d %d %d found %d iris %d %d r %d lids %d %d\n", e->box.x, e->box.y, e->box.width,
                 e->box.height, e->found, e->irisX, e->irisY, e->irisRadius, e->upperLid, e->lowerLid);
-        double all = 0;
+        // The iris circles the analysis reports, in the photograph's pixels.
+        double all = 0, inIris = 0;
+        const double k = a.catchlightFaceWidth ? double(f.width) / a.catchlightFaceWidth : 0;
         for (int y = 0; y < lit.height; ++y)
             for (int x = 0; x < lit.width; ++x)
-                all += changeAt(g.photo, lit, x, y);
-        std::printf("   catchlight change %.0f\n", all);
+                if (const int c = changeAt(g.photo, lit, x, y)) {
+                    all += c;
+                    for (const SfbEyeMeasure* e : { &a.catchlightEye1, &a.catchlightEye2 })
+                        if (std::hypot(x + 0.5 - (f.x + k * e->irisX), y + 0.5 - (f.y + k * e->irisY))
+                            <= k * e->irisRadius + 1)
+                            inIris += c;
+                }
+        std::printf("   catchlight: %.1f %% of the change (%.0f) inside the iris circles\n",
+            all > 0 ? 100 * inIris / all : 0.0, all);
+        if (a.eyesFound == 1) {
+            EXPECT_GT(all, 0.0) << "a catchlight is added";
+            EXPECT_GE(inIris, 0.95 * all);
+        } else {
+            // Both irises are measured, but their radii (about 1.5 times the
+            // iris's) fail the pair check: nothing to light.
+            EXPECT_EQ(all, 0.0);
+        }
         const vxmtest::Rgb8 enhanced = g.retouched(eyeEnhancement());
+        // At full strength the irises keep their shade (no black discs) and
+        // the lids above them no bright halo.
+        const double r = (c.photo == &astronaut ? 5.0 : 8.0) * c.factor;
+        const double irises[2][2] = { { c.photo == &astronaut ? 204.0 : 225.0, c.photo == &astronaut ? 102.0 : 195.0 },
+            { c.photo == &astronaut ? 246.0 : 309.0, c.photo == &astronaut ? 103.0 : 191.0 } };
+        const auto luma = [](const vxmtest::Rgb8& im, int x, int y) {
+            const uint8_t* p = &im.pixels[3 * (size_t(y) * im.width + x)];
+            return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+        };
+        for (const auto& iris : irises) {
+            const double cx = (iris[0] + 0.5) * c.factor, cy = (iris[1] + 0.5) * c.factor;
+            double before = 0, after = 0, lidShift = 0;
+            int n = 0, m = 0, blackBefore = 0, blackAfter = 0;
+            for (int y = int(cy - 3 * r); y <= int(cy + r); ++y)
+                for (int x = int(cx - 2 * r); x <= int(cx + 2 * r); ++x) {
+                    if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= r) {
+                        before += luma(g.photo, x, y), after += luma(enhanced, x, y), ++n;
+                        blackBefore += luma(g.photo, x, y) < 40;
+                        blackAfter += luma(enhanced, x, y) < 40;
+                    } else if (y < cy - 1.8 * r) {
+                        lidShift += luma(enhanced, x, y) - luma(g.photo, x, y), ++m;
+                    }
+                }
+            std::printf("   eye enhancement: iris luma %.0f -> %.0f, black %.0f %% -> %.0f %%, lid above %+.1f\n",
+                before / n, after / n, 100.0 * blackBefore / n, 100.0 * blackAfter / n, lidShift / std::max(1, m));
+            EXPECT_LE(blackAfter, blackBefore + n / 5) << "no black iris";
+            EXPECT_GE(after / n, 0.6 * before / n) << "the iris keeps its shade";
+            EXPECT_LT(lidShift / std::max(1, m), 12.0) << "no bright halo on the lid";
+        }
         const int e1x = f.eye1X, e1y = f.eye1Y, e2x = f.eye2X;
         const int d = std::max(1, e2x - e1x);
         const std::string stem = std::string(c.name) + "-" + std::to_string(c.factor) + "x";
