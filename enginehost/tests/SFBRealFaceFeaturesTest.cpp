@@ -237,8 +237,8 @@ TEST_F(DetectedFaces, TeethWhiteningOnTheTeethAndLipColourOffThem)
         savePicture(g.photo, whitened, x0, y0, w, h, "astronaut-" + std::to_string(factor) + "x-teeth");
         savePicture(g.photo, coloured, x0, y0, w, h, "astronaut-" + std::to_string(factor) + "x-lip-colour");
     }
-    // grace_hopper: the teeth whitening stays inside the mouth the fit
-    // found (outer lips), lip colour paints it.
+    // grace_hopper, mouth closed: no teeth to whiten; lip colour paints the
+    // mouth the fit found (outer lips).
     for (int factor : { 1, 12 }) {
         SCOPED_TRACE(testing::Message() << "grace_hopper " << factor << "x");
         Glued g(factor == 1 ? grace : sfbtest::enlarged(grace, factor));
@@ -253,8 +253,7 @@ TEST_F(DetectedFaces, TeethWhiteningOnTheTeethAndLipColourOffThem)
         std::printf("grace_hopper %dx: teeth whitening %.1f %% inside the mouth (change %.0f); lip colour %.1f %% "
                     "inside it\n",
             factor, 100 * t.first, t.second, 100 * l.first);
-        if (t.second > 0)
-            EXPECT_GE(t.first, 0.90);
+        EXPECT_EQ(t.second, 0.0) << "no whitening of a closed mouth";
         EXPECT_GE(l.first, 0.80);
         double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
         for (const Pt& p : mouth) {

@@ -1,6 +1,7 @@
 #include "SfbTeethWhitening.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -320,6 +321,15 @@ std::vector<SfbPoint> innerLipOutline(const int32_t* p)
     return out;
 }
 
+// Whether the inner lips meet: the opening between them, at the middle of
+// the mouth, under a sixteenth of the corners' distance.
+bool mouthClosed(const int32_t* p)
+{
+    const double corners = std::hypot(double(p[2 * 38] - p[2 * 32]), double(p[2 * 38 + 1] - p[2 * 32 + 1]));
+    const double opening = std::hypot(double(p[2 * 66] - p[2 * 63]), double(p[2 * 66 + 1] - p[2 * 63 + 1]));
+    return 16 * opening < corners;
+}
+
 bool insideOutline(const std::vector<SfbPoint>& polygon, double x, double y)
 {
     bool in = false;
@@ -452,6 +462,8 @@ SfbResult SfbWhitenFaceTeeth(SfbCore* core, const SfbFaceRegions* region)
     // measurement) the teeth are the pale samples between them; otherwise
     // the opening is traced column by column in the patch.
     const std::vector<SfbPoint> lips = innerLipOutline(region->coreFace.landmarks);
+    if (!lips.empty() && mouthClosed(region->coreFace.landmarks))
+        return SFB_NOTHING_TO_DO;
     if (lips.empty())
         r = SfbMarkMouthOpening(core, &faceAtStep, S, luma, red, analysis, teeth, nullptr, nullptr);
     else
