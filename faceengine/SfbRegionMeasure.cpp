@@ -492,7 +492,10 @@ void SfbSnapInnerLips(SfbAllocator* allocator, const GT_IMAGE* image, int32_t* p
             }
             return at;
         };
-        const int32_t newUp = best(up[1], 1), newLow = best(low[1], -1);
+        // The upper point goes one edge width above the first row of teeth
+        // and the lower one on their last row: the softened lip masks then
+        // stay off the teeth and the teeth mask off the lower lip.
+        const int32_t newUp = best(up[1], 1) - span, newLow = best(low[1], -1);
         if (newLow - newUp >= 2) {
             up[1] = newUp;
             low[1] = newLow;

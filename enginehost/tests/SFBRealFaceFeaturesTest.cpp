@@ -231,7 +231,7 @@ TEST_F(DetectedFaces, TeethWhiteningOnTheTeethAndLipColourOffThem)
         EXPECT_GT(t.second, 0.0);
         EXPECT_GE(t.first, 0.90);
         EXPECT_GT(l.second, 0.0);
-        EXPECT_LT(onTeeth, 0.08) << "the softened lip mask reaches a pixel or two over the teeth";
+        EXPECT_LT(onTeeth, 0.065) << "the softened lip mask reaches a pixel over the teeth at 1x";
         const int x0 = (measured.x(32) - 12) * factor, y0 = (measured.y(35) - 12) * factor;
         const int w = (measured.x(38) - measured.x(32) + 24) * factor, h = (measured.y(41) - measured.y(35) + 24) * factor;
         savePicture(g.photo, whitened, x0, y0, w, h, "astronaut-" + std::to_string(factor) + "x-teeth");
