@@ -94,6 +94,8 @@ public:
     int32_t sfbFaceCount = 0;
     _SFB_ENGINE_CFG* sfbAutoSettings = nullptr; // sfbFaceCount records (a malloc block), or null
     int32_t sfbAnalysedSide = 0;
+    int32_t sfbSearch = 0; // SfbFaceSearch of the current image
+    int32_t sfbSearchCode = 0; // the engine's result when the search failed
     std::mutex lock;
     GT_IMAGE* fullYUV = nullptr;
     uint8_t* fullYUVBuffer = nullptr;

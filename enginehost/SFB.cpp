@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "LibFaceRecords.h"
 #include "PrecalcParams.h"
 #include "RowBands.h"
 #include "SfbEngine.h"
@@ -221,12 +222,24 @@ bool autoSettingsLocked(PrecalcParams* pre, GT_IMAGE* image)
     return true;
 }
 
+// A failed search: kept in pre and logged, so that it is never taken for a
+// photograph without faces.
+void searchFailedLocked(PrecalcParams* pre, const char* step, int32_t code)
+{
+    pre->sfbSearch = SFB_SEARCH_FAILED;
+    pre->sfbSearchCode = code;
+    std::fprintf(stderr, "Face %s failed (%d): %s\n", step, int(code), SFB_FaceSearchFailure(code));
+}
+
 bool analyzeLocked(PrecalcParams* pre, bool wantAuto, GT_IMAGE* image)
 {
     if (!pre->sfbEngine || !image || !pre->sfbFaces || pre->sfbFaceCount <= 0)
         return false;
-    if (pre->sfbEngine->ops->AnalyzeFaces(pre->sfbEngine, image, pre->sfbFaces, pre->sfbFaceCount) != SFB_OK)
+    if (const SfbResult r = pre->sfbEngine->ops->AnalyzeFaces(pre->sfbEngine, image, pre->sfbFaces, pre->sfbFaceCount);
+        r != SFB_OK) {
+        searchFailedLocked(pre, "analysis", r);
         return false;
+    }
     return !wantAuto || autoSettingsLocked(pre, image);
 }
 
@@ -234,7 +247,13 @@ bool detectLocked(PrecalcParams* pre, GT_IMAGE* image)
 {
     std::lock_guard<std::mutex> global(globalMutexSFBProcess);
     const SfbResult r = pre->sfbEngine->ops->DetectFaces(pre->sfbEngine, image, &pre->sfbFaces, &pre->sfbFaceCount);
-    return r == SFB_OK || r == SFB_NOTHING_TO_DO;
+    if (r != SFB_OK && r != SFB_NOTHING_TO_DO) {
+        searchFailedLocked(pre, "detection", r);
+        return false;
+    }
+    pre->sfbSearch = pre->sfbFaceCount > 0 ? SFB_SEARCH_FOUND : SFB_SEARCH_NO_FACE;
+    pre->sfbSearchCode = 0;
+    return true;
 }
 
 bool initAnalyzeYUVLocked(GT_IMAGE* image, bool wantAuto, PrecalcParams* pre, const SFB_FACE* faces, int count)
@@ -248,7 +267,10 @@ bool initAnalyzeYUVLocked(GT_IMAGE* image, bool wantAuto, PrecalcParams* pre, co
     if (w / h > uint32_t(kMaxAspect) || h / w > uint32_t(kMaxAspect))
         return false;
     if (faces && count > 0) {
-        addFacesLocked(pre, faces, count);
+        if (addFacesLocked(pre, faces, count)) {
+            pre->sfbSearch = SFB_SEARCH_FOUND;
+            pre->sfbSearchCode = 0;
+        }
     } else {
         if (!detectLocked(pre, image))
             return false;
@@ -256,9 +278,11 @@ bool initAnalyzeYUVLocked(GT_IMAGE* image, bool wantAuto, PrecalcParams* pre, co
     }
     if (!pre->sfbFaces || pre->sfbFaceCount <= 0)
         return true;
-    if (pre->sfbEngine->ops->AnalyzeFaces(pre->sfbEngine, image, pre->sfbFaces, pre->sfbFaceCount) != SFB_OK) {
+    if (const SfbResult r = pre->sfbEngine->ops->AnalyzeFaces(pre->sfbEngine, image, pre->sfbFaces, pre->sfbFaceCount);
+        r != SFB_OK) {
         destroyFaceSetLocked(pre);
-        return true;
+        searchFailedLocked(pre, "analysis", r);
+        return false;
     }
     if (wantAuto)
         autoSettingsLocked(pre, image);
@@ -272,6 +296,8 @@ void freeLocked(PrecalcParams* pre)
     freeAutoSettingsLocked(pre);
     releaseEngineLocked(pre);
     freeFullYUVLocked(pre);
+    pre->sfbSearch = SFB_SEARCH_NOT_RUN;
+    pre->sfbSearchCode = 0;
 }
 
 int strengthOf(bool on, int percent) { return on ? percent * 255 / 100 : 0; }
@@ -526,12 +552,41 @@ bool SFB_GetFaceList(PrecalcParams* pre, SFB_FACE** faces, int* count)
     if (!pre || !faces || !count)
         return false;
     std::lock_guard<std::mutex> lock(pre->lock);
-    if (!pre->sfbEngine)
+    if (!pre->sfbEngine || pre->sfbSearch == SFB_SEARCH_FAILED)
         return false;
     fillEyeCenters(pre->sfbFaces, pre->sfbFaceCount);
     *faces = pre->sfbFaces;
     *count = pre->sfbFaceCount;
     return true;
+}
+
+SfbFaceSearch SFB_GetFaceSearch(PrecalcParams* pre, int32_t* code, const char** why)
+{
+    if (code)
+        *code = 0;
+    if (why)
+        *why = nullptr;
+    if (!pre)
+        return SFB_SEARCH_NOT_RUN;
+    std::lock_guard<std::mutex> lock(pre->lock);
+    const auto state = SfbFaceSearch(pre->sfbSearch);
+    if (state == SFB_SEARCH_FAILED) {
+        if (code)
+            *code = pre->sfbSearchCode;
+        if (why)
+            *why = SFB_FaceSearchFailure(pre->sfbSearchCode);
+    }
+    return state;
+}
+
+const char* SFB_FaceSearchFailure(int32_t code)
+{
+    switch (code) {
+    case SFB_ERR_FAILED: return "the face detector kit (libLibFace.so) is missing or could not be loaded";
+    case LF_LANDMARK_MODEL_UNUSABLE: return "the face landmark model is missing or unreadable";
+    case SFB_ERR_OUT_OF_MEMORY: return "there is not enough memory";
+    default: return "the face engine reported an error";
+    }
 }
 
 void SFB_FillEmptyEyeCenters(PrecalcParams*, SFB_FACE** faces, int* count)

@@ -8,7 +8,9 @@
 // Every function that takes a PrecalcParams takes its lock where it touches
 // the face-engine members; globalMutexSFBProcess is taken inside it (never
 // the other way round) around detection and around every engine run with
-// blemish removal. Nothing here logs. Images with 16-bit samples are
+// blemish removal. Only failures of the face search are logged (on
+// standard error); they are also kept as the search's state. Images with
+// 16-bit samples are
 // converted from their high bytes and written back as value << 8.
 
 #include <mutex>
@@ -52,8 +54,25 @@ bool SFB_AddFaces(PrecalcParams* pre, const SFB_FACE* faces, int count);
 // Gives the face with face's id the new eye centres, on a new engine; the
 // faces must be analysed again afterwards.
 bool SFB_ReplaceFace(PrecalcParams* pre, const SFB_FACE* face);
-// The engine's own list (not a copy), eye centres filled in.
+// The engine's own list (not a copy), eye centres filled in. False also when
+// the face search failed (SFB_GetFaceSearch): no list is not "no faces".
 bool SFB_GetFaceList(PrecalcParams* pre, SFB_FACE** faces, int* count);
+
+// What the face search of the current image came to: faces found (or given
+// by the caller), the detector ran and found none, or detection or analysis
+// failed (the face kit missing or broken, the landmark model missing or
+// unreadable, memory short).
+enum SfbFaceSearch : int32_t {
+    SFB_SEARCH_NOT_RUN = 0,
+    SFB_SEARCH_FOUND = 1,
+    SFB_SEARCH_NO_FACE = 2,
+    SFB_SEARCH_FAILED = 3,
+};
+// The state of pre's face search; on failure *code (when given) is the
+// engine's result and *why (when given) a sentence for the user.
+SfbFaceSearch SFB_GetFaceSearch(PrecalcParams* pre, int32_t* code = nullptr, const char** why = nullptr);
+// The sentence for a failed search's code.
+const char* SFB_FaceSearchFailure(int32_t code);
 void SFB_FillEmptyEyeCenters(PrecalcParams* pre, SFB_FACE** faces, int* count);
 void SFB_DestroyFaceSet(PrecalcParams* pre);
 // Frees the whole face-engine state of pre when face beautification was

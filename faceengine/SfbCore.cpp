@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SfbAutoSettings.h"
 #include "SfbColourEffects.h"
 #include "SfbImage.h"
 #include "SfbPipeline.h"
+#include "SfbRegionAnalysis.h"
 #include "SfbWholeImageCorrection.h"
 
 namespace {
@@ -370,10 +372,10 @@ SfbResult coreProcess(SfbCore* core, GT_IMAGE* image, const SfbCoreFace* faces, 
 const SfbCoreOps kCoreOps = {
     coreRelease,
     coreProcess,
-    nullptr,
+    SfbCoreAnalyzeFaces,
     coreConfigure,
-    nullptr,
-    nullptr,
+    SfbCoreGetFaceFeatureMask,
+    SfbCoreGetAutoSettings,
     SfbCoreApplyImageCorrection,
     SfbCoreEstimateImageCorrection,
     SfbCoreApplyColourEffect,

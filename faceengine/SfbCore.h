@@ -23,10 +23,11 @@ struct SfbCoreOps {
     void (*Release)(SfbCore* core);
     SfbResult (*Process)(SfbCore* core, GT_IMAGE* image, const SfbCoreFace* faces, int count,
         SfbProcessReport** report, SfbProgressCallback progress, void* user);
-    void* AnalyzeFaces;
+    SfbResult (*AnalyzeFaces)(SfbCore* core, GT_IMAGE* image, const SfbCoreFace* faces, int count, int32_t* ids);
     SfbResult (*Configure)(SfbCore* core, const SfbCoreConfig* config);
-    void* GetFaceFeatureMask;
-    void* GetAutoSettings;
+    SfbResult (*GetFaceFeatureMask)(SfbCore* core, int32_t id, uint32_t* mask);
+    SfbResult (*GetAutoSettings)(SfbCore* core, const GT_IMAGE* image, const SfbCoreFace* faces, int count,
+        SfbCoreConfig* configs);
     SfbResult (*ApplyImageCorrection)(SfbCore* core, GT_IMAGE* image, const SfbCoreFace* faces, int count,
         const SfbImageCorrectionParams* params);
     SfbResult (*EstimateImageCorrection)(SfbCore* core, GT_IMAGE* image, const SfbCoreFace* faces, int count,

@@ -603,9 +603,14 @@ SfbResult Deflash::shineMarks()
     return SFB_OK;
 }
 
+// Without memory for either eighth image the weight map stays as it is
+// (the shine marks with the eyes and mouth cleared) and the correction
+// runs on it: the stage still succeeds.
 SfbResult Deflash::weightMap()
 {
     SfbResult r = allocGrey(a, &eighthShine, eW, eH);
+    if (r == SFB_ERR_OUT_OF_MEMORY)
+        return SFB_OK;
     if (r != SFB_OK)
         return r;
     const int32_t kx = core->workToImageScaleX / 8, ky = core->workToImageScaleY / 8;
@@ -668,8 +673,10 @@ SfbResult Deflash::weightMap()
                 *p = *p > 16 ? 255 : 0;
             }
     }
-    if ((r = allocGrey(a, &eighthWeight, eW, eH)) != SFB_OK)
-        return r;
+    if ((r = allocGrey(a, &eighthWeight, eW, eH)) != SFB_OK) {
+        SfbImageFree(a, &eighthShine);
+        return r == SFB_ERR_OUT_OF_MEMORY ? SFB_OK : r;
+    }
     std::memcpy(eighthWeight.planes[0].plane, eighthShine.planes[0].plane, size_t(eW) * size_t(eH));
     if (hasU) {
         if ((r = SfbBoxBlur(core, &eighthShine, &U, uint32_t(std::max(0, minBox / 8)), 1)) != SFB_OK)

@@ -28,6 +28,8 @@ const uint8_t SfbEyeLumaCurve[256] = {
 
 namespace {
 
+constexpr int32_t kContrastFall = 40;
+
 int32_t r10(int64_t v)
 {
     return int32_t(SfbRoundShift64(v, 10));
@@ -95,8 +97,11 @@ SfbResult SfbEyeEnhanceLayout(const SfbCore* core, const SfbBox* eyeBox, SfbEyeE
     g.weightWidth = Dw;
     g.weightHeight = Dh;
     g.filled = { left, top, Dw - left - right, Dh - top - bottom };
+    // The local contrast gain is d / (2d - 255). Falling by 70 at full
+    // strength it reaches 3.5, which turns irises black and lights a halo on
+    // the lids; by 40 it stays below 1.8.
     g.d = 219 + int32_t(80 * int64_t(g.grown.width) / std::max(srcW, srcH))
-        - 70 * std::clamp(core->eyeEnhancementStrength, 0, 255) / 255;
+        - kContrastFall * std::clamp(core->eyeEnhancementStrength, 0, 255) / 255;
     *out = g;
     return g.filled.width < 1 || g.filled.height < 1 ? SFB_NOTHING_TO_DO : SFB_OK;
 }

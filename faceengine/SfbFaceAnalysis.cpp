@@ -10,13 +10,17 @@
 #include "SfbFaceKit.h"
 #include "SfbImage.h"
 #include "SfbRegionAnalysis.h"
+#include "SfbRegionMeasure.h"
 
 namespace {
 
 constexpr uint32_t kMinimumSide = 64;
 constexpr uint32_t kGreyLongSide = 1280;
 constexpr uint32_t kClassifyLongSide = 640;
-constexpr int32_t kLocatedPoints = 62; // 62 .. 67 are derived later
+// The locator's points: 62, or 68 with the inner lips of the kit's fit
+// (points 62-67, otherwise derived by the region measurement).
+constexpr int32_t kLocatedPoints = 62;
+constexpr int32_t kKitPoints = 68;
 
 bool eyesUsable(const SFB_FACE& f, const GT_IMAGE* image)
 {
@@ -135,11 +139,14 @@ SfbResult landmarkStep(SfbEngine* engine, const GT_IMAGE* image, SFB_FACE* faces
             break;
         if (!f.landmarks)
             continue;
-        // Never more than the located points: the slots behind them are
-        // derived, and a foreign count must not write past the record.
-        const int32_t take = points ? std::min(std::max(n, 0), kLocatedPoints) : 0;
+        // Never more than the located points and the kit's inner lips (the
+        // slots behind them are derived), so a foreign count cannot write
+        // past the record. Inner lips from the kit count as measured.
+        const int32_t take = !points ? 0 : n == kKitPoints ? kKitPoints : std::min(std::max(n, 0), kLocatedPoints);
         for (int32_t k = 0; k < 2 * take; ++k)
             f.landmarks[k] = SfbScaleBack(points[k], u);
+        if (take == kKitPoints)
+            SfbSnapInnerLips(allocator, image, f.landmarks);
         f.landmarks[kSfbFittedSlot] = 1;
     }
     kit->LocatorRelease(locator);

@@ -349,7 +349,9 @@ SfbResult SfbApplyLutsLumaWeighted(GT_IMAGE* image, SfbBox* box, const uint8_t* 
     const bool perPixel = packed && uint32_t(gridWidth) == W;
     const int32_t s = packed ? floorLog2(ratio ? ratio : 1) : (ratio ? ceilPow2Shift(ratio) : 0);
     const int32_t cell = 1 << s;
-    const GridWeights weights{ grid, gridWidth, int32_t((H + uint32_t(cell) - 1) >> s), cell, s };
+    // The grid has (W / cell) x (H / cell) values (rounded down); the pixels
+    // past its last row take that row's weights.
+    const GridWeights weights{ grid, gridWidth, std::max(1, int32_t(H >> s)), cell, s };
     auto weightAt = [&](int32_t x, int32_t y, int Y) { // image position
         const int32_t w = perPixel ? grid[int64_t(y) * gridWidth + x] : weights.at(x, y);
         return (w * ((Y < 205 ? Y : 205) + 50)) >> 8;

@@ -48,7 +48,10 @@ SfbResult SfbApplyPlaneLutBox(int component, GT_IMAGE* image, const SfbBox* box,
     const uint8_t* grid, int32_t gridWidth);
 
 // All planes under a weight grid over the image, each weight scaled by the
-// pixel's luma (min(Y, 205) + 50) / 256. Table order: Cr, Cb, Y. Packed
+// pixel's luma; the grid holds (W / cell) x (H / cell) values, rounded down
+// (the pixels past its last row or column take the weights of that row or
+// column).
+// Luma scale: (min(Y, 205) + 50) / 256. Table order: Cr, Cb, Y. Packed
 // 4:2:2 boxes get x and width rounded down to even (written back); planar
 // boxes are aligned to 8 x 8 blocks. Formats: the planar ones above with
 // GT_YUV420_P2 in full, packed 0x20000001 and 0x20000002.

@@ -431,3 +431,74 @@ void SfbMeasureFaceRegions(SfbCore* core, SfbFaceRegions* regions, int32_t count
         }
     }
 }
+
+void SfbSnapInnerLips(SfbAllocator* allocator, const GT_IMAGE* image, int32_t* points)
+{
+    if (!allocator || !image || !points || !imageUsable(*image) || !horizontalMouth(points))
+        return;
+    for (int j = 0; j < 3; ++j) {
+        int32_t* up = points + 2 * (62 + j);
+        int32_t* low = points + 2 * (65 + j);
+        if (up[0] == 0 || low[0] == 0)
+            continue;
+        const int32_t gap = low[1] - up[1];
+        if (gap < 3)
+            continue;
+        const int32_t reach = std::max(2, gap / 3);
+        const int32_t span = std::max(1, gap / 6); // rows averaged on each side of an edge
+        const int32_t x = (up[0] + low[0]) / 2;
+        const int32_t top = up[1] - reach - span, rows = gap + 2 * (reach + span) + 1;
+        const SfbPoint size = { 5, rows };
+        const SfbPoint centre = { x, top + rows / 2 };
+        uint8_t* luma = nullptr;
+        uint8_t* red = nullptr;
+        if (SfbExtractRotatedPatch(0, allocator, image, centre, size, 0, 1, &luma) != SFB_OK)
+            continue;
+        if (SfbExtractRotatedPatch(2, allocator, image, centre, size, 0, 1, &red) != SFB_OK) {
+            SfbFree(allocator, luma);
+            continue;
+        }
+        // Row r of the patch is image row centre.y - rows / 2 + r.
+        std::vector<int32_t> lumaRow(static_cast<size_t>(rows)), redRow(static_cast<size_t>(rows));
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < 5; ++c) {
+                lumaRow[size_t(r)] += luma[size_t(r) * 5 + size_t(c)];
+                redRow[size_t(r)] += red[size_t(r) * 5 + size_t(c)];
+            }
+        SfbFree(allocator, luma);
+        SfbFree(allocator, red);
+        const int32_t first = centre.y - rows / 2;
+        // Edge strength at the boundary above patch row r, going down.
+        const auto edge = [&](int32_t r) {
+            int64_t above = 0, below = 0;
+            for (int32_t k = 0; k < span; ++k) {
+                above += lumaRow[size_t(r - 1 - k)] - redRow[size_t(r - 1 - k)];
+                below += lumaRow[size_t(r + k)] - redRow[size_t(r + k)];
+            }
+            return below - above;
+        };
+        const auto best = [&](int32_t y0, int sign) {
+            int32_t at = y0;
+            int64_t strongest = 0;
+            for (int32_t y = y0 - reach; y <= y0 + reach; ++y) {
+                const int32_t r = y - first + (sign > 0 ? 0 : 1); // the edge below the last lower-lip-free row
+                if (r - span < 0 || r + span > rows)
+                    continue;
+                const int64_t e = sign * edge(r);
+                if (e > strongest) {
+                    strongest = e;
+                    at = y;
+                }
+            }
+            return at;
+        };
+        // The upper point goes one edge width above the first row of teeth
+        // and the lower one on their last row: the softened lip masks then
+        // stay off the teeth and the teeth mask off the lower lip.
+        const int32_t newUp = best(up[1], 1) - span, newLow = best(low[1], -1);
+        if (newLow - newUp >= 2) {
+            up[1] = newUp;
+            low[1] = newLow;
+        }
+    }
+}

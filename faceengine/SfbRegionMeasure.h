@@ -44,3 +44,12 @@ int32_t SfbMouthPatchStep(int32_t width, int32_t height);
 // Makes xs[1 .. n] distinct (a repeated value moves one past its first
 // copy) and sorts both arrays by xs ascending, as the spline set-up needs.
 void SfbPrepareSplinePoints(int64_t* xs, int64_t* ys, int32_t n);
+
+// Moves inner lip points 62-67 placed by the face kit's fit onto the lip
+// edges of image (the fit may sit a pixel or two off them): each point of
+// an open pair moves along the image's vertical, within a third of the
+// pair's opening (at least two pixels), to the row where the luma rises and
+// the red chroma falls most going down (upper lip) or the reverse (lower
+// lip). Only for a mouth wider than tall; points of a pair opened less than
+// three pixels stay. Nothing when a patch cannot be had.
+void SfbSnapInnerLips(SfbAllocator* allocator, const GT_IMAGE* image, int32_t* points);

@@ -115,6 +115,7 @@ enum : int32_t {
     LF_LANDMARKS_TOO_SMALL = 101, // face under 24 pixels in the copy
     LF_LANDMARKS_OUTSIDE = 102, // face mostly outside the copy
     LF_LANDMARKS_NO_FACE = -102, // index never added
+    LF_LANDMARK_MODEL_UNUSABLE = -103, // the landmark model is missing or unreadable (from LocatorRun)
 };
 
 struct LfDetector;
@@ -131,7 +132,9 @@ struct LfKit {
     int32_t (*LocatorCreate)(SfbAllocator* allocator, const LfLocatorParams* params, LfLocator** out);
     int32_t (*LocatorAddFace)(LfLocator* locator, const LfLocatorFace* face);
     int32_t (*LocatorRun)(LfLocator* locator, const GT_IMAGE* grey);
-    // Points of the face added at index: (x, y) pairs owned by the locator.
+    // Points of the face added at index: (x, y) pairs owned by the locator;
+    // 62, or 68 when the fit also gives the inner lip (points 62-67: upper
+    // lip at the mouth's left, middle and right, then the lower lip).
     int32_t (*LocatorGetLandmarks)(LfLocator* locator, int32_t index, const int32_t** points, int32_t* count);
     void (*LocatorRelease)(LfLocator* locator);
 };

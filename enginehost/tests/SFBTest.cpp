@@ -57,6 +57,50 @@ struct NoFaceKit {
     ~NoFaceKit() { SfbSetFaceKit(nullptr); }
 };
 
+// One face, with detection and the landmark fit answering the codes given.
+struct CodedKit {
+    static inline int32_t detectCode = 0, runCode = 0;
+    static inline bool oneFace = true;
+    static int32_t create(SfbAllocator*, const LfDetectorParams*, LfDetector** out)
+    {
+        static int detector;
+        *out = reinterpret_cast<LfDetector*>(&detector);
+        return 0;
+    }
+    static int32_t detect(LfDetector*, const LfDetectRequest*, void*, void*) { return detectCode; }
+    static const LfFace* next(LfDetector*, const LfFace* previous)
+    {
+        static const LfFace face = [] {
+            LfFace f{};
+            f.x = 30, f.y = 20, f.width = 50, f.height = 50;
+            f.eye1[0] = 38, f.eye1[1] = 32, f.eye1[2] = 10, f.eye1[3] = 10;
+            f.eye2[0] = 62, f.eye2[1] = 32, f.eye2[2] = 10, f.eye2[3] = 10;
+            return f;
+        }();
+        return oneFace && detectCode == 0 && !previous ? &face : nullptr;
+    }
+    static void release(LfDetector*) { }
+    static int32_t locator(SfbAllocator*, const LfLocatorParams*, LfLocator** out)
+    {
+        static int one;
+        *out = reinterpret_cast<LfLocator*>(&one);
+        return 0;
+    }
+    static int32_t add(LfLocator*, const LfLocatorFace*) { return 0; }
+    static int32_t run(LfLocator*, const GT_IMAGE*) { return runCode; }
+    static int32_t points(LfLocator*, int32_t, const int32_t** p, int32_t* n)
+    {
+        *p = nullptr;
+        *n = 0;
+        return 0;
+    }
+    static void locatorRelease(LfLocator*) { }
+    static constexpr LfKit kTable
+        = { create, detect, next, nullptr, release, locator, add, run, points, locatorRelease };
+    CodedKit() { SfbSetFaceKit(&kTable); }
+    ~CodedKit() { SfbSetFaceKit(nullptr); }
+};
+
 // A PrecalcParams that asked for face beautification, as an analysis does.
 struct FaceAnalysis {
     FaceAnalysis() { pre.sfbEnabled = true; }
@@ -286,6 +330,57 @@ TEST(SFBGlue, WholeImageModesRunWithTheFirstFaceOnly)
     automatic.smoothStrength = 90;
     user.smoothMode = 1;
     EXPECT_EQ(SFB_FaceSettings(user, &automatic, 1).smoothStrength, SFB_RelativeStrength(200, 90));
+}
+
+// A failed search is told apart from a photograph without faces: kept as
+// the search's state with the engine's code, and no face list is handed
+// out (a list of none would read as "no faces").
+TEST(SFBGlue, FailedSearchesAreNotNoFaces)
+{
+    static const LfKit kNoKit = {};
+    struct Case {
+        const char* name;
+        bool kit;
+        int32_t detect, run;
+        bool oneFace;
+        SfbFaceSearch search;
+        int32_t code;
+        int faces;
+    } const cases[] = {
+        { "kit missing", false, 0, 0, true, SFB_SEARCH_FAILED, SFB_ERR_FAILED, -1 },
+        { "detector fails", true, -2, 0, true, SFB_SEARCH_FAILED, -2, -1 },
+        { "landmark model unreadable", true, 0, LF_LANDMARK_MODEL_UNUSABLE, true, SFB_SEARCH_FAILED,
+            LF_LANDMARK_MODEL_UNUSABLE, -1 },
+        { "no face in the photograph", true, 0, 0, false, SFB_SEARCH_NO_FACE, 0, 0 },
+        { "one face", true, 0, 0, true, SFB_SEARCH_FOUND, 0, 1 },
+    };
+    TestImage img = makeTestImage(120, 90, false, 4);
+    VexmoorImageTransfer d = img.descriptor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CodedKit kit;
+        CodedKit::detectCode = c.detect;
+        CodedKit::runCode = c.run;
+        CodedKit::oneFace = c.oneFace;
+        if (!c.kit)
+            SfbSetFaceKit(&kNoKit);
+        FaceAnalysis a;
+        EXPECT_EQ(SFB_GetFaceSearch(&a.pre), SFB_SEARCH_NOT_RUN);
+        EXPECT_EQ(SFB_InitAnalyze(&d, nullptr, true, false, true, &a.pre, nullptr, 0), c.faces >= 0);
+        int32_t code = 12345;
+        const char* why = nullptr;
+        EXPECT_EQ(SFB_GetFaceSearch(&a.pre, &code, &why), c.search);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(why != nullptr, c.search == SFB_SEARCH_FAILED);
+        SFB_FACE* list = nullptr;
+        int count = -1;
+        EXPECT_EQ(SFB_GetFaceList(&a.pre, &list, &count), c.faces >= 0);
+        if (c.faces >= 0)
+            EXPECT_EQ(count, c.faces);
+        SFB_Free(&a.pre);
+        EXPECT_EQ(SFB_GetFaceSearch(&a.pre), SFB_SEARCH_NOT_RUN) << "a new image starts afresh";
+    }
+    EXPECT_STREQ(SFB_FaceSearchFailure(LF_LANDMARK_MODEL_UNUSABLE), "the face landmark model is missing or unreadable");
 }
 
 TEST(SFBGlue, EngineStateOfAnImage)

@@ -143,9 +143,9 @@ SfbResult buildRegions(SfbCore* core, const SfbCoreFace* faces, int count)
     return core->faceRegionCount > 0 ? SFB_OK : SFB_NOTHING_TO_DO;
 }
 
-// The analysis array for the run's faces, when the core holds none.
-// true when this run made it.
-bool analyseRegions(SfbCore* core)
+} // namespace
+
+bool SfbPipelineAnalyseRegions(SfbCore* core)
 {
     if (core->faceAnalyses || core->faceCount < 1)
         return false;
@@ -173,13 +173,16 @@ bool analyseRegions(SfbCore* core)
     std::memset(analyses, 0, size_t(bytes));
     core->faceAnalyses = analyses;
     core->faceAnalysisCount = core->faceCount;
-    SfbAnalyzeFaceRegions(core, &core->image, temporary, n, 0);
+    const SfbResult analysed = SfbAnalyzeFaceRegions(core, &core->image, temporary, n, 0);
     SfbFree(core->allocator, temporary);
-    core->faceAnalysisValid = 1;
+    core->faceAnalysisValid = analysed == SFB_OK ? 1 : 0;
     return true;
 }
 
-} // namespace
+void SfbPipelineFreeAnalyses(SfbCore* core)
+{
+    freeAnalyses(core);
+}
 
 uint32_t SfbGridFactor(uint32_t to, uint32_t from)
 {
@@ -269,7 +272,7 @@ SfbResult SfbProcessPipeline(SfbCore* core, const SfbCoreFace* faces, int count)
         if (built != SFB_OK)
             return built;
     }
-    const bool madeAnalysis = analyseRegions(core);
+    const bool madeAnalysis = SfbPipelineAnalyseRegions(core);
     core->skinBrightnessGuard = (core->faceRegionCount > 0 || (core->settings.runFlags & 1)) ? 1 : 0;
     for (int i = 0; i < core->faceRegionCount; ++i)
         core->faceRegions[i].shapeOk = SfbCheckFaceShape(core, &core->image, &core->faceRegions[i].coreFace);

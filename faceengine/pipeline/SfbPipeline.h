@@ -28,6 +28,11 @@ extern const int kSfbPipelinePositionCount;
 // Runs the positions in order: each with a non-zero strength and a
 // routine writes that routine's result into its report slot.
 void SfbRunPipelinePositions(SfbCore* core, const SfbPipelinePosition* positions, int count);
+// The analysis records of the run's regions, when the core holds none: true
+// when they were made (then faceAnalysisValid is 1 when the analysis
+// succeeded, 0 when it failed). SfbPipelineFreeAnalyses releases them.
+bool SfbPipelineAnalyseRegions(SfbCore* core);
+void SfbPipelineFreeAnalyses(SfbCore* core);
 
 // 10-bit factor from a grid of size from to one of size to; 0 for from 0.
 uint32_t SfbGridFactor(uint32_t to, uint32_t from);

@@ -1,8 +1,10 @@
 #include "SfbTeethWhitening.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "SfbBoxBlur.h"
 #include "SfbFaceDetect.h"
@@ -293,6 +295,94 @@ const SfbFaceAnalysis* analysisOf(const SfbCore* core, int32_t faceId)
     return nullptr;
 }
 
+// The mouth opening bounded by the inner lips: points 32, 62, 63, 64, 38,
+// 67, 66, 65 of the landmarks, in the image's pixels. Empty unless all six
+// inner lip points are placed and each upper one lies above its lower one.
+std::vector<SfbPoint> innerLipOutline(const int32_t* p)
+{
+    if (!p)
+        return {};
+    for (int i = 62; i <= 64; ++i)
+        if (p[2 * i] == 0 || p[2 * (i + 3)] == 0)
+            return {};
+    // Above or below along the mouth's own vertical: across the corner line.
+    const int64_t dx = p[2 * 38] - p[2 * 32], dy = p[2 * 38 + 1] - p[2 * 32 + 1];
+    if (dx == 0 && dy == 0)
+        return {};
+    for (int i = 62; i <= 64; ++i) {
+        const int64_t ux = p[2 * i] - p[2 * 32], uy = p[2 * i + 1] - p[2 * 32 + 1];
+        const int64_t lx = p[2 * (i + 3)] - p[2 * 32], ly = p[2 * (i + 3) + 1] - p[2 * 32 + 1];
+        if (dx * uy - dy * ux >= dx * ly - dy * lx)
+            return {};
+    }
+    std::vector<SfbPoint> out;
+    for (int i : { 32, 62, 63, 64, 38, 67, 66, 65 })
+        out.push_back({ p[2 * i], p[2 * i + 1] });
+    return out;
+}
+
+// Whether the inner lips meet: the opening between them, at the middle of
+// the mouth, under a sixteenth of the corners' distance.
+bool mouthClosed(const int32_t* p)
+{
+    const double corners = std::hypot(double(p[2 * 38] - p[2 * 32]), double(p[2 * 38 + 1] - p[2 * 32 + 1]));
+    const double opening = std::hypot(double(p[2 * 66] - p[2 * 63]), double(p[2 * 66 + 1] - p[2 * 63 + 1]));
+    return 16 * opening < corners;
+}
+
+bool insideOutline(const std::vector<SfbPoint>& polygon, double x, double y)
+{
+    bool in = false;
+    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const SfbPoint& a = polygon[i];
+        const SfbPoint& b = polygon[j];
+        if ((a.y > y) != (b.y > y) && x < double(b.x - a.x) * (y - a.y) / double(b.y - a.y) + a.x)
+            in = !in;
+    }
+    return in;
+}
+
+// Image position (pixel centre) of each sample of a patch of size S around
+// P at step, turned by angle, as SfbExtractRotatedPatch samples it.
+template <typename Visit>
+void forEachPatchSample(SfbPoint S, SfbPoint P, int32_t angle, int32_t step, Visit visit)
+{
+    const int k = SfbAngleIndex(angle);
+    const int64_t C = SfbCos16[k], Sn = SfbSin16[k];
+    int64_t rowU = -(C * (S.x / 2) + Sn * (S.y / 2));
+    int64_t rowV = Sn * (S.x / 2) - C * (S.y / 2);
+    size_t n = 0;
+    for (int32_t row = 0; row < S.y; ++row) {
+        int64_t u = rowU, v = rowV;
+        for (int32_t col = 0; col < S.x; ++col, ++n) {
+            visit(n, double((P.x + SfbRoundShift64(u, 16)) * step) + 0.5 * step,
+                double((P.y + SfbRoundShift64(v, 16)) * step) + 0.5 * step);
+            u += C;
+            v -= Sn;
+        }
+        rowU += Sn;
+        rowV += C;
+    }
+}
+
+// Below this luma a sample inside the inner lips is the dark of the mouth,
+// not a tooth.
+constexpr int kTeethLumaFloor = 60;
+
+// The teeth marks of the mouth patch from the inner lips: the samples inside
+// them that are not dark. The opening the patch's columns give may take in
+// a pale band of lip or chin that the landmarks rule out. The count of marks.
+int64_t marksFromInnerLips(uint8_t* marks, const uint8_t* luma, SfbPoint S, SfbPoint P, int32_t angle, int32_t step,
+    const std::vector<SfbPoint>& outline)
+{
+    int64_t count = 0;
+    forEachPatchSample(S, P, angle, step, [&](size_t n, double x, double y) {
+        marks[n] = luma[n] >= kTeethLumaFloor && insideOutline(outline, x, y) ? 1 : 0;
+        count += marks[n];
+    });
+    return count;
+}
+
 } // namespace
 
 SfbResult SfbWhitenFaceTeeth(SfbCore* core, const SfbFaceRegions* region)
@@ -368,7 +458,16 @@ SfbResult SfbWhitenFaceTeeth(SfbCore* core, const SfbFaceRegions* region)
     }
     if (r != SFB_OK)
         return r;
-    r = SfbMarkMouthOpening(core, &faceAtStep, S, luma, red, analysis, teeth, nullptr, nullptr);
+    // With the inner lips placed (by the face kit's fit or the region
+    // measurement) the teeth are the pale samples between them; otherwise
+    // the opening is traced column by column in the patch.
+    const std::vector<SfbPoint> lips = innerLipOutline(region->coreFace.landmarks);
+    if (!lips.empty() && mouthClosed(region->coreFace.landmarks))
+        return SFB_NOTHING_TO_DO;
+    if (lips.empty())
+        r = SfbMarkMouthOpening(core, &faceAtStep, S, luma, red, analysis, teeth, nullptr, nullptr);
+    else
+        r = marksFromInnerLips(teeth, luma, S, P, a, step, lips) > 8 ? SFB_OK : SFB_NOTHING_TO_DO;
     scratch.drop(luma);
     scratch.drop(red);
     if (r != SFB_OK)
@@ -416,6 +515,13 @@ SfbResult SfbWhitenFaceTeeth(SfbCore* core, const SfbFaceRegions* region)
     if (largest != 0)
         for (int64_t i = 0; i < int64_t(W2) * H2; ++i)
             maskBytes[i] = uint8_t(255u * maskBytes[i] / largest);
+    // The softened edge stays inside the inner lips: their line is an edge
+    // of the photograph itself.
+    if (!lips.empty())
+        for (int32_t my = 0; my < H2; ++my)
+            for (int32_t mx = 0; mx < W2; ++mx)
+                if (!insideOutline(lips, (left0 + mx + 0.5) * step, (top0 + my + 0.5) * step))
+                    maskBytes[int64_t(my) * W2 + mx] = 0;
 
     // Built per face: the plane kernels consume the tables.
     uint8_t tY[256], tU[256], tV[256];

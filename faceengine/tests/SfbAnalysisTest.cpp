@@ -159,6 +159,24 @@ TEST_F(Analysis, FittedFacesKeepTheirPointsAndCountsAreBounded)
     EXPECT_EQ(list[0].points[2 * 12], list[0].landmarks[2 * 12]) << "groups copied again from the record";
 }
 
+// A fit with 68 points carries the inner lips: they fill points 62-67 (the
+// region measurement then leaves them); the first 62 go where they always go.
+TEST_F(Analysis, SixtyEightPointFitsFillTheInnerLipSlots)
+{
+    Frame frame(1280, 720);
+    place(2);
+    kit.points = { pointsOf(68, 1), pointsOf(67, 2) };
+    kit.pointCounts = { 68, 67 };
+    ASSERT_EQ(engine->ops->AnalyzeFaces(engine, &frame.image, list, count), SFB_OK);
+    EXPECT_EQ(list[0].landmarks[2 * 61], 62);
+    for (int i = 62; i <= 67; ++i) {
+        EXPECT_EQ(list[0].landmarks[2 * i], i + 1) << i;
+        EXPECT_EQ(list[0].points[2 * i], list[0].landmarks[2 * i]) << "inner lips in the editable copy";
+    }
+    EXPECT_EQ(list[0].landmarks[2 * 68], 0) << "nothing past the inner lips";
+    EXPECT_EQ(list[1].landmarks[2 * 62], 0) << "another count gives no inner lips";
+}
+
 TEST_F(Analysis, RefusalsAndMissingKit)
 {
     Frame frame(640, 480);

@@ -219,6 +219,32 @@ TEST_F(Core, ReportQueries)
     report->ops->Release(report);
 }
 
+TEST_F(Core, EveryTableSlotReachesItsOperation)
+{
+    const void* const* slots = reinterpret_cast<const void* const*>(core->ops);
+    for (size_t i = 0; i < sizeof(SfbCoreOps) / sizeof(void*); ++i)
+        EXPECT_NE(slots[i], nullptr) << "slot " << i;
+
+    // Each operation answers its own refusals and marks its use.
+    Frame frame(64, 64, GT_YUV420_P3);
+    SfbCoreFace face = withId(3);
+    face.faceBox = { 80, 80, 10, 10 }; // outside the image
+    EXPECT_EQ(core->ops->AnalyzeFaces(core, &frame.image, nullptr, 1, nullptr), SFB_ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(core->ops->AnalyzeFaces(core, &frame.image, &face, 1, nullptr), SFB_ERR_INVALID_ARGUMENT);
+    EXPECT_TRUE(core->usage & 0x8u);
+
+    uint32_t mask = 0xFFFFFFFFu;
+    EXPECT_EQ(core->ops->GetFaceFeatureMask(core, 3, &mask), SFB_ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(mask, core->settings.features) << "no analysis yet: the configured features";
+    EXPECT_TRUE(core->usage & 0x200u);
+
+    SfbCoreConfig config{};
+    EXPECT_EQ(core->ops->GetAutoSettings(core, &frame.image, &face, 1, &config), SFB_ERR_INVALID_ARGUMENT);
+    face.faceBox = { 10, 10, 30, 30 };
+    EXPECT_EQ(core->ops->GetAutoSettings(core, &frame.image, &face, 1, &config), SFB_OK);
+    EXPECT_TRUE(core->usage & 0x10u);
+}
+
 TEST_F(Core, FaceConversion)
 {
     GT_IMAGE image;

@@ -68,12 +68,14 @@ TEST(EyeEnhanceLayout, BoxesFramesStepsAndContrast)
             EXPECT_GT(g.d, 255); // the contrast step softens
         }
     }
-    // Strength 255 on the smallest eye gives the lowest d.
+    // Strength 255 on the smallest eye gives the lowest d: a local contrast
+    // gain d / (2d - 255) of 1.74, not the 3.5 that blackens irises.
     Frame f(4000, 3000, 1000, 750, 255);
     const SfbBox small{ 500, 300, 1, 1 };
     SfbEyeEnhanceGeometry g{};
     SfbEyeEnhanceLayout(f.core, &small, &g);
-    EXPECT_EQ(g.d, 149);
+    EXPECT_EQ(g.d, 179);
+    EXPECT_LT(double(g.d) / (2 * g.d - 255), 1.8);
 }
 
 TEST(EyeEnhanceLayout, AnEyeAtTheTopLeftKeepsItsFullWeightFurtherInside)

@@ -56,7 +56,7 @@ TEST(SfbEyeShadowTables, StrengthModeAndTargets)
     EXPECT_EQ(SfbEyeShadowMode(7), 4);
 }
 
-TEST(SfbEyeShadowPlacement, WorkedExampleAndFrames)
+TEST(SfbEyeShadowPlacement, ReductionWorkLandmarksAndFramesOfATiltedEye)
 {
     CountingAllocator allocator;
     SfbCore* core = nullptr;
@@ -321,6 +321,32 @@ TEST(SfbEyeShadowPass, LayersReachingPastTheImageStopAtItsEdge)
         EXPECT_TRUE(s.image.intact());
         EXPECT_EQ(s.allocator.live.load(), 1);
     }
+}
+
+// The mask is (W / 2) x (H / 2) bytes; with the eyes on the last rows of an
+// odd height and every block ending at a protected page, the colour kernel
+// reads no mask row past the last.
+TEST(SfbEyeShadowPass, EyesOnTheLastRowsOfAnOddHeightReadNoMaskRowPastTheLast)
+{
+    for (uint32_t format : { 0x20000001u, uint32_t(GT_YUV422_P3), uint32_t(GT_YUV420_P3) })
+        for (uint32_t H : { 701u, 703u }) {
+            SCOPED_TRACE(testing::Message() << std::hex << format << std::dec << " height " << H);
+            const uint32_t W = 1282;
+            EyeFaceScene s(format, W, H);
+            s.addFace(int32_t(W) - 420, int32_t(H) - 4, 120, 120, 110);
+            s.makeRegions();
+            configure(s.core, 255, 3);
+            s.allocator.endAtProtectedPage = true;
+            EXPECT_EQ(SfbEyeShadowPass(s.core), SFB_OK);
+            s.allocator.endAtProtectedPage = false;
+            int lastRows = 0;
+            for (int32_t y = int32_t(H) - 8; y < int32_t(H); ++y)
+                for (int32_t x = int32_t(W) - 420; x < int32_t(W); ++x)
+                    lastRows += s.luma(x, y) != 150;
+            EXPECT_GT(lastRows, 20);
+            EXPECT_TRUE(s.image.intact());
+            EXPECT_EQ(s.allocator.damaged.load(), 0);
+        }
 }
 
 TEST(SfbEyeShadowPass, ThePipelineRunsItOnlyWithAStrength)

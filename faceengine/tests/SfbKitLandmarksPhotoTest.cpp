@@ -217,7 +217,7 @@ TEST_F(KitLandmarks, FitMatchesTheMeasuredFaceInEveryView)
         const std::vector<Found> found = detectAndFit(v.image, allocator);
         ASSERT_EQ(found.size(), 1u);
         ASSERT_EQ(found[0].answer, 0);
-        ASSERT_EQ(found[0].points.size(), 124u);
+        ASSERT_EQ(found[0].points.size(), 136u) << "62 points and the six inner lip points";
         const std::vector<int32_t>& p = found[0].points;
         const auto at = [&](int i) { return Point{ double(p[size_t(2 * i)]), double(p[size_t(2 * i + 1)]) }; };
 
@@ -234,6 +234,11 @@ TEST_F(KitLandmarks, FitMatchesTheMeasuredFaceInEveryView)
         for (const auto& c : corners)
             EXPECT_LT(distance(at(c.point), v.map(ref(v.mirrored ? c.mirror : c.point))), c.within * eyes)
                 << "point " << c.point;
+        // The inner lips along the teeth, the upper line above the lower
+        // (the mirror swaps the mouth's left and right).
+        const int mirrorOf[6] = { 64, 63, 62, 67, 66, 65 };
+        for (int i = 62; i <= 67; ++i)
+            EXPECT_LT(distance(at(i), v.map(ref(v.mirrored ? mirrorOf[i - 62] : i))), 0.12 * eyes) << "point " << i;
 
         // The smiling mouth is wider and the brows longer than the
         // template's: their corners lie 3 to 6 patch pixels off it.

@@ -568,4 +568,43 @@ TEST_F(LipPasses, PackedPairsTakeTheirOwnMaskSamplesAndKeepChroma)
     }
 }
 
+
+// Over 4 megapixels the lip masks are made at half scale, (W / 2) x (H / 2)
+// bytes; with the mouth on the last rows of an odd height and each block
+// ending at a protected page, no feature reads past its mask.
+TEST_F(LipPasses, MouthOnTheLastRowsOfAnOddHeightReadsNoMaskRowPastTheLast)
+{
+    const Pass passes[] = { SfbLipColourPass, SfbLipLinerPass };
+    for (uint32_t format : { GT_YUYV, GT_UYVY, GT_YUV422_P3 })
+        for (uint32_t H : { 1451u, 1453u }) {
+            SCOPED_TRACE(testing::Message() << "format " << std::hex << format << std::dec << " height " << H);
+            const uint32_t W = 2900;
+            GuardedImage g(format, W, H);
+            for (GuardedImage::Plane& p : g.planes)
+                for (size_t y = 0; y < p.rows; ++y)
+                    std::memset(p.bytes.data() + GuardedImage::kGuardBytes + y * p.stride, 128, p.rowBytes);
+            use(g, 1);
+            const int32_t down = int32_t(H) - 177; // the lower lip (y 175) on the second-last row
+            for (int i = 0; i < 251; ++i)
+                if (faces[0].x(i) || faces[0].y(i))
+                    faces[0].set(i, faces[0].x(i), faces[0].y(i) + down);
+            for (SfbBox* b : { &regions[0].coreFace.faceBox, &regions[0].coreFace.eyeBox1, &regions[0].coreFace.eyeBox2 })
+                b->y += down;
+            regions[0].coreFace.faceBox.height = std::min<int32_t>(regions[0].coreFace.faceBox.height,
+                int32_t(H) - regions[0].coreFace.faceBox.y);
+            allocator.endAtProtectedPage = true;
+            for (Pass pass : passes)
+                EXPECT_EQ(pass(core), SFB_OK);
+            allocator.endAtProtectedPage = false;
+            EXPECT_TRUE(g.intact());
+            int64_t changed = 0;
+            const int luma = format == GT_UYVY ? 1 : 0;
+            const bool packed = format == GT_YUYV || format == GT_UYVY;
+            for (uint32_t y = H - 30; y < H; ++y)
+                for (uint32_t x = 100; x <= 160; ++x)
+                    changed += g.at(0, packed ? 2 * x + luma : x, y) != 128;
+            EXPECT_GT(changed, 100) << "the lips on the last rows are painted";
+        }
+}
+
 } // namespace

@@ -422,3 +422,42 @@ TEST(SfbApplyTemplateLayer, RendersTheMaskThroughItsMesh)
 }
 
 } // namespace
+
+namespace {
+
+// A weight grid of (W / 2) x (H / 2) values, as the lip and eye features
+// allocate it, ending at a page that cannot be read: the kernel must read
+// no row past the last, also for odd heights, and the last image rows take
+// the last grid row's weight.
+TEST(SfbLutFamily, LumaWeightedReadsNoGridRowPastTheLastForOddHeights)
+{
+    const int start[3] = { 210, 100, 150 };
+    for (uint32_t f : { 0x10200001u, 0x20200001u, 0x30200001u, 0x30100001u, kYuyv, kUyvy })
+        for (uint32_t H : { 301u, 303u, 302u }) {
+            SCOPED_TRACE(testing::Message() << "format " << std::hex << f << std::dec << " height " << H);
+            const uint32_t W = 400, F = 2, gw = W / F, gh = H / F;
+            CountingAllocator allocator;
+            allocator.endAtProtectedPage = true;
+            auto* grid = static_cast<uint8_t*>(SfbAlloc(allocator.get(), gw * gh));
+            ASSERT_NE(grid, nullptr);
+            std::memset(grid, 255, gw * gh);
+            GuardedImage img(f, W, H);
+            fill(img, start);
+            Tables tables(3);
+            SfbBox box{ 0, int32_t(H) - 24, int32_t(W), 24 };
+            ASSERT_EQ(SfbApplyLutsLumaWeighted(&img.image, &box, tables.t[2], tables.t[1], tables.t[0], grid, int32_t(gw)),
+                SFB_OK);
+            EXPECT_TRUE(img.intact());
+            // Planar boxes end at the last whole block of 8 rows.
+            const uint32_t lastRow = (f == kYuyv || f == kUyvy) ? H - 1 : (H & ~7u) - 1;
+            for (const Sample& s : samplesOf(img))
+                if (s.component == 0 && s.lumaY == int32_t(lastRow) && s.lumaX < 392) {
+                    ASSERT_EQ(img.at(s.p, s.x, s.y), start[0] - 50) << "sample " << s.x;
+                }
+            SfbFree(allocator.get(), grid);
+            EXPECT_EQ(allocator.live.load(), 0);
+            EXPECT_EQ(allocator.damaged.load(), 0);
+        }
+}
+
+} // namespace

@@ -314,7 +314,37 @@ TEST_F(PipelineDriver, PositionsRunInOrderAndNoneStopsTheOthers)
         bits |= 1u << kSfbPipelinePositions[i].bit;
     EXPECT_EQ(kSfbPipelinePositionCount, kSfbFeatureCount);
     EXPECT_EQ(bits, (1u << kSfbFeatureCount) - 1);
-    EXPECT_EQ(kSfbPipelinePositions[9].bit, 2);
+    // ... in the order of the run: the eye, lip and teeth features, then
+    // deflash, eye enhancement, blemishes, smoothing, toning, blush and
+    // slimming.
+    const int order[] = { 7, 10, 11, 13, 14, 12, 9, 15, 4, 2, 5, 1, 16, 0, 3, 8, 6 };
+    ASSERT_EQ(sizeof(order) / sizeof(order[0]), size_t(kSfbPipelinePositionCount));
+    for (int i = 0; i < kSfbPipelinePositionCount; ++i)
+        EXPECT_EQ(kSfbPipelinePositions[i].bit, order[i]) << "position " << i;
+}
+
+// The analysis the run makes is valid only when it succeeded: with no
+// analysed feature set it finds nothing to do.
+TEST_F(PipelineDriver, AnalysisValidOnlyWhenTheAnalysisSucceeded)
+{
+    SfbCoreFace face = makeFace(1, { 300, 200, 300, 300 });
+    face.eyeBox1 = { 360, 300, 60, 40 };
+    face.eyeBox2 = { 480, 300, 60, 40 };
+    const struct {
+        const char* name;
+        int32_t smoothing;
+        int32_t valid;
+    } cases[] = { { "smoothing set", 10, 1 }, { "nothing to analyse", 0, 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SfbProcessPipeline(core, &face, 1), SFB_OK);
+        core->smoothingStrength = c.smoothing;
+        core->faceAnalysisValid = -1;
+        ASSERT_TRUE(SfbPipelineAnalyseRegions(core));
+        EXPECT_EQ(core->faceAnalysisValid, c.valid);
+        SfbPipelineFreeAnalyses(core);
+        SfbCoreReleaseWorkImages(core);
+    }
 }
 
 } // namespace

@@ -314,3 +314,25 @@ TEST_F(AstronautRegions, LipMaskOfTheEnlargedPhotograph)
 }
 
 } // namespace
+namespace {
+TEST_F(AstronautRegions, TmpInnerLipsProbe)
+{
+    for (int factor : { 1, 2, 4, 12 }) {
+        sfbtest::MeasuredFace m = sfbtest::enlarged(measured, factor);
+        sfbtest::OwnedImage image = sfbtest::toEngine(sfbtest::enlarged(photo, factor), GT_YUV420_P3);
+        SfbCoreFace face = m.coreFace();
+        const SfbFaceAnalysis& a = analyse(image.image, face);
+        std::printf("factor %d mouth found %d start %d end %d width %d facew %d\n", factor, a.mouth.found, a.mouth.startColumn, a.mouth.endColumn, a.mouth.patchWidth, a.mouth.faceWidth);
+        const sfbtest::MeasuredFace ref = m;
+        for (int i = 62; i <= 67; ++i)
+            m.points[size_t(2 * i)] = m.points[size_t(2 * i + 1)] = 0;
+        SfbFaceRegions record{};
+        record.coreFace = face;
+        record.valid = 1;
+        record.shapeOk = 1;
+        SfbMeasureFaceRegions(core, &record, 1, 1024, 1024);
+        for (int i = 62; i <= 67; ++i)
+            std::printf("  %d: %.1f %.1f  measured %.1f %.1f\n", i, m.x(i) / double(factor), m.y(i) / double(factor), ref.x(i) / double(factor), ref.y(i) / double(factor));
+    }
+}
+} // namespace

@@ -214,14 +214,16 @@ TEST_F(ShineSpotStage, DeflashRefusalsLeaveNothingBehind)
         if (log.sizes[i] == 125u * 125u)
             eighth.push_back(int(i) + 1);
     ASSERT_EQ(eighth.size(), 2u);
+    // Without an eighth image the weight map keeps the shine marks and the
+    // correction still runs on it.
     for (int n : eighth) {
         SizeLog refuse;
         refuse.inner.refuseAt = n;
-        EXPECT_EQ(runWith(&refuse.base, nullptr), std::make_pair(SFB_ERR_OUT_OF_MEMORY, false)) << n;
+        EXPECT_EQ(runWith(&refuse.base, nullptr), std::make_pair(SFB_OK, true)) << n;
         EXPECT_EQ(refuse.inner.live.load(), 0);
     }
     // Every request in turn: -3 with the image unchanged, or success when
-    // only a component labelling or its lists were refused.
+    // only a component labelling, its lists or an eighth image was refused.
     for (int n = 2; n <= int(log.sizes.size()); ++n) {
         SizeLog refuse;
         refuse.inner.refuseAt = n;

@@ -1,4 +1,4 @@
-// The skin-tone curves as transcribed, and the tables each toning mode
+// The skin-tone curves' sums, moments and rises, and the tables each toning mode
 // builds from strength, face statistics and colour.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ struct CurveCase {
     bool monotonic;
 };
 
-TEST(SkinToneCurves, TranscribedExactly)
+TEST(SkinToneCurves, SumsMomentsAndRisesOfEveryCurve)
 {
     const CurveCase cases[] = {
         { "mode-1 luma", kSkinToneLumaMode1, 41637, 6659037, true },

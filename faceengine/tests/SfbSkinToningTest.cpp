@@ -66,7 +66,7 @@ struct Prepared {
     }
 };
 
-TEST(SkinToningPlan, SizesAndWindowsOfTheWorkedExamples)
+TEST(SkinToningPlan, MaskSizesAndBlurWindowsByImageAndFaceSize)
 {
     struct Case {
         const char* name;

@@ -24,7 +24,7 @@ struct Curve {
     int maxAt;
 };
 
-TEST(TeethTables, CurvesAsTranscribed)
+TEST(TeethTables, CurvesRiseWithTheirSumsMomentsAndLargestShifts)
 {
     const Curve curves[] = {
         { "Y", kSfbTeethCurveY, 40453, 6802060, -11, 19, 65, 141 },

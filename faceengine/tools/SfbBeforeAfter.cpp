@@ -96,6 +96,16 @@ const Feature kBuilt[] = {
     { "blush-pink", &SfbCore::blushStrength, pinkBlush },
 };
 
+// The built feature of that name (the table holds every name it is asked for).
+const Feature* builtNamed(const char* name)
+{
+    for (const Feature& f : kBuilt)
+        if (std::strcmp(f.name, name) == 0)
+            return &f;
+    std::fprintf(stderr, "no feature %s\n", name);
+    std::abort();
+}
+
 vxmtest::Rgb8 faceCrop(const vxmtest::Rgb8& rgb, const SfbBox& face, int scale)
 {
     const int m = face.width / 4;
@@ -275,7 +285,7 @@ int main(int argc, char** argv)
             sfbtest::paintShine(&painted, 2 * b.x, 2 * b.y, sfbtest::shineSigma(fw), sfbtest::kShineAmount);
         for (const sfbtest::Spot& p : sfbtest::kSpots)
             sfbtest::paintSpot(&painted, 2 * p.x, 2 * p.y, sfbtest::spotRadius(fw));
-        const Feature both[] = { kBuilt[1], kBuilt[2] };
+        const Feature both[] = { *builtNamed("deflash"), *builtNamed("blemish-removal") };
         vxmtest::Rgb8 fixed;
         if (!run(painted, bigFace, { &both[0], &both[1] }, "shine and spots, photograph 2x", &fixed))
             return 1;

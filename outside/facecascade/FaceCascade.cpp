@@ -80,6 +80,11 @@ bool ensureLoaded(State& s)
     return s.loaded;
 }
 
+// The eye cascade finds nothing smaller than its 20-pixel window, and what it
+// finds changes with the scale: the face is searched at three widths
+// (enlarged or reduced) and every hit is kept.
+constexpr int kEyeSearchFaceWidths[] = { 200, 240, 300 };
+
 std::vector<cv::Rect> eyesIn(State& s, const cv::Mat& grey, const cv::Rect& region)
 {
     std::vector<cv::Rect> eyes;
@@ -102,6 +107,36 @@ std::vector<cv::Rect> eyesIn(State& s, const cv::Mat& grey, const cv::Rect& regi
     for (cv::Rect& e : eyes) {
         e.x += upper.x;
         e.y += upper.y;
+    }
+    return eyes;
+}
+
+std::vector<cv::Rect> eyesAtScales(State& s, const cv::Mat& grey, const cv::Rect& region)
+{
+    std::vector<cv::Rect> eyes;
+    if (s.eye.empty())
+        return eyes;
+    const cv::Rect r = region & cv::Rect(0, 0, grey.cols, grey.rows);
+    if (r.width < 12 || r.height < 12)
+        return eyes;
+    // Eyes lie in the upper part of a face.
+    cv::Rect upper(r.x, r.y, r.width, std::max(12, r.height * 6 / 10));
+    upper &= cv::Rect(0, 0, grey.cols, grey.rows);
+    for (int width : kEyeSearchFaceWidths) {
+        const double up = double(width) / r.width;
+        cv::Mat roi;
+        cv::resize(grey(upper), roi, cv::Size(), up, up, up > 1.0 ? cv::INTER_LINEAR : cv::INTER_AREA);
+        const int minEye = std::max(6, width / 10);
+        const int maxEye = std::max(minEye + 1, width / 2);
+        std::vector<cv::Rect> found;
+        try {
+            s.eye.detectMultiScale(roi, found, 1.1, 2, 0, cv::Size(minEye, minEye), cv::Size(maxEye, maxEye));
+        } catch (const cv::Exception&) {
+            found.clear();
+        }
+        for (const cv::Rect& e : found)
+            eyes.emplace_back(upper.x + int(e.x / up), upper.y + int(e.y / up), std::max(1, int(e.width / up)),
+                std::max(1, int(e.height / up)));
     }
     return eyes;
 }
@@ -186,7 +221,7 @@ std::vector<cv::Rect> detectEyes(const cv::Mat& grey, const cv::Rect& region)
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!ensureLoaded(s))
         return {};
-    return eyesIn(s, grey, region);
+    return eyesAtScales(s, grey, region);
 }
 
 } // namespace facecascade

@@ -27,7 +27,8 @@ bool available();
 // minFace is the smallest face side in pixels. Thread-safe.
 std::vector<Face> detect(const cv::Mat& grey, int minFace, bool withEyes);
 
-// Eyes inside a region of an 8-bit grey image. Thread-safe.
+// Eyes inside the upper part of a face box of an 8-bit grey image, searched
+// at several scales: every hit, overlapping ones included. Thread-safe.
 std::vector<cv::Rect> detectEyes(const cv::Mat& grey, const cv::Rect& region);
 
 } // namespace facecascade

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,22 +65,38 @@ dlib::frontal_face_detector& faceDetector()
     return detector;
 }
 
-const dlib::shape_predictor* landmarkModel()
+// The landmark model: loaded, left out on purpose (the variable set to an
+// empty name), or missing or unreadable.
+struct Model {
+    std::unique_ptr<dlib::shape_predictor> predictor;
+    bool failed = false;
+};
+
+const Model& model()
 {
-    static std::unique_ptr<dlib::shape_predictor> model = []() -> std::unique_ptr<dlib::shape_predictor> {
+    static const Model loaded = [] {
+        Model m;
         const char* named = std::getenv(kModelVariable);
         const std::string path = named ? named : kDefaultModel;
         if (path.empty())
-            return nullptr;
-        try {
-            auto m = std::make_unique<dlib::shape_predictor>();
-            dlib::deserialize(path) >> *m;
             return m;
+        try {
+            auto p = std::make_unique<dlib::shape_predictor>();
+            dlib::deserialize(path) >> *p;
+            if (p->num_parts() != 68)
+                throw std::runtime_error("not a 68-point model");
+            m.predictor = std::move(p);
         } catch (...) {
-            return nullptr;
+            m.failed = true;
         }
+        return m;
     }();
-    return model.get();
+    return loaded;
+}
+
+const dlib::shape_predictor* landmarkModel()
+{
+    return model().predictor.get();
 }
 
 bool greyOf(const LfDetectRequest* r, Grey& out)
@@ -207,16 +224,32 @@ void search(const Grey& turned, const dlib::point_transform_affine& toCopy, int 
             cv::Mat grey(int(turned.nr()), int(turned.nc()), CV_8UC1);
             for (long y = 0; y < turned.nr(); ++y)
                 std::memcpy(grey.ptr(int(y)), &turned[y][0], size_t(turned.nc()));
+            // The cascade searches the upper part of the box it is given.
             const cv::Rect region(int(std::max(0.0, r.left())), int(std::max(0.0, r.top())), int(r.width()),
-                int(r.height() * 0.6));
+                int(r.height()));
             const cv::Rect inside = region & cv::Rect(0, 0, grey.cols, grey.rows);
-            std::vector<cv::Rect> eyes = facecascade::detectEyes(grey, inside);
-            if (eyes.size() >= 2) {
-                std::sort(eyes.begin(), eyes.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.x < b.x; });
-                f.eye1 = dlib::dpoint(eyes[0].x + eyes[0].width / 2.0, eyes[0].y + eyes[0].height / 2.0);
-                f.eye2 = dlib::dpoint(eyes.back().x + eyes.back().width / 2.0, eyes.back().y + eyes.back().height / 2.0);
-                f.hasEyes = true;
-            }
+            const std::vector<cv::Rect> eyes = facecascade::detectEyes(grey, inside);
+            // The likeliest pair: one eye in each half of the box, level,
+            // a fifth to three quarters of the box apart; the larger pair
+            // wins (brows and shadows give small hits).
+            const auto centre = [](const cv::Rect& e) { return dlib::dpoint(e.x + e.width / 2.0, e.y + e.height / 2.0); };
+            const double mid = r.left() + r.width() / 2.0;
+            double best = 0;
+            for (const cv::Rect& a : eyes)
+                for (const cv::Rect& b : eyes) {
+                    const dlib::dpoint ca = centre(a), cb = centre(b);
+                    const double dx = cb.x() - ca.x(), dy = std::fabs(cb.y() - ca.y());
+                    if (ca.x() >= mid || cb.x() <= mid || dx < 0.2 * r.width() || dx > 0.75 * r.width()
+                        || dy > 0.25 * dx)
+                        continue;
+                    const double area = double(a.area()) + b.area();
+                    if (area > best) {
+                        best = area;
+                        f.eye1 = ca;
+                        f.eye2 = cb;
+                        f.hasEyes = true;
+                    }
+                }
         }
         if (!f.hasEyes) {
             // Typical eye places of dlib's detector boxes.
@@ -365,6 +398,7 @@ constexpr double kUprightFitAbove = 15.0; // degrees
 constexpr double kUprightCropPerEyeDistance = 4.0; // side of the upright crop
 constexpr int kMinLocatorFace = 24; // pixels
 constexpr int kLocatedPoints = 62;
+constexpr int kFittedPoints = 68; // with the inner lip points of the fit
 
 struct Locator {
     SfbAllocator* allocator;
@@ -393,14 +427,14 @@ int32_t locatorAddFace(LfLocator* locator, const LfLocatorFace* face)
     return 0;
 }
 
-// Our 62 points from dlib's 68, with d the eye distance (brow offsets
-// downward in the face's own frame).
+// Our 62 points from dlib's 68, then the six inner lip points, with d the
+// eye distance (brow offsets downward in the face's own frame).
 std::vector<int32_t> ourPoints(const std::vector<dlib::dpoint>& p, const dlib::dpoint& down, double d)
 {
     const dlib::dpoint o = down * (0.055 * d);
     const auto mid = [&](int a, int b) { return (p[a] + p[b]) / 2.0; };
     std::vector<dlib::dpoint> q;
-    q.reserve(kLocatedPoints);
+    q.reserve(kFittedPoints);
     const dlib::dpoint brow1[] = { p[21], p[20] + o, p[18] + o, p[17], p[18] - o, p[20] - o };
     const dlib::dpoint brow2[] = { p[22], p[23] - o, p[25] - o, p[26], p[25] + o, p[23] + o };
     q.insert(q.end(), std::begin(brow1), std::end(brow1));
@@ -418,6 +452,10 @@ std::vector<int32_t> ourPoints(const std::vector<dlib::dpoint>& p, const dlib::d
     q.push_back(mid(62, 66));
     q.push_back(mid(63, 65));
     for (int i = 1; i <= 15; ++i)
+        q.push_back(p[i]);
+    // Points 62-67: the inner lip contour at the mouth's left, middle and
+    // right, upper lip first.
+    for (int i : { 61, 62, 63, 67, 66, 65 })
         q.push_back(p[i]);
     std::vector<int32_t> out;
     for (const dlib::dpoint& v : q) {
@@ -481,6 +519,8 @@ int32_t locatorRun(LfLocator* locator, const GT_IMAGE* grey)
     l->answers.assign(l->faces.size(), 0);
     try {
         std::lock_guard<std::mutex> lock(dlibLock);
+        if (model().failed)
+            return LF_LANDMARK_MODEL_UNUSABLE;
         const dlib::shape_predictor* model = landmarkModel();
         for (size_t i = 0; i < l->faces.size(); ++i) {
             const LfLocatorFace& f = l->faces[i];
