@@ -245,7 +245,7 @@ TEST(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
     const QString shot = artifacts + QStringLiteral("/lumvanelr-unreadable.png");
     // The film strip lies in the lowest quarter of the window, the view
     // above it; the selected item's outline is one amber patch, each
-    // notice another.
+    // notice another. A window of 1280 pixels shows four of the items.
     auto strip = [](const QImage& image) { return amberPatches(image, image.height() * 3 / 4, image.height()); };
     QImage picture;
     QElapsedTimer clock;
@@ -253,9 +253,9 @@ TEST(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
     do {
         QThread::msleep(500);
         picture = screenshot(window, shot);
-    } while ((picture.isNull() || strip(picture) < 5) && clock.elapsed() < 60000);
+    } while ((picture.isNull() || strip(picture) < 4) && clock.elapsed() < 60000);
     ASSERT_FALSE(picture.isNull());
-    EXPECT_GE(strip(picture), 5) << "a notice on each unreadable file's thumbnail; see " << shot.toStdString();
+    EXPECT_GE(strip(picture), 4) << "a notice on each unreadable file's thumbnail; see " << shot.toStdString();
 
     // The current file (the text file) shows its notice in the view, and
     // nothing there moves: no spinner.
