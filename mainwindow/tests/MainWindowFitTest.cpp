@@ -24,6 +24,9 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHash>
+#include <QHeaderView>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -155,7 +158,25 @@ QStringList cutControls(const QWidget* root, const QWidget* window)
     return cut;
 }
 
-class MainWindowFit : public ::testing::TestWithParam<QSize> {
+// The most frequent colour of an area of a picture: a control's ground.
+QColor groundOf(const QImage& picture, const QRect& area)
+{
+    QHash<QRgb, int> counts;
+    const QRect r = area.intersected(picture.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++counts[picture.pixel(x, y) | 0xFF000000u];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return QColor(best);
+}
+
+class ProgramLook : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -182,6 +203,12 @@ protected:
 };
 
 } // namespace
+
+class MainWindowFit : public ProgramLook, public ::testing::WithParamInterface<QSize> {
+};
+
+class MainWindowDialogs : public ProgramLook {
+};
 
 // A photograph, and a 1 x 1 image (shown at a zoom of many thousand per
 // cent, the widest read-out of the top bar).
@@ -262,3 +289,69 @@ INSTANTIATE_TEST_SUITE_P(Photos, MainWindowFit, ::testing::Values(QSize(900, 600
     [](const ::testing::TestParamInfo<QSize>& info) {
         return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
     });
+
+// Every dialog the editing window opens in Quick Edit fits its controls'
+// texts, and the buttons of message boxes and the file dialog, and the file
+// dialog's column headers, are dark under their light text.
+TEST_F(MainWindowDialogs, FitAndAreReadable)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
+    Environment::setWorkDirectory(dir.path());
+    Environment::setSupportedFileTypes({ "JPEG", "TIF", "BMP", "PNG" });
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    QImage photo(300, 200, QImage::Format_RGB888);
+    photo.fill(QColor(120, 90, 60));
+    ASSERT_TRUE(photo.save(path, "JPEG", 90));
+    QSettings().setValue(QStringLiteral("LastOpenPath"), path);
+
+    auto* options = new MainWindowOptions;
+    options->allowUpdateCheck = false;
+    options->multiImageSession = true;
+    options->showCrop = true;
+    options->files = QStringList(path);
+    MainWindow window(nullptr, nullptr, options);
+    fitWindowToScreen(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < 1500 && !window.currentImage(); ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(window.currentImage());
+
+    QStringList seen;
+    MainWindow::setModalRunner([&](QDialog* dialog) {
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QTest::qWait(200);
+        const QString name = dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
+                                                            : dialog->objectName();
+        seen << name;
+        const QImage picture = dialog->grab().toImage();
+        if (qEnvironmentVariableIsSet("LUMVANE_SHOTS"))
+            picture.save(QString::fromLocal8Bit(qgetenv("LUMVANE_SHOTS")) + QStringLiteral("/dialog-%1.png").arg(name));
+        const QStringList cut = cutControls(dialog, dialog);
+        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
+        const qreal ratio = picture.devicePixelRatio();
+        auto areaOf = [&](const QWidget* w) {
+            const QRect r = inWindow(w, dialog);
+            return QRect((r.topLeft() * ratio), (r.size() * ratio)).adjusted(2, 2, -2, -2);
+        };
+        for (const QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+            for (const QAbstractButton* button : box->buttons())
+                if (button->isVisible())
+                    EXPECT_LT(groundOf(picture, areaOf(button)).lightness(), 110)
+                        << name.toStdString() << ": button " << button->text().toStdString();
+        for (const QHeaderView* header : dialog->findChildren<QHeaderView*>())
+            if (header->isVisible())
+                EXPECT_LT(groundOf(picture, areaOf(header)).lightness(), 110) << name.toStdString() << ": header";
+        return int(QDialog::Rejected);
+    });
+    window.unsupportedFilesDialog(QString());
+    window.openFilesDialog();
+    window.form()->aboutButton->click();
+    window.createPreset(nullptr, QString());
+    MainWindow::setModalRunner([](QDialog*) { return int(QDialog::Rejected); });
+    EXPECT_EQ(seen.size(), 4) << seen.join(QLatin1Char(' ')).toStdString();
+}
