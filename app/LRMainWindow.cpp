@@ -14,6 +14,7 @@
 
 #include "CropSettings.h"
 #include "Environment.h"
+#include "ImageReadProblem.h"
 #include "MainWindowOptions.h"
 #include "OpenFileManager.h"
 #include "Preset.h"
@@ -122,38 +123,68 @@ int LRMainWindow::correctImageInPlace(const SharedVxmImage& image)
     return result;
 }
 
-QStringList LRMainWindow::correctInPlace(const QList<SharedVxmImage>& images)
+LRMainWindow::Failures LRMainWindow::correctInPlace(const QList<SharedVxmImage>& images)
 {
     QProgressDialog progress(tr("Processing files..."), tr("Cancel"), 0, images.size(), this);
     progress.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint);
     progress.setCancelButton(nullptr);
     progress.setWindowModality(Qt::WindowModal);
     progress.show();
-    QStringList failed;
+    Failures failures;
     int done = 0;
     for (int k = 0; k < images.size(); ++k) {
         progress.setValue(k);
-        if (correctImageInPlace(images.at(k)) == 0)
+        const SharedVxmImage& image = images.at(k);
+        // A file the editor could not read has nothing to write.
+        if (image->isUnreadable()) {
+            failures.unreadable << qMakePair(image->filePath(), image->loadError());
+            continue;
+        }
+        if (correctImageInPlace(image) == 0) {
             ++done;
-        else
-            failed << images.at(k)->filePath();
-        qDebug() << "processed" << done << failed.size();
+        } else {
+            // Not opened in a view yet: tell a source that cannot be read
+            // from a result that could not be written.
+            const QString reason = ImageReadProblem::describe(image->filePath());
+            if (!reason.isEmpty())
+                failures.unreadable << qMakePair(image->filePath(), reason);
+            else
+                failures.unwritten << image->filePath();
+        }
+        qDebug() << "processed" << done << failures.unreadable.size() + failures.unwritten.size();
     }
     progress.setValue(images.size());
-    return failed;
+    return failures;
 }
 
-void LRMainWindow::reportFailedFiles(const QStringList& failed)
+QPair<QString, QString> LRMainWindow::failureMessage(const Failures& failures)
 {
-    if (failed.isEmpty())
+    QStringList unreadable;
+    for (const auto& entry : failures.unreadable)
+        unreadable << tr("%1: %2").arg(QDir::toNativeSeparators(entry.first), entry.second);
+    QStringList unwritten;
+    for (const QString& path : failures.unwritten)
+        unwritten << QDir::toNativeSeparators(path);
+
+    if (unwritten.isEmpty())
+        return { tr("These files could not be read, so nothing was written for them:"),
+            unreadable.join(QLatin1Char('\n')) };
+    if (unreadable.isEmpty())
+        return { tr("These files could not be written:"), unwritten.join(QLatin1Char('\n')) };
+    return { tr("Some files were not saved."),
+        tr("These files could not be read, so nothing was written for them:") + QLatin1Char('\n')
+            + unreadable.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + tr("These files could not be written:")
+            + QLatin1Char('\n') + unwritten.join(QLatin1Char('\n')) };
+}
+
+void LRMainWindow::reportFailedFiles(const Failures& failures)
+{
+    if (failures.isEmpty())
         return;
-    QStringList names;
-    for (const QString& path : failed)
-        names << QDir::toNativeSeparators(path);
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-        tr("These files could not be written:"), QMessageBox::Ok, this);
+    const QPair<QString, QString> message = failureMessage(failures);
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), message.first, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("largeMessageBox"));
-    box.setInformativeText(names.join(QLatin1Char('\n')));
+    box.setInformativeText(message.second);
     box.setStyleSheet(QStringLiteral("QPushButton:hover {background-color: #515153;} QPushButton{border-color: "
                                      "#E6932E; background-color: transparent; color:#E6932E;}"));
     runModal(&box);

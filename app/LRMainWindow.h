@@ -5,6 +5,7 @@
 // instance or from the desktop.
 
 #include <QList>
+#include <QPair>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -47,12 +48,24 @@ protected:
 private:
     // Writes the current image's preset into the last-used preset file.
     void rememberCurrentPreset();
-    // Corrects images in place behind one progress dialog; the paths of
-    // those that failed.
-    QStringList correctInPlace(const QList<SharedVxmImage>& images);
+public:
+    // What an in-place run left unsaved: files that could not be read (the
+    // path and the reason), and files that were read but not written.
+    struct Failures {
+        QList<QPair<QString, QString>> unreadable;
+        QStringList unwritten;
+        bool isEmpty() const { return unreadable.isEmpty() && unwritten.isEmpty(); }
+    };
+    // The message about a run's failures: its text and its informative text.
+    static QPair<QString, QString> failureMessage(const Failures& failures);
+
+private:
+    // Corrects images in place behind one progress dialog. An image whose
+    // file could not be read is not written at all.
+    Failures correctInPlace(const QList<SharedVxmImage>& images);
     // 0 when written, else the engine's code.
     int correctImageInPlace(const SharedVxmImage& image);
-    void reportFailedFiles(const QStringList& failed);
+    void reportFailedFiles(const Failures& failures);
 
     float m_jpegQuality = 0.93f;
 };

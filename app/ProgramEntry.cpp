@@ -34,6 +34,7 @@
 #include "SDEngineHolder.h"
 #include "SDGroupManager.h"
 #include "VXMApplication.h"
+#include "WindowFit.h"
 #include "apptrack.h"
 #include "atconfig.h"
 
@@ -129,6 +130,7 @@ int runEditor(VXMApplication& app, QLockFile& lock, QCommandLineParser& parser, 
                 window.openFiles(programmessages::filesOfMessage(message));
                 programmessages::writeAnswer(socket, QByteArrayLiteral("0"));
             });
+        fitWindowToScreen(&window);
         if (listFiles.isEmpty())
             QObject::connect(&app, &VXMApplication::requestOpenFile, &window, &LRMainWindow::openFile);
         // A window that cannot run (no supported file, no preset) is never shown.

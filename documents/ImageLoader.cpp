@@ -13,6 +13,7 @@
 
 #include "Environment.h"
 #include "Executor.h"
+#include "ImageReadProblem.h"
 #include "ParamHelpers.h"
 #include "Preset.h"
 #include "PresetManager.h"
@@ -97,19 +98,23 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
     // The task reports the scene class here; the catalogue is asked on the
     // loader's thread, where the catalogue lives.
     auto sceneClass = std::make_shared<std::optional<int>>();
+    // Why the file could not be read, found on the pool after a refusal.
+    auto problem = std::make_shared<QString>();
     QVXMPlatform* platform = image->platform();
     const bool wantsCategory = m_presetManager && image->needsCategoryPreset();
     // The task reads the document's state as it is now, never the live one.
     const QSharedPointer<VXMRAWParams> raw = image->rawParams();
     const auto rawCopy = raw ? std::make_shared<VXMRAWParams>(*raw) : std::shared_ptr<VXMRAWParams>();
     const QList<VXM_FACE> faces = image->sfbFaces();
-    const auto task = [image, platform, sceneClass, wantsCategory, rawCopy, faces]() -> int {
+    const auto task = [image, platform, sceneClass, problem, wantsCategory, rawCopy, faces]() -> int {
         const QString path = QDir::toNativeSeparators(image->filePath());
         // No record: the engine analyses with its default stack.
         const int result
             = platform->loadImageFromFile(path, nullptr, 2400, nullptr, Environment::rawLibHandle(), rawCopy.get(), faces);
-        if (result != 0)
+        if (result != 0) {
+            *problem = ImageReadProblem::describeFailedLoad(image->filePath());
             return result;
+        }
         image->setDetectedClass(platform->detectClass());
         image->setDetectedAicolorParams(platform->detectAicolorParams());
         if (wantsCategory)
@@ -129,8 +134,10 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
     return AsyncFuture::observe(started.first)
         .subscribe(
             this,
-            [this, image, sceneClass, forget](int result) {
+            [this, image, sceneClass, problem, forget](int result) {
                 forget();
+                if (result != 0)
+                    image->setLoadError(*problem);
                 onLoadFinished(image, result, *sceneClass);
             },
             [this, image, forget] {
@@ -148,9 +155,12 @@ void ImageLoader::onLoadFinished(SharedVxmImage image, int result, std::optional
                 + QDir::toNativeSeparators(image->filePath()) + QStringLiteral(" with ret code ")
                 + QString::number(result);
         cleanImagePlatform(image);
+        if (image->loadError().isEmpty())
+            image->setLoadError(ImageReadProblem::describeFailedLoad(image->filePath()));
         image->setLoadStatus(VxmImage::LOAD_FAILED);
         return;
     }
+    image->setLoadError(QString());
 
     if (sceneClass && m_presetManager && image->needsCategoryPreset()) {
         const QSharedPointer<Preset> category = m_presetManager->presetForCategory(*sceneClass);
@@ -174,6 +184,7 @@ void ImageLoader::onLoadFinished(SharedVxmImage image, int result, std::optional
 void ImageLoader::onLoadCanceled(SharedVxmImage image)
 {
     cleanImagePlatform(image);
+    image->setLoadError(QString());
     image->setLoadStatus(VxmImage::LOAD_FAILED);
 }
 

@@ -96,6 +96,12 @@ public:
     QSize sizeFullRes() const { return m_sizeFullRes; }
     QSize sizeLowRes() const { return m_sizeLowRes; }
     LoadStatus loadStatus() const { return m_loadStatus; }
+    // Why the file could not be read: set with LOAD_FAILED when the engine
+    // refused the file, empty otherwise (also for a load that was stopped).
+    QString loadError() const { return m_loadError; }
+    void setLoadError(const QString& reason) { m_loadError = reason; }
+    // The file could not be read (not merely a stopped load).
+    bool isUnreadable() const { return m_loadStatus == LOAD_FAILED && !m_loadError.isEmpty(); }
     VXMDetector* detector() const;
     // The flag given with the detector: the analysis is asked to measure
     // the background for background balancing.
@@ -264,6 +270,7 @@ private:
     QSize m_sizeFullRes { -1, -1 };
     QSize m_sizeLowRes { -1, -1 };
     LoadStatus m_loadStatus = NOT_LOADED;
+    QString m_loadError;
     QImage m_images[4]; // by slotOf: ORIGINAL_LOWRES, ORIGINAL_FULLRES, CORRECTED_LOWRES, CORRECTED_FULLRES
     VXMDetector* m_detector = nullptr;
     ImageModel* m_imageModel = nullptr;

@@ -37,6 +37,7 @@
 #include "BuiltInResources.h"
 #include "SDGroupManager.h"
 #include "VXMRecords.h"
+#include "WindowFit.h"
 
 int qInitResources_translations();
 
@@ -258,6 +259,7 @@ extern "C" int DoUI(const char* productId, void*, void*, int flags, IVXMPlatform
         PluginMainWindow window(platform.get(), params.get(), options, nullptr, buffer);
         window.setWindowModality(Qt::ApplicationModal);
         window.setWindowFlags(Qt::Dialog);
+        fitWindowToScreen(&window);
         window.show();
         QAction* zoomIn = window.zoomInAction();
         KeyPressEventMonitor keys([zoomIn] {

@@ -17,7 +17,14 @@ trap cleanup EXIT
 # -noreset: a program that makes a new connection after its last one closed
 # (the plug-in library makes one application per call) would otherwise meet
 # the server in its reset.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+# LUMVANE_XVFB_SCREEN: the screen's size and depth (default 1280x1024x24).
+# A size without a depth (1920x1080) gets 24 bits.
+screen=${LUMVANE_XVFB_SCREEN:-1280x1024x24}
+case "$screen" in
+  *x*x*) ;;
+  *) screen="${screen}x24" ;;
+esac
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 
 for _ in $(seq 200); do

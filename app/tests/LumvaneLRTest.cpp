@@ -30,6 +30,7 @@
 #include "QVXMParams.h"
 #include "QVXMPlatform.h"
 #include "SDGroupManager.h"
+#include "UnreadableFiles.h"
 #include "VxmImage.h"
 
 using testwaits::waitUntil;
@@ -279,6 +280,81 @@ TEST_F(Program, ApplyCorrectsEveryFileInPlaceSaysWhichFailedAndQuits)
     EXPECT_TRUE(m_messages.first().contains(QDir::toNativeSeparators(b))) << m_messages.first().toStdString();
     EXPECT_FALSE(m_messages.first().contains(QDir::toNativeSeparators(a)));
     EXPECT_TRUE(QFileInfo::exists(Environment::getLastPresetFilePath()));
+}
+
+// Files that could not be read take no part in Apply: nothing is written
+// for them (not even a file at a missing path), and the message names each
+// with its reason as unreadable, apart from files that could not be written.
+TEST_F(Program, ApplyLeavesUnreadableFilesAloneAndSaysWhy)
+{
+    QStringList bad;
+    QStringList reasons;
+    for (const unreadable::Kind& kind : unreadable::kinds()) {
+        bad << unreadable::write(QDir(m_dir.path()), kind);
+        ASSERT_FALSE(bad.last().isEmpty()) << kind.what;
+        reasons << QString::fromUtf8(kind.reason);
+    }
+    const QString good = path(QStringLiteral("good.jpg")), marked = path(QStringLiteral("marked.jpg"));
+    ASSERT_TRUE(writePicture(good, "JPG"));
+    ASSERT_TRUE(writePicture(marked, "JPG"));
+    const QByteArray goodBefore = readAll(good), markedBefore = readAll(marked), textBefore = readAll(bad.first());
+
+    LRMainWindow window(nullptr, nullptr, new MainWindowOptions);
+    window.openFiles(QStringList(bad) << good << marked);
+    ASSERT_EQ(window.fileManager()->images().size(), 7);
+    // Known unreadable (its load failed): not read again at Apply.
+    const SharedVxmImage markedImage = window.fileManager()->images().last();
+    markedImage->setLoadError(QStringLiteral("Its header is damaged."));
+    markedImage->setLoadStatus(VxmImage::LOAD_FAILED);
+
+    QTimer::singleShot(0, &window, &LRMainWindow::slotApplyActivated);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(readAll(good).contains("Lumvane Photo"));
+    EXPECT_EQ(readAll(marked), markedBefore);
+    EXPECT_EQ(readAll(bad.first()), textBefore);
+    EXPECT_FALSE(QFileInfo::exists(bad.last())) << "nothing at the missing path";
+    EXPECT_TRUE(QFileInfo(bad.at(3)).isDir());
+    ASSERT_EQ(m_messages.size(), 1);
+    const QString message = m_messages.first();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("These files could not be read"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("could not be written"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QDir::toNativeSeparators(good)));
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(marked) + QStringLiteral(": Its header is damaged.")));
+    for (int i = 0; i < bad.size(); ++i)
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(bad.at(i)) + QStringLiteral(": ")))
+            << bad.at(i).toStdString();
+    for (const QString& reason : reasons)
+        EXPECT_TRUE(message.contains(reason)) << reason.toStdString();
+}
+
+TEST(LRMainWindowMessages, UnreadableAndUnwrittenFilesAreToldApart)
+{
+    const QPair<QString, QString> reason { QStringLiteral("/p/a.jpg"), QStringLiteral("The file does not exist.") };
+    struct Case {
+        const char* name;
+        LRMainWindow::Failures failures;
+        QString text;
+        QStringList informative;
+        QStringList absent;
+    };
+    const Case cases[] = {
+        { "read only", { { reason }, {} }, "These files could not be read, so nothing was written for them:",
+            { "/p/a.jpg: The file does not exist." }, { "could not be written" } },
+        { "written only", { {}, { "/p/b.jpg" } }, "These files could not be written:", { "/p/b.jpg" },
+            { "could not be read" } },
+        { "both", { { reason }, { "/p/b.jpg" } }, "Some files were not saved.",
+            { "These files could not be read, so nothing was written for them:\n/p/a.jpg: The file does not exist.",
+                "These files could not be written:\n/p/b.jpg" },
+            {} },
+    };
+    for (const Case& c : cases) {
+        const QPair<QString, QString> message = LRMainWindow::failureMessage(c.failures);
+        EXPECT_EQ(message.first, c.text) << c.name;
+        for (const QString& part : c.informative)
+            EXPECT_TRUE(message.second.contains(part)) << c.name << ": " << message.second.toStdString();
+        for (const QString& part : c.absent)
+            EXPECT_FALSE(message.second.contains(part)) << c.name;
+    }
 }
 
 TEST_F(Program, SaveKeysCorrectInPlaceAndTheWindowStays)

@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 
 #include "TestPhotos.h"
+#include "UnreadableFiles.h"
 
 #include <xcb/xcb.h>
 
@@ -59,14 +61,11 @@ QString tool(const QString& program, const QStringList& arguments, int timeoutMs
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-} // namespace
-
-TEST(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlReturn)
+// The program's own user folders under dir, on the X server.
+QProcessEnvironment programEnvironment(const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     for (const char* folder : { "runtime", "config", "data", "cache" })
-        ASSERT_TRUE(QDir().mkpath(dir.filePath(QLatin1String(folder))));
+        QDir().mkpath(dir.filePath(QLatin1String(folder)));
     ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("runtime"))).constData(), 0700);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
@@ -74,6 +73,76 @@ TEST(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlRetu
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return env;
+}
+
+// The first visible window of the process, empty when none came.
+QString findWindow(const QProcess& process, int timeoutMs = 90000)
+{
+    QString window;
+    QElapsedTimer clock;
+    clock.start();
+    while (window.isEmpty() && clock.elapsed() < timeoutMs && process.state() == QProcess::Running) {
+        window = tool(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                QString::number(process.processId()) }, 5000)
+                     .section(QLatin1Char('\n'), 0, 0);
+        if (window.isEmpty())
+            QThread::msleep(250);
+    }
+    return window;
+}
+
+QImage screenshot(const QString& window, const QString& path)
+{
+    QFile::remove(path);
+    tool(QStringLiteral("import"), { QStringLiteral("-window"), window, path });
+    return QImage(path);
+}
+
+bool isAmber(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) > 120 && qGreen(c) < 170 && qBlue(c) < 80;
+}
+
+// Separate patches of the program's amber across a band of rows: runs of
+// columns holding amber, at least minWidth wide, split by 6 columns
+// without. The selected film-strip item's outline is one; each notice of an
+// unreadable file's thumbnail is one more.
+int amberPatches(const QImage& shot, int top, int bottom, int minWidth = 30)
+{
+    int patches = 0, run = 0, gap = 0;
+    for (int x = 0; x < shot.width(); ++x) {
+        bool any = false;
+        for (int y = std::max(top, 0); y < std::min(bottom, shot.height()) && !any; ++y)
+            any = isAmber(shot.pixel(x, y));
+        if (any) {
+            run += gap + 1;
+            gap = 0;
+        } else if (run > 0 && ++gap >= 6) {
+            patches += run >= minWidth;
+            run = gap = 0;
+        }
+    }
+    return patches + (run >= minWidth);
+}
+
+int amberIn(const QImage& shot, const QRect& rect)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += isAmber(shot.pixel(x, y));
+    return count;
+}
+
+} // namespace
+
+TEST(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlReturn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QProcessEnvironment env = programEnvironment(dir);
 
     std::string why;
     const std::string folder = vxmtest::testPhotoFolder(&why);
@@ -94,18 +163,9 @@ TEST(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlRetu
     ASSERT_TRUE(primary.waitForStarted(10000));
 
     // The window, once it is mapped and has painted its first page.
-    QString window;
-    QElapsedTimer clock;
-    clock.start();
-    while (window.isEmpty() && clock.elapsed() < 90000 && primary.state() == QProcess::Running) {
-        window = tool(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                QString::number(primary.processId()) }, 5000)
-                     .section(QLatin1Char('\n'), 0, 0);
-        if (window.isEmpty())
-            QThread::msleep(250);
-    }
+    const QString window = findWindow(primary);
     ASSERT_FALSE(window.isEmpty()) << "no window of LumvaneLR";
+    QElapsedTimer clock;
 
     // Screenshots until the corrected photograph has replaced the spinner.
     const QString artifacts = QStringLiteral(LUMVANE_ARTIFACTS);
@@ -115,9 +175,7 @@ TEST(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlRetu
     clock.restart();
     do {
         QThread::msleep(500);
-        QFile::remove(shot);
-        tool(QStringLiteral("import"), { QStringLiteral("-window"), window, shot });
-        picture = QImage(shot);
+        picture = screenshot(window, shot);
     } while ((picture.isNull() || coloursInTheMiddle(picture) < 2000) && clock.elapsed() < 90000);
     ASSERT_FALSE(picture.isNull()) << "screenshot " << shot.toStdString();
     EXPECT_GE(coloursInTheMiddle(picture), 2000u) << "the photograph in the page grid";
@@ -226,4 +284,92 @@ TEST(LumvaneLRWindow, OnlyUnsupportedFilesShowTheMessageButNeverTheWindow)
     EXPECT_EQ(beforeAnswer.size(), 1u) << "the message box alone";
     EXPECT_TRUE(answered);
     EXPECT_TRUE(afterAnswer.empty()) << "a window was shown after the message";
+}
+
+// Five files that cannot be read beside one photograph: as soon as their
+// loads fail each thumbnail turns into a notice (no endless loading
+// picture) and the view shows the current file's notice instead of a
+// spinner; Ctrl+Return writes only the photograph and says which files
+// could not be read. The screenshots are left in build/test-artifacts/.
+TEST(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QProcessEnvironment env = programEnvironment(dir);
+    std::string why;
+    const std::string folder = vxmtest::testPhotoFolder(&why);
+    VXM_NEED_TEST_PHOTOS(folder, why);
+
+    QStringList files;
+    for (const unreadable::Kind& kind : unreadable::kinds()) {
+        files << unreadable::write(QDir(dir.path()), kind);
+        ASSERT_FALSE(files.last().isEmpty()) << kind.what;
+    }
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(writePhoto(folder, "coffee.png", photo));
+    const QByteArray photoBefore = readAll(photo), textBefore = readAll(files.first());
+    files << photo;
+
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(LUMVANELR_PATH), files);
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const QString window = findWindow(program);
+    ASSERT_FALSE(window.isEmpty()) << "no window of LumvaneLR";
+
+    const QString artifacts = QStringLiteral(LUMVANE_ARTIFACTS);
+    QDir().mkpath(artifacts);
+    const QString shot = artifacts + QStringLiteral("/lumvanelr-unreadable.png");
+    // The film strip lies in the lowest quarter of the window, the view
+    // above it; the selected item's outline is one amber patch, each
+    // notice another. A window of 1280 pixels shows four of the items.
+    auto strip = [](const QImage& image) { return amberPatches(image, image.height() * 3 / 4, image.height()); };
+    QImage picture;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QThread::msleep(500);
+        picture = screenshot(window, shot);
+    } while ((picture.isNull() || strip(picture) < 4) && clock.elapsed() < 60000);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GE(strip(picture), 4) << "a notice on each unreadable file's thumbnail; see " << shot.toStdString();
+
+    // The current file (the text file) shows its notice in the view, and
+    // nothing there moves: no spinner.
+    const QRect middle(picture.width() / 4, picture.height() / 5, picture.width() / 2, picture.height() / 2);
+    QThread::msleep(800);
+    const QImage later = screenshot(window, artifacts + QStringLiteral("/lumvanelr-unreadable-later.png"));
+    EXPECT_GT(amberIn(picture, middle), 200) << "the notice in the view";
+    EXPECT_EQ(later.copy(middle), picture.copy(middle)) << "the view is still (no spinner)";
+
+    // Ctrl+Return: one message about the files that could not be read.
+    tool(QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
+    tool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+Return") });
+    QString box;
+    clock.restart();
+    while (box.isEmpty() && clock.elapsed() < 60000 && program.state() == QProcess::Running) {
+        QThread::msleep(300);
+        const QStringList windows = tool(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                QString::number(program.processId()) })
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& w : windows)
+            if (w != window)
+                box = w;
+    }
+    ASSERT_FALSE(box.isEmpty()) << "no message box";
+    QThread::msleep(500);
+    const QImage message = screenshot(box, artifacts + QStringLiteral("/lumvanelr-unreadable-message.png"));
+    EXPECT_FALSE(message.isNull());
+    tool(QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), box });
+    tool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") });
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_NE(readAll(photo), photoBefore);
+    EXPECT_TRUE(readAll(photo).contains("Lumvane Photo"));
+    EXPECT_EQ(readAll(files.first()), textBefore);
+    EXPECT_FALSE(QFileInfo::exists(files.at(4))) << "nothing written at the missing path";
+    EXPECT_TRUE(QFileInfo(files.at(3)).isDir());
 }

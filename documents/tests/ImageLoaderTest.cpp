@@ -28,6 +28,7 @@
 #include "PresetManager.h"
 #include "QVXMPlatform.h"
 #include "SFBFacesModel.h"
+#include "UnreadableFiles.h"
 
 namespace {
 
@@ -154,6 +155,39 @@ TEST_F(LoaderOverEngineHost, ARefusedFileFailsWithItsPathAndCode)
     const bool logged = std::any_of(warnings.begin(), warnings.end(),
         [&](const QString& w) { return w.startsWith(prefix) && w.size() > prefix.size(); });
     EXPECT_TRUE(logged) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every kind of file that cannot be read ends its display load failed with
+// the reason kept on the image, known by the time the status changes; a
+// good file loaded after it carries none.
+TEST_F(LoaderOverEngineHost, UnreadableFilesFailWithTheirReason)
+{
+    ImageLoader loader(true);
+    for (const unreadable::Kind& kind : unreadable::kinds()) {
+        SCOPED_TRACE(kind.what);
+        const QString path = unreadable::write(QDir(m_dir.path()), kind);
+        ASSERT_FALSE(path.isEmpty());
+        const SharedVxmImage image = open(path);
+        ASSERT_TRUE(image);
+        QString reasonAtTheChange;
+        QObject::connect(image.data(), &VxmImage::requestLoadStatusChange, image.data(),
+            [&, raw = image.data()](VxmImage::LoadStatus status) {
+                if (status == VxmImage::LOAD_FAILED)
+                    reasonAtTheChange = raw->loadError();
+            });
+        const QFuture<void> loaded = loader.loadForDisplay(image);
+        ASSERT_TRUE(waitFor(loaded));
+        EXPECT_FALSE(loaded.isCanceled());
+        EXPECT_EQ(image->loadStatus(), VxmImage::LOAD_FAILED);
+        EXPECT_TRUE(image->isUnreadable());
+        EXPECT_TRUE(image->loadError().contains(QString::fromUtf8(kind.reason))) << image->loadError().toStdString();
+        EXPECT_EQ(reasonAtTheChange, image->loadError());
+    }
+    const SharedVxmImage good = open(writeJpeg("good.jpg"));
+    ASSERT_TRUE(waitFor(loader.loadForDisplay(good)));
+    EXPECT_EQ(good->loadStatus(), VxmImage::READY);
+    EXPECT_TRUE(good->loadError().isEmpty());
+    EXPECT_FALSE(good->isUnreadable());
 }
 
 TEST_F(LoaderOverEngineHost, StrengthChangesCorrectAgainButCropsDoNot)

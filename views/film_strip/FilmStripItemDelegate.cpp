@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QDir>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
@@ -70,6 +72,74 @@ QRect FilmStripItemDelegate::revealButtonRect(int right)
     return closeButtonRect(right).translated(-20, 0);
 }
 
+QPixmap FilmStripItemDelegate::unreadablePixmap(const QString& fileName, const QString& reason, qreal ratio)
+{
+    const QSize thumb = Environment::thumbnailSize();
+    QPixmap pixmap(qRound(thumb.width() * ratio), qRound(thumb.height() * ratio));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(QColor(QStringLiteral("#2B2D33")));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const QColor accent(230, 147, 46);
+    const int margin = 6;
+    const int width = thumb.width() - 2 * margin;
+    drawSvg(&painter, QStringLiteral(":/Style/Images/warning-on.svg"), QRect((thumb.width() - 18) / 2, 4, 18, 18));
+
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(accent);
+    painter.drawText(QRect(margin, 23, width, 14), Qt::AlignCenter, tr("Cannot be read"));
+
+    font.setBold(false);
+    painter.setFont(font);
+    painter.setPen(QColor(QStringLiteral("#E6E6E6")));
+    painter.drawText(QRect(margin, 37, width, 14), Qt::AlignCenter,
+        QFontMetrics(font).elidedText(fileName, Qt::ElideMiddle, width));
+
+    font.setPixelSize(10);
+    painter.setFont(font);
+    painter.setPen(QColor(QStringLiteral("#B4B6BC")));
+    // Three lines of reason: the film strip's scroll bar covers the bottom
+    // of its items. The last line is cut with an ellipsis (the tool tip
+    // holds all of it).
+    const QRect reasonRect(margin, 52, width, 40);
+    const QFontMetrics metrics(font);
+    const int maxLines = qMax(1, reasonRect.height() / metrics.lineSpacing());
+    QStringList lines;
+    QString line;
+    bool cut = false;
+    for (const QString& word : reason.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString next = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (line.isEmpty() || metrics.horizontalAdvance(next) <= width) {
+            line = next;
+            continue;
+        }
+        lines << line;
+        line = word;
+        if (lines.size() == maxLines) {
+            cut = true;
+            break;
+        }
+    }
+    if (!cut && !line.isEmpty()) {
+        if (lines.size() < maxLines)
+            lines << line;
+        else
+            cut = true;
+    }
+    if (cut)
+        lines.last() = metrics.elidedText(lines.last() + QStringLiteral(" …"), Qt::ElideRight, width);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(QRect(reasonRect.left(), reasonRect.top() + i * metrics.lineSpacing(), width,
+                             metrics.lineSpacing()),
+            Qt::AlignHCenter | Qt::AlignTop, metrics.elidedText(lines.at(i), Qt::ElideRight, width));
+    painter.end();
+    return pixmap;
+}
+
 QPixmap FilmStripItemDelegate::roundedPixmap(const QString& key, const QPixmap& pixmap, bool keep)
 {
     // Clipping to a rounded rectangle on every paint costs several times
@@ -127,8 +197,12 @@ void FilmStripItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QSize thumb = Environment::thumbnailSize();
     const QString key = index.data(Qt::DisplayRole).toString();
     QPixmap pixmap;
-    const bool cached = QPixmapCache::find(key, &pixmap);
-    if (!cached) {
+    const QString unreadable = m_cache ? m_cache->unreadableReason(key, index.row()) : QString();
+    bool cached = false;
+    if (!unreadable.isEmpty()) {
+        const QString name = key.split(QDir::separator()).last();
+        pixmap = unreadablePixmap(name.isEmpty() ? key : name, unreadable, screenRatio());
+    } else if (!(cached = QPixmapCache::find(key, &pixmap))) {
         const qreal ratio = screenRatio();
         pixmap = QPixmap(qRound(thumb.width() * ratio), qRound(thumb.height() * ratio));
         pixmap.fill(Qt::transparent);

@@ -3,7 +3,8 @@
 // their sizes and turns mouse releases over an item into its actions: save,
 // close, reveal (the hover buttons) or make the file current. Presses and
 // double-clicks are swallowed, so the selection only follows the open-file
-// list's current file. GUI thread.
+// list's current file. A file that cannot be read shows, in place of its
+// thumbnail, a notice with its name and the reason. GUI thread.
 
 #include <QAbstractItemDelegate>
 #include <QHash>
@@ -32,6 +33,10 @@ public:
     static QRect saveButtonRect(int right);
     static QRect closeButtonRect(int right);
     static QRect revealButtonRect(int right);
+
+    // The notice drawn for a file that cannot be read, at the thumbnail
+    // size and the given device pixel ratio.
+    static QPixmap unreadablePixmap(const QString& fileName, const QString& reason, qreal ratio);
 
 private:
     // The picture with its corners rounded by 4 pixels; kept in the pixmap

@@ -1,5 +1,6 @@
 #include "FilmStripThumbsCache.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -11,6 +12,7 @@
 #include "AsyncFuture.h"
 #include "Environment.h"
 #include "Executor.h"
+#include "ImageReadProblem.h"
 #include "OpenFileManager.h"
 #include "QVXMPlatform.h"
 
@@ -42,6 +44,21 @@ FilmStripThumbsCache::FilmStripThumbsCache()
 {
     initFilmStripResources();
     connect(this, &FilmStripThumbsCache::thumbObtained, this, &FilmStripThumbsCache::onThumbObtained);
+    connect(this, &FilmStripThumbsCache::thumbFailed, this, &FilmStripThumbsCache::onThumbFailed);
+}
+
+QString FilmStripThumbsCache::unreadableReason(const QString& filePath, int row) const
+{
+    if (m_fileManager) {
+        const SharedVxmImage image = m_fileManager->images().value(row);
+        if (image && QDir::toNativeSeparators(image->filePath()) == filePath) {
+            if (image->isUnreadable())
+                return image->loadError();
+            if (image->loadStatus() == VxmImage::LOADED || image->loadStatus() == VxmImage::READY)
+                return QString();
+        }
+    }
+    return m_unreadable.value(filePath);
 }
 
 FilmStripThumbsCache::~FilmStripThumbsCache() = default;
@@ -51,7 +68,7 @@ void FilmStripThumbsCache::cacheImageAsync(QString filePath, const QModelIndex& 
     if (!m_fileManager)
         return;
     const QPersistentModelIndex row(index);
-    if (m_pendingIndexes.contains(row))
+    if (m_pendingIndexes.contains(row) || !unreadableReason(filePath, index.row()).isEmpty())
         return;
     m_pendingIndexes.insert(row);
 
@@ -85,8 +102,15 @@ void FilmStripThumbsCache::cacheImageAsync(QString filePath, const QModelIndex& 
                     QImage thumbnail;
                     const int status = platform.getThumbnail(thumbnail, filePath, size);
                     thumbnail.setDevicePixelRatio(ratio);
-                    if (status != 0)
+                    if (status != 0) {
+                        // Only a file with something plainly wrong is marked; any
+                        // other miss is tried again at the next paint.
+                        const QString reason = ImageReadProblem::describe(filePath);
+                        const QSharedPointer<FilmStripThumbsCache> cache = weak.toStrongRef();
+                        if (cache && !reason.isEmpty())
+                            emit cache->thumbFailed(filePath, reason, plain);
                         return;
+                    }
                     if (const QSharedPointer<FilmStripThumbsCache> cache = weak.toStrongRef())
                         emit cache->thumbObtained(filePath, thumbnail, plain);
                 });
@@ -108,5 +132,11 @@ void FilmStripThumbsCache::onThumbObtained(QString filepath, QImage thumb, const
     }
     Environment::aspectsCache.insert(filepath, double(pixmap.width()) / double(pixmap.height()));
     QPixmapCache::insert(filepath, pixmap);
+    emit imageCached(index);
+}
+
+void FilmStripThumbsCache::onThumbFailed(QString filepath, QString reason, const QModelIndex& index)
+{
+    m_unreadable.insert(filepath, reason);
     emit imageCached(index);
 }

@@ -10,7 +10,8 @@
 // own thumbnail; otherwise a temporary engine platform reads one from the
 // file, at the screen's pixel size, and it is stored with a small warning
 // mark. A row that ends without a thumbnail is asked for again when it is
-// painted next.
+// painted next, unless its file cannot be read: then the reason is kept
+// (see unreadableReason) and the row is not asked for again.
 //
 // Threads: a GUI-thread object. Everything that touches the pixmap cache,
 // the aspect store, the model index or an open image runs on the cache's
@@ -21,6 +22,7 @@
 // calls deleteLater.
 
 #include <QEnableSharedFromThis>
+#include <QHash>
 #include <QImage>
 #include <QModelIndex>
 #include <QObject>
@@ -46,6 +48,11 @@ public:
     // Starts the row's thumbnail unless one is in flight for it.
     void cacheImageAsync(QString filePath, const QModelIndex& index);
 
+    // Why the file of the row cannot be read, empty when it can or nothing
+    // is known yet: the open image's own load error, else what a failed
+    // thumbnail found. An image that has loaded is readable.
+    QString unreadableReason(const QString& filePath, int row) const;
+
 signals:
     // A thumbnail made from the file was stored for the row.
     void imageCached(const QModelIndex& index);
@@ -58,11 +65,15 @@ signals:
     void open_by_image_path(int row);
     // A thumbnail read from the file, emitted on a pool thread.
     void thumbObtained(QString filepath, QImage img, const QModelIndex& index);
+    // The file could not be read for a thumbnail, emitted on a pool thread.
+    void thumbFailed(QString filepath, QString reason, const QModelIndex& index);
 
 private slots:
     void onThumbObtained(QString filepath, QImage thumb, const QModelIndex& index);
+    void onThumbFailed(QString filepath, QString reason, const QModelIndex& index);
 
 private:
     QSet<QPersistentModelIndex> m_pendingIndexes;
+    QHash<QString, QString> m_unreadable; // file path -> reason
     OpenFileManager* m_fileManager = nullptr;
 };

@@ -142,8 +142,15 @@ void FilmStripWidget::rebuildModel(const QList<SharedVxmImage>& images)
     for (const SharedVxmImage& image : images) {
         const QString path = QDir::toNativeSeparators(image->filePath());
         auto* item = new QStandardItem(path);
-        item->setToolTip(QStringLiteral("<p>%1</p>").arg(path.split(QDir::separator()).last()));
         model->appendRow(item);
+        updateToolTip(item);
+        // A file that turns out unreadable shows its notice at once. The
+        // connection ends with this model.
+        connect(image.data(), &VxmImage::requestLoadStatusChange, model, [this, model, item] {
+            updateToolTip(item);
+            if (m_ui->filmStrip->model() == model)
+                m_ui->filmStrip->viewport()->update();
+        });
     }
     // A release on an item's close button ends here, inside the view's
     // handling of that item: the old model goes only once the event is done.
@@ -191,8 +198,20 @@ void FilmStripWidget::onFilmStripUpdated(QModelIndex index)
 {
     if (!m_model)
         return;
-    if (QStandardItem* item = m_model->item(index.row(), index.column()))
+    if (QStandardItem* item = m_model->item(index.row(), index.column())) {
         item->setData(QSize(0, 0), Qt::SizeHintRole);
+        updateToolTip(item);
+    }
+}
+
+void FilmStripWidget::updateToolTip(QStandardItem* item)
+{
+    const QString path = item->text();
+    QString tip = QStringLiteral("<p>%1</p>").arg(path.split(QDir::separator()).last());
+    const QString reason = m_cache->unreadableReason(path, item->row());
+    if (!reason.isEmpty())
+        tip += QStringLiteral("<p>%1</p>").arg(tr("This file could not be read: %1").arg(reason).toHtmlEscaped());
+    item->setToolTip(tip);
 }
 
 void FilmStripWidget::closeFile(int row)

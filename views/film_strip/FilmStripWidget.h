@@ -20,6 +20,7 @@
 class FilmStripThumbsCache;
 class OpenFileManager;
 class QListView;
+class QStandardItem;
 class QStandardItemModel;
 class QTimer;
 class Ui_FilmStripWidget;
@@ -70,6 +71,8 @@ private slots:
 
 private:
     void rebuildModel(const QList<SharedVxmImage>& images);
+    // The file name, and why the file cannot be read when it cannot.
+    void updateToolTip(QStandardItem* item);
     void reportVisibleRange();
     void touchPixmapCache();
 

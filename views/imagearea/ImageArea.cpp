@@ -1,7 +1,9 @@
 #include "ImageArea.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSettings>
 #include <QTimer>
 
@@ -105,12 +107,64 @@ void ImageArea::setVxmImage(SharedVxmImage image)
         connect(m_vxmImage.data(), &VxmImage::requestLoadStatusChange, this, &ImageArea::onImageLoadStatusChanged);
     }
     m_imageArea->setVxmImage(image);
+    updateLoadError();
 }
 
 void ImageArea::onImageLoadStatusChanged(VxmImage::LoadStatus status)
 {
     if (status == VxmImage::READY || status == VxmImage::LOAD_FAILED)
         showLoading(false);
+    updateLoadError();
+}
+
+void ImageArea::updateLoadError()
+{
+    const bool unreadable = m_vxmImage && m_vxmImage->isUnreadable();
+    if (!unreadable) {
+        if (m_loadErrorLabel)
+            m_loadErrorLabel->hide();
+        return;
+    }
+    if (!m_loadErrorLabel) {
+        m_loadErrorLabel = new QLabel(this);
+        m_loadErrorLabel->setObjectName(QStringLiteral("loadErrorLabel"));
+        m_loadErrorLabel->setTextFormat(Qt::RichText);
+        m_loadErrorLabel->setAlignment(Qt::AlignCenter);
+        m_loadErrorLabel->setWordWrap(true);
+        m_loadErrorLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_loadErrorLabel->setStyleSheet(QStringLiteral(
+            "QLabel#loadErrorLabel { color: #E6E6E6; background-color: #2B2D33; border: 1px solid #E6932E;"
+            " border-radius: 6px; padding: 14px; font-size: 14px; }"));
+    }
+    const QString name = QFileInfo(m_vxmImage->filePath()).fileName();
+    m_loadErrorLabel->setText(
+        QStringLiteral("<p style=\"color:#E6932E; font-weight:bold;\">%1</p><p>%2</p><p>%3</p>")
+            .arg(tr("This file could not be read").toHtmlEscaped(),
+                (name.isEmpty() ? m_vxmImage->filePath() : name).toHtmlEscaped(),
+                m_vxmImage->loadError().toHtmlEscaped()));
+    m_loadErrorLabel->setToolTip(m_vxmImage->filePath());
+    placeLoadError();
+    m_loadErrorLabel->show();
+    m_loadErrorLabel->raise();
+}
+
+void ImageArea::placeLoadError()
+{
+    if (!m_loadErrorLabel)
+        return;
+    const int w = qMax(0, qMin(width() - 24, 460));
+    // The style sheet's font and padding count only once it is applied.
+    m_loadErrorLabel->ensurePolished();
+    m_loadErrorLabel->setFixedWidth(w);
+    const int h = qMax(0, qMin(m_loadErrorLabel->heightForWidth(w), height() - 24));
+    m_loadErrorLabel->setFixedHeight(h);
+    m_loadErrorLabel->move((width() - w) / 2, (height() - h) / 2);
+}
+
+void ImageArea::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeLoadError();
 }
 
 void ImageArea::setViewMode(ImageArea::ViewMode mode)
@@ -167,6 +221,7 @@ void ImageArea::setViewMode(ImageArea::ViewMode mode)
         m_imageArea->addFDLayer();
     if (m_pointLayerOn)
         m_imageArea->addImagePointSelectionLayer(m_pointModel.data());
+    updateLoadError();
     connectSignals();
 
     QTimer::singleShot(0, this, [this, region, zoomMode, zoom] {

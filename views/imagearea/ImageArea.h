@@ -3,8 +3,10 @@
 // interface to one inner view it owns, a single area or the before/after
 // dual view, and rebuilds that view when the view mode changes, carrying
 // over the image, clipping flags, overlay target, layers and point model.
-// Shows a busy spinner while its image loads.
+// Shows a busy spinner while its image loads, and in place of the picture
+// the file's name and the reason when the file could not be read.
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -30,6 +32,9 @@ public:
     QWidget* imageArea() const;
     ViewMode viewMode() const { return m_viewMode; }
     WaitingSpinnerWidget* spinner() const { return m_spinner; }
+    // The notice over the view for an image whose file could not be read;
+    // null or hidden otherwise.
+    QLabel* loadErrorLabel() const { return m_loadErrorLabel; }
 
     QRectF shownRegion() override;
     float zoom() const override;
@@ -81,8 +86,13 @@ public slots:
     void centerPreviewSlider() override;
     void set_SliderType(bool horizontal) override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void onImageLoadStatusChanged(VxmImage::LoadStatus status);
+    void updateLoadError();
+    void placeLoadError();
     void connectSignals();
     void initSpinner();
     void showLoading(bool loading);
@@ -98,4 +108,5 @@ private:
     bool m_pointLayerOn = false;
     QPointer<ImagePointSelectionModel> m_pointModel;
     WaitingSpinnerWidget* m_spinner = nullptr;
+    QPointer<QLabel> m_loadErrorLabel; // a child; gone with a view rebuild
 };

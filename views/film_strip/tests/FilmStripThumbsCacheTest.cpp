@@ -20,6 +20,7 @@
 #include "Environment.h"
 #include "ImageLoader.h"
 #include "OpenFileManager.h"
+#include "UnreadableFiles.h"
 
 namespace {
 
@@ -210,4 +211,43 @@ TEST_F(FilmStripThumbs, NothingIsMadeWithoutAFileListOrAfterTheCacheIsGone)
     spin(500);
     EXPECT_TRUE(cachedPixmap(path).isNull());
     EXPECT_FALSE(Environment::aspectsCache.contains(path));
+}
+
+// Files that cannot be read, not yet opened in a view: the thumbnail that
+// fails marks the row with the reason, announces it once, and the row is
+// not asked for again. A file that loads is readable whatever was noted.
+TEST_F(FilmStripThumbs, AnUnreadableFileIsMarkedWithItsReasonOnce)
+{
+    m_cache->setFileManager(&m_files);
+    int row = 0;
+    for (const unreadable::Kind& kind : unreadable::kinds()) {
+        SCOPED_TRACE(kind.what);
+        const QString path = unreadable::write(QDir(m_dir.path()), kind);
+        ASSERT_FALSE(path.isEmpty());
+        const QModelIndex index = m_model.index(row, 0);
+        QSignalSpy cached(m_cache.data(), &FilmStripThumbsCache::imageCached);
+        EXPECT_TRUE(m_cache->unreadableReason(path, row).isEmpty());
+        m_cache->cacheImageAsync(path, index);
+        ASSERT_TRUE(waitUntil([&] { return cached.count() == 1; }));
+        EXPECT_EQ(cached.at(0).at(0).value<QModelIndex>(), index);
+        EXPECT_TRUE(m_cache->unreadableReason(path, row).contains(QString::fromUtf8(kind.reason)))
+            << m_cache->unreadableReason(path, row).toStdString();
+        EXPECT_TRUE(cachedPixmap(path).isNull());
+        m_cache->cacheImageAsync(path, index);
+        spin(300);
+        EXPECT_EQ(cached.count(), 1) << "asked again";
+        ++row;
+    }
+
+    // The open image's own state wins over what a thumbnail found.
+    const QString path = writeJpeg("fine.jpg", 64, 48);
+    m_files.addFiles({ path }, true, false);
+    const SharedVxmImage image = m_files.images().last();
+    const int last = m_files.images().size() - 1;
+    image->setLoadError(QStringLiteral("The file does not exist."));
+    image->setLoadStatus(VxmImage::LOAD_FAILED);
+    EXPECT_EQ(m_cache->unreadableReason(QDir::toNativeSeparators(path), last), QStringLiteral("The file does not exist."));
+    image->setLoadError(QString());
+    image->setLoadStatus(VxmImage::LOADED);
+    EXPECT_TRUE(m_cache->unreadableReason(QDir::toNativeSeparators(path), last).isEmpty());
 }

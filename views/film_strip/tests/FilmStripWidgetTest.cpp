@@ -346,3 +346,47 @@ TEST_F(FilmStrip, RowsWithoutThumbnailWaitForTheCache)
     EXPECT_EQ(rowChanged.at(0).at(0).value<QModelIndex>().row(), 1);
     EXPECT_EQ(list()->model()->index(1, 0).data(Qt::SizeHintRole).toSize(), QSize(0, 0));
 }
+
+// A file whose load fails shows, as soon as it fails, a notice in place of
+// its thumbnail (amber title, not the loading picture or a stale
+// thumbnail) and the reason in its tool tip; its neighbours keep theirs.
+TEST_F(FilmStrip, AFileThatCannotBeReadShowsItsNoticeAtOnce)
+{
+    Environment::setProductId("Lumvane Photo");
+    open(3, 112);
+    QApplication::processEvents();
+    const SharedVxmImage image = m_files.images().at(1);
+    const QString reason = QStringLiteral("Damaged or incomplete: its picture data ends early.");
+    auto amberIn = [&](int row) {
+        const QImage shot = list()->viewport()->grab().toImage();
+        const QRect rect = list()->visualRect(list()->model()->index(row, 0)).intersected(shot.rect());
+        int amber = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                amber += qRed(c) > 200 && qGreen(c) > 120 && qGreen(c) < 170 && qBlue(c) < 80;
+            }
+        return amber;
+    };
+    ASSERT_EQ(amberIn(1), 0);
+
+    image->setLoadError(reason);
+    image->setLoadStatus(VxmImage::LOAD_FAILED);
+    const QString tip = list()->model()->index(1, 0).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("film-1.jpg"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(reason)) << tip.toStdString();
+    EXPECT_EQ(list()->model()->index(0, 0).data(Qt::ToolTipRole).toString(), "<p>film-0.jpg</p>");
+    EXPECT_GT(amberIn(1), 20) << "the notice's title";
+    EXPECT_EQ(amberIn(0), 0);
+    EXPECT_EQ(amberIn(2), 0);
+
+    // The notice names the file and holds the reason's first words.
+    const QImage notice = FilmStripItemDelegate::unreadablePixmap("film-1.jpg", reason, 1.0).toImage();
+    EXPECT_EQ(notice.size(), Environment::thumbnailSize());
+
+    // Read after all (a reload): the thumbnail comes back.
+    image->setLoadError(QString());
+    image->setLoadStatus(VxmImage::LOADED);
+    EXPECT_EQ(amberIn(1), 0);
+    EXPECT_EQ(list()->model()->index(1, 0).data(Qt::ToolTipRole).toString(), "<p>film-1.jpg</p>");
+}

@@ -2,6 +2,8 @@
 // the orientation settings of the product build, the spinner statuses,
 // and the halves of the dual view.
 
+#include <QFileInfo>
+#include <QLabel>
 #include <QPainter>
 #include <QSettings>
 #include <QStyleOptionGraphicsItem>
@@ -191,6 +193,55 @@ TEST_F(Facade, SpinnerStatuses)
     EXPECT_FALSE(spy.at(1).at(0).toBool());
     EXPECT_FALSE(facade.spinner()->isSpinning());
     EXPECT_TRUE(facade.isEnabled());
+}
+
+// A file that could not be read shows its name and the reason over the
+// view as soon as the load fails, also after a view-mode change; a load
+// that was only stopped, and a later good load, show nothing.
+TEST_F(Facade, UnreadableFileNotice)
+{
+    struct Case {
+        const char* name;
+        QString reason;
+        QList<VxmImage::LoadStatus> statuses;
+        bool shown;
+    };
+    const Case cases[] = {
+        { "failed with a reason", QStringLiteral("The file does not exist."), { VxmImage::LOAD_FAILED }, true },
+        { "stopped (no reason)", QString(), { VxmImage::LOAD_FAILED }, false },
+        { "loading", QString(), { VxmImage::NOT_LOADED }, false },
+        { "ready", QString(), { VxmImage::LOADED, VxmImage::READY }, false },
+    };
+    for (const Case& c : cases) {
+        Document doc(QSize(160, 120), QSize(80, 60));
+        area->setVxmImage(doc.image);
+        EXPECT_TRUE(!area->loadErrorLabel() || area->loadErrorLabel()->isHidden()) << c.name;
+        doc.image->setLoadError(c.reason);
+        for (VxmImage::LoadStatus status : c.statuses)
+            doc.image->setLoadStatus(status);
+        QLabel* label = area->loadErrorLabel();
+        const bool shown = label && label->isVisible();
+        EXPECT_EQ(shown, c.shown) << c.name;
+        if (shown) {
+            const QString text = label->text();
+            EXPECT_TRUE(text.contains(QFileInfo(doc.image->filePath()).fileName())) << text.toStdString();
+            EXPECT_TRUE(text.contains(c.reason.toHtmlEscaped())) << text.toStdString();
+            EXPECT_FALSE(area->spinner()->isSpinning());
+            // Inside the view, above the picture.
+            EXPECT_TRUE(area->rect().contains(label->geometry())) << c.name;
+            EXPECT_GE(label->height(), label->sizeHint().height() - 1) << "its text is not cut";
+            area->setViewMode(ImageArea::VIEW_BEFORE_AFTER);
+            ASSERT_TRUE(area->loadErrorLabel());
+            EXPECT_TRUE(area->loadErrorLabel()->isVisible()) << "after a rebuild";
+            area->setViewMode(ImageArea::VIEW_SINGLE);
+            // The file reads again after a reload.
+            doc.image->setLoadError(QString());
+            doc.image->setLoadStatus(VxmImage::LOADED);
+            EXPECT_FALSE(area->loadErrorLabel()->isVisible()) << c.name;
+        }
+        area->setVxmImage(SharedVxmImage());
+        EXPECT_TRUE(!area->loadErrorLabel() || area->loadErrorLabel()->isHidden()) << c.name;
+    }
 }
 
 QRgb paintedCentre(ImageItem* item)

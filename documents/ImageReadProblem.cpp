@@ -1,0 +1,120 @@
+#include "ImageReadProblem.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <vector>
+
+#include "BitmapUtils.h"
+#include "ImageFileDecoder.h"
+#include "ImageFileLimits.h"
+#include "JpegDecoder.h"
+
+namespace {
+
+QString text(const char* source)
+{
+    return QCoreApplication::translate("ImageReadProblem", source);
+}
+
+QString tooManyPixels(qint64 width, qint64 height)
+{
+    return QCoreApplication::translate(
+        "ImageReadProblem", "Its header claims %1 × %2 pixels, more than the file holds.")
+        .arg(width)
+        .arg(height);
+}
+
+// The header's claim against what the file's size allows; empty when it fits
+// or the size is not known.
+QString checkJpegHeader(const std::vector<uint8_t>& data)
+{
+    JpegHeader header;
+    std::string error;
+    if (!JpegDecoder::readHeader(data.data(), data.size(), &header, &error))
+        return text("Its JPEG header is damaged.");
+    if (!ImageFileLimits::fits(uint64_t(header.width) * uint64_t(header.height), data.size(),
+            ImageFileLimits::kJpegPixelsPerByte))
+        return tooManyPixels(header.width, header.height);
+    if (header.cmyk || header.components == 4)
+        return text("A CMYK JPEG: only RGB pictures can be opened.");
+    if (header.grayscale || header.components == 1)
+        return text("A grayscale JPEG: only RGB pictures can be opened.");
+    return QString();
+}
+
+QString checkOtherHeader(const QString& path, const std::string& type, qint64 fileSize)
+{
+    double perByte = 0;
+    if (type == "public.png")
+        perByte = ImageFileLimits::kDeflateBytesPerByte * 8; // one bit a pixel at least
+    else if (type == "com.compuserve.gif")
+        perByte = ImageFileLimits::kGifPixelsPerByte;
+    else if (type == "com.microsoft.bmp")
+        perByte = ImageFileLimits::kBmpPixelsPerByte;
+    else
+        return QString();
+    const QSize size = QImageReader(path).size();
+    if (!size.isValid())
+        return QString();
+    if (!ImageFileLimits::fits(uint64_t(size.width()) * uint64_t(size.height()), uint64_t(fileSize), perByte))
+        return tooManyPixels(size.width(), size.height());
+    return QString();
+}
+
+} // namespace
+
+QString ImageReadProblem::describe(const QString& path)
+{
+    if (path.isEmpty())
+        return text("No file was given.");
+    const QFileInfo info(path);
+    if (info.isDir())
+        return text("A folder, not an image file.");
+    if (!info.exists())
+        return info.isSymLink() ? text("A link to a file that does not exist.") : text("The file does not exist.");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QCoreApplication::translate("ImageReadProblem", "The file cannot be opened: %1.").arg(file.errorString());
+    if (file.size() == 0)
+        return text("The file is empty.");
+    const std::string native = QFile::encodeName(path).toStdString();
+    if (BitmapUtils::isRaw(native))
+        return QString();
+
+    const QByteArray head = file.read(64);
+    const std::string type
+        = ImageFileDecoder::typeFromSignature(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()));
+    if (type.empty())
+        return text("Not an image file: its content is not JPEG, PNG, TIFF, BMP or GIF.");
+
+    if (type == "public.jpeg") {
+        file.seek(0);
+        const QByteArray all = file.readAll();
+        const std::vector<uint8_t> data(all.begin(), all.end());
+        const QString header = checkJpegHeader(data);
+        if (!header.isEmpty())
+            return header;
+    } else {
+        const QString header = checkOtherHeader(path, type, file.size());
+        if (!header.isEmpty())
+            return header;
+    }
+    file.close();
+
+    const DecodedImage decoded = ImageFileDecoder::decode(native);
+    if (!decoded.isNull())
+        return QString();
+    if (decoded.model == DecodedImage::Gray || decoded.model == DecodedImage::CMYK)
+        return text("Not an RGB picture: only RGB pictures can be opened.");
+    return text("Damaged or incomplete: its picture data ends early or cannot be decoded.");
+}
+
+QString ImageReadProblem::describeFailedLoad(const QString& path)
+{
+    const QString found = describe(path);
+    if (!found.isEmpty())
+        return found;
+    return text("The picture in the file could not be decoded.");
+}

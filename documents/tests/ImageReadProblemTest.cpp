@@ -1,0 +1,83 @@
+// Why a file cannot be read: each kind of bad input gets its own reason,
+// readable pictures get none, and a refused file always gets one.
+#include "ImageReadProblem.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "UnreadableFiles.h"
+
+TEST(ImageReadProblem, EachKindOfUnreadableFileHasItsReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const unreadable::Kind& kind : unreadable::kinds()) {
+        const QString path = unreadable::write(QDir(dir.path()), kind);
+        ASSERT_FALSE(path.isEmpty()) << kind.what;
+        const QString reason = ImageReadProblem::describe(path);
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(kind.reason))) << kind.what << ": " << reason.toStdString();
+        EXPECT_EQ(ImageReadProblem::describeFailedLoad(path), reason) << kind.what;
+    }
+}
+
+TEST(ImageReadProblem, OtherFilesThatCannotBeRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage gray(40, 30, QImage::Format_Grayscale8);
+    gray.fill(128);
+    const QString grayPath = dir.filePath("gray.jpg");
+    ASSERT_TRUE(gray.save(grayPath, "JPEG"));
+    const QString empty = dir.filePath("empty.png");
+    ASSERT_TRUE(unreadable::writeBytes(empty, QByteArray()));
+    const QString locked = dir.filePath("locked.jpg");
+    ASSERT_TRUE(unreadable::writeBytes(locked, unreadable::jpegBytes()));
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    const bool canLock = !QFile(locked).open(QIODevice::ReadOnly); // not as root
+    const QString link = dir.filePath("link.jpg");
+    ASSERT_TRUE(QFile::link(dir.filePath("nothing.jpg"), link));
+
+    struct Case {
+        const char* what;
+        QString path;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        { "a grayscale JPEG", grayPath, "grayscale" },
+        { "an empty file", empty, "empty" },
+        { "a link to nothing", link, "link" },
+        { "no path", QString(), "No file" },
+    };
+    if (canLock)
+        cases.push_back({ "a file without read permission", locked, "cannot be opened" });
+    for (const Case& c : cases) {
+        const QString reason = ImageReadProblem::describe(c.path);
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << c.what << ": " << reason.toStdString();
+    }
+}
+
+TEST(ImageReadProblem, PicturesThatReadHaveNone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(64, 48, QImage::Format_RGB888);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, qRgb(x * 4, y * 5, (x + y) * 2));
+    for (const char* format : { "JPEG", "PNG", "BMP" }) {
+        const QString path = dir.filePath(QStringLiteral("fine.") + QString::fromLatin1(format).toLower());
+        ASSERT_TRUE(picture.save(path, format));
+        EXPECT_TRUE(ImageReadProblem::describe(path).isEmpty()) << format;
+        // The engine refused it all the same: a general reason.
+        EXPECT_FALSE(ImageReadProblem::describeFailedLoad(path).isEmpty()) << format;
+    }
+    // A camera file is the engine's to decode: only checked as a file.
+    const QString raw = dir.filePath("camera.nef");
+    ASSERT_TRUE(unreadable::writeBytes(raw, "vendor bytes"));
+    EXPECT_TRUE(ImageReadProblem::describe(raw).isEmpty());
+}
