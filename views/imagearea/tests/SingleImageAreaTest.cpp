@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+
+#include <QThread>
 
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -292,6 +296,44 @@ TEST(SingleAreaMask, GatedComputations)
         gate.open();
         testwaits::spin(200);
         EXPECT_EQ(doc.host.maskCalls.load(), 1);
+    }
+}
+
+TEST(SingleAreaMask, ABridgeDeletedWhileItsMaskComputesWaitsForIt)
+{
+    // As the loader does: a magnified image gets a full-size bridge and the
+    // preview one is deleted; an unloaded image's bridge is deleted. Either
+    // may happen while a graduated filter's mask computes on the old one.
+    struct Case {
+        const char* what;
+        bool replace;
+    } cases[] = { { "zoomed past 1:1", true }, { "unloaded", false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gate gate(false);
+        Shown s(QSize(1600, 1200), QSize(800, 600));
+        s.doc.host.firstMask = areatest::solid(16, 12, qRgba(255, 255, 255, 255), true);
+        s.doc.host.secondMask = areatest::solid(16, 12, qRgba(255, 255, 255, 255), true);
+        s.doc.host.maskGate = [&gate] { gate.pass(); };
+        emit s.doc.image->showMask();
+        ASSERT_TRUE(gate.waitForHeld(1, 5000));
+        if (c.replace)
+            s.area.setZoom(1.5f);
+
+        QVXMPlatform* old = s.doc.image->platform();
+        s.doc.image->setPlatform(c.replace ? new QVXMPlatform(&s.doc.host, true, s.doc.image.data()) : nullptr);
+        std::atomic<bool> opened { false };
+        std::thread opener([&] {
+            QThread::msleep(100);
+            opened = true;
+            gate.open();
+        });
+        old->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(opened.load()) << "the bridge went before the mask task that used it ended";
+        opener.join();
+        ASSERT_TRUE(testwaits::waitUntil([&] { return s.doc.host.maskCalls.load() == 1; }));
+        testwaits::spin(50);
     }
 }
 
