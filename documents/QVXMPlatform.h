@@ -234,7 +234,6 @@ private:
     bool m_external = false;
     float m_topHeadGap = 0.0f;
     int m_shares = 0; // guarded by the bridges' shared lock
-
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(QVXMPlatform::Modes)

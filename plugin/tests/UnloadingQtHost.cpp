@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QStringList>
 #include <QTimer>
 #include <QtDebug>
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
     about(kProduct, nullptr, nullptr, "1.0");
     hostWarns("after DoAbout");
 
+    check(QFile::exists(QStringLiteral(":/Style/lumvane.css")), "the library's resources while it is loaded");
     if (dlclose(library) != 0) {
         std::fprintf(stderr, "cannot unload: %s\n", dlerror());
         return 3;
@@ -142,6 +144,7 @@ int main(int argc, char** argv)
     if (still)
         dlclose(still);
     hostWarns("after unloading");
+    check(!QFile::exists(QStringLiteral(":/Style/lumvane.css")), "the library's resources go with it");
     check(QCoreApplication::organizationName() == QLatin1String("Orbeline"), "the library's organisation name stays");
     check(!QCoreApplication::applicationName().isEmpty(), "an application name");
     return g_failures == 0 ? 0 : 1;
