@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "LRMainWindow.h"
 #include "ParamsEventString.h"
 #include "Preset.h"
 #include "QVXMAIDetection.h"
@@ -137,7 +138,10 @@ int ExportServer::exportFile(const QString& path)
         }
     }
 
-    const int result = m_platform->processImageFromPath(path, path, preset->paramsStack(), true, &save, &crop, false,
+    // A file written under another name (a BMP or RAW file as JPEG) takes a
+    // free name: the JPEG a camera wrote beside its RAW file stays.
+    const int result = m_platform->processImageFromPath(path, LRMainWindow::inPlaceDestination(path),
+        preset->paramsStack(), true, &save, &crop, false,
         QStringLiteral("VexmoorSummitLR"), nullptr, 0, 0, nullptr, nullptr, QList<VXM_FACE>(), nullptr);
     if (m_analytics)
         m_analytics->EventTrackTxt("export", "image_saved", getEventStringForParams(preset, false));

@@ -11,6 +11,7 @@
 #include "LooksThumbnailCategoryView.h"
 #include "ParamHelpers.h"
 #include "QVXMParams.h"
+#include "QVXMPlatform.h"
 #include "SliderWrapper.h"
 #include "SpinBoxWrapper.h"
 #include "StrengthWidget.h"
@@ -317,9 +318,14 @@ void LooksViewWidget::startThumbnailsProcessing(const QString& filePath, QVXMPla
         return;
     }
     disconnect(ui->thumbnailCategoryView, &ThumbnailCategoryView::shown, this, nullptr);
-    connect(ui->thumbnailCategoryView, &ThumbnailCategoryView::shown, this, [this, filePath, platform] {
+    const QPointer<QVXMPlatform> bridge(platform);
+    const bool withBridge = platform != nullptr;
+    connect(ui->thumbnailCategoryView, &ThumbnailCategoryView::shown, this, [this, filePath, bridge, withBridge] {
         disconnect(ui->thumbnailCategoryView, &ThumbnailCategoryView::shown, this, nullptr);
-        m_model->startThumbnailsProcessing(filePath, platform);
+        // The bridge went while the grid was hidden: nothing to render on.
+        if (withBridge && !bridge)
+            return;
+        m_model->startThumbnailsProcessing(filePath, bridge.data());
     });
 }
 

@@ -1,8 +1,10 @@
 #include "QVXMPlatform.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include <QByteArray>
 #include <QDir>
@@ -29,6 +31,20 @@ QSet<QVXMPlatform*>& liveBridges()
 {
     static QSet<QVXMPlatform*> bridges;
     return bridges;
+}
+
+// The shares of all bridges: one lock, so that a bridge's destructor never
+// destroys a lock that a task is still releasing.
+std::mutex& sharesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::condition_variable& sharesEnded()
+{
+    static std::condition_variable ended;
+    return ended;
 }
 
 // Only the file name's extension counts: a dot in a folder name does not.
@@ -99,6 +115,10 @@ void QVXMPlatform::create(
 
 QVXMPlatform::~QVXMPlatform()
 {
+    {
+        std::unique_lock<std::mutex> lock(sharesMutex());
+        sharesEnded().wait(lock, [this] { return m_shares == 0; });
+    }
     // Releasing an own object waits for its queued corrections, which may
     // still report progress here; only then does the bridge leave the list.
     if (!m_external && m_platform)
@@ -106,6 +126,19 @@ QVXMPlatform::~QVXMPlatform()
     m_platform = nullptr;
     QMutexLocker lock(&liveBridgesMutex());
     liveBridges().remove(this);
+}
+
+std::shared_ptr<QVXMPlatform> QVXMPlatform::share()
+{
+    {
+        std::lock_guard<std::mutex> lock(sharesMutex());
+        ++m_shares;
+    }
+    return std::shared_ptr<QVXMPlatform>(this, [](QVXMPlatform* bridge) {
+        std::lock_guard<std::mutex> lock(sharesMutex());
+        if (--bridge->m_shares == 0)
+            sharesEnded().notify_all();
+    });
 }
 
 QVXMPlatform* QVXMPlatform::createCopy(Modes modes) const

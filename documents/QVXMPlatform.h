@@ -21,6 +21,7 @@
 // its own beyond the scene-engine lock of detectClass. progress is emitted
 // on the engine host's apply-queue thread; connect with queued connections.
 
+#include <memory>
 #include <string>
 
 #include <QFlags>
@@ -78,8 +79,15 @@ public:
     // Wraps an existing object; sets no delegate and no mode. With external
     // true the object is never released here (a plug-in host's object).
     QVXMPlatform(IVXMPlatform* platform, bool external, QObject* parent = nullptr);
-    // Releases the engine host object unless it is external.
+    // Waits until every share (see share()) has ended, then releases the
+    // engine host object unless it is external.
     ~QVXMPlatform() override;
+
+    // A share in the bridge's life for a task that runs on another thread:
+    // taken where the bridge is known to be alive (the GUI thread), it keeps
+    // the destructor waiting until the returned pointer and its copies are
+    // gone. The pointer never deletes the bridge.
+    std::shared_ptr<QVXMPlatform> share();
 
     // A new bridge (no parent; the caller deletes it) owning a copy of this
     // engine host object's original images, analysed again with preview
@@ -225,6 +233,7 @@ private:
     IVXMPlatform* m_platform = nullptr;
     bool m_external = false;
     float m_topHeadGap = 0.0f;
+    int m_shares = 0; // guarded by the bridges' shared lock
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(QVXMPlatform::Modes)

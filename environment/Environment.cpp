@@ -37,11 +37,23 @@ QString writable(QStandardPaths::StandardLocation location)
 
 } // namespace
 
+namespace {
+
+// A copy whose characters Qt owns: a literal's text lives in the binary that
+// made it, and a plug-in library that made it may be unloaded long before
+// Qt lets go of the name.
+QString ownedCopy(const QString& text)
+{
+    return QString(text.constData(), text.size());
+}
+
+} // namespace
+
 void Environment::initApp(const QString& organisation, const QString& application, const QString& version)
 {
-    QCoreApplication::setOrganizationName(organisation);
-    QCoreApplication::setApplicationName(application);
-    QCoreApplication::setApplicationVersion(version);
+    QCoreApplication::setOrganizationName(ownedCopy(organisation));
+    QCoreApplication::setApplicationName(ownedCopy(application));
+    QCoreApplication::setApplicationVersion(ownedCopy(version));
 }
 
 void Environment::setProductId(const char* id)

@@ -30,11 +30,6 @@ void writeDoneMarker(const OpenFileManager* files, const JobConfiguration& confi
         qWarning() << "Could not write the done marker" << configuration.doneMarkerPath;
 }
 
-bool hasDestination(const JobConfiguration& configuration)
-{
-    return configuration.destinationMode >= 0 && configuration.destinationMode <= 2;
-}
-
 } // namespace
 
 void MainWindow::on_actionSave_triggered()
@@ -76,7 +71,7 @@ void MainWindow::downloadFileByIndex(int row)
 void MainWindow::on_closeAndSaveButton_clicked()
 {
     // Closing first and saving without a destination would lose the page.
-    if (!hasDestination(m_jobConfiguration)) {
+    if (!JobSaveFilesTask::hasDestination(m_jobConfiguration)) {
         qWarning() << "Close And Save: the job has no destination; nothing is closed";
         return;
     }

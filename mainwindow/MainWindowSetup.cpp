@@ -19,6 +19,7 @@
 #include "ImageArea.h"
 #include "ImageLoader.h"
 #include "JobPostprocessingWidget.h"
+#include "JobSaveFilesTask.h"
 #include "LooksViewWidget.h"
 #include "MainWindowOptions.h"
 #include "OpenFileBrowserWidget.h"
@@ -175,14 +176,21 @@ void MainWindow::setUpEditionAndOptions()
         ui->cropWidget->setClippingButtonsState(whites, blacks);
     });
 
+    // Close And Save writes where the window's save job says. Without a
+    // destination it is not offered, and Save and Save As keep their place.
+    const bool closeAndSave = JobSaveFilesTask::hasDestination(m_jobConfiguration);
     if (Environment::isDeskLine()) {
         ui->learnButton->hide();
         ui->applyButton->hide();
-        ui->menuFile->removeAction(ui->actionSaveAs);
-        ui->menuFile->removeAction(ui->actionSave);
-        connect(ui->actionSaveAndClose, &QAction::triggered, ui->closeAndSaveButton, &QAbstractButton::click);
-    } else {
+        if (closeAndSave) {
+            ui->menuFile->removeAction(ui->actionSaveAs);
+            ui->menuFile->removeAction(ui->actionSave);
+            connect(ui->actionSaveAndClose, &QAction::triggered, ui->closeAndSaveButton, &QAbstractButton::click);
+        }
+    }
+    if (!Environment::isDeskLine() || !closeAndSave) {
         ui->closeAndSaveButton->hide();
+        ui->actionSaveAndClose->setVisible(false);
     }
 
     connect(m_fileManager, &OpenFileManager::currentFileWillChange, ui->cropWidget, &CropWidget::imageWillChange);

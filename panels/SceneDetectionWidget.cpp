@@ -11,6 +11,7 @@
 #include "PresetManager.h"
 #include "PresetModel.h"
 #include "PresetThumbnailCategoryView.h"
+#include "QVXMPlatform.h"
 #include "SceneDetectionDelegate.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -458,10 +460,15 @@ void SceneDetectionWidget::startThumbnailsProcessing(const QString& filePath, QV
         m_startThumbnails(filePath, platform);
         return;
     }
+    const QPointer<QVXMPlatform> bridge(platform);
+    const bool withBridge = platform != nullptr;
     m_deferredThumbnails = connect(m_ui->thumbnailCategoryView, &ThumbnailCategoryView::shown, this,
-        [this, filePath, platform] {
+        [this, filePath, bridge, withBridge] {
             disconnect(m_deferredThumbnails);
-            m_startThumbnails(filePath, platform);
+            // The bridge went while the grid was hidden: nothing to render on.
+            if (withBridge && !bridge)
+                return;
+            m_startThumbnails(filePath, bridge.data());
         });
 }
 

@@ -67,6 +67,30 @@ QString libraryFolder()
     return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
 }
 
+// Set up by the first configureApp: the library's messages have a log.
+bool g_loggingReady = false;
+
+// The host's message handler, put back when a call of the host's returns:
+// the library's log takes the messages of the library's own calls only (once
+// configureApp has set it up), and no handler of the library's stays
+// installed once the host unloads it.
+class CallMessages {
+public:
+    CallMessages()
+        : m_host(qInstallMessageHandler(nullptr))
+    {
+        qInstallMessageHandler(g_loggingReady ? &Environment::redirectMessageOutput : m_host);
+    }
+    ~CallMessages() { qInstallMessageHandler(m_host); }
+    CallMessages(const CallMessages&) = delete;
+    CallMessages& operator=(const CallMessages&) = delete;
+
+private:
+    QtMessageHandler m_host;
+};
+
+QString configureProcess(const char* productId);
+
 // Whether Qt can make its application here, checked before it tries: without
 // a display, or with an X server that does not answer, Qt would abort the
 // host. An X connection of its own is held until release(), so that the
@@ -137,7 +161,7 @@ public:
             }
             m_app = std::make_unique<QApplication>(m_argc, m_argc ? m_argv : nullptr);
         }
-        const QString style = configureApp(productId);
+        const QString style = configureProcess(productId);
         Environment::setBinDirectory(libraryFolder());
         if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
             app->setStyleSheet(style);
@@ -213,6 +237,7 @@ extern "C" int DoUI(const char* productId, void*, void*, int flags, IVXMPlatform
     void*, IVXMAIEngine* sceneEngine, IVXMAIEngine* dynamicEngine, IVXMAIEngine* skintoneEngine,
     IVXMAIEngine* aicolorEngine, char* buffer)
 {
+    const CallMessages messages;
     if (!host || !usableStack(stack)) {
         qWarning() << "DoUI refused: no engine host object or no usable parameter stack";
         return 0;
@@ -285,6 +310,7 @@ extern "C" int DoUI(const char* productId, void*, void*, int flags, IVXMPlatform
 extern "C" int CalcAutoSDParameters(const char* productId, void*, void*, IVXMPlatform* host, VXMParamsStack* stack,
     IVXMAIEngine* sceneEngine, IVXMAIEngine* skintoneEngine, IVXMAIEngine* aicolorEngine, const char* groupName)
 {
+    const CallMessages messages;
     if (!host || !usableStack(stack)) {
         qWarning() << "CalcAutoSDParameters refused: no engine host object or no usable parameter stack";
         return 0;
@@ -342,6 +368,7 @@ extern "C" int CalcAutoSDParameters(const char* productId, void*, void*, IVXMPla
 
 extern "C" int DoAbout(const char* productId, void*, void*, const char* version)
 {
+    const CallMessages messages;
     DisplayCheck display;
     if (!display.usable()) {
         qWarning() << "DoAbout refused: no display";
@@ -363,6 +390,14 @@ extern "C" int DoAbout(const char* productId, void*, void*, const char* version)
 
 QString configureApp(const char* productId)
 {
+    const CallMessages messages;
+    return configureProcess(productId);
+}
+
+namespace {
+
+QString configureProcess(const char* productId)
+{
     const char* id = productId ? productId : "";
     qInitResources_resources();
     qInitResources_translations();
@@ -372,6 +407,7 @@ QString configureApp(const char* productId)
     Environment::setLogFileName(QStringLiteral("LumvanePS"));
     Environment::setIsPhotoshopPlugin(true);
     Environment::initLogging();
+    g_loggingReady = true;
     const QString architecture = QSysInfo::currentCpuArchitecture();
     const QString suffix = architecture == QLatin1String("x86_64") ? QStringLiteral(".i")
         : architecture == QLatin1String("arm64")                   ? QStringLiteral(".a.i")
@@ -387,10 +423,13 @@ QString configureApp(const char* productId)
     return QString::fromLatin1(zero < 0 ? css : css.left(zero));
 }
 
+} // namespace
+
 void startQApplicationWin(const char* pluginsPath, const char* binDirectory, const char* productId)
 {
+    const CallMessages messages;
     Environment::setBinDirectory(binDirectory ? QFile::decodeName(binDirectory) : QString());
-    const QString style = configureApp(productId);
+    const QString style = configureProcess(productId);
     if (!QCoreApplication::instance()) {
         DisplayCheck display;
         if (!display.usable()) {
@@ -416,6 +455,7 @@ void startQApplicationWin(const char* pluginsPath, const char* binDirectory, con
 
 QString addQtPluginsPathOrbeline()
 {
+    const CallMessages messages;
     const QString file = libraryFile();
     if (file.isEmpty())
         return QString();

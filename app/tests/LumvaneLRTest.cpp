@@ -30,6 +30,7 @@
 #include "QVXMParams.h"
 #include "QVXMPlatform.h"
 #include "SDGroupManager.h"
+#include "TestFiles.h"
 #include "UnreadableFiles.h"
 #include "VxmImage.h"
 
@@ -214,6 +215,46 @@ TEST_F(Program, ExportServerCorrectsEachFileInPlaceWithItsOwnCopy)
     QTimer::singleShot(0, [&] { EXPECT_FALSE(server.handle("quit", nullptr)); });
     loop = QCoreApplication::exec();
     EXPECT_EQ(loop, 0);
+}
+
+TEST_F(Program, ExportServerNeverReplacesAnotherFileOfTheSameName)
+{
+    // A scanned BMP and a camera's RAW file, each beside an unrelated JPEG
+    // of the same base name: the JPEG stays, the correction takes a free name.
+    const QString bmp = path(QStringLiteral("photo.bmp"));
+    const QString dng = path(QStringLiteral("camera.dng"));
+    ASSERT_TRUE(writePicture(bmp, "BMP"));
+    ASSERT_TRUE(testimages::writeDng(dng.toStdString(), 96, 64, 48, 32));
+    const struct {
+        QString source;
+        QString neighbour;
+        QString written;
+    } cases[] = {
+        { bmp, path(QStringLiteral("photo.jpg")), path(QStringLiteral("photo_1.jpg")) },
+        { dng, path(QStringLiteral("camera.jpg")), path(QStringLiteral("camera_1.jpg")) },
+    };
+
+    const QSharedPointer<Preset> preset = programentry::getPresetWithName(QString());
+    ASSERT_TRUE(preset);
+    SDGroupManager scenes;
+    programmessages::ExportServer server(
+        new QVXMPlatform, 0.9f, &scenes, preset->name(QString()), preset, nullptr, nullptr);
+    for (const auto& c : cases) {
+        ASSERT_TRUE(writePicture(c.neighbour, "JPG"));
+        const QByteArray neighbourBefore = readAll(c.neighbour);
+        const QByteArray sourceBefore = readAll(c.source);
+        const int answer = server.exportFile(c.source);
+
+        // The answer is the engine's result for the file it wrote.
+        EXPECT_EQ(answer, 0) << c.source.toStdString();
+        EXPECT_EQ(readAll(c.neighbour), neighbourBefore) << c.neighbour.toStdString();
+        EXPECT_EQ(readAll(c.source), sourceBefore) << c.source.toStdString();
+        EXPECT_TRUE(readAll(c.written).contains("VexmoorSummitLR")) << c.written.toStdString();
+    }
+    EXPECT_EQ(server.exportFile(bmp), 0);
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("photo_2.jpg")))) << "a second run takes the next name";
+    QTimer::singleShot(0, [&] { server.handle("quit", nullptr); });
+    QCoreApplication::exec();
 }
 
 TEST_F(Program, InPlaceDestinationsNeverReplaceAnotherFile)

@@ -12,6 +12,7 @@
 #include "ParamHelpers.h"
 #include "PresetTestSupport.h"
 #include "QVXMParams.h"
+#include "QVXMPlatform.h"
 #include "SliderWrapper.h"
 #include "SpinBoxWrapper.h"
 #include "StrengthWidget.h"
@@ -304,6 +305,21 @@ TEST_P(LooksPanel, ThumbnailsWaitForTheGrid)
     // A visible grid starts at once.
     panel->startThumbnailsProcessing(QStringLiteral("third.jpg"), nullptr);
     EXPECT_TRUE(warm->loadingIndicator());
+}
+
+TEST_P(LooksPanel, AWaitingStartIsDroppedWhenItsBridgeGoes)
+{
+    warm->setLoadingIndicator(false);
+    auto* doomed = new QVXMPlatform(nullptr, true);
+    panel->startThumbnailsProcessing(QStringLiteral("first.jpg"), doomed);
+    delete doomed;
+    panel->show();
+    EXPECT_FALSE(warm->loadingIndicator()) << "nothing renders on a deleted bridge";
+    // A later request with a live bridge starts as usual.
+    QVXMPlatform live(nullptr, true);
+    panel->startThumbnailsProcessing(QStringLiteral("second.jpg"), &live);
+    EXPECT_TRUE(warm->loadingIndicator());
+    panel->hide();
 }
 
 TEST_P(LooksPanel, FavoritesByStarAndAcrossRestarts)

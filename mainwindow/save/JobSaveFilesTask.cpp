@@ -112,6 +112,11 @@ QString JobSaveFilesTask::claimOutput(const QString& path, int index) const
     }
 }
 
+bool JobSaveFilesTask::hasDestination(const JobConfiguration& configuration)
+{
+    return configuration.destinationMode >= 0 && configuration.destinationMode <= 2;
+}
+
 QString JobSaveFilesTask::getDestinationPath(SharedVxmImage image, int index) const
 {
     const QString source = image->filePath();

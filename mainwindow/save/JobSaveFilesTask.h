@@ -42,6 +42,9 @@ public:
     VXMSaveSettings getVxmSaveSettings() const override;
     VXMImageTransfer* getWatermark() override { return nullptr; }
 
+    // Whether a job of this configuration writes its outputs anywhere
+    // (destination modes 0, 1 and 2).
+    static bool hasDestination(const JobConfiguration& configuration);
     static void createDestinationDir(const QString& path);
     // True when a copy was made, or none was asked for.
     static bool backupOriginalFile(const JobConfiguration& configuration, const QString& sourcePath);

@@ -710,10 +710,15 @@ TEST_F(MainWindowStartTest, EditionDecidesTheSaveControlsAndTheExternalEditor)
         QSettings().setValue(QStringLiteral("PhotoshopPath"), QString::fromLatin1(c.editor));
         auto window = makeWindow([](MainWindowOptions& o) { o.showMenuBar = true; });
         Ui_MainWindow* ui = window->form();
-        EXPECT_EQ(ui->closeAndSaveButton->isHidden(), !c.deskline);
+        // No deliverable gives the window's save job a destination: Close
+        // And Save, which would write nothing, is offered in no edition, and
+        // Save and Save As keep the File menu and Ctrl+S.
+        EXPECT_TRUE(ui->closeAndSaveButton->isHidden());
+        EXPECT_FALSE(ui->actionSaveAndClose->isVisible());
         EXPECT_EQ(ui->applyButton->isHidden(), c.deskline);
         EXPECT_EQ(ui->learnButton->isHidden(), c.deskline);
-        EXPECT_EQ(ui->menuFile->actions().contains(ui->actionSave), !c.deskline);
+        EXPECT_TRUE(ui->menuFile->actions().contains(ui->actionSave));
+        EXPECT_TRUE(ui->menuFile->actions().contains(ui->actionSaveAs));
         QAction* editor = window->externalEditorAction();
         ASSERT_EQ(editor != nullptr, c.action);
         if (editor) {

@@ -13,6 +13,7 @@
 #include "PresetManager.h"
 #include "PresetModel.h"
 #include "PresetThumbnailCategoryView.h"
+#include "QVXMPlatform.h"
 #include "SDEngineHolderBase.h"
 #include "ThumbnailWidget.h"
 #include "VxmImage.h"
@@ -590,6 +591,29 @@ TEST_F(SceneDetectionPanel, HiddenGridDefersThumbnailsToItsNextShowingKeepingThe
     panel->startThumbnailsProcessing(QStringLiteral("/photos/third.jpg"), nullptr);
     ASSERT_EQ(thumbnailStarts.size(), 2u) << "the grid is visible: at once";
     EXPECT_EQ(thumbnailStarts[1].path, QStringLiteral("/photos/third.jpg"));
+}
+
+TEST_F(SceneDetectionPanel, AWaitingStartIsDroppedWhenItsBridgeGoes)
+{
+    Environment::setProductId(kProduct);
+    makeCatalogue();
+    makePanel();
+    panel->show();
+    ASSERT_TRUE(grid->isHidden());
+    thumbnailStarts.clear();
+    auto* doomed = new QVXMPlatform(nullptr, true);
+    panel->startThumbnailsProcessing(QStringLiteral("/photos/first.jpg"), doomed);
+    delete doomed;
+    panel->findChild<QPushButton*>(QStringLiteral("thumbnailViewButton"))->click();
+    EXPECT_TRUE(thumbnailStarts.empty()) << "nothing renders on a deleted bridge";
+
+    QVXMPlatform live(nullptr, true);
+    grid->hide();
+    panel->startThumbnailsProcessing(QStringLiteral("/photos/second.jpg"), &live);
+    grid->show();
+    ASSERT_EQ(thumbnailStarts.size(), 1u);
+    EXPECT_EQ(thumbnailStarts[0].path, QStringLiteral("/photos/second.jpg"));
+    EXPECT_EQ(thumbnailStarts[0].platform, &live);
 }
 
 class UrlCatcher : public QObject {

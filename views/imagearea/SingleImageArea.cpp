@@ -690,7 +690,10 @@ void SingleImageArea::showImageMask()
     }
     // What the task reads is taken here, on the GUI thread: the document
     // may change its state while the task runs.
-    QVXMPlatform* platform = m_vxmImage ? m_vxmImage->platform() : nullptr;
+    // The task's share keeps the bridge until it ends: the loader may delete
+    // the bridge (an upgrade, an unload) while the mask computes.
+    QVXMPlatform* bridge = m_vxmImage ? m_vxmImage->platform() : nullptr;
+    std::shared_ptr<QVXMPlatform> platform = bridge ? bridge->share() : nullptr;
     const QSize size = m_vxmImage ? m_vxmImage->sizeFullRes() : QSize();
     std::shared_ptr<QVXMParams> stack;
     if (m_vxmImage) {
@@ -700,10 +703,11 @@ void SingleImageArea::showImageMask()
     }
     AsyncFuture::Deferred<void> done;
     m_maskFuture = done.future();
-    QFuture<Masks> task = Executor::run(0, [platform, size, stack]() {
+    QFuture<Masks> task = Executor::run(0, [platform, size, stack]() mutable {
         Masks masks;
         if (platform)
             platform->getMask(masks.first, masks.second, 1, 2, size, stack.get());
+        platform.reset();
         return masks;
     });
     AsyncFuture::observe(task).subscribe(

@@ -8,13 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
+
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
 
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include "EventLoopWaits.h"
 #include "ImageAreaTestDocument.h"
 #include "ImageItem.h"
+#include "ImageLoader.h"
 #include "ImagePointSelectionLayer.h"
 #include "ImagePointSelectionModel.h"
 #include "SFBFacesLayer.h"
@@ -293,6 +301,122 @@ TEST(SingleAreaMask, GatedComputations)
         testwaits::spin(200);
         EXPECT_EQ(doc.host.maskCalls.load(), 1);
     }
+}
+
+TEST(SingleAreaMask, ABridgeDeletedWhileItsMaskComputesWaitsForIt)
+{
+    // As the loader does: a magnified image gets a full-size bridge and the
+    // preview one is deleted; an unloaded image's bridge is deleted. Either
+    // may happen while a graduated filter's mask computes on the old one.
+    struct Case {
+        const char* what;
+        bool replace;
+    } cases[] = { { "zoomed past 1:1", true }, { "unloaded", false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gate gate(false);
+        Shown s(QSize(1600, 1200), QSize(800, 600));
+        s.doc.host.firstMask = areatest::solid(16, 12, qRgba(255, 255, 255, 255), true);
+        s.doc.host.secondMask = areatest::solid(16, 12, qRgba(255, 255, 255, 255), true);
+        s.doc.host.maskGate = [&gate] { gate.pass(); };
+        emit s.doc.image->showMask();
+        ASSERT_TRUE(gate.waitForHeld(1, 5000));
+        if (c.replace)
+            s.area.setZoom(1.5f);
+
+        QVXMPlatform* old = s.doc.image->platform();
+        s.doc.image->setPlatform(c.replace ? new QVXMPlatform(&s.doc.host, true, s.doc.image.data()) : nullptr);
+        std::atomic<bool> opened { false };
+        std::thread opener([&] {
+            QThread::msleep(100);
+            opened = true;
+            gate.open();
+        });
+        old->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(opened.load()) << "the bridge went before the mask task that used it ended";
+        opener.join();
+        ASSERT_TRUE(testwaits::waitUntil([&] { return s.doc.host.maskCalls.load() == 1; }));
+        testwaits::spin(50);
+    }
+}
+
+TEST(SingleAreaMask, AMaskComputesWhileTheLoaderRaisesAndThenUnloadsTheImage)
+{
+    // The real loader over scripted engine hosts: a preview-only bridge is
+    // replaced by a full-size one once the image is magnified past 1:1, and
+    // deleted; the image is unloaded and its bridge deleted. A graduated
+    // filter's mask computes on the bridge each time.
+    Gate gate(false);
+    EngineHostScript script;
+    ImageLoader loader(true);
+    loader.setPlatformFactory([&](QVXMPlatform::Modes modes, QObject* parent) {
+        ScriptedEngineHost* host = script.makeHost(modes.testFlag(QVXMPlatform::LOWRES_ONLY));
+        host->firstMask = areatest::solid(16, 12, qRgba(255, 255, 255, 255), true);
+        host->secondMask = areatest::solid(16, 12, qRgba(255, 255, 255, 255), true);
+        host->maskGate = [&gate] { gate.pass(); };
+        return new QVXMPlatform(host, false, parent);
+    });
+    const SharedVxmImage image = SharedVxmImage::create(QStringLiteral("/nowhere/mask.jpg"));
+    image->setVisibilityStatus(VxmImage::VISIBLE);
+    ASSERT_TRUE(testwaits::waitFor(loader.loadForDisplay(image)));
+    ASSERT_EQ(image->loadStatus(), VxmImage::READY);
+
+    SingleImageArea area;
+    area.resize(805, 605);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    area.setVxmImage(image);
+
+    // Lets the mask task go a little later, from another thread: a bridge
+    // whose deletion waits for it would otherwise wait for ever.
+    std::atomic<bool> opened { false };
+    auto openLater = [&](std::function<bool()> after) {
+        return std::thread([&, after] {
+            for (int i = 0; i < 1000 && !after(); ++i)
+                QThread::msleep(10);
+            QThread::msleep(300);
+            opened = true;
+            gate.open();
+        });
+    };
+
+    emit image->showMask();
+    ASSERT_TRUE(gate.waitForHeld(1, 5000));
+    const QPointer<QVXMPlatform> preview = image->platform();
+    // Opens once the full-size bridge has corrected its image, when the
+    // loader is about to delete the preview one.
+    std::thread opener = openLater(
+        [&] { return script.hostCount() == 2 && script.host(1)->fullApplies.load() >= 1; });
+    area.setZoom(1.5f);
+    ASSERT_TRUE(testwaits::waitUntil([&] { return image->platform() != preview.data(); }));
+    ASSERT_TRUE(testwaits::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return preview.isNull();
+    }));
+    EXPECT_TRUE(opened.load()) << "the preview bridge went before the mask task that used it ended";
+    opener.join();
+    ASSERT_TRUE(testwaits::waitUntil([&] { return script.host(0)->maskCalls.load() == 1; }));
+    testwaits::spin(50);
+
+    gate.close();
+    opened = false;
+    emit image->showMask();
+    ASSERT_TRUE(gate.waitForHeld(1, 5000));
+    const QPointer<QVXMPlatform> full = image->platform();
+    ASSERT_FALSE(full.isNull());
+    opener = openLater([] { return true; });
+    loader.unloadForDisplay(image);
+    ASSERT_TRUE(testwaits::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return full.isNull();
+    }));
+    EXPECT_TRUE(opened.load()) << "the unloaded image's bridge went before the mask task that used it ended";
+    opener.join();
+    gate.open();
+    QThreadPool::globalInstance()->waitForDone();
+    area.setVxmImage(SharedVxmImage());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(SingleAreaInput, WheelPressKeysAndColour)
