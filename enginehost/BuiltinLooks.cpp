@@ -281,6 +281,11 @@ std::vector<BuiltinLook> makeLooks()
         { "foliage/brown/Autumn.cube", "brown foliage: rich orange autumn browns",
             {}, brownAutumn },
     };
+    // The sky and foliage looks that go by a fixed identifier of their own.
+    for (BuiltinLook& look : looks)
+        if (const char* id = builtinLookIdOfPath(look.relativePath.c_str()))
+            if (id != md5(look.relativePath))
+                look.aliases.push_back(id);
     for (int type = 0; type < kSkinToneTypes; ++type)
         looks.push_back({ skinToneLookPath(type),
             std::string("skin tone, type ") + std::to_string(type) + " (" + kSkinToneNames[type] + ")", {},
@@ -376,10 +381,6 @@ bool writeBuiltinLooks(const QString& lutRoot, QString* error)
         std::vector<std::string> ids = look.aliases;
         if (look.relativePath.rfind("skintone/", 0) == 0)
             ids.push_back(md5(look.relativePath));
-        // The sky and foliage looks with a fixed identifier of their own.
-        if (const char* id = builtinLookIdOfPath(look.relativePath.c_str()))
-            if (id != md5(look.relativePath))
-                ids.push_back(id);
         for (const std::string& id : ids)
             manifest += id + " " + look.relativePath + "  # " + look.intent + "\n";
     }
