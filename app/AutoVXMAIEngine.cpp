@@ -63,6 +63,8 @@ AutoVXMAIEngine::AutoVXMAIEngine(const char* modelPath, bool load, const char* l
         qDebug().noquote() << QStringLiteral("FAIL to load models: ") + model + QLatin1Char('\n');
         Environment::reportModelFailure(model);
     }
+    else
+        qInfo().noquote() << QStringLiteral("AI model loaded: ") + model;
 }
 
 AutoVXMAIEngine::~AutoVXMAIEngine()

@@ -87,6 +87,11 @@ SDEngineHolder::SDEngineHolder(bool enabled, const QString& extraModelDir)
             Environment::reportModelFailure(defaultSdModelPath());
         }
     }
+    if (m_sdEngine)
+        qInfo().noquote() << QStringLiteral("AI model loaded: ")
+                + (m_modelPaths.value(m_currentModelUid).isEmpty() ? defaultSdModelPath() : m_modelPaths.value(m_currentModelUid));
+    if (m_skintoneEngine)
+        qInfo().noquote() << QStringLiteral("AI model loaded: skintone_%1.pnn").arg(m_currentModelUid);
     if (m_sdEngine && !m_skintoneEngine) {
         qDebug() << "FAIL to load the skin-tone model of" << m_currentModelUid;
         Environment::reportModelFailure(QStringLiteral("skintone_%1.pnn").arg(m_currentModelUid));
