@@ -178,7 +178,7 @@ std::vector<GroupSpec> groups()
                     } },
             } },
         { "BlackAndWhite",
-            { "Black & White", "Schwarzweiß", "Noir et blanc", "Blanco y negro", "黑白", "Чёрно-белое", "흑백",
+            { "Black and White", "Schwarzweiß", "Noir et blanc", "Blanco y negro", "黑白", "Чёрно-белое", "흑백",
                 "モノクロ", "Zwart-wit", "Preto e branco" },
             {
                 { "Neutral.cube",
@@ -213,7 +213,7 @@ std::vector<GroupSpec> groups()
                     [](Rgb c) { return mono(c, 0.3f, 0.59f, 0.11f, 0.3f, { 0.58f, 0.45f, 0.6f }, 0.35f); } },
             } },
         { "WarmAndCool",
-            { "Warm & Cool", "Warm und kühl", "Chaud et froid", "Cálido y frío", "暖色与冷色", "Тёплые и холодные",
+            { "Warm and Cool", "Warm und kühl", "Chaud et froid", "Cálido y frío", "暖色与冷色", "Тёплые и холодные",
                 "따뜻하게 · 차갑게", "暖色と寒色", "Warm en koel", "Quente e frio" },
             {
                 { "GoldenHour.cube",
@@ -267,7 +267,7 @@ std::vector<GroupSpec> groups()
                 "Filmisch", "Cinematográfico" },
             {
                 { "TealAndOrange.cube",
-                    { "Teal & Orange", "Blaugrün und Orange", "Bleu canard et orange", "Verde azulado y naranja",
+                    { "Teal and Orange", "Blaugrün und Orange", "Bleu canard et orange", "Verde azulado y naranja",
                         "青橙", "Бирюза и оранжевый", "틸 앤 오렌지", "ティール＆オレンジ", "Blauwgroen en oranje",
                         "Azul-petróleo e laranja" },
                     [](Rgb c) {
