@@ -25,7 +25,8 @@
 
 namespace {
 
-constexpr int kTableSize = 17;
+// The size the engine host reads (2 to 16 points per axis).
+constexpr int kTableSize = 16;
 
 // The program's languages, in the order the name lists below give them.
 const char* const kLanguages[] = { "en", "de", "fr", "es", "zh", "ru", "ko", "ja", "nl", "pt" };
