@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -661,6 +662,27 @@ namespace {
 // The library's resources folder, beside its bin folder as installed.
 QString libraryResources() { return QDir::cleanPath(QStringLiteral(LUMVANE_BIN_DIR "/../share/LumvaneLR")); }
 
+// The names, in every language, of each group the library ships.
+QList<QStringList> shippedGroupNames()
+{
+    QList<QStringList> groups;
+    const QDir output(libraryResources() + QStringLiteral("/Looks/Output"));
+    for (const QString& folder : output.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(output.filePath(folder + QStringLiteral("/localize.xml")));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QStringList names;
+        QXmlStreamReader xml(&file);
+        while (!xml.atEnd() && !(xml.isStartElement() && xml.name() == QLatin1String("look"))) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("name"))
+                names << xml.readElementText();
+        }
+        groups << names;
+    }
+    return groups;
+}
+
 } // namespace
 
 // A host that creates the four AI engines from the models of the library's
@@ -715,13 +737,14 @@ TEST_F(PluginHost, WindowListsTheOutputLooksOfItsResourcesFolder)
     std::atomic<int> groups { -1 };
     {
         User user([&](QWidget* window) {
-            // The groups of the looks panel's model, by their English names.
+            // The groups of the looks panel's model, by their names in any
+            // of the languages (an earlier call may have left one).
             int n = 0;
-            for (const char* name : { "Film", "Black and White", "Warm and Cool", "Cinematic" }) {
+            for (const QStringList& names : shippedGroupNames()) {
                 bool shown = false;
                 for (QAbstractItemModel* model : window->findChildren<QAbstractItemModel*>())
                     for (int row = 0; row < model->rowCount(); ++row)
-                        shown = shown || model->index(row, 0).data().toString() == QLatin1String(name);
+                        shown = shown || names.contains(model->index(row, 0).data().toString());
                 n += shown;
             }
             groups = n;
