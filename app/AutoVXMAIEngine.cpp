@@ -51,6 +51,7 @@ AutoVXMAIEngine::AutoVXMAIEngine(const char* modelPath, bool load, const char* l
     }
     if (!m_libraryHandle) {
         qDebug().noquote() << QStringLiteral("FAIL to load VXMAIEngine Dll: ") + reason + QLatin1Char('\n');
+        Environment::reportModelFailure(path.isEmpty() ? QString::fromUtf8(libraryName ? libraryName : kDefaultLibrary) : path);
         return;
     }
 
@@ -58,8 +59,12 @@ AutoVXMAIEngine::AutoVXMAIEngine(const char* modelPath, bool load, const char* l
     if (!create)
         return;
     m_engine = create(modelPath ? modelPath : "");
-    if (!m_engine)
+    if (!m_engine) {
         qDebug().noquote() << QStringLiteral("FAIL to load models: ") + model + QLatin1Char('\n');
+        Environment::reportModelFailure(model);
+    }
+    else
+        qInfo().noquote() << QStringLiteral("AI model loaded: ") + model;
 }
 
 AutoVXMAIEngine::~AutoVXMAIEngine()

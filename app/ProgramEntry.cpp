@@ -289,7 +289,7 @@ int run(int argc, char** argv)
         qWarning().noquote() << QStringLiteral("argv[%1]=").arg(i) + QString::fromLocal8Bit(argv[i]);
 
     const QString bin = QCoreApplication::applicationDirPath();
-    const QString resources = QDir::cleanPath(bin + QStringLiteral("/../share/LumvaneLR")) + QLatin1Char('/');
+    const QString resources = Environment::resourcesDirectoryOf(bin);
     Environment::setBinDirectory(bin);
     Environment::setResourcesDirectory(resources);
     Environment::ensurePathsExist();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "BuiltinLookIds.h"
 #include "Lut3D.h"
 #include "MD5.h"
 
@@ -259,27 +260,32 @@ std::vector<BuiltinLook> makeLooks()
         { "split/warm_plus.cube", "split colour warm +: richer, more orange warm hues",
             { "0d767528652b0cc648f7a37a8cd24238" }, splitWarmPlus },
         { "sky/Royal.cube", "sky: deep royal blue", {}, skyRoyal },
-        { "sky/Cerulean.cube", "sky: bright cerulean blue", { "9b898c586addc5d7f27a03b2790523f4" }, skyCerulean },
+        { "sky/Cerulean.cube", "sky: bright cerulean blue", {}, skyCerulean },
         { "sky/Aquamarine.cube", "sky: blues toward aquamarine", {}, skyAquamarine },
         { "sky/NightEnhance.cube", "sky: darker, denser night blues", {}, skyNightEnhance },
         { "sky/NightSky.cube", "sky: deep navy night sky", {}, skyNightSky },
         { "sky/Sunset.cube", "sky: warmer, richer sunset light and violet-leaning blues", {}, skySunset },
         { "foliage/green/MaxGreen.cube", "green foliage: strongly saturated greens",
-            { "7215dd55be396c262099798f7d37f084" }, greenMax },
+            {}, greenMax },
         { "foliage/green/Goldenrod.cube", "green foliage: greens toward golden yellow",
-            { "a150dd7b4dd12da3fa540df95dde938f" }, greenGoldenrod },
+            {}, greenGoldenrod },
         { "foliage/green/Evergreen.cube", "green foliage: deep, cool evergreen",
-            { "acbcb87325e4eeab427daab1ddb6bda3" }, greenEvergreen },
+            {}, greenEvergreen },
         { "foliage/green/TropicalJungle.cube", "green foliage: lush, bright jungle greens", {}, greenTropical },
         { "foliage/green/ForestGreen.cube", "green foliage: darker, muted forest green", {}, greenForest },
         { "foliage/brown/Mahogany.cube", "brown foliage: reddish mahogany browns", {}, brownMahogany },
         { "foliage/brown/BurntSienna.cube", "brown foliage: saturated burnt sienna", {}, brownBurntSienna },
         { "foliage/brown/Sepia.cube", "brown foliage: muted sepia browns", {}, brownSepia },
         { "foliage/brown/Clay.cube", "brown foliage: light clay and desert browns",
-            { "c38430dc8256b608db843e07b649dd98" }, brownClay },
+            {}, brownClay },
         { "foliage/brown/Autumn.cube", "brown foliage: rich orange autumn browns",
-            { "a5dc5b180d3e730407cdf780dd7e3a8c" }, brownAutumn },
+            {}, brownAutumn },
     };
+    // The sky and foliage looks that go by a fixed identifier of their own.
+    for (BuiltinLook& look : looks)
+        if (const char* id = builtinLookIdOfPath(look.relativePath.c_str()))
+            if (id != md5(look.relativePath))
+                look.aliases.push_back(id);
     for (int type = 0; type < kSkinToneTypes; ++type)
         looks.push_back({ skinToneLookPath(type),
             std::string("skin tone, type ") + std::to_string(type) + " (" + kSkinToneNames[type] + ")", {},

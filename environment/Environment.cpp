@@ -237,6 +237,12 @@ void Environment::setResourcesDirectory(const QString& dir)
     m_resourcesDir = dir;
 }
 
+QString Environment::resourcesDirectoryOf(const QString& binFolder)
+{
+    return QDir::cleanPath(binFolder + QStringLiteral("/../share/") + QStringLiteral(LUMVANE_RESOURCES_NAME))
+        + QLatin1Char('/');
+}
+
 QString Environment::productHelpLocation(const QString& name)
 {
     const QString path = QDir(genericCacheLocation() + QLatin1Char('/') + QCoreApplication::organizationName()

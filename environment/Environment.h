@@ -88,6 +88,10 @@ public:
     // The bin folder until a resources folder is set.
     static QString resourcesDirectory();
     static void setResourcesDirectory(const QString& dir);
+    // The resources folder that belongs to a bin folder, with a closing
+    // "/": <bin>/../share/<program>, the same for the program, the plug-in
+    // library and the build tree.
+    static QString resourcesDirectoryOf(const QString& binFolder);
     // Created when missing.
     static QString productHelpLocation(const QString& name);
     static QString productResourceLocation(const QString& name);
@@ -179,6 +183,10 @@ public:
     static bool loadSDEngine(int uid);
     static QString loadedSDPath();
     static void setLoadedSDPath(const QString& path);
+    // AI model files (or the engine library) that could not be loaded,
+    // kept until the window tells the person and takes them.
+    static void reportModelFailure(const QString& path);
+    static QStringList takeModelFailures();
 
     // ---- Delegate, RAW library, switches --------------------------------
 

@@ -8,6 +8,9 @@
 #include "SDEngineHolderBase.h"
 
 #include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
@@ -320,4 +323,35 @@ bool Environment::isOpenGLAvailable()
 
     surface.destroy();
     return contextValid && surfaceValid;
+}
+
+namespace {
+
+QMutex& modelFailureLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QStringList& modelFailureList()
+{
+    static QStringList list;
+    return list;
+}
+
+} // namespace
+
+void Environment::reportModelFailure(const QString& path)
+{
+    QMutexLocker lock(&modelFailureLock());
+    if (!modelFailureList().contains(path))
+        modelFailureList().append(path);
+}
+
+QStringList Environment::takeModelFailures()
+{
+    QMutexLocker lock(&modelFailureLock());
+    QStringList taken;
+    taken.swap(modelFailureList());
+    return taken;
 }

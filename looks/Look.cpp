@@ -92,7 +92,7 @@ Look* Look::fromXml(QXmlStreamReader& reader, const QString& baseFolder, const Q
                 continue;
             const QString path = baseFolder + QLatin1Char('/') + relativeFolder + QLatin1Char('/') + fileName;
             if (QFileInfo::exists(path))
-                look->m_guid = LookDirectoryLoader::calculateGuid(prefix + relativeFolder + QLatin1Char('/') + fileName);
+                look->m_guid = LookDirectoryLoader::guidOfText(prefix + relativeFolder + QLatin1Char('/') + fileName);
             else
                 qDebug() << "Cube file not found" << path;
         } else if (element == QLatin1String("order")) {
@@ -124,7 +124,7 @@ Look* Look::fromPath(const QString& /*baseFolder*/, const QString& relativeFolde
 {
     auto* look = new Look;
     look->m_fileName = fileName;
-    look->m_guid = LookDirectoryLoader::calculateGuid(prefix + relativeFolder + QLatin1Char('/') + fileName);
+    look->m_guid = LookDirectoryLoader::guidOfText(prefix + relativeFolder + QLatin1Char('/') + fileName);
     QString name = fileName;
     look->m_names.insert(QStringLiteral("user"), name.remove(QStringLiteral(".cube")));
     return look;

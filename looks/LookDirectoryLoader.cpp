@@ -1,5 +1,7 @@
 #include "LookDirectoryLoader.h"
 
+#include "BuiltinLookIds.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -56,6 +58,20 @@ QList<LookGroup*> LookDirectoryLoader::groups() const
 QString LookDirectoryLoader::calculateGuid(const QString& text)
 {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString LookDirectoryLoader::guidOfText(const QString& text)
+{
+    if (const char* id = builtinLookIdOfPath(text.toUtf8().constData()))
+        return QString::fromLatin1(id);
+    return calculateGuid(text);
+}
+
+QString LookDirectoryLoader::canonicalGuid(const QString& guid)
+{
+    const QByteArray latin = guid.toLatin1();
+    const char* id = canonicalBuiltinLookId(latin.constData());
+    return id == latin.constData() ? guid : QString::fromLatin1(id);
 }
 
 bool LookDirectoryLoader::containsCubes(const QString& folder)

@@ -28,6 +28,12 @@ public:
 
     // 32 lower-case hexadecimal digits of the MD5 of the text's UTF-8.
     static QString calculateGuid(const QString& text);
+    // The GUID of the look with this GUID text: the identifier a built-in
+    // sky or foliage look goes by, else calculateGuid.
+    static QString guidOfText(const QString& text);
+    // The GUID a built-in look goes by for one read from a file (its own or
+    // the digest of its path); any other GUID unchanged.
+    static QString canonicalGuid(const QString& guid);
     // Whether the folder itself holds a visible file with the suffix
     // "cube" (case-sensitive).
     static bool containsCubes(const QString& folder);

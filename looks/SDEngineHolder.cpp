@@ -33,6 +33,7 @@ SDEngineHolder::SDEngineHolder(bool enabled, const QString& extraModelDir)
         m_library = dlopen(QFile::encodeName(library).constData(), RTLD_LAZY | RTLD_LOCAL);
     if (!m_library) {
         qDebug() << "FAIL to load VXMAIEngine Dll";
+        Environment::reportModelFailure(library);
         return;
     }
     if (!dlsym(m_library, kCreateFunction))
@@ -81,8 +82,19 @@ SDEngineHolder::SDEngineHolder(bool enabled, const QString& extraModelDir)
         m_sdEngine = createEngine(defaultSdModelPath());
         loadSDEngineSkintone(kBuiltinModelUid);
         m_currentModelUid = kBuiltinModelUid;
-        if (!m_sdEngine)
+        if (!m_sdEngine) {
             qDebug() << "FAIL to load models:";
+            Environment::reportModelFailure(defaultSdModelPath());
+        }
+    }
+    if (m_sdEngine)
+        qInfo().noquote() << QStringLiteral("AI model loaded: ")
+                + (m_modelPaths.value(m_currentModelUid).isEmpty() ? defaultSdModelPath() : m_modelPaths.value(m_currentModelUid));
+    if (m_skintoneEngine)
+        qInfo().noquote() << QStringLiteral("AI model loaded: skintone_%1.pnn").arg(m_currentModelUid);
+    if (m_sdEngine && !m_skintoneEngine) {
+        qDebug() << "FAIL to load the skin-tone model of" << m_currentModelUid;
+        Environment::reportModelFailure(QStringLiteral("skintone_%1.pnn").arg(m_currentModelUid));
     }
 }
 

@@ -23,6 +23,7 @@
 #include "apptrack.h"
 #include "atconfig.h"
 
+#include <QTimer>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -227,6 +228,7 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
     ui->before_h_label->setVisible(false);
     ui->after_v_label->setVisible(false);
     ui->before_v_label->setVisible(false);
+    QTimer::singleShot(0, this, &MainWindow::showModelFailures);
 }
 
 int MainWindow::s_singleImageWindows = 0;

@@ -261,6 +261,8 @@ private:
     void connectSessionControls();
     void connectViewControls();
     void loadLooks();
+    // Tells the person which AI models could not be loaded (once).
+    void showModelFailures();
     void onCropModeChange(bool enabled, bool userTriggered);
     AbstractImageArea::ZoomMode viewZoomMode() const;
     void loadPresets();

@@ -44,6 +44,7 @@
 #include "AppStateManager.h"
 #include "ColorWidget.h"
 #include "LookDirectoryLoader.h"
+#include "ShippedLooks.h"
 #include "LookGroup.h"
 #include "PreprocessWidget.h"
 
@@ -465,6 +466,8 @@ void MainWindow::loadLooks()
 {
     const QString looks = Environment::looksLocation();
     const QString bin = Environment::binDirectory();
+    installShippedLooks(QDir(Environment::resourcesDirectory()).filePath(QStringLiteral("Looks/Output")),
+        looks + QStringLiteral("/Output"));
     LookDirectoryLoader input(looks + QStringLiteral("/Input"));
     input.load(QString());
     LookDirectoryLoader output(looks + QStringLiteral("/Output"));

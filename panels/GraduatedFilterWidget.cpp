@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "LookDirectoryLoader.h"
 #include "DefaultParams.h"
 #include "Environment.h"
 #include "GraduatedFilter.h"
@@ -103,8 +104,9 @@ void selectGuid(QComboBox* combo, const VXM_GUID& guid)
 {
     if (guid == zeroGuid())
         return;
-    const int row = combo->findData(QString::fromStdString(stringFromGuid(guid)), kGuidRole,
-                                    Qt::MatchExactly | Qt::MatchRecursive);
+    // A built-in look named by the digest of its path is the same look.
+    const QString text = LookDirectoryLoader::canonicalGuid(QString::fromStdString(stringFromGuid(guid)));
+    const int row = combo->findData(text, kGuidRole, Qt::MatchExactly | Qt::MatchRecursive);
     if (row >= 0)
         combo->setCurrentIndex(row);
 }

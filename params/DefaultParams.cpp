@@ -1,5 +1,6 @@
 #include "DefaultParams.h"
 
+#include "BuiltinLookIds.h"
 #include "Environment.h"
 #include "HueRamp.h"
 #include "ParamHelpers.h"
@@ -78,9 +79,9 @@ void writeDefaults(VXMParams* params, bool lumvane)
     p.iBuiltinOutLutVibrancy = 10;
     p.iBuiltinInLutSky = pick(50, 0);
     p.iNeutralDensity = 70;
-    p.guidBuiltinInlutFoliageGreen = guidFromString("7215dd55be396c262099798f7d37f084");
+    p.guidBuiltinInlutFoliageGreen = guidFromString(builtinLookIdOfPath("foliage/green/MaxGreen.cube"));
     p.iBuiltinInLutFoliageGreen = 10;
-    p.guidBuiltinInlutFoliageBrown = guidFromString("a5dc5b180d3e730407cdf780dd7e3a8c");
+    p.guidBuiltinInlutFoliageBrown = guidFromString(builtinLookIdOfPath("foliage/brown/Autumn.cube"));
     p.iBuiltinInLutFoliageBrown = 10;
     p.iLightDiffusion = pick(50, 10);
     p.iFidelity = pick(50, 15);

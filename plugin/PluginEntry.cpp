@@ -162,7 +162,9 @@ public:
             m_app = std::make_unique<QApplication>(m_argc, m_argc ? m_argv : nullptr);
         }
         const QString style = configureProcess(productId);
-        Environment::setBinDirectory(libraryFolder());
+        const QString bin = libraryFolder();
+        Environment::setBinDirectory(bin);
+        Environment::setResourcesDirectory(Environment::resourcesDirectoryOf(bin));
         if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
             app->setStyleSheet(style);
     }

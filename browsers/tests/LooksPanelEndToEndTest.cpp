@@ -17,6 +17,7 @@
 #include "QVXMAIDetection.h"
 #include "QVXMParams.h"
 #include "QVXMPlatform.h"
+#include "ShippedLooks.h"
 #include "TestPhotos.h"
 #include "ThumbnailProcessor.h"
 #include "ThumbnailWidget.h"
@@ -32,6 +33,9 @@
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
+
+#include <algorithm>
+#include <functional>
 
 #include <memory>
 
@@ -209,6 +213,106 @@ TEST(LooksPanelEndToEnd, TilesShowEachLookAndTheClickedLookIsFilled)
     EXPECT_GT(redOverBlue(engineCorrection(*preview, &stack)), plainRatio + 0.02);
     preview.reset();
 
+    panel.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The output looks the build ships, installed into the looks folder as the
+// main window does and read by the looks loader: the panel lists every
+// group with its names in the program's languages, each tile renders, and
+// a clicked look changes the photograph.
+TEST(LooksPanelEndToEnd, ShippedOutputLooksListRenderAndChangeThePicture)
+{
+    std::string why;
+    const std::string folder = vxmtest::testPhotoFolder(&why);
+    VXM_NEED_TEST_PHOTOS(folder, why);
+    const QString photo = QString::fromStdString(folder) + QStringLiteral("/astronaut.png");
+
+    QTemporaryDir work;
+    PresetTest::useTestSettings();
+    Environment::setProductId("Lumvane Photo");
+    Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
+    Environment::setWorkDirectory(work.path());
+    QSettings().setValue("LooksPanelView", 0);
+
+    const QString output = Environment::looksLocation() + QStringLiteral("/Output");
+    for (const char* group : { "Film", "BlackAndWhite", "WarmAndCool", "Cinematic" })
+        QDir(output + QLatin1Char('/') + QLatin1String(group)).removeRecursively();
+    ASSERT_GE(installShippedLooks(QStringLiteral(LUMVANE_BUILD_RESOURCES_DIR "/Looks/Output"), output), 4);
+    // A second start copies nothing and keeps what is there.
+    EXPECT_EQ(installShippedLooks(QStringLiteral(LUMVANE_BUILD_RESOURCES_DIR "/Looks/Output"), output), 0);
+
+    LookDirectoryLoader loader(output);
+    loader.load(QString());
+    QList<LookGroup*> groups;
+    for (LookGroup* group : loader.groups())
+        if (QStringList { "Film", "Black and White", "Warm and Cool", "Cinematic" }.contains(group->name("en")))
+            groups << group;
+    ASSERT_EQ(groups.size(), 4);
+    const QStringList languages { "en", "de", "fr", "es", "zh", "ru", "ko", "ja", "nl", "pt" };
+    for (LookGroup* group : groups) {
+        SCOPED_TRACE(group->name("en").toStdString());
+        EXPECT_GE(group->looks().size(), 6);
+        EXPECT_LE(group->looks().size(), 10);
+        for (const QString& language : languages)
+            EXPECT_TRUE(group->names().contains(language)) << language.toStdString();
+        for (const Look* look : group->looks()) {
+            EXPECT_EQ(look->guid().size(), 32) << look->fileName().toStdString();
+            for (const QString& language : languages)
+                EXPECT_FALSE(look->names().value(language).isEmpty())
+                    << look->fileName().toStdString() << " " << language.toStdString();
+        }
+    }
+
+    QVXMPlatform bridge;
+    auto panel = std::make_unique<LooksViewWidget>();
+    panel->setOutputLooks(groups);
+    EXPECT_EQ(panel->model()->groups().size(), 4);
+    panel->resize(305, 900);
+    panel->show();
+    panel->startThumbnailsProcessing(photo, &bridge);
+    // Each group's tiles once it is opened.
+    for (LookGroup* group : groups) {
+        SCOPED_TRACE(group->name("en").toStdString());
+        group->expand();
+        EXPECT_TRUE(waitFor([&] {
+            for (const Look* look : group->looks())
+                if (look->loadingIndicator() || look->thumbnail().isNull())
+                    return false;
+            return true;
+        })) << "thumbnails rendered";
+    }
+    // Every look changes the photograph, each its own way.
+    QList<QImage> tiles;
+    for (const LookGroup* group : groups)
+        for (const Look* look : group->looks()) {
+            for (const QImage& other : tiles)
+                EXPECT_GT(meanDifference(look->thumbnail(), other), 0.5) << look->fileName().toStdString();
+            tiles << look->thumbnail();
+        }
+
+    // A click on a tile fills its look; the engine host changes the picture.
+    std::unique_ptr<QVXMPlatform> preview(bridge.createCopy(QVXMPlatform::LOWRES_ONLY | QVXMPlatform::LOWRES_PRECALC));
+    preview->loadImageFromFile(QDir::toNativeSeparators(photo), nullptr, 1200, nullptr, Environment::rawLibHandle(),
+        nullptr, QList<VXM_FACE>());
+    QVXMParams without(4);
+    const QImage plain = engineCorrection(*preview, &without);
+    auto* grid = panel->findChild<LooksThumbnailCategoryView*>("thumbnailCategoryView");
+    for (LookGroup* group : groups) {
+        Look* look = group->looks().first();
+        SCOPED_TRACE(look->fileName().toStdString());
+        group->expand();
+        waitFor([] { return false; }, 300);
+        ThumbnailWidget* tile = grid->thumbnailWidget(panel->model()->indexForLook(look));
+        ASSERT_NE(tile, nullptr);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QVXMParams stack(4);
+        panel->fillParams(&stack);
+        EXPECT_EQ(QString::fromStdString(stringFromGuid(stack.params[0].outLUT)), look->guid());
+        EXPECT_GT(meanDifference(engineCorrection(*preview, &stack), plain), 2.0);
+    }
+    preview.reset();
     panel.reset();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -7,9 +7,12 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <set>
 
+#include "BuiltinLookIds.h"
+#include "LookCatalogue.h"
 #include "Lut3D.h"
 #include "MD5.h"
 #include "ParametersPC.h"
@@ -128,3 +131,37 @@ TEST(BuiltinLooks, LooksKeepTheirIntent)
 }
 
 } // namespace
+
+// The one identifier of every sky and foliage look resolves to its table in
+// the engine host's catalogue, and so does the digest of its path that
+// files written before may hold; no other built-in look goes by either.
+TEST(BuiltinLooks, SharedIdentifiersOfTheSkyAndFoliageLooksResolve)
+{
+    std::set<std::string> listed;
+    for (const BuiltinLookId& entry : kBuiltinLookIds) {
+        SCOPED_TRACE(entry.path);
+        EXPECT_EQ(md5(entry.path), entry.pathDigest);
+        EXPECT_TRUE(listed.insert(entry.path).second);
+        EXPECT_STREQ(builtinLookIdOfPath(entry.path), entry.id);
+        EXPECT_STREQ(canonicalBuiltinLookId(entry.pathDigest), entry.id);
+        EXPECT_STREQ(canonicalBuiltinLookId(entry.id), entry.id);
+    }
+    for (const BuiltinLook& look : builtinLooks()) {
+        const bool panelLook = look.relativePath.rfind("sky/", 0) == 0 || look.relativePath.rfind("foliage/", 0) == 0;
+        EXPECT_EQ(listed.count(look.relativePath), panelLook ? 1u : 0u) << look.relativePath;
+    }
+
+    QTemporaryDir bin;
+    QString error;
+    ASSERT_TRUE(writeBuiltinLooks(bin.filePath("lut"), &error)) << error.toStdString();
+    LookCatalogue catalogue(bin.path(), bin.filePath("looks"));
+    ASSERT_TRUE(catalogue.fillMapLutPaths(true));
+    for (const BuiltinLookId& entry : kBuiltinLookIds) {
+        SCOPED_TRACE(entry.path);
+        LutContext* byId = catalogue.getLut(entry.id, true);
+        LutContext* byDigest = catalogue.getLut(entry.pathDigest, true);
+        ASSERT_NE(byId, nullptr);
+        ASSERT_NE(byDigest, nullptr);
+        EXPECT_EQ(std::memcmp(byId->table, byDigest->table, sizeof(byId->table)), 0);
+    }
+}

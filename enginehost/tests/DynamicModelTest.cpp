@@ -1,5 +1,5 @@
 // The dynamic tone step with the models of our AI engine library's dynamic
-// model (build/bin, build/share/lumvane/dynamic.pnn) on a real photograph.
+// model (build/bin, build/share/LumvaneLR/dynamic.pnn) on a real photograph.
 #include <dlfcn.h>
 
 #include <gtest/gtest.h>

@@ -84,3 +84,15 @@ TEST(EnvironmentDefaults, SlotsAndSwitches)
 }
 
 } // namespace
+
+// The program, the plug-in library and the build tree find one folder.
+TEST(EnvironmentDefaults, ResourcesFolderOfABinFolderIsTheProgramsShareFolder)
+{
+    EXPECT_EQ(Environment::resourcesDirectoryOf(QStringLiteral("/opt/lumvane/bin")),
+        QStringLiteral("/opt/lumvane/share/LumvaneLR/"));
+    EXPECT_EQ(Environment::resourcesDirectoryOf(QStringLiteral("/usr/lib/x/../../bin/")),
+        QStringLiteral("/usr/share/LumvaneLR/"));
+    // What the build writes the models and looks into.
+    EXPECT_EQ(Environment::resourcesDirectoryOf(QStringLiteral(LUMVANE_BIN_DIR)),
+        QDir::cleanPath(QStringLiteral(LUMVANE_BUILD_RESOURCES_DIR)) + QLatin1Char('/'));
+}

@@ -5,8 +5,10 @@
 #include <dlfcn.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,8 +24,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -37,6 +41,7 @@
 #include "DefaultParams.h"
 #include "FakeAIEngine.h"
 #include "FakeEngineHost.h"
+#include "IVXMAIEngine.h"
 #include "IVXMPlatform.h"
 #include "TestPhotos.h"
 #include "VXMRecords.h"
@@ -651,3 +656,106 @@ TEST_F(PluginHost, StartedApplicationStaysWithItsTranslation)
 }
 
 } // namespace
+
+namespace {
+
+// The library's resources folder, beside its bin folder as installed.
+QString libraryResources() { return QDir::cleanPath(QStringLiteral(LUMVANE_BIN_DIR "/../share/LumvaneLR")); }
+
+// The names, in every language, of each group the library ships.
+QList<QStringList> shippedGroupNames()
+{
+    QList<QStringList> groups;
+    const QDir output(libraryResources() + QStringLiteral("/Looks/Output"));
+    for (const QString& folder : output.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(output.filePath(folder + QStringLiteral("/localize.xml")));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QStringList names;
+        QXmlStreamReader xml(&file);
+        while (!xml.atEnd() && !(xml.isStartElement() && xml.name() == QLatin1String("look"))) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("name"))
+                names << xml.readElementText();
+        }
+        groups << names;
+    }
+    return groups;
+}
+
+} // namespace
+
+// A host that creates the four AI engines from the models of the library's
+// resources folder: they load, and the library detects the scene of a
+// landscape with them.
+TEST_F(PluginHost, ModelsOfTheLibrarysResourcesFolderDetectTheScene)
+{
+    const QString landscape = QStringLiteral("/usr/share/wallpapers/EveningGlow/contents/images/1280x800.jpg");
+    if (!QFile::exists(landscape))
+        GTEST_SKIP() << "no wallpaper package (scripts/setup.sh installs them)";
+    void* ai = dlopen(LUMVANE_BIN_DIR "/libVXMAIEngine.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(ai, nullptr) << dlerror();
+    auto create = reinterpret_cast<PFN_createVXMAIEngine>(dlsym(ai, "createVXMAIEngine"));
+    ASSERT_NE(create, nullptr);
+    std::vector<IVXMAIEngine*> engines;
+    for (const char* model :
+        { "pro_and_universal_20211221.pnn", "skintone_20211221.pnn", "aicolor.pnn", "dynamic.pnn" }) {
+        engines.push_back(create((libraryResources() + QLatin1Char('/') + QLatin1String(model)).toUtf8().constData()));
+        EXPECT_NE(engines.back(), nullptr) << model;
+    }
+    IVXMPlatform* engine = VxmPlatformCreate("Lumvane", LUMVANE_BIN_DIR, testRoot().toUtf8().constData(),
+        testRoot().toUtf8().constData(), true, false, 0);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(engine->LoadImageFromPath(landscape.toUtf8().constData(), nullptr, 1200, nullptr, nullptr, nullptr,
+                  nullptr),
+        0);
+    if (std::find(engines.begin(), engines.end(), nullptr) == engines.end()) {
+        HostRecords host;
+        const int logStart = logText().size();
+        EXPECT_EQ(library().calc(kProduct, nullptr, nullptr, engine, &host.stack, engines[0], engines[1], engines[2],
+                      kSceneGroup),
+            1);
+        const QString log = logText().mid(logStart);
+        const int at = log.indexOf(QLatin1String("detected scene: "));
+        ASSERT_GE(at, 0) << log.toStdString();
+        EXPECT_GT(log.mid(at + 16).section(QLatin1Char('\n'), 0, 0).trimmed().section(QLatin1Char(' '), 0, 0).toInt(), 0)
+            << log.mid(at).left(80).toStdString();
+    }
+    engine->Release();
+    for (IVXMAIEngine* e : engines)
+        if (e)
+            e->release();
+    dlclose(ai);
+}
+
+// The library's window installs the output looks of its resources folder
+// into the looks folder and lists them in its looks panel.
+TEST_F(PluginHost, WindowListsTheOutputLooksOfItsResourcesFolder)
+{
+    needPhoto();
+    HostRecords host;
+    std::atomic<int> groups { -1 };
+    {
+        User user([&](QWidget* window) {
+            // The groups of the looks panel's model, by their names in any
+            // of the languages (an earlier call may have left one).
+            int n = 0;
+            for (const QStringList& names : shippedGroupNames()) {
+                bool shown = false;
+                for (QAbstractItemModel* model : window->findChildren<QAbstractItemModel*>())
+                    for (int row = 0; row < model->rowCount(); ++row)
+                        shown = shown || names.contains(model->index(row, 0).data().toString());
+                n += shown;
+            }
+            groups = n;
+            click(window, "cancelButton");
+        });
+        EXPECT_EQ(doUI(0, host), 0);
+    }
+    bool installed = false;
+    for (QDirIterator it(testRoot(), { QStringLiteral("localize.xml") }, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        installed = it.next().endsWith(QLatin1String("/Looks/Output/Film/localize.xml")) || installed;
+    EXPECT_TRUE(installed);
+    EXPECT_EQ(groups.load(), 4);
+}

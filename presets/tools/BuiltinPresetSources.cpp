@@ -1,5 +1,7 @@
 #include "BuiltinPresetSources.h"
 
+#include "BuiltinLookIds.h"
+
 #include "Environment.h"
 #include "ParamHelpers.h"
 #include "Preset.h"
@@ -21,15 +23,15 @@ namespace {
 
 // ---- Looks the presets name (built-in tables of the bin folder's "lut") --
 
-const char kSkyCerulean[] = "9b898c586addc5d7f27a03b2790523f4";
-const char kSkyRoyal[] = "b4e31bf8b40b3aea78fc97b40f35e222";
-const char kSkySunset[] = "adaf537508d0c0f604e798a8d005799a";
-const char kSkyNightEnhance[] = "7faebb5e779d97eb06e8e384464aff46";
-const char kGreenMax[] = "7215dd55be396c262099798f7d37f084";
-const char kGreenGoldenrod[] = "a150dd7b4dd12da3fa540df95dde938f";
-const char kGreenEvergreen[] = "acbcb87325e4eeab427daab1ddb6bda3";
-const char kBrownAutumn[] = "a5dc5b180d3e730407cdf780dd7e3a8c";
-const char kBrownClay[] = "c38430dc8256b608db843e07b649dd98";
+const char* const kSkyCerulean = builtinLookIdOfPath("sky/Cerulean.cube");
+const char* const kSkyRoyal = builtinLookIdOfPath("sky/Royal.cube");
+const char* const kSkySunset = builtinLookIdOfPath("sky/Sunset.cube");
+const char* const kSkyNightEnhance = builtinLookIdOfPath("sky/NightEnhance.cube");
+const char* const kGreenMax = builtinLookIdOfPath("foliage/green/MaxGreen.cube");
+const char* const kGreenGoldenrod = builtinLookIdOfPath("foliage/green/Goldenrod.cube");
+const char* const kGreenEvergreen = builtinLookIdOfPath("foliage/green/Evergreen.cube");
+const char* const kBrownAutumn = builtinLookIdOfPath("foliage/brown/Autumn.cube");
+const char* const kBrownClay = builtinLookIdOfPath("foliage/brown/Clay.cube");
 
 // ---- Building blocks on layer 0 -----------------------------------------
 

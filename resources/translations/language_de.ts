@@ -34,6 +34,18 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>AI models not loaded</source>
+        <translation>KI-Modelle nicht geladen</translation>
+    </message>
+    <message>
+        <source>Some AI models could not be loaded. Smart Presets, automatic skin tone, dynamic tone and AI colour correction that need them are off.</source>
+        <translation>Einige KI-Modelle konnten nicht geladen werden. Smart Presets, automatischer Hautton, dynamische Tonwerte und KI-Farbkorrektur, die sie brauchen, sind aus.</translation>
+    </message>
+    <message>
+        <source>Files that could not be loaded:</source>
+        <translation>Dateien, die nicht geladen werden konnten:</translation>
+    </message>
+    <message>
         <source>Lumvane Photo</source>
         <translation type="unfinished"></translation>
     </message>

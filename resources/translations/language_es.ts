@@ -34,6 +34,18 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>AI models not loaded</source>
+        <translation>Modelos de IA no cargados</translation>
+    </message>
+    <message>
+        <source>Some AI models could not be loaded. Smart Presets, automatic skin tone, dynamic tone and AI colour correction that need them are off.</source>
+        <translation>No se pudieron cargar algunos modelos de IA. Los Smart Presets, el tono de piel automático, el tono dinámico y la corrección de color por IA que los necesitan están desactivados.</translation>
+    </message>
+    <message>
+        <source>Files that could not be loaded:</source>
+        <translation>Archivos que no se pudieron cargar:</translation>
+    </message>
+    <message>
         <source>Lumvane Photo</source>
         <translation type="unfinished"></translation>
     </message>

@@ -34,6 +34,18 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>AI models not loaded</source>
+        <translation>Modèles d'IA non chargés</translation>
+    </message>
+    <message>
+        <source>Some AI models could not be loaded. Smart Presets, automatic skin tone, dynamic tone and AI colour correction that need them are off.</source>
+        <translation>Certains modèles d'IA n'ont pas pu être chargés. Les Smart Presets, le teint automatique, la tonalité dynamique et la correction des couleurs par IA qui en dépendent sont désactivés.</translation>
+    </message>
+    <message>
+        <source>Files that could not be loaded:</source>
+        <translation>Fichiers qui n'ont pas pu être chargés :</translation>
+    </message>
+    <message>
         <source>Lumvane Photo</source>
         <translation type="unfinished"></translation>
     </message>

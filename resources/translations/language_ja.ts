@@ -34,6 +34,18 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>AI models not loaded</source>
+        <translation>AI モデルを読み込めません</translation>
+    </message>
+    <message>
+        <source>Some AI models could not be loaded. Smart Presets, automatic skin tone, dynamic tone and AI colour correction that need them are off.</source>
+        <translation>一部の AI モデルを読み込めませんでした。それを必要とするスマートプリセット、自動スキントーン、ダイナミックトーン、AI カラー補正はオフです。</translation>
+    </message>
+    <message>
+        <source>Files that could not be loaded:</source>
+        <translation>読み込めなかったファイル:</translation>
+    </message>
+    <message>
         <source>Lumvane Photo</source>
         <translation type="unfinished"></translation>
     </message>

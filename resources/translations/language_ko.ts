@@ -34,6 +34,18 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>AI models not loaded</source>
+        <translation>AI 모델을 불러오지 못함</translation>
+    </message>
+    <message>
+        <source>Some AI models could not be loaded. Smart Presets, automatic skin tone, dynamic tone and AI colour correction that need them are off.</source>
+        <translation>일부 AI 모델을 불러올 수 없습니다. 이 모델이 필요한 스마트 프리셋, 자동 피부 톤, 다이내믹 톤 및 AI 색상 보정이 꺼져 있습니다.</translation>
+    </message>
+    <message>
+        <source>Files that could not be loaded:</source>
+        <translation>불러올 수 없는 파일:</translation>
+    </message>
+    <message>
         <source>Lumvane Photo</source>
         <translation type="unfinished"></translation>
     </message>

@@ -34,6 +34,18 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>AI models not loaded</source>
+        <translation>Modelos de IA não carregados</translation>
+    </message>
+    <message>
+        <source>Some AI models could not be loaded. Smart Presets, automatic skin tone, dynamic tone and AI colour correction that need them are off.</source>
+        <translation>Alguns modelos de IA não puderam ser carregados. Smart Presets, tom de pele automático, tom dinâmico e correção de cor por IA que dependem deles estão desativados.</translation>
+    </message>
+    <message>
+        <source>Files that could not be loaded:</source>
+        <translation>Arquivos que não puderam ser carregados:</translation>
+    </message>
+    <message>
         <source>Lumvane Photo</source>
         <translation type="unfinished"></translation>
     </message>

@@ -34,6 +34,18 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>AI models not loaded</source>
+        <translation>Модели ИИ не загружены</translation>
+    </message>
+    <message>
+        <source>Some AI models could not be loaded. Smart Presets, automatic skin tone, dynamic tone and AI colour correction that need them are off.</source>
+        <translation>Не удалось загрузить некоторые модели ИИ. Зависящие от них умные пресеты, автоматический тон кожи, динамический тон и цветокоррекция ИИ отключены.</translation>
+    </message>
+    <message>
+        <source>Files that could not be loaded:</source>
+        <translation>Файлы, которые не удалось загрузить:</translation>
+    </message>
+    <message>
         <source>Lumvane Photo</source>
         <translation type="unfinished"></translation>
     </message>

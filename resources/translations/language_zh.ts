@@ -34,6 +34,18 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>AI models not loaded</source>
+        <translation>AI 模型未加载</translation>
+    </message>
+    <message>
+        <source>Some AI models could not be loaded. Smart Presets, automatic skin tone, dynamic tone and AI colour correction that need them are off.</source>
+        <translation>部分 AI 模型无法加载。依赖这些模型的智能预设、自动肤色、动态色调和 AI 色彩校正已关闭。</translation>
+    </message>
+    <message>
+        <source>Files that could not be loaded:</source>
+        <translation>无法加载的文件：</translation>
+    </message>
+    <message>
         <source>Lumvane Photo</source>
         <translation type="unfinished"></translation>
     </message>

@@ -1,5 +1,7 @@
 #include "BuiltinToolPresetTable.h"
 
+#include "BuiltinLookIds.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -264,20 +266,20 @@ const std::vector<BuiltinToolPreset>& builtinToolPresets()
         { T::GraduatedFilter, "GraduatedFilter/2_Gradients/1_Blue Sky Field Gradient.graduatedfilter",
             "Green fields under a blue sky",
             filter(3, 0.0f, 0.25f, 0.75f, { { Exposure, -5 }, { Highlights, -10 }, { Vibrancy, 20 } },
-                Looks { -1, nullptr, 100, "acbcb87325e4eeab427daab1ddb6bda3", -1, nullptr }) },
+                Looks { -1, nullptr, 100, builtinLookIdOfPath("foliage/green/Evergreen.cube"), -1, nullptr }) },
         { T::GraduatedFilter, "GraduatedFilter/2_Gradients/2_Desert Landscape Gradient.graduatedfilter",
             "Brown desert ground",
             filter(3, 0.0f, 0.25f, 1.0f, { { Saturation, 5 }, { Vibrancy, -25 }, { Contrast, 30 } },
-                Looks { -1, nullptr, -1, nullptr, 40, "c38430dc8256b608db843e07b649dd98" }) },
+                Looks { -1, nullptr, -1, nullptr, 40, builtinLookIdOfPath("foliage/brown/Clay.cube") }) },
         { T::GraduatedFilter, "GraduatedFilter/2_Gradients/3_Amber Field Gradient.graduatedfilter",
             "Amber fields, green and brown foliage",
             filter(3, 0.0f, 0.5f, 0.5f, { { Highlights, 10 }, { Saturation, -15 }, { Contrast, 25 } },
-                Looks { -1, nullptr, 30, "a150dd7b4dd12da3fa540df95dde938f", 60,
-                    "a5dc5b180d3e730407cdf780dd7e3a8c" }) },
+                Looks { -1, nullptr, 30, builtinLookIdOfPath("foliage/green/Goldenrod.cube"), 60,
+                    builtinLookIdOfPath("foliage/brown/Autumn.cube") }) },
         { T::GraduatedFilter, "GraduatedFilter/2_Gradients/4_Waterfront Gradient.graduatedfilter",
             "Water and sky over a shore",
             filter(3, 0.0f, 0.25f, 0.8f, { { Exposure, -5 }, { Highlights, -30 }, { Whites, 30 } },
-                Looks { 75, "9b898c586addc5d7f27a03b2790523f4", -1, nullptr, -1, nullptr }) },
+                Looks { 75, builtinLookIdOfPath("sky/Cerulean.cube"), -1, nullptr, -1, nullptr }) },
         { T::GraduatedFilter, "GraduatedFilter/2_Gradients/5_Shadow Floor Gradient.graduatedfilter",
             "A darker, harder floor",
             filter(3, 0.0f, 0.075f, 1.0f,
