@@ -11,6 +11,8 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <dlib/image_processing.h>
@@ -27,6 +29,12 @@ namespace {
 
 constexpr int kMaxFaces = 64;
 constexpr long kUpsampleBelow = 400; // short side
+// Copies whose short side is below this are also searched enlarged four
+// times for small faces, at the upright roll angles (multiples of 90).
+constexpr long kSmallFacesBelow = 400;
+constexpr unsigned long kSmallFaceLevels = 4; // 4x down to about 2x
+// Roll angles searched at the same time.
+constexpr unsigned kAngleThreads = 4;
 // Detections weaker than this are mostly texture (clothing, foliage).
 constexpr double kMinScore = 0.25;
 // Fitted rolls beyond this many degrees are fitted again upright.
@@ -58,9 +66,30 @@ void give(SfbAllocator* a, void* block)
 // One detector and one shape predictor per process.
 std::mutex dlibLock;
 
-dlib::frontal_face_detector& faceDetector()
+using FaceDetector = dlib::frontal_face_detector;
+
+const FaceDetector& faceDetector()
 {
-    static dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+    static const FaceDetector detector = dlib::get_frontal_face_detector();
+    return detector;
+}
+
+// The same detector searching only the top levels of its image pyramid:
+// run on a copy enlarged four times it finds the faces of 20 to 40
+// pixels that the twice-enlarged search misses, for a fraction of a full
+// search of that copy.
+const FaceDetector& smallFaceDetector()
+{
+    static const FaceDetector detector = [] {
+        const FaceDetector& full = faceDetector();
+        FaceDetector::image_scanner_type scanner;
+        scanner.copy_configuration(full.get_scanner());
+        scanner.set_max_pyramid_levels(kSmallFaceLevels);
+        std::vector<FaceDetector::feature_vector_type> weights;
+        for (unsigned long i = 0; i < full.num_detectors(); ++i)
+            weights.push_back(full.get_w(i));
+        return FaceDetector(scanner, full.get_overlap_tester(), weights);
+    }();
     return detector;
 }
 
@@ -137,25 +166,117 @@ dlib::dpoint mean(const dlib::full_object_detection& s, int first, int last)
     return sum / double(last - first + 1);
 }
 
-// Faces in one turned copy, mapped back with toCopy.
-void search(const Grey& turned, const dlib::point_transform_affine& toCopy, int angle, std::vector<Found>& out)
+// A detection in a turned copy, in that copy's pixels.
+struct Hit {
+    dlib::drectangle rect;
+    double score = 0;
+};
+
+// One roll angle's search: the copy turned, and the faces found in it.
+struct AngleSearch {
+    double degrees = 0;
+    bool lookForSmall = false;
+    Grey turned;
+    dlib::point_transform_affine toCopy;
+    std::vector<Hit> hits;
+};
+
+std::vector<Hit> hitsIn(FaceDetector& detector, const Grey& image, double scale)
 {
-    std::vector<dlib::rect_detection> hits;
-    Grey work;
-    double scale = 1.0;
-    if (std::min(turned.nr(), turned.nc()) < kUpsampleBelow) {
-        dlib::pyramid_up(turned, work, dlib::pyramid_down<2>());
-        scale = 2.0;
+    std::vector<dlib::rect_detection> found;
+    detector(image, found, kMinScore);
+    std::vector<Hit> hits;
+    for (const dlib::rect_detection& h : found)
+        hits.push_back({ dlib::drectangle(h.rect.left() / scale, h.rect.top() / scale, h.rect.right() / scale,
+                             h.rect.bottom() / scale),
+            h.detection_confidence });
+    return hits;
+}
+
+// Turns the copy and finds its faces: the usual search (enlarged twice
+// below kUpsampleBelow), then for small copies the small-face search,
+// whose hits over a face already found are dropped. The detectors are
+// this thread's own copies (a search changes its detector's state).
+void searchAngle(const Grey& copy, FaceDetector& full, FaceDetector& small, AngleSearch& a)
+{
+    if (std::fmod(std::fabs(a.degrees), 360.0) < 1e-9) {
+        dlib::assign_image(a.turned, copy);
+        a.toCopy = dlib::point_transform_affine();
     } else {
-        dlib::assign_image(work, turned);
+        a.toCopy = dlib::inv(dlib::rotate_image(copy, a.turned, a.degrees * kPi / 180.0));
     }
-    faceDetector()(work, hits, kMinScore);
+    const Grey& turned = a.turned;
+    Grey twice;
+    if (std::min(turned.nr(), turned.nc()) < kUpsampleBelow) {
+        dlib::pyramid_up(turned, twice, dlib::pyramid_down<2>());
+        a.hits = hitsIn(full, twice, 2.0);
+    } else {
+        a.hits = hitsIn(full, turned, 1.0);
+    }
+    if (!a.lookForSmall || std::min(turned.nr(), turned.nc()) >= kSmallFacesBelow)
+        return;
+    if (twice.size() == 0)
+        dlib::pyramid_up(turned, twice, dlib::pyramid_down<2>());
+    Grey fourTimes;
+    dlib::pyramid_up(twice, fourTimes, dlib::pyramid_down<2>());
+    const size_t known = a.hits.size();
+    for (const Hit& h : hitsIn(small, fourTimes, 4.0)) {
+        bool over = false;
+        for (size_t i = 0; i < known && !over; ++i)
+            over = h.rect.intersect(a.hits[i].rect).area() > 0.3 * std::min(h.rect.area(), a.hits[i].rect.area());
+        if (!over)
+            a.hits.push_back(h);
+    }
+}
+
+// Searches the angles in order, kAngleThreads at a time, and returns the
+// first (in the list's order) that holds a face, or null.
+AngleSearch* firstWithFaces(const Grey& copy, std::vector<AngleSearch>& angles)
+{
+    const unsigned threads = std::max(1u, std::min(kAngleThreads, std::thread::hardware_concurrency()));
+    for (size_t first = 0; first < angles.size(); first += threads) {
+        const size_t last = std::min(angles.size(), first + threads);
+        std::vector<std::exception_ptr> failed(last - first);
+        const auto run = [&](size_t i) {
+            try {
+                FaceDetector full = faceDetector();
+                FaceDetector small = smallFaceDetector();
+                searchAngle(copy, full, small, angles[i]);
+            } catch (...) {
+                failed[i - first] = std::current_exception();
+            }
+        };
+        std::vector<std::thread> workers;
+        for (size_t i = first + 1; i < last; ++i) {
+            try {
+                workers.emplace_back(run, i);
+            } catch (const std::system_error&) {
+                run(i); // no thread to be had: search it here
+            }
+        }
+        run(first);
+        for (std::thread& w : workers)
+            w.join();
+        for (const std::exception_ptr& e : failed)
+            if (e)
+                std::rethrow_exception(e);
+        for (size_t i = first; i < last; ++i)
+            if (!angles[i].hits.empty())
+                return &angles[i];
+    }
+    return nullptr;
+}
+
+// The faces of one searched angle, with eyes and mouth, mapped back.
+void fitFaces(const AngleSearch& a, int angle, std::vector<Found>& out)
+{
+    const Grey& turned = a.turned;
+    const dlib::point_transform_affine& toCopy = a.toCopy;
     const dlib::shape_predictor* model = landmarkModel();
-    for (const dlib::rect_detection& hit : hits) {
-        const dlib::drectangle r(hit.rect.left() / scale, hit.rect.top() / scale, hit.rect.right() / scale,
-            hit.rect.bottom() / scale);
+    for (const Hit& hit : a.hits) {
+        const dlib::drectangle& r = hit.rect;
         Found f;
-        f.score = hit.detection_confidence;
+        f.score = hit.score;
         f.angle = angle;
         // Bounds of the turned box's corners in the unturned copy.
         const dlib::dpoint corners[4] = { toCopy(r.tl_corner()), toCopy(r.tr_corner()), toCopy(r.bl_corner()),
@@ -262,20 +383,13 @@ int32_t detect(LfDetector* detector, const LfDetectRequest* request, void*, void
     std::vector<Found> found;
     try {
         std::lock_guard<std::mutex> lock(dlibLock);
-        for (int16_t angle : d->angles) {
-            const double degrees = double(request->rotation) + angle;
-            Grey turned;
-            dlib::point_transform_affine toCopy;
-            if (std::fmod(std::fabs(degrees), 360.0) < 1e-9) {
-                dlib::assign_image(turned, copy);
-                toCopy = dlib::point_transform_affine();
-            } else {
-                toCopy = dlib::inv(dlib::rotate_image(copy, turned, degrees * kPi / 180.0));
-            }
-            search(turned, toCopy, angle, found);
-            if (!found.empty())
-                break;
+        std::vector<AngleSearch> angles(d->angles.size());
+        for (size_t i = 0; i < angles.size(); ++i) {
+            angles[i].degrees = double(request->rotation) + d->angles[i];
+            angles[i].lookForSmall = d->angles[i] % 90 == 0;
         }
+        if (const AngleSearch* hit = firstWithFaces(copy, angles))
+            fitFaces(*hit, d->angles[size_t(hit - angles.data())], found);
     } catch (const std::bad_alloc&) {
         return -3;
     } catch (...) {
