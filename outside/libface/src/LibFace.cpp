@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -68,9 +69,28 @@ std::mutex dlibLock;
 
 using FaceDetector = dlib::frontal_face_detector;
 
+} // namespace
+
+// dlib's frontal detector stored raw at build time (libface_detector_gen).
+extern const unsigned char kLibFaceFrontalDetector[];
+extern const std::size_t kLibFaceFrontalDetectorSize;
+
+namespace {
+
 const FaceDetector& faceDetector()
 {
-    static const FaceDetector detector = dlib::get_frontal_face_detector();
+    static const FaceDetector detector = [] {
+        FaceDetector d;
+        try {
+            std::istringstream in(std::string(reinterpret_cast<const char*>(kLibFaceFrontalDetector),
+                kLibFaceFrontalDetectorSize));
+            dlib::deserialize(d, in);
+            if (d.num_detectors() > 0)
+                return d;
+        } catch (const dlib::serialization_error&) {
+        }
+        return dlib::get_frontal_face_detector();
+    }();
     return detector;
 }
 
