@@ -249,13 +249,14 @@ void searchAngle(const Grey& copy, FaceDetector& full, FaceDetector& small, Angl
     }
 }
 
-// Searches the angles in order, kAngleThreads at a time, and returns the
-// first (in the list's order) that holds a face, or null.
+// Searches the angles in order and returns the first (in the list's order)
+// that holds a face, or null. The first angle (upright, where most faces
+// are) is searched alone, the others kAngleThreads at a time.
 AngleSearch* firstWithFaces(const Grey& copy, std::vector<AngleSearch>& angles)
 {
     const unsigned threads = std::max(1u, std::min(kAngleThreads, std::thread::hardware_concurrency()));
-    for (size_t first = 0; first < angles.size(); first += threads) {
-        const size_t last = std::min(angles.size(), first + threads);
+    for (size_t first = 0, last = 0; first < angles.size(); first = last) {
+        last = std::min(angles.size(), first == 0 ? size_t(1) : first + threads);
         std::vector<std::exception_ptr> failed(last - first);
         const auto run = [&](size_t i) {
             try {
