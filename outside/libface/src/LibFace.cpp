@@ -4,6 +4,8 @@
 // the landmark model is missing).
 
 #include <algorithm>
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +25,11 @@
 #include <opencv2/core.hpp>
 
 #include "FaceCascade.h"
+#include "RawShapeModel.h"
 #include "LibFaceRecords.h"
 #include "SfbRecords.h"
+
+extern "C" const LfKit* LibFaceGetKit();
 
 namespace {
 
@@ -41,6 +46,8 @@ constexpr double kMinScore = 0.25;
 // Fitted rolls beyond this many degrees are fitted again upright.
 constexpr double kRefitRoll = 8.0;
 constexpr const char* kDefaultModel = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
+// The raw copy of the default model, in the kit's folder.
+constexpr const char* kRawModelName = "shape_predictor_68_face_landmarks.raw";
 constexpr const char* kModelVariable = "LIBFACE_LANDMARK_MODEL";
 constexpr double kPi = 3.14159265358979323846;
 
@@ -113,17 +120,70 @@ const FaceDetector& smallFaceDetector()
     return detector;
 }
 
-const dlib::shape_predictor* landmarkModel()
+// The 68-point fit: the raw copy beside the kit (made from dlib's model
+// at build time, mapped in at disk speed) while it matches the installed
+// model, else dlib's model file itself.
+class LandmarkModel {
+public:
+    explicit LandmarkModel(std::unique_ptr<libface::RawShapeModel> raw)
+        : m_raw(std::move(raw))
+    {
+    }
+    explicit LandmarkModel(std::unique_ptr<dlib::shape_predictor> dlibs)
+        : m_dlib(std::move(dlibs))
+    {
+    }
+    dlib::full_object_detection operator()(const Grey& image, const dlib::rectangle& box) const
+    {
+        return m_raw ? (*m_raw)(image, box) : (*m_dlib)(image, box);
+    }
+
+private:
+    std::unique_ptr<libface::RawShapeModel> m_raw;
+    std::unique_ptr<dlib::shape_predictor> m_dlib;
+};
+
+// The folder of this library, or empty.
+std::string kitFolder()
 {
-    static std::unique_ptr<dlib::shape_predictor> model = []() -> std::unique_ptr<dlib::shape_predictor> {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&LibFaceGetKit), &info) || !info.dli_fname)
+        return {};
+    char* real = realpath(info.dli_fname, nullptr);
+    if (!real)
+        return {};
+    std::string path(real);
+    std::free(real);
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::unique_ptr<LandmarkModel> rawModelFor(const std::string& dlibPath)
+{
+    struct stat st {};
+    const std::string folder = kitFolder();
+    if (folder.empty() || stat(dlibPath.c_str(), &st) != 0 || st.st_size <= 0)
+        return nullptr;
+    auto raw = libface::RawShapeModel::open(folder + "/" + kRawModelName, uint64_t(st.st_size));
+    if (!raw || raw->num_parts() != 68)
+        return nullptr;
+    return std::make_unique<LandmarkModel>(std::move(raw));
+}
+
+const LandmarkModel* landmarkModel()
+{
+    static std::unique_ptr<LandmarkModel> model = []() -> std::unique_ptr<LandmarkModel> {
         const char* named = std::getenv(kModelVariable);
         const std::string path = named ? named : kDefaultModel;
         if (path.empty())
             return nullptr;
+        if (!named)
+            if (auto raw = rawModelFor(path))
+                return raw;
         try {
             auto m = std::make_unique<dlib::shape_predictor>();
             dlib::deserialize(path) >> *m;
-            return m;
+            return std::make_unique<LandmarkModel>(std::move(m));
         } catch (...) {
             return nullptr;
         }
@@ -293,7 +353,7 @@ void fitFaces(const AngleSearch& a, int angle, std::vector<Found>& out)
 {
     const Grey& turned = a.turned;
     const dlib::point_transform_affine& toCopy = a.toCopy;
-    const dlib::shape_predictor* model = landmarkModel();
+    const LandmarkModel* model = landmarkModel();
     for (const Hit& hit : a.hits) {
         const dlib::drectangle& r = hit.rect;
         Found f;
@@ -616,7 +676,7 @@ int32_t locatorRun(LfLocator* locator, const GT_IMAGE* grey)
     l->answers.assign(l->faces.size(), 0);
     try {
         std::lock_guard<std::mutex> lock(dlibLock);
-        const dlib::shape_predictor* model = landmarkModel();
+        const LandmarkModel* model = landmarkModel();
         for (size_t i = 0; i < l->faces.size(); ++i) {
             const LfLocatorFace& f = l->faces[i];
             const int W = int(grey->width), H = int(grey->height);
