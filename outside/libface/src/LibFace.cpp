@@ -36,11 +36,15 @@ namespace {
 constexpr int kMaxFaces = 64;
 constexpr long kUpsampleBelow = 400; // short side
 // Copies whose short side is below this are also searched enlarged four
-// times for small faces, at the upright roll angles (multiples of 90).
+// times for small faces, at the first roll angle (upright).
 constexpr long kSmallFacesBelow = 400;
-constexpr unsigned long kSmallFaceLevels = 4; // 4x down to about 2x
+constexpr size_t kSmallFaceLevels = 4; // 4x down to about 2.3x
 // Roll angles searched at the same time.
 constexpr unsigned kAngleThreads = 4;
+// The detector finds faces rolled this many degrees either way from the
+// angle searched; an angle whose span the earlier ones already cover is
+// not searched again (45 between 30 and 60).
+constexpr int kRollSpan = 15;
 // Detections weaker than this are mostly texture (clothing, foliage).
 constexpr double kMinScore = 0.25;
 // Fitted rolls beyond this many degrees are fitted again upright.
@@ -101,17 +105,17 @@ const FaceDetector& faceDetector()
     return detector;
 }
 
-// The same detector searching only the top levels of its image pyramid:
-// run on a copy enlarged four times it finds the faces of 20 to 40
-// pixels that the twice-enlarged search misses, for a fraction of a full
-// search of that copy.
+// The same detector searching one level of its image pyramid only: the
+// small-face search runs it on the top kSmallFaceLevels levels of a copy
+// enlarged four times, each level on its own thread. That finds the faces
+// of 20 to 40 pixels that the twice-enlarged search misses.
 const FaceDetector& smallFaceDetector()
 {
     static const FaceDetector detector = [] {
         const FaceDetector& full = faceDetector();
         FaceDetector::image_scanner_type scanner;
         scanner.copy_configuration(full.get_scanner());
-        scanner.set_max_pyramid_levels(kSmallFaceLevels);
+        scanner.set_max_pyramid_levels(1);
         std::vector<FaceDetector::feature_vector_type> weights;
         for (unsigned long i = 0; i < full.num_detectors(); ++i)
             weights.push_back(full.get_w(i));
@@ -273,11 +277,96 @@ std::vector<Hit> hitsIn(FaceDetector& detector, const Grey& image, double scale)
     return hits;
 }
 
+// Faces of 20 to 40 pixels in turned (short side below kSmallFacesBelow):
+// the top kSmallFaceLevels levels of the pyramid of a copy enlarged four
+// times, searched on threads of their own (the first level, the second,
+// the rest), their hits kept greedily by score as dlib keeps them.
+class SmallFaceSearch {
+public:
+    explicit SmallFaceSearch(const Grey& twice)
+    {
+        Grey fourTimes;
+        dlib::pyramid_up(twice, fourTimes, dlib::pyramid_down<2>());
+        m_levels.resize(kSmallFaceLevels);
+        m_levels[0].swap(fourTimes);
+        dlib::pyramid_down<6> down;
+        for (size_t k = 1; k < m_levels.size(); ++k)
+            down(m_levels[k - 1], m_levels[k]);
+        m_found.resize(m_levels.size());
+        m_failed.resize(m_levels.size());
+        const size_t groups[][2] = { { 0, 1 }, { 1, 2 }, { 2, m_levels.size() } };
+        for (const auto& g : groups) {
+            const size_t first = g[0], last = std::min(g[1], m_levels.size());
+            if (first >= last)
+                continue;
+            try {
+                m_threads.emplace_back([this, first, last] { searchLevels(first, last); });
+            } catch (const std::system_error&) {
+                searchLevels(first, last);
+            }
+        }
+    }
+    ~SmallFaceSearch()
+    {
+        for (std::thread& t : m_threads)
+            if (t.joinable())
+                t.join();
+    }
+
+    // Waits for the levels and returns their hits in the turned copy's
+    // pixels; rethrows what a level threw.
+    std::vector<Hit> hits()
+    {
+        for (std::thread& t : m_threads)
+            t.join();
+        for (const std::exception_ptr& e : m_failed)
+            if (e)
+                std::rethrow_exception(e);
+        std::vector<std::pair<double, dlib::rectangle>> all;
+        const dlib::pyramid_down<6> down;
+        for (size_t k = 0; k < m_found.size(); ++k)
+            for (const dlib::rect_detection& h : m_found[k])
+                all.emplace_back(h.detection_confidence, dlib::rectangle(down.rect_up(dlib::drectangle(h.rect), unsigned(k))));
+        std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        const dlib::test_box_overlap overlaps = faceDetector().get_overlap_tester();
+        std::vector<Hit> kept;
+        std::vector<dlib::rectangle> keptBoxes;
+        for (const auto& [score, box] : all) {
+            bool over = false;
+            for (const dlib::rectangle& k : keptBoxes)
+                over = over || overlaps(k, box);
+            if (over)
+                continue;
+            keptBoxes.push_back(box);
+            kept.push_back({ dlib::drectangle(box.left() / 4.0, box.top() / 4.0, box.right() / 4.0, box.bottom() / 4.0),
+                score });
+        }
+        return kept;
+    }
+
+private:
+    void searchLevels(size_t first, size_t last)
+    {
+        try {
+            FaceDetector detector = smallFaceDetector();
+            for (size_t k = first; k < last; ++k)
+                detector(m_levels[k], m_found[k], kMinScore);
+        } catch (...) {
+            m_failed[first] = std::current_exception();
+        }
+    }
+
+    std::vector<Grey> m_levels;
+    std::vector<std::vector<dlib::rect_detection>> m_found;
+    std::vector<std::exception_ptr> m_failed;
+    std::vector<std::thread> m_threads;
+};
+
 // Turns the copy and finds its faces: the usual search (enlarged twice
-// below kUpsampleBelow), then for small copies the small-face search,
-// whose hits over a face already found are dropped. The detectors are
-// this thread's own copies (a search changes its detector's state).
-void searchAngle(const Grey& copy, FaceDetector& full, FaceDetector& small, AngleSearch& a)
+// below kUpsampleBelow) and, when asked for a small copy, the small-face
+// search beside it, whose hits over a face already found are dropped. The
+// detector is this thread's own copy (a search changes its state).
+void searchAngle(const Grey& copy, FaceDetector& full, AngleSearch& a)
 {
     if (std::fmod(std::fabs(a.degrees), 360.0) < 1e-9) {
         dlib::assign_image(a.turned, copy);
@@ -286,21 +375,18 @@ void searchAngle(const Grey& copy, FaceDetector& full, FaceDetector& small, Angl
         a.toCopy = dlib::inv(dlib::rotate_image(copy, a.turned, a.degrees * kPi / 180.0));
     }
     const Grey& turned = a.turned;
+    const long shortSide = std::min(turned.nr(), turned.nc());
     Grey twice;
-    if (std::min(turned.nr(), turned.nc()) < kUpsampleBelow) {
+    if (shortSide < kUpsampleBelow || (a.lookForSmall && shortSide < kSmallFacesBelow))
         dlib::pyramid_up(turned, twice, dlib::pyramid_down<2>());
-        a.hits = hitsIn(full, twice, 2.0);
-    } else {
-        a.hits = hitsIn(full, turned, 1.0);
-    }
-    if (!a.lookForSmall || std::min(turned.nr(), turned.nc()) >= kSmallFacesBelow)
+    std::unique_ptr<SmallFaceSearch> small;
+    if (a.lookForSmall && shortSide < kSmallFacesBelow)
+        small = std::make_unique<SmallFaceSearch>(twice);
+    a.hits = shortSide < kUpsampleBelow ? hitsIn(full, twice, 2.0) : hitsIn(full, turned, 1.0);
+    if (!small)
         return;
-    if (twice.size() == 0)
-        dlib::pyramid_up(turned, twice, dlib::pyramid_down<2>());
-    Grey fourTimes;
-    dlib::pyramid_up(twice, fourTimes, dlib::pyramid_down<2>());
     const size_t known = a.hits.size();
-    for (const Hit& h : hitsIn(small, fourTimes, 4.0)) {
+    for (const Hit& h : small->hits()) {
         bool over = false;
         for (size_t i = 0; i < known && !over; ++i)
             over = h.rect.intersect(a.hits[i].rect).area() > 0.3 * std::min(h.rect.area(), a.hits[i].rect.area());
@@ -321,8 +407,7 @@ AngleSearch* firstWithFaces(const Grey& copy, std::vector<AngleSearch>& angles)
         const auto run = [&](size_t i) {
             try {
                 FaceDetector full = faceDetector();
-                FaceDetector small = smallFaceDetector();
-                searchAngle(copy, full, small, angles[i]);
+                searchAngle(copy, full, angles[i]);
             } catch (...) {
                 failed[i - first] = std::current_exception();
             }
@@ -346,6 +431,29 @@ AngleSearch* firstWithFaces(const Grey& copy, std::vector<AngleSearch>& angles)
                 return &angles[i];
     }
     return nullptr;
+}
+
+// The angles in the list's order without those whose span (kRollSpan
+// either way) the earlier ones cover whole.
+std::vector<int16_t> anglesToSearch(const std::vector<int16_t>& listed)
+{
+    std::vector<int16_t> out;
+    const auto covered = [&](int degree) {
+        for (int16_t a : out) {
+            const int gap = ((degree - a) % 360 + 540) % 360 - 180; // -180 .. 179
+            if (std::abs(gap) <= kRollSpan)
+                return true;
+        }
+        return false;
+    };
+    for (int16_t a : listed) {
+        bool whole = !out.empty();
+        for (int degree = a - kRollSpan; degree <= a + kRollSpan && whole; ++degree)
+            whole = covered(degree);
+        if (!whole)
+            out.push_back(a);
+    }
+    return out;
 }
 
 // The faces of one searched angle, with eyes and mouth, mapped back.
@@ -464,13 +572,14 @@ int32_t detect(LfDetector* detector, const LfDetectRequest* request, void*, void
     std::vector<Found> found;
     try {
         std::lock_guard<std::mutex> lock(dlibLock);
-        std::vector<AngleSearch> angles(d->angles.size());
+        const std::vector<int16_t> searched = anglesToSearch(d->angles);
+        std::vector<AngleSearch> angles(searched.size());
         for (size_t i = 0; i < angles.size(); ++i) {
-            angles[i].degrees = double(request->rotation) + d->angles[i];
-            angles[i].lookForSmall = d->angles[i] % 90 == 0;
+            angles[i].degrees = double(request->rotation) + searched[i];
+            angles[i].lookForSmall = i == 0;
         }
         if (const AngleSearch* hit = firstWithFaces(copy, angles))
-            fitFaces(*hit, d->angles[size_t(hit - angles.data())], found);
+            fitFaces(*hit, searched[size_t(hit - angles.data())], found);
     } catch (const std::bad_alloc&) {
         return -3;
     } catch (...) {
