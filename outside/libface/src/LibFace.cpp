@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -295,6 +296,7 @@ public:
         m_found.resize(m_levels.size());
         m_failed.resize(m_levels.size());
         const size_t groups[][2] = { { 0, 1 }, { 1, 2 }, { 2, m_levels.size() } };
+        m_threads.reserve(std::size(groups)); // no allocation once threads run
         for (const auto& g : groups) {
             const size_t first = g[0], last = std::min(g[1], m_levels.size());
             if (first >= last)
@@ -413,6 +415,7 @@ AngleSearch* firstWithFaces(const Grey& copy, std::vector<AngleSearch>& angles)
             }
         };
         std::vector<std::thread> workers;
+        workers.reserve(last - first); // no allocation once threads run
         for (size_t i = first + 1; i < last; ++i) {
             try {
                 workers.emplace_back(run, i);
