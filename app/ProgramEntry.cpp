@@ -29,6 +29,7 @@
 #include "PresetFile.h"
 #include "PresetGroup.h"
 #include "ProgramMessages.h"
+#include "StartMarks.h"
 #include "QVXMParams.h"
 #include "QVXMPlatform.h"
 #include "SDEngineHolder.h"
@@ -321,6 +322,7 @@ int run(int argc, char** argv)
     AutoVXMAIEngine colour(colourModel.toUtf8().constData(), true);
     Environment::setAiEngineAicolor(colour.m_engine);
 
+    StartMarks::installFromEnvironment();
     int result = 0;
     const QStringList positional = parser.positionalArguments();
     if (parser.isSet(presetOption) && parser.isSet(qualityOption)) {

@@ -1,7 +1,10 @@
 // Face detection and analysis on a 24-megapixel GT_YUV420_P3 frame holding
 // the enlarged astronaut photograph, through the engine, beside the kit's
-// own detection and fit on the same copies (the floor). The landmark model is loaded
-// before the timings; its load is measured once on its own.
+// own detection and fit on the same copies (the floor), and the detection
+// of an enlarged photograph without a face. The landmark model is loaded
+// before the timings; its load is measured once on its own. Detection
+// searches roll angles on several threads: read the real time (run it as
+// taskset -c 0-3 for four cores).
 
 #include <benchmark/benchmark.h>
 
@@ -30,12 +33,12 @@ struct Frame {
     GT_IMAGE image{};
     bool ok = false;
 
-    Frame()
+    explicit Frame(const char* name = "astronaut.png")
     {
         std::string why;
         const std::string folder = vxmtest::testPhotoFolder(&why);
         vxmtest::Rgb8 rgb;
-        if (folder.empty() || !vxmtest::loadPhoto(folder + "/astronaut.png", &rgb))
+        if (folder.empty() || !vxmtest::loadPhoto(folder + "/" + name, &rgb))
             return;
         const uint32_t cw = (kWidth + 1) / 2, ch = (kHeight + 1) / 2;
         bytes.assign(size_t(kWidth) * kHeight + 2 * size_t(cw) * ch, 128);
@@ -45,10 +48,10 @@ struct Frame {
         image.planes[0] = { int32_t(kWidth), bytes.data() };
         image.planes[1] = { int32_t(cw), bytes.data() + size_t(kWidth) * kHeight };
         image.planes[2] = { int32_t(cw), bytes.data() + size_t(kWidth) * kHeight + size_t(cw) * ch };
-        // The photograph enlarged to the frame's height, centred.
-        const double f = double(kHeight) / rgb.height;
+        // The photograph enlarged to fit the frame, centred.
+        const double f = std::min(double(kHeight) / rgb.height, double(kWidth) / rgb.width);
         const uint32_t left = (kWidth - uint32_t(rgb.width * f)) / 2;
-        for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t y = 0; y < std::min(kHeight, uint32_t(rgb.height * f)); ++y)
             for (uint32_t x = 0; x < uint32_t(rgb.width * f); ++x) {
                 const uint8_t* p = &rgb.pixels[(size_t(y / f) * rgb.width + size_t(x / f)) * 3];
                 bytes[size_t(y) * kWidth + left + x] = uint8_t((77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8);
@@ -63,22 +66,24 @@ Frame& frame()
     return f;
 }
 
+// A photograph without a face (a cat), enlarged the same way.
+Frame& faceless()
+{
+    static Frame f("chelsea.png");
+    return f;
+}
+
 void loadModelOnce()
 {
     static bool done = [] {
-        // A detection on a small grey image loads the model.
-        std::vector<uint8_t> grey(320 * 320, 128);
+        // The first detection that finds a face loads the model.
+        SfbSetFaceKit(LibFaceGetKit());
         SfbEngine* engine = nullptr;
         SfbEngineCreate(&engine);
-        GT_IMAGE g{};
-        g.format = GT_GREY8;
-        g.width = 320;
-        g.height = 320;
-        g.planes[0] = { 320, grey.data() };
         const auto start = std::chrono::steady_clock::now();
         SFB_FACE* faces = nullptr;
         int count = 0;
-        engine->ops->DetectFaces(engine, &g, &faces, &count);
+        engine->ops->DetectFaces(engine, &frame().image, &faces, &count);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         std::fprintf(stderr, "first detection with the model load: %.0f ms\n", ms);
         if (faces)
@@ -111,7 +116,32 @@ void BM_EngineDetectFaces(benchmark::State& state)
     state.counters["faces"] = found;
     engine->ops->Release(engine);
 }
-BENCHMARK(BM_EngineDetectFaces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineDetectFaces)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A photograph without a face: every roll angle is searched.
+void BM_EngineDetectNoFace(benchmark::State& state)
+{
+    SfbSetFaceKit(LibFaceGetKit());
+    if (!faceless().ok) {
+        state.SkipWithError("no test photographs");
+        return;
+    }
+    loadModelOnce();
+    SfbEngine* engine = nullptr;
+    SfbEngineCreate(&engine);
+    int found = 0;
+    for (auto _ : state) {
+        SFB_FACE* faces = nullptr;
+        int count = 0;
+        engine->ops->DetectFaces(engine, &faceless().image, &faces, &count);
+        found = count;
+        if (faces)
+            engine->ops->FreeFaces(engine, faces, count);
+    }
+    state.counters["faces"] = found;
+    engine->ops->Release(engine);
+}
+BENCHMARK(BM_EngineDetectNoFace)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The kit alone on the copy the engine makes.
 void BM_KitDetectOnCopy(benchmark::State& state)
@@ -147,7 +177,7 @@ void BM_KitDetectOnCopy(benchmark::State& state)
     }
     SfbImageFree(allocator, &copy);
 }
-BENCHMARK(BM_KitDetectOnCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KitDetectOnCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Analysis of the found face (landmarks and classification); the face's
 // fitted flag is cleared before each call so that it is fitted again.

@@ -4,14 +4,20 @@
 // the landmark model is missing).
 
 #include <algorithm>
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <dlib/image_processing.h>
@@ -21,18 +27,33 @@
 #include <opencv2/core.hpp>
 
 #include "FaceCascade.h"
+#include "RawShapeModel.h"
 #include "LibFaceRecords.h"
 #include "SfbRecords.h"
+
+extern "C" const LfKit* LibFaceGetKit();
 
 namespace {
 
 constexpr int kMaxFaces = 64;
 constexpr long kUpsampleBelow = 400; // short side
+// Copies whose short side is below this are also searched enlarged four
+// times for small faces, at the first roll angle (upright).
+constexpr long kSmallFacesBelow = 400;
+constexpr size_t kSmallFaceLevels = 4; // 4x down to about 2.3x
+// Roll angles searched at the same time.
+constexpr unsigned kAngleThreads = 4;
+// The detector finds faces rolled this many degrees either way from the
+// angle searched; an angle whose span the earlier ones already cover is
+// not searched again (45 between 30 and 60).
+constexpr int kRollSpan = 15;
 // Detections weaker than this are mostly texture (clothing, foliage).
 constexpr double kMinScore = 0.25;
 // Fitted rolls beyond this many degrees are fitted again upright.
 constexpr double kRefitRoll = 8.0;
 constexpr const char* kDefaultModel = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
+// The raw copy of the default model, in the kit's folder.
+constexpr const char* kRawModelName = "shape_predictor_68_face_landmarks.raw";
 constexpr const char* kModelVariable = "LIBFACE_LANDMARK_MODEL";
 constexpr double kPi = 3.14159265358979323846;
 
@@ -59,16 +80,106 @@ void give(SfbAllocator* a, void* block)
 // One detector and one shape predictor per process.
 std::mutex dlibLock;
 
-dlib::frontal_face_detector& faceDetector()
+using FaceDetector = dlib::frontal_face_detector;
+
+} // namespace
+
+// dlib's frontal detector stored raw at build time (libface_detector_gen).
+extern const unsigned char kLibFaceFrontalDetector[];
+extern const std::size_t kLibFaceFrontalDetectorSize;
+
+namespace {
+
+const FaceDetector& faceDetector()
 {
-    static dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+    static const FaceDetector detector = [] {
+        FaceDetector d;
+        try {
+            std::istringstream in(std::string(reinterpret_cast<const char*>(kLibFaceFrontalDetector),
+                kLibFaceFrontalDetectorSize));
+            dlib::deserialize(d, in);
+            if (d.num_detectors() > 0)
+                return d;
+        } catch (const dlib::serialization_error&) {
+        }
+        return dlib::get_frontal_face_detector();
+    }();
     return detector;
+}
+
+// The same detector searching one level of its image pyramid only: the
+// small-face search runs it on the top kSmallFaceLevels levels of a copy
+// enlarged four times, each level on its own thread. That finds the faces
+// of 20 to 40 pixels that the twice-enlarged search misses.
+const FaceDetector& smallFaceDetector()
+{
+    static const FaceDetector detector = [] {
+        const FaceDetector& full = faceDetector();
+        FaceDetector::image_scanner_type scanner;
+        scanner.copy_configuration(full.get_scanner());
+        scanner.set_max_pyramid_levels(1);
+        std::vector<FaceDetector::feature_vector_type> weights;
+        for (unsigned long i = 0; i < full.num_detectors(); ++i)
+            weights.push_back(full.get_w(i));
+        return FaceDetector(scanner, full.get_overlap_tester(), weights);
+    }();
+    return detector;
+}
+
+// The 68-point fit: the raw copy beside the kit (made from dlib's model
+// at build time, mapped in at disk speed) while it matches the installed
+// model, else dlib's model file itself.
+class LandmarkModel {
+public:
+    explicit LandmarkModel(std::unique_ptr<libface::RawShapeModel> raw)
+        : m_raw(std::move(raw))
+    {
+    }
+    explicit LandmarkModel(std::unique_ptr<dlib::shape_predictor> dlibs)
+        : m_dlib(std::move(dlibs))
+    {
+    }
+    dlib::full_object_detection operator()(const Grey& image, const dlib::rectangle& box) const
+    {
+        return m_raw ? (*m_raw)(image, box) : (*m_dlib)(image, box);
+    }
+
+private:
+    std::unique_ptr<libface::RawShapeModel> m_raw;
+    std::unique_ptr<dlib::shape_predictor> m_dlib;
+};
+
+// The folder of this library, or empty.
+std::string kitFolder()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&LibFaceGetKit), &info) || !info.dli_fname)
+        return {};
+    char* real = realpath(info.dli_fname, nullptr);
+    if (!real)
+        return {};
+    std::string path(real);
+    std::free(real);
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::unique_ptr<LandmarkModel> rawModelFor(const std::string& dlibPath)
+{
+    struct stat st {};
+    const std::string folder = kitFolder();
+    if (folder.empty() || stat(dlibPath.c_str(), &st) != 0 || st.st_size <= 0)
+        return nullptr;
+    auto raw = libface::RawShapeModel::open(folder + "/" + kRawModelName, uint64_t(st.st_size));
+    if (!raw || raw->num_parts() != 68)
+        return nullptr;
+    return std::make_unique<LandmarkModel>(std::move(raw));
 }
 
 // The landmark model: loaded, left out on purpose (the variable set to an
 // empty name), or missing or unreadable.
 struct Model {
-    std::unique_ptr<dlib::shape_predictor> predictor;
+    std::unique_ptr<LandmarkModel> fit;
     bool failed = false;
 };
 
@@ -80,12 +191,18 @@ const Model& model()
         const std::string path = named ? named : kDefaultModel;
         if (path.empty())
             return m;
+        if (!named) {
+            if (auto raw = rawModelFor(path)) {
+                m.fit = std::move(raw);
+                return m;
+            }
+        }
         try {
             auto p = std::make_unique<dlib::shape_predictor>();
             dlib::deserialize(path) >> *p;
             if (p->num_parts() != 68)
                 throw std::runtime_error("not a 68-point model");
-            m.predictor = std::move(p);
+            m.fit = std::make_unique<LandmarkModel>(std::move(p));
         } catch (...) {
             m.failed = true;
         }
@@ -94,9 +211,9 @@ const Model& model()
     return loaded;
 }
 
-const dlib::shape_predictor* landmarkModel()
+const LandmarkModel* landmarkModel()
 {
-    return model().predictor.get();
+    return model().fit.get();
 }
 
 bool greyOf(const LfDetectRequest* r, Grey& out)
@@ -154,25 +271,224 @@ dlib::dpoint mean(const dlib::full_object_detection& s, int first, int last)
     return sum / double(last - first + 1);
 }
 
-// Faces in one turned copy, mapped back with toCopy.
-void search(const Grey& turned, const dlib::point_transform_affine& toCopy, int angle, std::vector<Found>& out)
+// A detection in a turned copy, in that copy's pixels.
+struct Hit {
+    dlib::drectangle rect;
+    double score = 0;
+};
+
+// One roll angle's search: the copy turned, and the faces found in it.
+struct AngleSearch {
+    double degrees = 0;
+    bool lookForSmall = false;
+    Grey turned;
+    dlib::point_transform_affine toCopy;
+    std::vector<Hit> hits;
+};
+
+std::vector<Hit> hitsIn(FaceDetector& detector, const Grey& image, double scale)
 {
-    std::vector<dlib::rect_detection> hits;
-    Grey work;
-    double scale = 1.0;
-    if (std::min(turned.nr(), turned.nc()) < kUpsampleBelow) {
-        dlib::pyramid_up(turned, work, dlib::pyramid_down<2>());
-        scale = 2.0;
-    } else {
-        dlib::assign_image(work, turned);
+    std::vector<dlib::rect_detection> found;
+    detector(image, found, kMinScore);
+    std::vector<Hit> hits;
+    for (const dlib::rect_detection& h : found)
+        hits.push_back({ dlib::drectangle(h.rect.left() / scale, h.rect.top() / scale, h.rect.right() / scale,
+                             h.rect.bottom() / scale),
+            h.detection_confidence });
+    return hits;
+}
+
+// Faces of 20 to 40 pixels in turned (short side below kSmallFacesBelow):
+// the top kSmallFaceLevels levels of the pyramid of a copy enlarged four
+// times, searched on threads of their own (the first level, the second,
+// the rest), their hits kept greedily by score as dlib keeps them.
+class SmallFaceSearch {
+public:
+    explicit SmallFaceSearch(const Grey& twice)
+    {
+        Grey fourTimes;
+        dlib::pyramid_up(twice, fourTimes, dlib::pyramid_down<2>());
+        m_levels.resize(kSmallFaceLevels);
+        m_levels[0].swap(fourTimes);
+        dlib::pyramid_down<6> down;
+        for (size_t k = 1; k < m_levels.size(); ++k)
+            down(m_levels[k - 1], m_levels[k]);
+        m_found.resize(m_levels.size());
+        m_failed.resize(m_levels.size());
+        const size_t groups[][2] = { { 0, 1 }, { 1, 2 }, { 2, m_levels.size() } };
+        m_threads.reserve(std::size(groups)); // no allocation once threads run
+        for (const auto& g : groups) {
+            const size_t first = g[0], last = std::min(g[1], m_levels.size());
+            if (first >= last)
+                continue;
+            try {
+                m_threads.emplace_back([this, first, last] { searchLevels(first, last); });
+            } catch (const std::system_error&) {
+                searchLevels(first, last);
+            }
+        }
     }
-    faceDetector()(work, hits, kMinScore);
-    const dlib::shape_predictor* model = landmarkModel();
-    for (const dlib::rect_detection& hit : hits) {
-        const dlib::drectangle r(hit.rect.left() / scale, hit.rect.top() / scale, hit.rect.right() / scale,
-            hit.rect.bottom() / scale);
+    ~SmallFaceSearch()
+    {
+        for (std::thread& t : m_threads)
+            if (t.joinable())
+                t.join();
+    }
+
+    // Waits for the levels and returns their hits in the turned copy's
+    // pixels; rethrows what a level threw.
+    std::vector<Hit> hits()
+    {
+        for (std::thread& t : m_threads)
+            t.join();
+        for (const std::exception_ptr& e : m_failed)
+            if (e)
+                std::rethrow_exception(e);
+        std::vector<std::pair<double, dlib::rectangle>> all;
+        const dlib::pyramid_down<6> down;
+        for (size_t k = 0; k < m_found.size(); ++k)
+            for (const dlib::rect_detection& h : m_found[k])
+                all.emplace_back(h.detection_confidence, dlib::rectangle(down.rect_up(dlib::drectangle(h.rect), unsigned(k))));
+        std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        const dlib::test_box_overlap overlaps = faceDetector().get_overlap_tester();
+        std::vector<Hit> kept;
+        std::vector<dlib::rectangle> keptBoxes;
+        for (const auto& [score, box] : all) {
+            bool over = false;
+            for (const dlib::rectangle& k : keptBoxes)
+                over = over || overlaps(k, box);
+            if (over)
+                continue;
+            keptBoxes.push_back(box);
+            kept.push_back({ dlib::drectangle(box.left() / 4.0, box.top() / 4.0, box.right() / 4.0, box.bottom() / 4.0),
+                score });
+        }
+        return kept;
+    }
+
+private:
+    void searchLevels(size_t first, size_t last)
+    {
+        try {
+            FaceDetector detector = smallFaceDetector();
+            for (size_t k = first; k < last; ++k)
+                detector(m_levels[k], m_found[k], kMinScore);
+        } catch (...) {
+            m_failed[first] = std::current_exception();
+        }
+    }
+
+    std::vector<Grey> m_levels;
+    std::vector<std::vector<dlib::rect_detection>> m_found;
+    std::vector<std::exception_ptr> m_failed;
+    std::vector<std::thread> m_threads;
+};
+
+// Turns the copy and finds its faces: the usual search (enlarged twice
+// below kUpsampleBelow) and, when asked for a small copy, the small-face
+// search beside it, whose hits over a face already found are dropped. The
+// detector is this thread's own copy (a search changes its state).
+void searchAngle(const Grey& copy, FaceDetector& full, AngleSearch& a)
+{
+    if (std::fmod(std::fabs(a.degrees), 360.0) < 1e-9) {
+        dlib::assign_image(a.turned, copy);
+        a.toCopy = dlib::point_transform_affine();
+    } else {
+        a.toCopy = dlib::inv(dlib::rotate_image(copy, a.turned, a.degrees * kPi / 180.0));
+    }
+    const Grey& turned = a.turned;
+    const long shortSide = std::min(turned.nr(), turned.nc());
+    Grey twice;
+    if (shortSide < kUpsampleBelow || (a.lookForSmall && shortSide < kSmallFacesBelow))
+        dlib::pyramid_up(turned, twice, dlib::pyramid_down<2>());
+    std::unique_ptr<SmallFaceSearch> small;
+    if (a.lookForSmall && shortSide < kSmallFacesBelow)
+        small = std::make_unique<SmallFaceSearch>(twice);
+    a.hits = shortSide < kUpsampleBelow ? hitsIn(full, twice, 2.0) : hitsIn(full, turned, 1.0);
+    if (!small)
+        return;
+    const size_t known = a.hits.size();
+    for (const Hit& h : small->hits()) {
+        bool over = false;
+        for (size_t i = 0; i < known && !over; ++i)
+            over = h.rect.intersect(a.hits[i].rect).area() > 0.3 * std::min(h.rect.area(), a.hits[i].rect.area());
+        if (!over)
+            a.hits.push_back(h);
+    }
+}
+
+// Searches the angles in order and returns the first (in the list's order)
+// that holds a face, or null. The first angle (upright, where most faces
+// are) is searched alone, the others kAngleThreads at a time.
+AngleSearch* firstWithFaces(const Grey& copy, std::vector<AngleSearch>& angles)
+{
+    const unsigned threads = std::max(1u, std::min(kAngleThreads, std::thread::hardware_concurrency()));
+    for (size_t first = 0, last = 0; first < angles.size(); first = last) {
+        last = std::min(angles.size(), first == 0 ? size_t(1) : first + threads);
+        std::vector<std::exception_ptr> failed(last - first);
+        const auto run = [&](size_t i) {
+            try {
+                FaceDetector full = faceDetector();
+                searchAngle(copy, full, angles[i]);
+            } catch (...) {
+                failed[i - first] = std::current_exception();
+            }
+        };
+        std::vector<std::thread> workers;
+        workers.reserve(last - first); // no allocation once threads run
+        for (size_t i = first + 1; i < last; ++i) {
+            try {
+                workers.emplace_back(run, i);
+            } catch (const std::system_error&) {
+                run(i); // no thread to be had: search it here
+            }
+        }
+        run(first);
+        for (std::thread& w : workers)
+            w.join();
+        for (const std::exception_ptr& e : failed)
+            if (e)
+                std::rethrow_exception(e);
+        for (size_t i = first; i < last; ++i)
+            if (!angles[i].hits.empty())
+                return &angles[i];
+    }
+    return nullptr;
+}
+
+// The angles in the list's order without those whose span (kRollSpan
+// either way) the earlier ones cover whole.
+std::vector<int16_t> anglesToSearch(const std::vector<int16_t>& listed)
+{
+    std::vector<int16_t> out;
+    const auto covered = [&](int degree) {
+        for (int16_t a : out) {
+            const int gap = ((degree - a) % 360 + 540) % 360 - 180; // -180 .. 179
+            if (std::abs(gap) <= kRollSpan)
+                return true;
+        }
+        return false;
+    };
+    for (int16_t a : listed) {
+        bool whole = !out.empty();
+        for (int degree = a - kRollSpan; degree <= a + kRollSpan && whole; ++degree)
+            whole = covered(degree);
+        if (!whole)
+            out.push_back(a);
+    }
+    return out;
+}
+
+// The faces of one searched angle, with eyes and mouth, mapped back.
+void fitFaces(const AngleSearch& a, int angle, std::vector<Found>& out)
+{
+    const Grey& turned = a.turned;
+    const dlib::point_transform_affine& toCopy = a.toCopy;
+    const LandmarkModel* model = landmarkModel();
+    for (const Hit& hit : a.hits) {
+        const dlib::drectangle& r = hit.rect;
         Found f;
-        f.score = hit.detection_confidence;
+        f.score = hit.score;
         f.angle = angle;
         // Bounds of the turned box's corners in the unturned copy.
         const dlib::dpoint corners[4] = { toCopy(r.tl_corner()), toCopy(r.tr_corner()), toCopy(r.bl_corner()),
@@ -295,20 +611,14 @@ int32_t detect(LfDetector* detector, const LfDetectRequest* request, void*, void
     std::vector<Found> found;
     try {
         std::lock_guard<std::mutex> lock(dlibLock);
-        for (int16_t angle : d->angles) {
-            const double degrees = double(request->rotation) + angle;
-            Grey turned;
-            dlib::point_transform_affine toCopy;
-            if (std::fmod(std::fabs(degrees), 360.0) < 1e-9) {
-                dlib::assign_image(turned, copy);
-                toCopy = dlib::point_transform_affine();
-            } else {
-                toCopy = dlib::inv(dlib::rotate_image(copy, turned, degrees * kPi / 180.0));
-            }
-            search(turned, toCopy, angle, found);
-            if (!found.empty())
-                break;
+        const std::vector<int16_t> searched = anglesToSearch(d->angles);
+        std::vector<AngleSearch> angles(searched.size());
+        for (size_t i = 0; i < angles.size(); ++i) {
+            angles[i].degrees = double(request->rotation) + searched[i];
+            angles[i].lookForSmall = i == 0;
         }
+        if (const AngleSearch* hit = firstWithFaces(copy, angles))
+            fitFaces(*hit, searched[size_t(hit - angles.data())], found);
     } catch (const std::bad_alloc&) {
         return -3;
     } catch (...) {
@@ -521,7 +831,7 @@ int32_t locatorRun(LfLocator* locator, const GT_IMAGE* grey)
         std::lock_guard<std::mutex> lock(dlibLock);
         if (model().failed)
             return LF_LANDMARK_MODEL_UNUSABLE;
-        const dlib::shape_predictor* model = landmarkModel();
+        const LandmarkModel* model = landmarkModel();
         for (size_t i = 0; i < l->faces.size(); ++i) {
             const LfLocatorFace& f = l->faces[i];
             const int W = int(grey->width), H = int(grey->height);

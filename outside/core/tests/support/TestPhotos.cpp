@@ -61,6 +61,11 @@ std::string widerPhotoFolder(std::string* why)
     return fetched("fetch-wider-photos.sh", "wider", ".complete", "the wider set of photographs", why, true);
 }
 
+std::string facePhotoFolder(std::string* why)
+{
+    return fetched("fetch-face-photos.sh", "faces", ".complete", "the photographs with faces", why);
+}
+
 std::vector<std::string> listedPhotoNames(const std::string& set, std::string* why)
 {
     const std::string path = std::string(VXM_TEST_SOURCE_DIR) + "/outside/core/tests/data/photographs.txt";

@@ -14,6 +14,10 @@ std::string testPhotoFolder(std::string* why);
 // (scripts/fetch-wider-photos.sh).
 std::string widerPhotoFolder(std::string* why);
 
+// Photographs with faces and dlib's face boxes
+// (scripts/fetch-face-photos.sh).
+std::string facePhotoFolder(std::string* why);
+
 // Whether tests must have the photographs: under continuous integration
 // (the environment variable CI is "true") a missing one is a failure.
 bool testPhotosRequired();
