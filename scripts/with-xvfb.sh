@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command under a virtual X server of its own. Xvfb picks a free
 # display number itself (-displayfd), so any number of these may run at once.
+# LUMVANE_XVFB_SCREEN: the screen as Xvfb takes it (default 1280x1024x24).
 set -euo pipefail
 
 work=$(mktemp -d)
@@ -17,7 +18,7 @@ trap cleanup EXIT
 # -noreset: a program that makes a new connection after its last one closed
 # (the plug-in library makes one application per call) would otherwise meet
 # the server in its reset.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${LUMVANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 
 for _ in $(seq 200); do
