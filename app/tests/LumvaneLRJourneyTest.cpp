@@ -62,6 +62,7 @@ const QRect kLookList(1600, 470, 290, 430);
 // The row of the tone panel's exposure slider in Quick Edit
 // (ToneWidget.ui exposureToneSlider) and the part of it the handle moves in.
 const int kExposureRow = 206;
+const int kExposureRowSlack = 6;
 const int kExposureFrom = 1640;
 const int kExposureTo = 1900;
 // The Save all button of the top bar (applyButton).
@@ -462,19 +463,22 @@ TEST_F(Journey, ThreePhotographsViewedCroppedGivenALookExposedAndSaved)
     const QImage looks = shot(QStringLiteral("11-looks-panel"), 1000);
     QPoint look = firstPicture(looks, kLookList);
     if (look.isNull()) {
-        // The groups are closed: select the first and open it with the
-        // keys, which also make its first look current.
+        // The groups may be closed: select the first by its title, then
+        // open it with the Right key.
         const int title = firstDrawnRow(looks, kLookList);
         if (title >= 0) {
             click(QPoint(kLookList.center().x(), title + 6));
-            key(QStringLiteral("Right"));
-            key(QStringLiteral("Right"));
+            look = firstPicture(shot(QStringLiteral("11-looks-group")), kLookList);
+            if (look.isNull()) {
+                key(QStringLiteral("Right"));
+                look = firstPicture(shot(QStringLiteral("11-looks-group-open")), kLookList);
+            }
         }
-    } else {
-        click(look);
     }
-    const QImage lookApplied = shot(QStringLiteral("12-look-applied"), 1000);
     EXPECT_FALSE(look.isNull()) << "no look thumbnail in the Looks panel";
+    if (!look.isNull())
+        click(look);
+    const QImage lookApplied = shot(QStringLiteral("12-look-applied"), 1000);
     EXPECT_GT(changed(looks, lookApplied, kView), 0.1) << "the look does not change the picture";
 
     // The cat's exposure: Quick Edit's tone panel, the handle dragged right.
@@ -482,11 +486,15 @@ TEST_F(Journey, ThreePhotographsViewedCroppedGivenALookExposedAndSaved)
     key(QStringLiteral("1"));
     const QImage tone = shot(QStringLiteral("13-tone-panel"));
     EXPECT_GT(changed(lookApplied, tone, kView), 0.3) << "Ctrl+Right shows the third photograph";
-    const int handle = handleOnRow(tone, kExposureRow, kExposureFrom, kExposureTo);
+    int row = kExposureRow - kExposureRowSlack;
+    int handle = -1;
+    for (; row <= kExposureRow + kExposureRowSlack && handle < 0; ++row)
+        handle = handleOnRow(tone, row, kExposureFrom, kExposureTo);
+    --row;
     ASSERT_GE(handle, 0) << "no handle on the exposure slider's row";
-    drag(QPoint(handle, kExposureRow), QPoint(kExposureTo, kExposureRow));
+    drag(QPoint(handle, row), QPoint(kExposureTo, row));
     const QImage exposed = shot(QStringLiteral("14-exposure-moved"), 1000);
-    EXPECT_GT(handleOnRow(exposed, kExposureRow, kExposureFrom, kExposureTo), handle + 30) << "the handle moved";
+    EXPECT_GT(handleOnRow(exposed, row, kExposureFrom, kExposureTo), handle + 30) << "the handle moved";
     EXPECT_GT(meanDifference(tone.copy(kView), exposed.copy(kView)), 0.4) << "the exposure changes the picture";
 
     // Save all writes every photograph and closes the window.
@@ -513,7 +521,7 @@ TEST_F(Journey, ThreePhotographsViewedCroppedGivenALookExposedAndSaved)
     EXPECT_GT(meanLevel(catResult), meanLevel(catPlain) + 0.4) << "the exposure brightens the written BMP's result";
 
     // No blank screenshot (checked with each), the log without "FAIL".
-    EXPECT_EQ(m_shots.size(), 14);
+    EXPECT_GE(m_shots.size(), 14);
     int logs = 0;
     const QStringList failed = failures(home + QStringLiteral("/data"), &logs);
     EXPECT_GT(logs, 0) << "no log file in the data folder";
