@@ -12,8 +12,9 @@
 // read from the layout of the forms at that size: the top bar and the right
 // panel are anchored to the window's right edge. Where a control shows
 // something that can be found in the picture (a slider's handle, a look's
-// thumbnail), it is found in the screenshot rather than assumed. Every step
-// leaves its screenshot in build/test-artifacts/journey/.
+// thumbnail), it is found in the screenshot rather than assumed; a closed
+// look group is opened with the keys of the looks view. Every step leaves
+// its screenshot in build/test-artifacts/journey/.
 //
 // A baseline run first corrects copies of two of the photographs without
 // any edit (Apply, Ctrl+Return), to tell what the look and the exposure
