@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command under a virtual X server of its own. Xvfb picks a free
 # display number itself (-displayfd), so any number of these may run at once.
-# LUMVANE_XVFB_SCREEN: the screen as Xvfb takes it (default 1280x1024x24).
 set -euo pipefail
 
 work=$(mktemp -d)
