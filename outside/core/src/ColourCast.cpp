@@ -23,6 +23,9 @@ Chroma chromaOf(const double e[3])
     return {float(std::log(e[0] / e[1])), float(std::log(e[2] / e[1]))};
 }
 
+// Log-chroma distance within which two estimates of a light meet.
+constexpr float kMeetWidth = 0.18f;
+
 // The white a balanced picture aims at: a little toward warm light.
 constexpr Chroma kWarmWhite {0.06f, -0.08f};
 
@@ -210,6 +213,21 @@ float learnedAgreement(const LearnedCast& learned, Chroma e)
     return std::exp(-d2 / (2.0f * s2)) * std::clamp((0.3f - learned.spread) / 0.2f, 0.0f, 1.0f);
 }
 
+// How far the learned estimate and grey edge both meet the light e: 1 when
+// both lie near it (grey edge, noisier, within twice the width), 0 when
+// either is far off or the learned one is too vague to say anything.
+float estimatesMeet(const LearnedCast& learned, Chroma e, Chroma edges)
+{
+    if (!learned.valid)
+        return 0.0f;
+    auto near = [&](float u, float v, float s) {
+        const float d2 = (e.u - u) * (e.u - u) + (e.v - v) * (e.v - v);
+        return std::exp(-d2 / (2.0f * s * s));
+    };
+    const float vague = std::clamp((0.45f - learned.spread) / 0.2f, 0.0f, 1.0f);
+    return near(learned.u, learned.v, kMeetWidth) * near(edges.u, edges.v, 2.0f * kMeetWidth) * vague;
+}
+
 // Gains that bring the light e to a slightly warm white, which people
 // prefer to a strict grey, and keep the luminance.
 void gainsFor(Chroma e, float gain[3])
@@ -352,9 +370,14 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
         gainsFor({learned.u, learned.v}, out.learnedGain);
         out.learnedSpread = learned.spread;
     }
+    // Independent estimates that meet the grey surfaces' light make it sure
+    // however few grey surfaces there are: the learned one (even where it
+    // is vague of itself) and grey edge, which goes by the edges alone.
+    const float meets = estimatesMeet(learned, e, edges);
+    const float surer = std::max(agreement, meets);
     if (out.uncertainty > 0.06f) {
-        out.uncertainty -= (out.uncertainty - 0.04f) * 0.8f * agreement;
-        out.usable += (1.0f - out.usable) * 0.6f * agreement;
+        out.uncertainty -= (out.uncertainty - 0.04f) * 0.8f * surer;
+        out.usable += (1.0f - out.usable) * 0.6f * surer;
     }
     // Where the learned estimate is sure of itself and names a usual light,
     // the light lies up to halfway toward it; a light the grey surfaces
@@ -374,8 +397,8 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
     // estimate, is a real light however strong.
     const float sure = 1.0f - std::clamp((out.uncertainty - 0.03f) / 0.12f, 0.0f, 1.0f);
     out.confidence = out.plausibility;
-    if (sure > 0.0f && out.plausibility < 1.0f)
-        out.confidence += (1.0f - out.plausibility) * 0.9f * sure * agreement;
+    if (out.plausibility < 1.0f)
+        out.confidence += (1.0f - out.plausibility) * std::max(0.9f * sure * agreement, meets);
 
     out.light[0] = e.u;
     out.light[1] = e.v;

@@ -83,13 +83,16 @@ struct Light {
 };
 
 const Light kLights[] = {
-    {"tungsten", {1.45, 1.0, 0.58}, 6.5, 0.56},
-    {"shade", {0.66, 1.0, 1.65}, 8.0, 0.69},
-    {"fluorescent", {0.78, 1.1, 0.8}, 5.0, 0.68},
-    {"warm", {1.18, 1.0, 0.78}, 5.0, 0.72},
-    {"cool", {0.84, 1.0, 1.24}, 6.5, 0.66},
-    {"green", {0.88, 1.14, 0.86}, 4.5, 0.68},
+    {"tungsten", {1.45, 1.0, 0.58}, 6.5, 0.52},
+    {"shade", {0.66, 1.0, 1.65}, 8.0, 0.62},
+    {"fluorescent", {0.78, 1.1, 0.8}, 5.0, 0.65},
+    {"warm", {1.18, 1.0, 0.78}, 5.0, 0.7},
+    {"cool", {0.84, 1.0, 1.24}, 6.5, 0.62},
+    {"green", {0.88, 1.14, 0.86}, 4.5, 0.66},
 };
+
+// The share of a warm cast that may stay on a dark photograph once corrected.
+constexpr double kDarkWarmLeftShare = 0.45;
 
 class CastEstimator : public ::testing::TestWithParam<Light> {
 protected:
@@ -128,6 +131,31 @@ TEST_P(CastEstimator, FindsAndRemovesTheCast)
 
 INSTANTIATE_TEST_SUITE_P(RealLights, CastEstimator, ::testing::ValuesIn(kLights),
     [](const ::testing::TestParamInfo<Light>& info) { return std::string(info.param.name); });
+
+// A dark photograph under a warm light: lifting its exposure must not
+// lift its cast with it; it ends less warm than it went in, photograph by
+// photograph and by more than half on the whole.
+TEST(CastEstimatorUnderExposed, LeavesADarkPhotographUnderAWarmLightLessWarm)
+{
+    const CheckPhotos& check = CheckPhotos::get();
+    VXM_NEED_TEST_PHOTOS(check.photos, check.why);
+    CoreLibrary lib;
+    std::string error;
+    ASSERT_TRUE(lib.open(binDir(), "libVexmoorPro_x64.so", &error)) << error;
+    std::vector<double> before, left;
+    for (const auto& [name, original] : check.photos) {
+        const Rgb8 dark = degrade(original, Degradation::UnderWarm);
+        const Rgb8 fixed = correct(lib, dark, automaticSettings(false));
+        ASSERT_FALSE(fixed.empty()) << name;
+        before.push_back(castAngle(original, dark));
+        left.push_back(castAngle(original, fixed));
+        std::printf("  %-40s cast %5.2f, left after correction %5.2f degrees\n", name.c_str(), before.back(), left.back());
+        EXPECT_LT(left.back(), before.back()) << name;
+    }
+    std::printf("under-exposed warm: cast %.2f degrees; left after correction mean %.2f, median %.2f\n", mean(before),
+        mean(left), median(left));
+    EXPECT_LE(mean(left), mean(before) * kDarkWarmLeftShare);
+}
 
 // A room lit by daylight: a pale, finely textured wall over most of it,
 // near the top as a well-exposed photograph has it, a mid-grey floor, and

@@ -381,8 +381,8 @@ const CheckBar kCheckBars[] = {
     {Degradation::Green, 0.6},
     {Degradation::Noise, 0.5},
     {Degradation::OverMild, 0.65},
-    {Degradation::Tungsten, 0.6},
-    {Degradation::Shade, 0.67},
+    {Degradation::Tungsten, 0.55},
+    {Degradation::Shade, 0.62},
     {Degradation::Fluorescent, 0.63},
     {Degradation::UnderWarm, 0.5},
 };

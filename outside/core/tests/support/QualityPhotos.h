@@ -28,7 +28,8 @@ std::vector<std::string> listedPhotoNames(const std::string& set, std::string* w
 
 // The photographs of the check set (never tuned on) by name, reduced to
 // kWiderPhotoSide and read once; none, with the reason in why, when they
-// cannot all be read.
+// cannot all be read. With VXM_PHOTO_SET set to another set ("tune"),
+// that set's photographs instead.
 class CheckPhotos {
 public:
     static const CheckPhotos& get();

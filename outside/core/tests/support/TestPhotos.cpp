@@ -104,7 +104,9 @@ const CheckPhotos& CheckPhotos::get()
 
 CheckPhotos::CheckPhotos()
 {
-    const std::vector<std::string> names = listedPhotoNames("check", &why);
+    // VXM_PHOTO_SET=tune runs the same checks on the tune set, for tuning.
+    const char* set = std::getenv("VXM_PHOTO_SET");
+    const std::vector<std::string> names = listedPhotoNames(set && *set ? set : "check", &why);
     const std::string folder = names.empty() ? std::string() : widerPhotoFolder(&why);
     if (folder.empty())
         return;
