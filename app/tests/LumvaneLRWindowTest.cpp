@@ -217,15 +217,7 @@ TEST(LumvaneLRWindow, OnlyUnsupportedFilesShowTheMessageButNeverTheWindow)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const char* folder : { "runtime", "config", "data", "cache" })
-        ASSERT_TRUE(QDir().mkpath(dir.filePath(QLatin1String(folder))));
-    ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("runtime"))).constData(), 0700);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QProcessEnvironment env = programEnvironment(dir);
     const QString notes = dir.filePath(QStringLiteral("notes.xyz"));
     {
         QFile file(notes);

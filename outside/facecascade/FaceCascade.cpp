@@ -85,17 +85,23 @@ bool ensureLoaded(State& s)
 // (enlarged or reduced) and every hit is kept.
 constexpr int kEyeSearchFaceWidths[] = { 200, 240, 300 };
 
+// The region inside the picture and its upper part, where eyes lie; false
+// when the region is too small to search.
+bool eyeSearchRegion(const cv::Mat& grey, const cv::Rect& region, cv::Rect& r, cv::Rect& upper)
+{
+    r = region & cv::Rect(0, 0, grey.cols, grey.rows);
+    if (r.width < 12 || r.height < 12)
+        return false;
+    upper = cv::Rect(r.x, r.y, r.width, std::max(12, r.height * 6 / 10)) & cv::Rect(0, 0, grey.cols, grey.rows);
+    return true;
+}
+
 std::vector<cv::Rect> eyesIn(State& s, const cv::Mat& grey, const cv::Rect& region)
 {
     std::vector<cv::Rect> eyes;
-    if (s.eye.empty())
+    cv::Rect r, upper;
+    if (s.eye.empty() || !eyeSearchRegion(grey, region, r, upper))
         return eyes;
-    const cv::Rect r = region & cv::Rect(0, 0, grey.cols, grey.rows);
-    if (r.width < 12 || r.height < 12)
-        return eyes;
-    // Eyes lie in the upper part of a face.
-    cv::Rect upper(r.x, r.y, r.width, std::max(12, r.height * 6 / 10));
-    upper &= cv::Rect(0, 0, grey.cols, grey.rows);
     cv::Mat roi = grey(upper);
     const int minEye = std::max(6, r.width / 10);
     const int maxEye = std::max(minEye + 1, r.width / 2);
@@ -114,14 +120,9 @@ std::vector<cv::Rect> eyesIn(State& s, const cv::Mat& grey, const cv::Rect& regi
 std::vector<cv::Rect> eyesAtScales(State& s, const cv::Mat& grey, const cv::Rect& region)
 {
     std::vector<cv::Rect> eyes;
-    if (s.eye.empty())
+    cv::Rect r, upper;
+    if (s.eye.empty() || !eyeSearchRegion(grey, region, r, upper))
         return eyes;
-    const cv::Rect r = region & cv::Rect(0, 0, grey.cols, grey.rows);
-    if (r.width < 12 || r.height < 12)
-        return eyes;
-    // Eyes lie in the upper part of a face.
-    cv::Rect upper(r.x, r.y, r.width, std::max(12, r.height * 6 / 10));
-    upper &= cv::Rect(0, 0, grey.cols, grey.rows);
     for (int width : kEyeSearchFaceWidths) {
         const double up = double(width) / r.width;
         cv::Mat roi;
