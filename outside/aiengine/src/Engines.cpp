@@ -45,6 +45,7 @@ enum SceneThreshold {
     TNightGreenShare,
     TRefineConfidence,
     TCatSearchAnimals,
+    TBodySearchSkin,
     TSceneThresholdCount
 };
 
@@ -205,7 +206,10 @@ private:
             confidence = 1.0;
         }
         d.value2 = int32_t(confidence * 100.0 + 0.5);
-        if ((scene == kAnimals || scene == kFood || scene == kFlowers) && (faceSeen || countBodies(rgb) > 0))
+        // The small-face and body searches are costly: only where some skin shows.
+        if ((scene == kAnimals || scene == kFood || scene == kFlowers)
+            && (faceSeen
+                || (f[FSkinShare] >= t(TBodySearchSkin) && (countSmallFaces(rgb) > 0 || countBodies(rgb) > 0))))
             scene = kAuto;
 
         // Measured refinements of a landscape-like answer: Landscape, Auto,

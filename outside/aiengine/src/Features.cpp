@@ -17,6 +17,7 @@ const int kMeasureSide = 256; // colour and texture are measured at this size
 const int kFaceSide = 320; // faces are searched at most at this size
 const int kCatSide = 512; // cat faces, which the cascade finds only near their own scale
 const int kBodySide = 200; // bodies large enough to count
+const int kSmallFaceSide = 512; // faces too small for a portrait
 const float kPi = 3.14159265f;
 
 cv::Mat resizedTo(const cv::Mat& img, int side)
@@ -63,7 +64,7 @@ CatCascade& catCascade()
 struct BodyCascades {
     std::mutex mutex;
     bool tried = false;
-    cv::CascadeClassifier upper, full;
+    cv::CascadeClassifier upper, full, face;
 };
 
 BodyCascades& bodyCascades()
@@ -195,6 +196,7 @@ int countBodies(const cv::Mat& rgb)
         c.tried = true;
         loadCascade(&c.upper, "haarcascade_upperbody.xml");
         loadCascade(&c.full, "haarcascade_fullbody.xml");
+        loadCascade(&c.face, "haarcascade_frontalface_default.xml");
     }
     // A person who counts in the picture: a body at least a quarter of the short side.
     const int side = std::min(grey.cols, grey.rows);
@@ -212,6 +214,53 @@ int countBodies(const cv::Mat& rgb)
             count += int(found.size());
         }
     } catch (const cv::Exception&) {
+    }
+    return count;
+}
+
+int countSmallFaces(const cv::Mat& rgb)
+{
+    if (rgb.empty())
+        return 0;
+    const cv::Mat small = resizedTo(rgb, kSmallFaceSide);
+    cv::Mat grey, eq;
+    cv::cvtColor(small, grey, cv::COLOR_RGB2GRAY);
+    cv::equalizeHist(grey, eq);
+    BodyCascades& c = bodyCascades();
+    std::vector<cv::Rect> boxes;
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        if (!c.tried) {
+            c.tried = true;
+            loadCascade(&c.upper, "haarcascade_upperbody.xml");
+            loadCascade(&c.full, "haarcascade_fullbody.xml");
+            loadCascade(&c.face, "haarcascade_frontalface_default.xml");
+        }
+        if (c.face.empty())
+            return 0;
+        try {
+            // Finer steps than the portrait search, down to small faces, up
+            // to what the portrait search finds anyway.
+            const int largest = std::max(19, std::min(small.cols, small.rows) / 3);
+            c.face.detectMultiScale(eq, boxes, 1.2, 4, 0, cv::Size(18, 18), cv::Size(largest, largest));
+        } catch (const cv::Exception&) {
+            return 0;
+        }
+    }
+    int count = 0;
+    for (const cv::Rect& b : boxes) {
+        // Mostly skin inside, and eyes where the face is large enough to show them.
+        const cv::Rect inner = cv::Rect(b.x + b.width / 4, b.y + b.height / 4, b.width / 2, b.height / 2)
+            & cv::Rect(0, 0, small.cols, small.rows);
+        int skin = 0;
+        for (int y = inner.y; y < inner.y + inner.height; ++y)
+            for (int x = inner.x; x < inner.x + inner.width; ++x)
+                skin += skinColour(small.at<cv::Vec3b>(y, x)) ? 1 : 0;
+        if (skin < 0.5f * std::max(1, inner.area()))
+            continue;
+        if (b.width >= 64 && facecascade::detectEyes(grey, b).empty())
+            continue;
+        ++count;
     }
     return count;
 }

@@ -77,6 +77,9 @@ std::vector<cv::Rect> findFaces(const cv::Mat& rgb);
 // Upper bodies and full bodies of people in an 8-bit RGB picture (costly:
 // asked for only where it decides).
 int countBodies(const cv::Mat& rgb);
+// Frontal faces down to small ones (with skin inside; costly: asked for only
+// where it decides).
+int countSmallFaces(const cv::Mat& rgb);
 // Frontal cat faces in an 8-bit RGB picture.
 int countCatFaces(const cv::Mat& rgb);
 

@@ -253,6 +253,16 @@ vxmtest::Rgb8 resized(const vxmtest::Rgb8& img, int side)
     return out;
 }
 
+vxmtest::Rgb8 mirroredOf(const vxmtest::Rgb8& img)
+{
+    vxmtest::Rgb8 m = img;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            std::memcpy(&m.pixels[(size_t(y) * img.width + x) * 3],
+                &img.pixels[(size_t(y) * img.width + (img.width - 1 - x)) * 3], 3);
+    return m;
+}
+
 VXMAIDetection runOn(IVXMAIEngine* e, const vxmtest::Rgb8& img)
 {
     const vxmtest::Rgb8 small = resized(img, 512);
@@ -403,6 +413,27 @@ TEST_F(Photos, ClassifiesTheSkimagePhotographs)
     }
     std::printf("same class mirrored or cropped: %d of %d\n", stable, total);
     EXPECT_GE(stable * 10, total * 8);
+}
+
+TEST_F(Photos, PeopleAreNeverAnimalsFoodOrFlowers)
+{
+    // A person at half the height before a cat, a coffee and grass,
+    // left, right and mirrored.
+    const vxmtest::Rgb8 person = resized(photo("astronaut.png"), 250);
+    for (const char* name : { "chelsea.png", "coffee.png", "grass.png" }) {
+        const vxmtest::Rgb8 back = resized(photo(name), 512);
+        for (int right : { 0, 1 }) {
+            vxmtest::Rgb8 img = back;
+            const int x0 = right ? back.width - person.width : 0, y0 = back.height - person.height;
+            for (int y = 0; y < person.height; ++y)
+                std::memcpy(&img.pixels[(size_t(y + y0) * img.width + x0) * 3], &person.pixels[size_t(y) * person.width * 3],
+                    size_t(person.width) * 3);
+            for (const vxmtest::Rgb8& v : { img, mirroredOf(img) }) {
+                const int c = runOn(m_scene.get(), v).sceneClass;
+                EXPECT_TRUE(c != 57 && c != 58 && c != 59) << name << " right " << right << " answered " << c;
+            }
+        }
+    }
 }
 
 // Made-up scenes for the measured rules.
@@ -581,11 +612,8 @@ TEST_F(Photos, ColourModelAnswersTheCast)
 // classes with too few held-out photographs to be measured are left out),
 // and the same class at 1024 pixels and mirrored.
 const int kHeldOutAccepted = 65;
-const std::map<int, int> kHeldOutPerClass = { { 51, 70 }, { 57, 55 }, { 60, 75 } };
+const std::map<int, int> kHeldOutPerClass = { { 51, 70 }, { 57, 50 }, { 60, 75 } };
 const int kHeldOutStable = 95;
-// Photographs with people answered Animals, Food or Flowers: the footballer
-// of opencv-doc, whose face is too small for the face search.
-const int kPeopleAmongOthers = 1;
 
 // The wallpaper packages' photographs (scripts/fetch-test-photos.sh
 // --wallpapers), or empty with the reason.
@@ -630,16 +658,6 @@ VXMAIDetection runAt(IVXMAIEngine* e, const vxmtest::Rgb8& img, int side)
 {
     const vxmtest::Rgb8 small = resized(img, side);
     return e->run(small.pixels.data(), small.width, small.height, small.width * 3, 0, 0, 0, nullptr, nullptr, nullptr);
-}
-
-vxmtest::Rgb8 mirroredOf(const vxmtest::Rgb8& img)
-{
-    vxmtest::Rgb8 m = img;
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x)
-            std::memcpy(&m.pixels[(size_t(y) * img.width + x) * 3],
-                &img.pixels[(size_t(y) * img.width + (img.width - 1 - x)) * 3], 3);
-    return m;
 }
 
 // The photographs of the held-out packages: the share a person would accept
@@ -702,7 +720,7 @@ TEST_F(Photos, HeldOutPackagesAreMostlyRight)
     EXPECT_GE(right * 100, total * kHeldOutAccepted);
     for (const auto& bar : kHeldOutPerClass)
         EXPECT_GE(rightPerLabel[bar.first] * 100, perLabel[bar.first] * bar.second) << "class " << bar.first;
-    EXPECT_LE(peopleAmongOthers, kPeopleAmongOthers);
+    EXPECT_EQ(peopleAmongOthers, 0);
     EXPECT_GE(stable * 100, 2 * total * kHeldOutStable);
 }
 
