@@ -17,7 +17,7 @@ const int kMeasureSide = 256; // colour and texture are measured at this size
 const int kFaceSide = 320; // faces are searched at most at this size
 const int kCatSide = 512; // cat faces, which the cascade finds only near their own scale
 const int kBodySide = 200; // bodies large enough to count
-const int kSmallFaceSide = 512; // faces too small for a portrait
+const int kSmallFaceSide = 400; // faces too small for a portrait
 const float kPi = 3.14159265f;
 
 cv::Mat resizedTo(const cv::Mat& img, int side)
@@ -241,8 +241,8 @@ int countSmallFaces(const cv::Mat& rgb)
         try {
             // Finer steps than the portrait search, down to small faces, up
             // to what the portrait search finds anyway.
-            const int largest = std::max(19, std::min(small.cols, small.rows) / 3);
-            c.face.detectMultiScale(eq, boxes, 1.2, 4, 0, cv::Size(18, 18), cv::Size(largest, largest));
+            const int largest = std::max(15, std::min(small.cols, small.rows) / 3);
+            c.face.detectMultiScale(eq, boxes, 1.15, 4, 0, cv::Size(14, 14), cv::Size(largest, largest));
         } catch (const cv::Exception&) {
             return 0;
         }
@@ -258,7 +258,7 @@ int countSmallFaces(const cv::Mat& rgb)
                 skin += skinColour(small.at<cv::Vec3b>(y, x)) ? 1 : 0;
         if (skin < 0.5f * std::max(1, inner.area()))
             continue;
-        if (b.width >= 64 && facecascade::detectEyes(grey, b).empty())
+        if (b.width >= 50 && facecascade::detectEyes(grey, b).empty())
             continue;
         ++count;
     }
