@@ -5,10 +5,12 @@
 #   scripts/fetch-test-photos.sh --wallpapers [cache folder]
 # Prints the folder that holds the photographs. Safe to run from several
 # processes at once; does nothing when the photographs are already there.
-# With --wallpapers it fetches the wallpaper packages that the scene
-# classifier is fitted on (mate-backgrounds, lomiri-wallpapers-16.04,
-# plasma-workspace-wallpapers), each unpacked into a folder of its name,
-# and prints the folder that holds them.
+# With --wallpapers it fetches the packages whose photographs the scene
+# classifier is fitted and checked on (outside/aiengine/models/manifest.txt),
+# each unpacked into a folder of its name, and prints the folder that holds
+# them. gcompris-qt-data keeps its photographs in Qt resource files: the
+# packs the manifest names are unpacked next to them
+# (usr/share/gcompris-qt/rcc/<pack>/...).
 set -euo pipefail
 
 wallpapers=0
@@ -28,7 +30,8 @@ flock 9
 
 if [ "$wallpapers" -eq 1 ]; then
   folder="$cache/wallpapers"
-  for pkg in mate-backgrounds lomiri-wallpapers-16.04 plasma-workspace-wallpapers; do
+  for pkg in mate-backgrounds lomiri-wallpapers-16.04 plasma-workspace-wallpapers lomiri-wallpapers-20.04 \
+    ukui-wallpapers opencv-doc python3-skimage python-matplotlib-data gcompris-qt-data; do
     [ -d "$folder/$pkg" ] && continue
     work=$(mktemp -d "$cache/fetch.XXXXXX")
     (
@@ -38,6 +41,12 @@ if [ "$wallpapers" -eq 1 ]; then
         apt-get download "$pkg" >/dev/null
       }
       dpkg-deb -x "$(ls ./*.deb | head -n 1)" extracted
+      if [ "$pkg" = gcompris-qt-data ]; then
+        rcc=extracted/usr/share/gcompris-qt/rcc
+        for pack in erase lang categorization explore_world_animals explore_farm_animals explore_monuments; do
+          python3 "$here/scripts/rcc-extract.py" "$rcc/$pack.rcc" "$rcc/$pack"
+        done
+      fi
     )
     mkdir -p "$folder"
     rm -rf "$folder/$pkg.new"

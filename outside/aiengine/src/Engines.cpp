@@ -19,7 +19,8 @@ const VXMAIDetection kNothing = { -1, 0, 0, 0, 0, 0 };
 
 // Scene classes.
 const int kAuto = 60, kLandscape = 51, kNight = 53, kWinter = 52, kPeople = 1, kPeopleNight = 9, kWhiteBg = 8,
-          kDarkBg = 4, kLightBg = 5, kGroups = 7, kAnimals = 57, kUnderwater = 91, kBlackWhite = 100;
+          kDarkBg = 4, kLightBg = 5, kGroups = 7, kAnimals = 57, kFood = 58, kFlowers = 59, kUnderwater = 91,
+          kBlackWhite = 100;
 const int kDarkSkinType = 8;
 
 // Thresholds of the scene model, in the order of its THRS section.
@@ -43,6 +44,8 @@ enum SceneThreshold {
     TUnderwaterGreen,
     TNightGreenShare,
     TRefineConfidence,
+    TCatSearchAnimals,
+    TBodySearchSkin,
     TSceneThresholdCount
 };
 
@@ -165,12 +168,9 @@ private:
                 d.sceneClass = kPeople;
             return d;
         }
-        f[FCatFaces] = float(countCatFaces(rgb));
-        if (f[FCatFaces] > 0) {
-            d.sceneClass = kAnimals;
-            d.value2 = 100;
-            return d;
-        }
+        // A face too small for a portrait or a body still shows people, who
+        // are never animals, food or flowers.
+        const bool faceSeen = !m.faces.empty();
 
         // Softmax over the standardised features.
         const uint32_t nf = m_model.features, nc = m_model.classes;
@@ -192,11 +192,25 @@ private:
         for (size_t c = 1; c < z.size(); ++c)
             if (z[c] > z[best])
                 best = c;
-        const double confidence = z[best] / total;
+        double confidence = z[best] / total;
         int scene = m_model.labels[best];
         if (confidence < t(TAutoConfidence))
             scene = kAuto;
+        // The cat-face search is costly: only where the model leaves animals open.
+        double animals = 0;
+        for (size_t c = 0; c < z.size(); ++c)
+            if (m_model.labels[c] == kAnimals)
+                animals = z[c] / total;
+        if (scene != kAnimals && !faceSeen && animals >= t(TCatSearchAnimals) && countCatFaces(rgb) > 0) {
+            scene = kAnimals;
+            confidence = 1.0;
+        }
         d.value2 = int32_t(confidence * 100.0 + 0.5);
+        // The small-face and body searches are costly: only where some skin shows.
+        if ((scene == kAnimals || scene == kFood || scene == kFlowers)
+            && (faceSeen
+                || (f[FSkinShare] >= t(TBodySearchSkin) && (countSmallFaces(rgb) > 0 || countBodies(rgb) > 0))))
+            scene = kAuto;
 
         // Measured refinements of a landscape-like answer: Landscape, Auto,
         // or any answer the model is not sure of.

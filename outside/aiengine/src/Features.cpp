@@ -16,6 +16,8 @@ const int kMaxSide = 32768;
 const int kMeasureSide = 256; // colour and texture are measured at this size
 const int kFaceSide = 320; // faces are searched at most at this size
 const int kCatSide = 512; // cat faces, which the cascade finds only near their own scale
+const int kBodySide = 200; // bodies large enough to count
+const int kSmallFaceSide = 400; // faces too small for a portrait
 const float kPi = 3.14159265f;
 
 cv::Mat resizedTo(const cv::Mat& img, int side)
@@ -57,6 +59,56 @@ CatCascade& catCascade()
 {
     static CatCascade c;
     return c;
+}
+
+struct BodyCascades {
+    std::mutex mutex;
+    bool tried = false;
+    cv::CascadeClassifier upper, full, face;
+};
+
+BodyCascades& bodyCascades()
+{
+    static BodyCascades c;
+    return c;
+}
+
+void loadCascade(cv::CascadeClassifier* c, const char* name)
+{
+    for (const char* dir : { "/usr/share/opencv4/haarcascades/", "/usr/share/opencv/haarcascades/" }) {
+        try {
+            if (c->load(std::string(dir) + name))
+                return;
+        } catch (const cv::Exception&) {
+        }
+    }
+}
+
+// Gradient energy and the share of horizontal and vertical edges of a grey picture.
+void gradientOf(const cv::Mat& grey, float* energy, float* straight)
+{
+    cv::Mat gx, gy;
+    cv::Sobel(grey, gx, CV_32F, 1, 0, 3);
+    cv::Sobel(grey, gy, CV_32F, 0, 1, 3);
+    double e = 0, hv = 0, all = 0;
+    for (int y = 1; y + 1 < grey.rows; ++y) {
+        const float* a = gx.ptr<float>(y);
+        const float* b = gy.ptr<float>(y);
+        for (int x = 1; x + 1 < grey.cols; ++x) {
+            const float m = std::sqrt(a[x] * a[x] + b[x] * b[x]) / 1020.f;
+            e += m;
+            if (m > 0.08f) {
+                all += m;
+                const float ax = std::fabs(a[x]), ay = std::fabs(b[x]);
+                // Within 11 degrees of an axis.
+                if (std::min(ax, ay) < 0.2f * std::max(ax, ay))
+                    hv += m;
+            }
+        }
+    }
+    const double n = std::max(1, (grey.rows - 2) * (grey.cols - 2));
+    *energy = float(e / n);
+    *straight = all > 0 ? float(hv / all) : 0.f;
 }
 
 bool skinColour(const cv::Vec3b& p)
@@ -131,6 +183,88 @@ std::vector<cv::Rect> findFaces(const cv::Mat& rgb)
     return faces;
 }
 
+int countBodies(const cv::Mat& rgb)
+{
+    if (rgb.empty())
+        return 0;
+    cv::Mat grey;
+    cv::cvtColor(resizedTo(rgb, kBodySide), grey, cv::COLOR_RGB2GRAY);
+    cv::equalizeHist(grey, grey);
+    BodyCascades& c = bodyCascades();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (!c.tried) {
+        c.tried = true;
+        loadCascade(&c.upper, "haarcascade_upperbody.xml");
+        loadCascade(&c.full, "haarcascade_fullbody.xml");
+        loadCascade(&c.face, "haarcascade_frontalface_default.xml");
+    }
+    // A person who counts in the picture: a body at least a quarter of the short side.
+    const int side = std::min(grey.cols, grey.rows);
+    std::vector<cv::Rect> found;
+    int count = 0;
+    try {
+        if (!c.upper.empty() && side >= 40) {
+            const int s = std::max(24, side / 3);
+            c.upper.detectMultiScale(grey, found, 1.1, 4, 0, cv::Size(s * 22 / 18, s));
+            count += int(found.size());
+        }
+        if (!c.full.empty() && side >= 64) {
+            const int s = std::max(28, side * 2 / 5);
+            c.full.detectMultiScale(grey, found, 1.1, 4, 0, cv::Size(s * 14 / 28, s));
+            count += int(found.size());
+        }
+    } catch (const cv::Exception&) {
+    }
+    return count;
+}
+
+int countSmallFaces(const cv::Mat& rgb)
+{
+    if (rgb.empty())
+        return 0;
+    const cv::Mat small = resizedTo(rgb, kSmallFaceSide);
+    cv::Mat grey, eq;
+    cv::cvtColor(small, grey, cv::COLOR_RGB2GRAY);
+    cv::equalizeHist(grey, eq);
+    BodyCascades& c = bodyCascades();
+    std::vector<cv::Rect> boxes;
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        if (!c.tried) {
+            c.tried = true;
+            loadCascade(&c.upper, "haarcascade_upperbody.xml");
+            loadCascade(&c.full, "haarcascade_fullbody.xml");
+            loadCascade(&c.face, "haarcascade_frontalface_default.xml");
+        }
+        if (c.face.empty())
+            return 0;
+        try {
+            // Finer steps than the portrait search, down to small faces, up
+            // to what the portrait search finds anyway.
+            const int largest = std::max(15, std::min(small.cols, small.rows) / 3);
+            c.face.detectMultiScale(eq, boxes, 1.15, 4, 0, cv::Size(14, 14), cv::Size(largest, largest));
+        } catch (const cv::Exception&) {
+            return 0;
+        }
+    }
+    int count = 0;
+    for (const cv::Rect& b : boxes) {
+        // Mostly skin inside, and eyes where the face is large enough to show them.
+        const cv::Rect inner = cv::Rect(b.x + b.width / 4, b.y + b.height / 4, b.width / 2, b.height / 2)
+            & cv::Rect(0, 0, small.cols, small.rows);
+        int skin = 0;
+        for (int y = inner.y; y < inner.y + inner.height; ++y)
+            for (int x = inner.x; x < inner.x + inner.width; ++x)
+                skin += skinColour(small.at<cv::Vec3b>(y, x)) ? 1 : 0;
+        if (skin < 0.5f * std::max(1, inner.area()))
+            continue;
+        if (b.width >= 50 && facecascade::detectEyes(grey, b).empty())
+            continue;
+        ++count;
+    }
+    return count;
+}
+
 int countCatFaces(const cv::Mat& rgb)
 {
     if (rgb.empty())
@@ -193,6 +327,8 @@ Measurement measure(const cv::Mat& input)
     double edges = 0;
     double rgbSum[3] = { 0, 0, 0 };
     int skin = 0;
+    double cL = 0, cC = 0, cE = 0, cWarm = 0, cN = 0, oL = 0, oC = 0, oE = 0;
+    double saturated = 0, topBlue = 0, topN = 0, green = 0;
     std::vector<float> ls;
     ls.reserve(size_t(n));
     int dark = 0;
@@ -245,6 +381,24 @@ Measurement measure(const cv::Mat& input)
             bd[3] += chroma;
             bd[4] += edge ? 1 : 0;
             skin += skinColour(crow[x]) ? 1 : 0;
+            const bool centre = x >= w / 4 && x < w - w / 4 && y >= h / 4 && y < h - h / 4;
+            if (centre) {
+                cL += p[0];
+                cC += chroma;
+                cE += edge ? 1 : 0;
+                cWarm += (chroma > 30 && p[1] > 0 && p[2] > 0) ? 1 : 0;
+                cN += 1;
+            } else {
+                oL += p[0];
+                oC += chroma;
+                oE += edge ? 1 : 0;
+            }
+            saturated += chroma > 40 ? 1 : 0;
+            green += (chroma > 20 && p[1] < -8 && p[2] > -p[1] * 0.3f) ? 1 : 0;
+            if (bi == 0) {
+                topN += 1;
+                topBlue += (p[2] < -10 && p[0] > 40 && std::fabs(p[1]) < -p[2]) ? 1 : 0;
+            }
             ls.push_back(p[0]);
             dark += p[0] < 25 ? 1 : 0;
         }
@@ -298,6 +452,27 @@ Measurement measure(const cv::Mat& input)
     m.meanChroma = float(chromaSum / n);
     m.chromaShare = float(1.0 - neutral / n);
     f[FSkinShare] = float(skin) / n;
+    {
+        const double on = std::max(1.0, double(n) - cN), cn = std::max(1.0, cN);
+        f[FCentreL] = float((cL / cn - oL / on) / 100.0);
+        f[FCentreChroma] = float((cC / cn - oC / on) / 100.0);
+        f[FCentreEdges] = float(cE / cn - oE / on);
+        f[FCentreWarm] = float(cWarm / cn);
+        f[FSaturated] = float(saturated / n);
+        double top = 0;
+        for (double v : hue)
+            top = std::max(top, v);
+        f[FHueConcentration] = neutral < n ? float(top / (n - neutral)) : 0.f;
+        f[FTopBlue] = topN > 0 ? float(topBlue / topN) : 0.f;
+        f[FGreenShare] = float(green / n);
+        cv::Mat coarse;
+        cv::resize(grey, coarse, cv::Size(std::max(8, w / 4), std::max(8, h / 4)), 0, 0, cv::INTER_AREA);
+        float coarseEnergy = 0, straight = 0;
+        gradientOf(coarse, &coarseEnergy, &straight);
+        f[FCoarseGradient] = coarseEnergy;
+        f[FStraightness] = straight;
+        f[FFineTexture] = float(gradient / n) / std::max(0.01f, coarseEnergy);
+    }
 
     // Faces on the input itself (up to the face search size).
     m.faces = findFaces(input);

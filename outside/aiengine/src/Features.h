@@ -9,10 +9,10 @@
 
 namespace aiengine {
 
-// Feature set 1, version 1; README.md lists the entries.
+// Feature set 1, version 2; README.md lists the entries.
 const uint32_t kFeatureSet = 1;
-const uint32_t kFeatureVersion = 1;
-const int kFeatureCount = 47;
+const uint32_t kFeatureVersion = 2;
+const int kFeatureCount = 58;
 
 enum FeatureIndex {
     FMeanL = 0,
@@ -38,8 +38,19 @@ enum FeatureIndex {
     FFaceY,
     FCatFaces,
     FSkinShare,
+    FCentreL, // the middle quarter of the picture less the rest
+    FCentreChroma,
+    FCentreEdges,
+    FCentreWarm, // share of strongly coloured red to yellow pixels in the middle
+    FSaturated, // share of pixels with a strong colour
+    FHueConcentration, // the largest hue bin's share of the coloured pixels
+    FFineTexture, // gradient energy at 256 pixels over that at 64
+    FCoarseGradient, // gradient energy at 64 pixels
+    FStraightness, // horizontal and vertical edges at 64 pixels over all their edges
+    FTopBlue, // share of sky-blue pixels in the top band
+    FGreenShare, // share of strongly green pixels
 };
-static_assert(FSkinShare + 1 == kFeatureCount, "feature count");
+static_assert(FGreenShare + 1 == kFeatureCount, "feature count");
 
 // A checked 8-bit red, green, blue copy of an engine's input; empty when the
 // arguments do not describe a picture.
@@ -63,6 +74,12 @@ Measurement measure(const cv::Mat& rgb);
 
 // Frontal faces that look like faces (eyes or skin inside), largest first.
 std::vector<cv::Rect> findFaces(const cv::Mat& rgb);
+// Upper bodies and full bodies of people in an 8-bit RGB picture (costly:
+// asked for only where it decides).
+int countBodies(const cv::Mat& rgb);
+// Frontal faces down to small ones (with skin inside; costly: asked for only
+// where it decides).
+int countSmallFaces(const cv::Mat& rgb);
 // Frontal cat faces in an 8-bit RGB picture.
 int countCatFaces(const cv::Mat& rgb);
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "IVXMAIEngine.h"
@@ -252,6 +253,16 @@ vxmtest::Rgb8 resized(const vxmtest::Rgb8& img, int side)
     return out;
 }
 
+vxmtest::Rgb8 mirroredOf(const vxmtest::Rgb8& img)
+{
+    vxmtest::Rgb8 m = img;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            std::memcpy(&m.pixels[(size_t(y) * img.width + x) * 3],
+                &img.pixels[(size_t(y) * img.width + (img.width - 1 - x)) * 3], 3);
+    return m;
+}
+
 VXMAIDetection runOn(IVXMAIEngine* e, const vxmtest::Rgb8& img)
 {
     const vxmtest::Rgb8 small = resized(img, 512);
@@ -402,6 +413,27 @@ TEST_F(Photos, ClassifiesTheSkimagePhotographs)
     }
     std::printf("same class mirrored or cropped: %d of %d\n", stable, total);
     EXPECT_GE(stable * 10, total * 8);
+}
+
+TEST_F(Photos, PeopleAreNeverAnimalsFoodOrFlowers)
+{
+    // A person at half the height before a cat, a coffee and grass,
+    // left, right and mirrored.
+    const vxmtest::Rgb8 person = resized(photo("astronaut.png"), 250);
+    for (const char* name : { "chelsea.png", "coffee.png", "grass.png" }) {
+        const vxmtest::Rgb8 back = resized(photo(name), 512);
+        for (int right : { 0, 1 }) {
+            vxmtest::Rgb8 img = back;
+            const int x0 = right ? back.width - person.width : 0, y0 = back.height - person.height;
+            for (int y = 0; y < person.height; ++y)
+                std::memcpy(&img.pixels[(size_t(y + y0) * img.width + x0) * 3], &person.pixels[size_t(y) * person.width * 3],
+                    size_t(person.width) * 3);
+            for (const vxmtest::Rgb8& v : { img, mirroredOf(img) }) {
+                const int c = runOn(m_scene.get(), v).sceneClass;
+                EXPECT_TRUE(c != 57 && c != 58 && c != 59) << name << " right " << right << " answered " << c;
+            }
+        }
+    }
 }
 
 // Made-up scenes for the measured rules.
@@ -576,6 +608,13 @@ TEST_F(Photos, ColourModelAnswersTheCast)
     EXPECT_EQ(grey.blue, 0);
 }
 
+// What the held-out packages reach, in percent: overall, per class (the
+// classes with too few held-out photographs to be measured are left out),
+// and the same class at 1024 pixels and mirrored.
+const int kHeldOutAccepted = 65;
+const std::map<int, int> kHeldOutPerClass = { { 51, 70 }, { 57, 55 }, { 60, 75 } };
+const int kHeldOutStable = 95;
+
 // The wallpaper packages' photographs (scripts/fetch-test-photos.sh
 // --wallpapers), or empty with the reason.
 std::string wallpaperFolder(std::string* why)
@@ -600,7 +639,31 @@ std::string wallpaperFolder(std::string* why)
     return folder;
 }
 
-TEST_F(Photos, HeldOutPhotographsAreMostlyRight)
+// A photograph of the manifest as the program reads it: 8-bit RGB.
+bool readManifestPhoto(const std::string& path, vxmtest::Rgb8* out)
+{
+    cv::Mat img = cv::imread(path, cv::IMREAD_COLOR);
+    if (img.empty())
+        return false;
+    cv::cvtColor(img, img, cv::COLOR_BGR2RGB);
+    out->width = img.cols;
+    out->height = img.rows;
+    out->pixels.resize(size_t(img.cols) * img.rows * 3);
+    for (int y = 0; y < img.rows; ++y)
+        std::memcpy(&out->pixels[size_t(y) * img.cols * 3], img.ptr(y), size_t(img.cols) * 3);
+    return true;
+}
+
+VXMAIDetection runAt(IVXMAIEngine* e, const vxmtest::Rgb8& img, int side)
+{
+    const vxmtest::Rgb8 small = resized(img, side);
+    return e->run(small.pixels.data(), small.width, small.height, small.width * 3, 0, 0, 0, nullptr, nullptr, nullptr);
+}
+
+// The photographs of the held-out packages: the share a person would accept
+// overall and per class, people never among animals, food or flowers, and
+// the same class at 512 and 1024 pixels and mirrored.
+TEST_F(Photos, HeldOutPackagesAreMostlyRight)
 {
     std::string why;
     const std::string folder = wallpaperFolder(&why);
@@ -609,44 +672,56 @@ TEST_F(Photos, HeldOutPhotographsAreMostlyRight)
     ASSERT_TRUE(manifest.good());
     std::string line;
     std::map<int, std::map<int, int>> confusion;
-    std::map<int, int> perLabel;
-    int right = 0, total = 0, stable = 0;
+    std::map<int, int> perLabel, rightPerLabel;
+    int right = 0, total = 0, stable = 0, peopleAmongOthers = 0;
     while (std::getline(manifest, line)) {
         if (line.empty() || line[0] == '#')
             continue;
         std::istringstream in(line);
         std::string package, path, use;
-        int label = 0;
+        int label = 0, also = 0;
         ASSERT_TRUE(bool(in >> package >> path >> label >> use)) << line;
+        in >> also;
         if (use != "held")
             continue;
         vxmtest::Rgb8 img;
-        std::string error;
-        ASSERT_TRUE(vxmtest::loadPhoto(folder + "/" + package + "/" + path, &img, &error)) << path << ": " << error;
-        const int answer = runOn(m_scene.get(), img).sceneClass;
-        stable += sameMirroredAndCropped(m_scene.get(), img, answer);
+        ASSERT_TRUE(readManifestPhoto(folder + "/" + package + "/" + path, &img)) << path;
+        const int answer = runAt(m_scene.get(), img, 512).sceneClass;
+        const int large = runAt(m_scene.get(), img, 1024).sceneClass;
+        const int mirrored = runAt(m_scene.get(), mirroredOf(img), 512).sceneClass;
+        stable += (large == answer) + (mirrored == answer);
+        bool ok = answer == label || (also != 0 && answer == also);
         // A night or winter landscape is a landscape.
-        const bool ok = answer == label || (label == 51 && (answer == 52 || answer == 53));
+        ok = ok || ((label == 51 || also == 51) && (answer == 52 || answer == 53));
+        if (label == 1) {
+            ok = isPeople(answer);
+            if (answer == 57 || answer == 58 || answer == 59) {
+                ++peopleAmongOthers;
+                std::printf("%s with people answered %d\n", path.c_str(), answer);
+            }
+        }
+        if (!ok)
+            std::printf("held out %-60s %4d answered %4d\n", path.c_str(), label, answer);
         confusion[label][answer]++;
         perLabel[label]++;
+        rightPerLabel[label] += ok;
         right += ok;
         ++total;
     }
-    std::printf("held out: %d of %d right; confusion (expected -> answered: count)\n", right, total);
-    int common = 0;
+    std::printf("held out: %d of %d accepted; confusion (expected -> answered: count)\n", right, total);
     for (const auto& row : confusion) {
-        std::printf("%4d ->", row.first);
+        std::printf("%4d (%d of %d) ->", row.first, rightPerLabel[row.first], perLabel[row.first]);
         for (const auto& cell : row.second)
             std::printf(" %d:%d", cell.first, cell.second);
         std::printf("\n");
-        common = std::max(common, perLabel[row.first]);
     }
-    std::printf("same class mirrored or cropped: %d of %d\n", stable, 2 * total);
-    ASSERT_GE(total, 15);
-    EXPECT_GE(right * 10, total * 6);
-    EXPECT_GE(stable * 10, 2 * total * 8);
-    // Better than answering the commonest label every time.
-    EXPECT_GT(right, common);
+    std::printf("same class at 1024 pixels or mirrored: %d of %d\n", stable, 2 * total);
+    ASSERT_GE(total, 80);
+    EXPECT_GE(right * 100, total * kHeldOutAccepted);
+    for (const auto& bar : kHeldOutPerClass)
+        EXPECT_GE(rightPerLabel[bar.first] * 100, perLabel[bar.first] * bar.second) << "class " << bar.first;
+    EXPECT_EQ(peopleAmongOthers, 0);
+    EXPECT_GE(stable * 100, 2 * total * kHeldOutStable);
 }
 
 } // namespace

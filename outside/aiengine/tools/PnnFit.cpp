@@ -7,7 +7,7 @@
 // what scripts/fetch-test-photos.sh --wallpapers prints. The template's
 // lines stay, but for the normalisation and the weights, which are fitted:
 // features standardised on the fitting set, multinomial logistic regression
-// with a strong L2 penalty and class weights against the commoner labels,
+// with an L2 penalty and class weights against the commoner labels,
 // by a fixed number of full gradient steps from zero (deterministic).
 #include <algorithm>
 #include <cmath>
@@ -27,13 +27,14 @@
 namespace {
 
 const std::vector<int> kLabels = { 51, 59, 58, 57, 60 };
-const double kPenalty = 0.05;
+const double kPenalty = 0.01;
 const double kStep = 0.5;
 const int kSteps = 4000;
 
 struct Sample {
     std::string path;
     int label = 0;
+    int also = 0; // a second class a person accepts, or 0
     bool held = false;
     std::vector<float> x;
 };
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
             std::cerr << "bad manifest line: " << line << "\n";
             return 1;
         }
+        in >> s.also;
         s.path = std::string(argv[2]) + "/" + package + "/" + path;
         s.held = use == "held";
         cv::Mat img = cv::imread(s.path, cv::IMREAD_COLOR);
@@ -146,6 +148,7 @@ int main(int argc, char** argv)
     }
 
     int right[2] = { 0, 0 }, total[2] = { 0, 0 };
+    std::map<int, std::map<int, int>> heldConfusion;
     for (const Sample& s : samples) {
         const int y = classIndex(s.label);
         if (y < 0)
@@ -153,10 +156,18 @@ int main(int argc, char** argv)
         probabilities(s.x, &p);
         const int best = int(std::max_element(p.begin(), p.end()) - p.begin());
         ++total[s.held];
-        right[s.held] += best == y;
+        right[s.held] += kLabels[best] == s.label || kLabels[best] == s.also;
+        if (s.held)
+            heldConfusion[s.label][kLabels[best]]++;
     }
-    std::printf("logistic model alone: fitting set %d of %d, held out %d of %d\n", right[0], total[0], right[1],
-        total[1]);
+    std::printf("logistic model alone, accepted: fitting set %d of %d, held out %d of %d\n", right[0], total[0],
+        right[1], total[1]);
+    for (const auto& row : heldConfusion) {
+        std::printf("  held %d ->", row.first);
+        for (const auto& cell : row.second)
+            std::printf(" %d:%d", cell.first, cell.second);
+        std::printf("\n");
+    }
 
     std::ifstream templ(argv[3]);
     std::ostringstream out;
