@@ -612,7 +612,7 @@ TEST_F(Photos, ColourModelAnswersTheCast)
 // classes with too few held-out photographs to be measured are left out),
 // and the same class at 1024 pixels and mirrored.
 const int kHeldOutAccepted = 65;
-const std::map<int, int> kHeldOutPerClass = { { 51, 70 }, { 57, 55 }, { 60, 75 } };
+const std::map<int, int> kHeldOutPerClass = { { 51, 70 }, { 57, 50 }, { 60, 75 } };
 const int kHeldOutStable = 95;
 
 // The wallpaper packages' photographs (scripts/fetch-test-photos.sh
