@@ -253,7 +253,7 @@ SfbResult SfbMeasureEye(SfbAllocator* allocator, const GT_IMAGE* image, int32_t 
         --left;
     while (right < kPatchWidth - 2 && sums4[right + 1] < threshold)
         ++right;
-    const int32_t irisColumn = (left + right) / 2;
+    int32_t irisColumn = (left + right) / 2;
     int32_t radius = std::max(1, (right - left + 2) / 2);
     // The iris row: the middle of the dark run of rows over the iris
     // columns, around the darkest of them.
@@ -272,6 +272,51 @@ SfbResult SfbMeasureEye(SfbAllocator* allocator, const GT_IMAGE* image, int32_t 
     while (low + 1 < m && rows[size_t(low + 1)] < rowThreshold)
         ++low;
     const int32_t irisRow = std::min(std::max((top + low) / 2, 1), m - 2);
+    // An iris wider than half the eye: the width again over the rows of the
+    // iris alone, each side against its own brightest column (the skin
+    // under the lid and a shadowed corner widen a small iris in the whole
+    // patch). Only a narrower iris is taken.
+    if (radius > kPatchWidth / 4) {
+        const int32_t band = std::max(2, n / 8);
+        const int32_t from = std::max(0, irisRow - band), to = std::min(m - 1, irisRow + band);
+        uint8_t narrow[kPatchWidth];
+        for (int32_t c = 0; c < kPatchWidth; ++c) {
+            int32_t s = 0;
+            for (int32_t r = from; r <= to; ++r)
+                s += value(r, c);
+            raw[c] = s / (to - from + 1);
+        }
+        for (int32_t c = 0; c < kPatchWidth; ++c) {
+            int32_t s = 0;
+            for (int32_t k = -2; k <= 2; ++k)
+                s += raw[std::min(std::max(c + k, 0), kPatchWidth - 1)];
+            narrow[c] = uint8_t(s / 5);
+        }
+        int32_t n5[kPatchWidth], n4[kPatchWidth + 2];
+        if (SfbWindowSums(narrow, narrow + kPatchWidth, n5, 0, kPatchWidth - 2, 5) == SFB_OK
+            && SfbWindowSums(narrow, narrow + kPatchWidth, n4 + 1, 1, kPatchWidth - 2, 4) == SFB_OK) {
+            const int32_t lo = std::max(left - 2, 0), hi = std::min(right - 2, kPatchWidth - 5);
+            int32_t middle = lo;
+            for (int32_t c = lo; c <= hi; ++c)
+                if (n5[c] < n5[middle])
+                    middle = c;
+            const int32_t dark = n5[middle] / 5;
+            const int32_t brightLeft = *std::max_element(narrow, narrow + middle + 1);
+            const int32_t brightRight = *std::max_element(narrow + middle, narrow + kPatchWidth);
+            const int32_t limitLeft = 4 * (dark + 2 * (brightLeft - dark) / 3);
+            const int32_t limitRight = 4 * (dark + 2 * (brightRight - dark) / 3);
+            int32_t l = middle, r = middle;
+            while (l > 1 && n4[l - 1] < limitLeft)
+                --l;
+            while (r < kPatchWidth - 2 && n4[r + 1] < limitRight)
+                ++r;
+            const int32_t narrowRadius = std::max(1, (r - l + 2) / 2);
+            if (narrowRadius < radius) {
+                radius = narrowRadius;
+                irisColumn = (l + r) / 2;
+            }
+        }
+    }
     radius = std::min(radius, std::max(1, m / 2));
 
     out->box = cutBox;

@@ -154,6 +154,47 @@ bool detectInnerLips(SfbCore* core, const SfbFaceRegions& record, const SfbFaceA
     return true;
 }
 
+// Whether every inner lip pair found in the image has its upper point
+// above its lower one; a small mouth's trace can follow the lower lip and
+// put the upper line below it.
+bool innerLipsInOrder(const int32_t* points)
+{
+    const bool horizontal = horizontalMouth(points);
+    const bool upperFirst = horizontal ? true : py(points, 32) > py(points, 38);
+    for (int j = 0; j < 3; ++j) {
+        const int up = 62 + j, low = 65 + j;
+        if (px(points, up) == 0 || px(points, low) == 0)
+            return false;
+        const int32_t a = horizontal ? py(points, up) : px(points, up);
+        const int32_t b = horizontal ? py(points, low) : px(points, low);
+        if (upperFirst ? a >= b : a <= b)
+            return false;
+    }
+    return true;
+}
+
+// Inner lips a quarter of the way in from each outer lip, then moved to the
+// edges of the teeth in the image.
+void placeInnerLipsBetweenOuterLips(SfbCore* core, int32_t* points)
+{
+    const int pairs[3][2] = { { 33, 42 }, { 35, 41 }, { 37, 40 } };
+    for (int j = 0; j < 3; ++j) {
+        const int32_t xa = px(points, pairs[j][0]), ya = py(points, pairs[j][0]);
+        const int32_t xb = px(points, pairs[j][1]), yb = py(points, pairs[j][1]);
+        const int32_t x = (xa + xb) / 2, gap = yb - ya;
+        points[2 * (62 + j)] = x;
+        points[2 * (62 + j) + 1] = ya + gap / 4;
+        points[2 * (65 + j)] = x;
+        points[2 * (65 + j) + 1] = yb - gap / 4;
+    }
+    if (!horizontalMouth(points) || !innerLipsInOrder(points)) {
+        for (int i = 2 * 62; i < 2 * 68; ++i)
+            points[i] = 0;
+        return;
+    }
+    SfbSnapInnerLips(core->allocator, &core->image, points);
+}
+
 } // namespace
 
 int32_t SfbMouthPatchStep(int32_t width, int32_t height)
@@ -397,7 +438,8 @@ void SfbMeasureFaceRegions(SfbCore* core, SfbFaceRegions* regions, int32_t count
         const SfbBox face = scale(record.coreFace.faceBox);
         const SfbBox eye1 = scale(record.coreFace.eyeBox1);
         const SfbBox eye2 = scale(record.coreFace.eyeBox2);
-        detectInnerLips(core, record, analysis, face, eye1, eye2, points);
+        if (detectInnerLips(core, record, analysis, face, eye1, eye2, points) && !innerLipsInOrder(points))
+            placeInnerLipsBetweenOuterLips(core, points);
 
         const bool horizontal = horizontalMouth(points);
         const auto along = [&](int i) { return horizontal ? px(points, i) : py(points, i); };

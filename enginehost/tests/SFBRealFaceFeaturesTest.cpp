@@ -304,8 +304,9 @@ TEST_F(DetectedFaces, CatchlightsInTheIrisesAndEyesEnhancedWithoutDarkIrises)
         const SfbCore* core = g.pre.sfbEngine->core;
         ASSERT_NE(core->faceAnalyses, nullptr);
         const SfbFaceAnalysis& a = core->faceAnalyses[0];
-        std::printf("%s %dx: face %d %d %d eyes found %d fw %d; catchlight fw %d done %d\n", c.name, c.factor, f.x, f.y,
-            f.width, a.eyesFound, a.eyesFaceWidth, a.catchlightFaceWidth, a.catchlightDone);
+        std::printf("%s %dx: face %d %d %d eyes found %d fw %d; catchlight fw %d done %d aligned %d\n", c.name,
+            c.factor, f.x, f.y, f.width, a.eyesFound, a.eyesFaceWidth, a.catchlightFaceWidth, a.catchlightDone,
+            a.catchlightAligned);
         for (const SfbEyeMeasure* e : { &a.eyeMeasure1, &a.eyeMeasure2, &a.catchlightEye1, &a.catchlightEye2 })
             std::printf("   box %d %d %d %d found %d iris %d %d r %d lids %d %d\n", e->box.x, e->box.y, e->box.width,
                 e->box.height, e->found, e->irisX, e->irisY, e->irisRadius, e->upperLid, e->lowerLid);
@@ -323,12 +324,18 @@ TEST_F(DetectedFaces, CatchlightsInTheIrisesAndEyesEnhancedWithoutDarkIrises)
                 }
         std::printf("   catchlight: %.1f %% of the change (%.0f) inside the iris circles\n",
             all > 0 ? 100 * inIris / all : 0.0, all);
-        if (a.eyesFound == 1) {
+        // grace_hopper's irises (about 8 pixels against an eye distance of
+        // 90) are measured small enough for the pair check at 1x.
+        if (c.photo == &grace && c.factor == 1) {
+            EXPECT_EQ(a.eyesFound, 1);
+            EXPECT_EQ(a.catchlightAligned, 1);
+        }
+        if (a.eyesFound == 1 && a.catchlightAligned == 1) {
             EXPECT_GT(all, 0.0) << "a catchlight is added";
             EXPECT_GE(inIris, 0.95 * all);
         } else {
-            // Both irises are measured, but their radii (about 1.5 times the
-            // iris's) fail the pair check: nothing to light.
+            // No iris pair, or irises that do not mirror each other well
+            // enough to place a catchlight in: nothing is lit.
             EXPECT_EQ(all, 0.0);
         }
         const vxmtest::Rgb8 enhanced = g.retouched(eyeEnhancement());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -315,14 +316,18 @@ TEST_F(AstronautRegions, LipMaskOfTheEnlargedPhotograph)
 
 } // namespace
 namespace {
-TEST_F(AstronautRegions, TmpInnerLipsProbe)
+// Inner lips found in the photograph when the landmarks bring none: every
+// upper point above its lower one at each size, and at 1x (where the mouth
+// trace follows the lower lip) within two pixels of the measured lines.
+TEST_F(AstronautRegions, InnerLipsFromThePhotographInOrderAndNearTheMeasuredOnes)
 {
     for (int factor : { 1, 2, 4, 12 }) {
+        SCOPED_TRACE(testing::Message() << factor << "x");
         sfbtest::MeasuredFace m = sfbtest::enlarged(measured, factor);
         sfbtest::OwnedImage image = sfbtest::toEngine(sfbtest::enlarged(photo, factor), GT_YUV420_P3);
         SfbCoreFace face = m.coreFace();
         const SfbFaceAnalysis& a = analyse(image.image, face);
-        std::printf("factor %d mouth found %d start %d end %d width %d facew %d\n", factor, a.mouth.found, a.mouth.startColumn, a.mouth.endColumn, a.mouth.patchWidth, a.mouth.faceWidth);
+        ASSERT_EQ(a.mouth.found, 1);
         const sfbtest::MeasuredFace ref = m;
         for (int i = 62; i <= 67; ++i)
             m.points[size_t(2 * i)] = m.points[size_t(2 * i + 1)] = 0;
@@ -331,8 +336,17 @@ TEST_F(AstronautRegions, TmpInnerLipsProbe)
         record.valid = 1;
         record.shapeOk = 1;
         SfbMeasureFaceRegions(core, &record, 1, 1024, 1024);
-        for (int i = 62; i <= 67; ++i)
-            std::printf("  %d: %.1f %.1f  measured %.1f %.1f\n", i, m.x(i) / double(factor), m.y(i) / double(factor), ref.x(i) / double(factor), ref.y(i) / double(factor));
+        for (int j = 0; j < 3; ++j) {
+            const int up = 62 + j, low = 65 + j;
+            std::printf("%dx: %d at %.1f (measured %.1f), %d at %.1f (measured %.1f)\n", factor, up,
+                m.y(up) / double(factor), ref.y(up) / double(factor), low, m.y(low) / double(factor),
+                ref.y(low) / double(factor));
+            EXPECT_LT(m.y(up), m.y(low)) << up;
+            if (factor == 1) {
+                EXPECT_NEAR(m.y(up), ref.y(up), 2) << up;
+                EXPECT_NEAR(m.y(low), ref.y(low), 2) << low;
+            }
+        }
     }
 }
 } // namespace
