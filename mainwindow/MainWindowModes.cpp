@@ -668,4 +668,15 @@ void MainWindow::addMenuKeysToWindow()
         for (QAction* action : menu->actions())
             if (!action->isSeparator() && !action->menu() && !windowZoom.contains(action) && !actions().contains(action))
                 addAction(action);
+    // Without Save All the Save button saves every open file ("Save all"),
+    // so the Save All key goes to it.
+    if (!ui->actionSaveAll->isVisible() && m_options->showSave) {
+        auto* saveAllKey = new QAction(this);
+        saveAllKey->setShortcuts(ui->actionSaveAll->shortcuts());
+        addAction(saveAllKey);
+        connect(saveAllKey, &QAction::triggered, this, [this] {
+            if (ui->applyButton->isVisibleTo(this))
+                ui->applyButton->click();
+        });
+    }
 }
