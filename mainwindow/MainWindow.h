@@ -447,6 +447,8 @@ private:
     void onPageCanceled(QList<SharedVxmImage> page);
     void dropClosedEditorWatchers();
     bool m_pageLoading = false;
+    // Crop mode shows the edited picture alone: no before/after labels.
+    bool m_cropMode = false;
     QSet<SharedVxmImage> m_displayedImages;
     QSharedPointer<Preset> m_latestPersistentPreset;
     int m_pendingSaves = 0;

@@ -492,7 +492,7 @@ void MainWindow::changeLabels(bool show)
 
 void MainWindow::updatelabels(bool horizontal)
 {
-    if (m_currentImage) {
+    if (m_currentImage && !m_cropMode) {
         ui->before_h_label->setVisible(!horizontal);
         ui->after_h_label->setVisible(!horizontal);
         ui->before_v_label->setVisible(horizontal);
@@ -509,7 +509,7 @@ void MainWindow::splitViewPositionChanged(double pos)
 {
     Q_UNUSED(pos);
     const SharedVxmImage image = m_fileManager->currentImage();
-    if (!image || image->loadStatus() != VxmImage::READY)
+    if (!image || image->loadStatus() != VxmImage::READY || m_cropMode)
         return;
     auto* area = qobject_cast<SingleImageArea*>(activeImageArea() ? activeImageArea()->imageArea() : nullptr);
     if (!area)
@@ -668,4 +668,15 @@ void MainWindow::addMenuKeysToWindow()
         for (QAction* action : menu->actions())
             if (!action->isSeparator() && !action->menu() && !windowZoom.contains(action) && !actions().contains(action))
                 addAction(action);
+    // Without Save All the Save button saves every open file ("Save all"),
+    // so the Save All key goes to it.
+    if (!ui->actionSaveAll->isVisible() && m_options->showSave) {
+        auto* saveAllKey = new QAction(this);
+        saveAllKey->setShortcuts(ui->actionSaveAll->shortcuts());
+        addAction(saveAllKey);
+        connect(saveAllKey, &QAction::triggered, this, [this] {
+            if (ui->applyButton->isVisibleTo(this))
+                ui->applyButton->click();
+        });
+    }
 }

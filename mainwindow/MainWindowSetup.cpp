@@ -428,6 +428,7 @@ AbstractImageArea::ZoomMode MainWindow::viewZoomMode() const
 void MainWindow::onCropModeChange(bool enabled, bool userTriggered)
 {
     QSettings settings;
+    m_cropMode = enabled;
     AbstractImageArea::DisplayMode mode = AbstractImageArea::DISPLAY_SPLIT;
     if (!enabled) {
         if (userTriggered && settings.value(QStringLiteral("LastViewModeBeforeCropping"), 0).toInt() == 2) {
@@ -445,6 +446,12 @@ void MainWindow::onCropModeChange(bool enabled, bool userTriggered)
     }
     if (ImageArea* area = activeImageArea())
         area->setDisplayMode(mode);
+    if (enabled) {
+        updatelabels(false);
+    } else if (ui->singleViewButton->isChecked()) {
+        if (SingleImageArea* single = activeSingleImageArea())
+            updatelabels(single->isSplitHorizontal());
+    }
     const bool e = !enabled;
     ui->zoomSlider->setEnabled(e);
     ui->zoomIcon->setEnabled(e);

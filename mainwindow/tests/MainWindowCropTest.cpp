@@ -160,6 +160,41 @@ TEST_F(WindowCrop, OneToOneCropAppliedAndSavedGivesASquareFile)
     EXPECT_LE(saved.width(), 20);
 }
 
+// Crop mode shows the edited picture alone: the before/after labels go
+// and come back when cropping ends.
+TEST_F(WindowCrop, BeforeAfterLabelsHideWhileCropping)
+{
+    const QString source = path(QStringLiteral("src/wide.jpg"));
+    QDir().mkpath(path(QStringLiteral("src")));
+    ASSERT_TRUE(testimages::writeJpeg(source.toStdString(), 40, 20, wideGradient(40)));
+    open({ source });
+    ui()->singleViewButton->click();
+    QCoreApplication::processEvents();
+    const QList<QWidget*> labels
+        = { ui()->before_h_label, ui()->after_h_label, ui()->before_v_label, ui()->after_v_label };
+    const auto shown = [&] {
+        int n = 0;
+        for (QWidget* label : labels)
+            n += label->isVisibleTo(m_window.get());
+        return n;
+    };
+    ASSERT_EQ(shown(), 2) << "split view labels";
+
+    ui()->cropWidget->findChild<QPushButton*>(QStringLiteral("startCroppingButton"))->click();
+    QCoreApplication::processEvents();
+    ASSERT_NE(ui()->cropWidget->overlay(), nullptr);
+    EXPECT_EQ(shown(), 0);
+    // Nor do the spinner's end and a split move bring them back.
+    m_window->changeLabels(false);
+    m_window->splitViewPositionChanged(0.5);
+    EXPECT_EQ(shown(), 0);
+
+    ui()->cropWidget->findChild<QPushButton*>(QStringLiteral("cropModePushButton"))->setChecked(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui()->cropWidget->overlay(), nullptr);
+    EXPECT_EQ(shown(), 2);
+}
+
 TEST_F(WindowCrop, ClippingStaysShownWhenThePageShapeChanges)
 {
     QDir().mkpath(path(QStringLiteral("src")));

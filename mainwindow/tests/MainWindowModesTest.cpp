@@ -888,6 +888,32 @@ TEST_F(MainWindowModesTest, MenuKeysWorkWhileTheMenuBarIsHidden)
     }
 }
 
+// Ctrl+Alt+S pressed in the window: Save All where the window has it,
+// else the Save button, which then saves every file.
+TEST_F(MainWindowModesTest, SaveAllKeySavesWithTheMenuBarHidden)
+{
+    const struct {
+        const char* name;
+        bool showSaveAll;
+        int saveAll;
+        int saveButton;
+    } cases[] = { { "with Save All", true, 1, 0 }, { "without Save All", false, 0, 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = makeWindow([&](MainWindowOptions& o) { o.showSaveAll = c.showSaveAll; });
+        window->updateMenuItemsEnabled(true);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QSignalSpy saveFiles(window.get(), &MainWindow::requestSaveFiles);
+        QSignalSpy custom(window.get(), &MainWindow::customSaveActivated);
+        QSignalSpy apply(window.get(), &MainWindow::applyActivated);
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(saveFiles.count(), c.saveAll);
+        EXPECT_EQ(custom.count() + apply.count(), c.saveButton);
+    }
+}
+
 TEST_F(MainWindowModesTest, ClippingOverlaysAndTheirToggle)
 {
     auto window = makeWindow();
