@@ -93,11 +93,16 @@ QString findWindow(const QProcess& process, int timeoutMs = 90000)
     return window;
 }
 
+// A busy machine can stall one grab: a few tries, each bounded.
 QImage screenshot(const QString& window, const QString& path)
 {
-    QFile::remove(path);
-    tool(QStringLiteral("import"), { QStringLiteral("-window"), window, path });
-    return QImage(path);
+    QImage shot;
+    for (int attempt = 0; attempt < 3 && shot.isNull(); ++attempt) {
+        QFile::remove(path);
+        tool(QStringLiteral("import"), { QStringLiteral("-window"), window, path }, 20000);
+        shot = QImage(path);
+    }
+    return shot;
 }
 
 bool isAmber(QRgb c)
