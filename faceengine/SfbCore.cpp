@@ -119,8 +119,10 @@ int32_t mirrorSimilarity(SfbCore*, const GT_IMAGE* image, const SfbBox* a, const
     const int64_t bottom2 = n * (saa + sbb) - sa * sa - sb * sb + ((59927 * m) >> 10);
     if (bottom1 == 0 || bottom2 == 0)
         return 0;
-    const int64_t r = ((top1 / bottom1) * top2) / bottom2;
-    return roundShift10(r);
+    // The product outgrows 64 bits on large boxes (eyes at full resolution);
+    // the quotient is small again.
+    const __int128 product = __int128(top1 / bottom1) * top2;
+    return roundShift10(int64_t(product / bottom2));
 }
 
 int32_t brighterBox(SfbCore*, const GT_IMAGE* image, const SfbBox* a, const SfbBox* b)

@@ -300,6 +300,24 @@ TEST_F(Core, FaceConversion)
     }
 }
 
+// Boxes of full-resolution eyes: the similarity's intermediate product
+// passes 64 bits, the answer must not.
+TEST_F(Core, MirrorSimilarityOfLargeMirroredBoxes)
+{
+    const uint32_t side = 200;
+    Frame frame(2 * side, side, GT_YUV420_P3);
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x) {
+            const uint8_t v = uint8_t((x * 7 + y * 3) % 256);
+            frame.bytes[size_t(y) * 2 * side + x] = v;
+            frame.bytes[size_t(y) * 2 * side + 2 * side - 1 - x] = v;
+        }
+    ASSERT_EQ(SfbCorePrepareRun(core, &frame.image, nullptr, nullptr), SFB_OK);
+    const SfbBox a = { 0, 0, int32_t(side), int32_t(side) };
+    const SfbBox b = { int32_t(side), 0, int32_t(side), int32_t(side) };
+    EXPECT_NEAR(core->mirrorSimilarity(core, &frame.image, &a, &b), 1024, 2);
+}
+
 TEST_F(Core, PerFormatOperations)
 {
     Frame frame(8, 8, GT_YUV420_P3);
