@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QPalette>
 #include <QSettings>
+#include <QThreadPool>
 #include <QTranslator>
 #include <QWindow>
 #include <QtDebug>
@@ -143,6 +144,9 @@ int runEditor(VXMApplication& app, QLockFile& lock, QCommandLineParser& parser, 
             lock.unlock();
         }
     }
+    // Loads and corrections still running on the pool use the AI engines
+    // and the scene holder of this function.
+    QThreadPool::globalInstance()->waitForDone();
     Environment::setProcessingDelegate(nullptr);
     Environment::setSDEngineHolder(nullptr);
     return result;

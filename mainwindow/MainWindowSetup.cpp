@@ -44,6 +44,7 @@
 #include "AppStateManager.h"
 #include "ColorWidget.h"
 #include "LookDirectoryLoader.h"
+#include "LookFile.h"
 #include "ShippedLooks.h"
 #include "LookGroup.h"
 #include "PreprocessWidget.h"
@@ -485,10 +486,13 @@ void MainWindow::loadLooks()
     green.load(QStringLiteral("foliage/"));
     LookDirectoryLoader brown(bin + QStringLiteral("/lut/foliage/brown"));
     brown.load(QStringLiteral("foliage/"));
-    for (const LookDirectoryLoader* loader : { &input, &output, &sky, &green, &brown })
+    for (const LookDirectoryLoader* loader : { &input, &output, &sky, &green, &brown }) {
         for (LookGroup* group : loader->groups())
             if (!group->parent())
                 group->setParent(this);
+        // The file records hold no group of their own.
+        qDeleteAll(loader->files());
+    }
     ui->preprocessWidget->setInputLooks(input.groups());
     ui->colorWidget->setInputLooks(input.groups());
     ui->looksViewWidget->setOutputLooks(output.groups());

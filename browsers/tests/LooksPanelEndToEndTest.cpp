@@ -9,6 +9,7 @@
 #include "Environment.h"
 #include "Look.h"
 #include "LookDirectoryLoader.h"
+#include "LookFile.h"
 #include "LookGroup.h"
 #include "LooksModel.h"
 #include "LooksThumbnailCategoryView.h"
@@ -316,4 +317,6 @@ TEST(LooksPanelEndToEnd, ShippedOutputLooksListRenderAndChangeThePicture)
     panel.reset();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qDeleteAll(loader.groups());
+    qDeleteAll(loader.files());
 }
