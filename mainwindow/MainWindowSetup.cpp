@@ -486,13 +486,10 @@ void MainWindow::loadLooks()
     green.load(QStringLiteral("foliage/"));
     LookDirectoryLoader brown(bin + QStringLiteral("/lut/foliage/brown"));
     brown.load(QStringLiteral("foliage/"));
-    for (const LookDirectoryLoader* loader : { &input, &output, &sky, &green, &brown }) {
+    for (const LookDirectoryLoader* loader : { &input, &output, &sky, &green, &brown })
         for (LookGroup* group : loader->groups())
             if (!group->parent())
                 group->setParent(this);
-        // The file records hold no group of their own.
-        qDeleteAll(loader->files());
-    }
     ui->preprocessWidget->setInputLooks(input.groups());
     ui->colorWidget->setInputLooks(input.groups());
     ui->looksViewWidget->setOutputLooks(output.groups());
@@ -500,6 +497,9 @@ void MainWindow::loadLooks()
     ui->colorWidget->setBuiltinLooksFoliage(green.groups(), brown.groups());
     ui->graduatedFilterWidget->setBuiltinLooksSky(sky.groups());
     ui->graduatedFilterWidget->setBuiltinLooksFoliage(green.groups(), brown.groups());
+    // The groups are the window's now; the file records that listed them go.
+    for (const LookDirectoryLoader* loader : { &input, &output, &sky, &green, &brown })
+        qDeleteAll(loader->files());
 }
 
 // The built-in presets and the user presets of the presets folder.
