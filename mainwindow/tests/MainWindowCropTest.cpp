@@ -83,7 +83,9 @@ protected:
                         return false;
                 return m_window->currentImage()->visibilityStatus() == VxmImage::HIDDEN;
             },
-            60000));
+            // The sanitizer build on a busy machine takes far longer than
+            // the few seconds this needs alone.
+            180000));
         QCoreApplication::processEvents();
     }
 
