@@ -145,8 +145,10 @@ int runEditor(VXMApplication& app, QLockFile& lock, QCommandLineParser& parser, 
         }
     }
     // Loads and corrections still running on the pool use the AI engines
-    // and the scene holder of this function.
-    QThreadPool::globalInstance()->waitForDone();
+    // and the scene holder of this function. Bounded: a task that waits on
+    // the ended event loop would never finish.
+    if (!QThreadPool::globalInstance()->waitForDone(30000))
+        qWarning() << "Tasks still running at exit";
     Environment::setProcessingDelegate(nullptr);
     Environment::setSDEngineHolder(nullptr);
     return result;
