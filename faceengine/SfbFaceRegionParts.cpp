@@ -102,6 +102,36 @@ int32_t darkestIndex(const int32_t* v, int32_t n)
     return best;
 }
 
+// Column means over rows from..to of an eye patch, pixels above level held
+// at it, smoothed over five columns.
+void smoothedColumns(const uint8_t* patch, int32_t from, int32_t to, int32_t level, uint8_t* columns)
+{
+    int32_t raw[kPatchWidth];
+    for (int32_t c = 0; c < kPatchWidth; ++c) {
+        int32_t s = 0;
+        for (int32_t r = from; r <= to; ++r) {
+            const int32_t v = patch[r * kPatchWidth + c];
+            s += v < level ? v : level;
+        }
+        raw[c] = s / (to - from + 1);
+    }
+    for (int32_t c = 0; c < kPatchWidth; ++c) {
+        int32_t s = 0;
+        for (int32_t k = -2; k <= 2; ++k)
+            s += raw[std::min(std::max(c + k, 0), kPatchWidth - 1)];
+        columns[c] = uint8_t(s / 5);
+    }
+}
+
+// Window sums of a column profile: sums5[c] over five columns about c for
+// c = 0 .. kPatchWidth - 2, sums4[c] over four for c = 1 .. kPatchWidth - 2
+// (sums4 holds kPatchWidth + 2). False when they cannot be taken.
+bool columnWindows(const uint8_t* columns, int32_t* sums5, int32_t* sums4)
+{
+    return SfbWindowSums(columns, columns + kPatchWidth, sums5, 0, kPatchWidth - 2, 5) == SFB_OK
+        && SfbWindowSums(columns, columns + kPatchWidth, sums4 + 1, 1, kPatchWidth - 2, 4) == SFB_OK;
+}
+
 } // namespace
 
 int32_t SfbImageOrientation(int32_t roll)
@@ -226,24 +256,11 @@ SfbResult SfbMeasureEye(SfbAllocator* allocator, const GT_IMAGE* image, int32_t 
     };
     // Column means with highlights held at the level, smoothed over 5.
     uint8_t columns[kPatchWidth];
-    int32_t raw[kPatchWidth];
-    for (int32_t c = 0; c < kPatchWidth; ++c) {
-        int32_t s = 0;
-        for (int32_t r = 0; r < m; ++r)
-            s += value(r, c);
-        raw[c] = s / m;
-    }
-    for (int32_t c = 0; c < kPatchWidth; ++c) {
-        int32_t s = 0;
-        for (int32_t k = -2; k <= 2; ++k)
-            s += raw[std::min(std::max(c + k, 0), kPatchWidth - 1)];
-        columns[c] = uint8_t(s / 5);
-    }
+    smoothedColumns(cp, 0, m - 1, level, columns);
     // The iris: the darkest five-column window, widened while four-column
     // windows stay darker than two thirds of the way to the brightest column.
     int32_t sums5[kPatchWidth], sums4[kPatchWidth + 2];
-    if (SfbWindowSums(columns, columns + kPatchWidth, sums5, 0, kPatchWidth - 2, 5) != SFB_OK
-        || SfbWindowSums(columns, columns + kPatchWidth, sums4 + 1, 1, kPatchWidth - 2, 4) != SFB_OK)
+    if (!columnWindows(columns, sums5, sums4))
         return SFB_NOTHING_TO_DO;
     const int32_t centreColumn = darkestIndex(sums5, kPatchWidth - 1);
     const int32_t brightest = *std::max_element(columns, columns + kPatchWidth);
@@ -280,21 +297,9 @@ SfbResult SfbMeasureEye(SfbAllocator* allocator, const GT_IMAGE* image, int32_t 
         const int32_t band = std::max(2, n / 8);
         const int32_t from = std::max(0, irisRow - band), to = std::min(m - 1, irisRow + band);
         uint8_t narrow[kPatchWidth];
-        for (int32_t c = 0; c < kPatchWidth; ++c) {
-            int32_t s = 0;
-            for (int32_t r = from; r <= to; ++r)
-                s += value(r, c);
-            raw[c] = s / (to - from + 1);
-        }
-        for (int32_t c = 0; c < kPatchWidth; ++c) {
-            int32_t s = 0;
-            for (int32_t k = -2; k <= 2; ++k)
-                s += raw[std::min(std::max(c + k, 0), kPatchWidth - 1)];
-            narrow[c] = uint8_t(s / 5);
-        }
+        smoothedColumns(cp, from, to, level, narrow);
         int32_t n5[kPatchWidth], n4[kPatchWidth + 2];
-        if (SfbWindowSums(narrow, narrow + kPatchWidth, n5, 0, kPatchWidth - 2, 5) == SFB_OK
-            && SfbWindowSums(narrow, narrow + kPatchWidth, n4 + 1, 1, kPatchWidth - 2, 4) == SFB_OK) {
+        if (columnWindows(narrow, n5, n4)) {
             const int32_t lo = std::max(left - 2, 0), hi = std::min(right - 2, kPatchWidth - 5);
             int32_t middle = lo;
             for (int32_t c = lo; c <= hi; ++c)
