@@ -94,10 +94,11 @@ void loadModelOnce()
     (void)done;
 }
 
-void BM_EngineDetectFaces(benchmark::State& state)
+// Detection through the engine on one frame; the faces found are counted.
+void engineDetect(benchmark::State& state, Frame& photo)
 {
     SfbSetFaceKit(LibFaceGetKit());
-    if (!frame().ok) {
+    if (!photo.ok) {
         state.SkipWithError("no test photographs");
         return;
     }
@@ -108,7 +109,7 @@ void BM_EngineDetectFaces(benchmark::State& state)
     for (auto _ : state) {
         SFB_FACE* faces = nullptr;
         int count = 0;
-        engine->ops->DetectFaces(engine, &frame().image, &faces, &count);
+        engine->ops->DetectFaces(engine, &photo.image, &faces, &count);
         found = count;
         if (faces)
             engine->ops->FreeFaces(engine, faces, count);
@@ -116,31 +117,12 @@ void BM_EngineDetectFaces(benchmark::State& state)
     state.counters["faces"] = found;
     engine->ops->Release(engine);
 }
+
+void BM_EngineDetectFaces(benchmark::State& state) { engineDetect(state, frame()); }
 BENCHMARK(BM_EngineDetectFaces)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A photograph without a face: every roll angle is searched.
-void BM_EngineDetectNoFace(benchmark::State& state)
-{
-    SfbSetFaceKit(LibFaceGetKit());
-    if (!faceless().ok) {
-        state.SkipWithError("no test photographs");
-        return;
-    }
-    loadModelOnce();
-    SfbEngine* engine = nullptr;
-    SfbEngineCreate(&engine);
-    int found = 0;
-    for (auto _ : state) {
-        SFB_FACE* faces = nullptr;
-        int count = 0;
-        engine->ops->DetectFaces(engine, &faceless().image, &faces, &count);
-        found = count;
-        if (faces)
-            engine->ops->FreeFaces(engine, faces, count);
-    }
-    state.counters["faces"] = found;
-    engine->ops->Release(engine);
-}
+void BM_EngineDetectNoFace(benchmark::State& state) { engineDetect(state, faceless()); }
 BENCHMARK(BM_EngineDetectNoFace)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The kit alone on the copy the engine makes.

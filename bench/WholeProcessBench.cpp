@@ -122,51 +122,50 @@ bool haveFile(benchmark::State& state, int which)
     return true;
 }
 
-void BM_ProcessFiles(benchmark::State& state)
+// Times run once an iteration on the file of state.range(0); run gives
+// nullptr, or what failed (the benchmark is skipped with it).
+template <typename Run>
+void timeRuns(benchmark::State& state, Run run)
 {
     const int which = int(state.range(0));
     if (!haveFile(state, which))
         return;
-    QTemporaryDir out;
     for (auto _ : state) {
         const auto t = Clock::now();
-        const pid_t pid = start({ files().bin + "/process_files", "--out", out.path().toStdString(), files().of(which) },
-            -1, -1);
-        if (!waitFor(pid)) {
-            state.SkipWithError("process_files failed");
+        if (const char* failed = run(files().of(which))) {
+            state.SkipWithError(failed);
             return;
         }
         state.SetIterationTime(secondsSince(t));
     }
 }
 
+void BM_ProcessFiles(benchmark::State& state)
+{
+    QTemporaryDir out;
+    timeRuns(state, [&](const std::string& file) -> const char* {
+        const pid_t pid = start({ files().bin + "/process_files", "--out", out.path().toStdString(), file }, -1, -1);
+        return waitFor(pid) ? nullptr : "process_files failed";
+    });
+}
+
 void BM_DjpegCjpeg(benchmark::State& state)
 {
-    const int which = int(state.range(0));
-    if (!haveFile(state, which))
-        return;
     QTemporaryDir out;
     const std::string target = out.filePath(QStringLiteral("out.jpg")).toStdString();
-    for (auto _ : state) {
-        const auto t = Clock::now();
+    timeRuns(state, [&](const std::string& file) -> const char* {
         int pipeFds[2];
-        if (pipe(pipeFds) != 0) {
-            state.SkipWithError("no pipe");
-            return;
-        }
+        if (pipe(pipeFds) != 0)
+            return "no pipe";
         const int result = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const pid_t decode = start({ "djpeg", files().of(which) }, -1, pipeFds[1]);
+        const pid_t decode = start({ "djpeg", file }, -1, pipeFds[1]);
         const pid_t encode = start({ "cjpeg", "-quality", "93" }, pipeFds[0], result);
         close(pipeFds[0]);
         close(pipeFds[1]);
         close(result);
         const bool decoded = waitFor(decode);
-        if (!waitFor(encode) || !decoded) {
-            state.SkipWithError("djpeg | cjpeg failed (libjpeg-turbo-progs)");
-            return;
-        }
-        state.SetIterationTime(secondsSince(t));
-    }
+        return waitFor(encode) && decoded ? nullptr : "djpeg | cjpeg failed (libjpeg-turbo-progs)";
+    });
 }
 
 // The time to the corrected picture; the window's first paint as a counter.
