@@ -119,22 +119,43 @@ Look* builtinLook(const QString& name, const QString& guid, const QString& file)
     return look;
 }
 
+// A low-resolution copy of the bridge with the photograph loaded at 1200
+// pixels, for the engine host's corrections.
+std::unique_ptr<QVXMPlatform> photoPreview(QVXMPlatform& bridge, const QString& photo)
+{
+    std::unique_ptr<QVXMPlatform> preview(bridge.createCopy(QVXMPlatform::LOWRES_ONLY | QVXMPlatform::LOWRES_PRECALC));
+    preview->loadImageFromFile(QDir::toNativeSeparators(photo), nullptr, 1200, nullptr, Environment::rawLibHandle(),
+        nullptr, QList<VXM_FACE>());
+    return preview;
+}
+
+// A test photograph, the test settings and a work folder of its own, with
+// the panel in its thumbnail view.
+class LooksPanelEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        const std::string folder = vxmtest::testPhotoFolder(&why);
+        VXM_NEED_TEST_PHOTOS(folder, why);
+        m_photo = QString::fromStdString(folder) + QStringLiteral("/astronaut.png");
+        PresetTest::useTestSettings();
+        Environment::setProductId("Lumvane Photo");
+        Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
+        Environment::setWorkDirectory(m_work.path());
+        QSettings().setValue("LooksPanelView", 0);
+    }
+
+    QTemporaryDir m_work;
+    QString m_photo;
+};
+
 } // namespace
 
-TEST(LooksPanelEndToEnd, TilesShowEachLookAndTheClickedLookIsFilled)
+TEST_F(LooksPanelEndToEnd, TilesShowEachLookAndTheClickedLookIsFilled)
 {
-    std::string why;
-    const std::string folder = vxmtest::testPhotoFolder(&why);
-    VXM_NEED_TEST_PHOTOS(folder, why);
-    const QString photo = QString::fromStdString(folder) + QStringLiteral("/astronaut.png");
+    const QString& photo = m_photo;
     ASSERT_TRUE(QFile::exists(photo)) << photo.toStdString();
-
-    QTemporaryDir work;
-    PresetTest::useTestSettings();
-    Environment::setProductId("Lumvane Photo");
-    Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
-    Environment::setWorkDirectory(work.path());
-    QSettings().setValue("LooksPanelView", 0);
 
     // Two of our built-in tables as user output looks, identified as the
     // engine host's catalogue identifies them.
@@ -187,9 +208,7 @@ TEST(LooksPanelEndToEnd, TilesShowEachLookAndTheClickedLookIsFilled)
 
     // Each tile is the engine host's correction of the photograph with that
     // look alone, at the tile's size. The tolerance covers the scaling.
-    std::unique_ptr<QVXMPlatform> preview(bridge.createCopy(QVXMPlatform::LOWRES_ONLY | QVXMPlatform::LOWRES_PRECALC));
-    preview->loadImageFromFile(QDir::toNativeSeparators(photo), nullptr, 1200, nullptr, Environment::rawLibHandle(),
-        nullptr, QList<VXM_FACE>());
+    std::unique_ptr<QVXMPlatform> preview = photoPreview(bridge, photo);
     for (const Look* look : { warm, cool }) {
         SCOPED_TRACE(look->guid().toStdString());
         const QImage expected = engineLookCorrection(*preview, look->guid())
@@ -223,19 +242,9 @@ TEST(LooksPanelEndToEnd, TilesShowEachLookAndTheClickedLookIsFilled)
 // main window does and read by the looks loader: the panel lists every
 // group with its names in the program's languages, each tile renders, and
 // a clicked look changes the photograph.
-TEST(LooksPanelEndToEnd, ShippedOutputLooksListRenderAndChangeThePicture)
+TEST_F(LooksPanelEndToEnd, ShippedOutputLooksListRenderAndChangeThePicture)
 {
-    std::string why;
-    const std::string folder = vxmtest::testPhotoFolder(&why);
-    VXM_NEED_TEST_PHOTOS(folder, why);
-    const QString photo = QString::fromStdString(folder) + QStringLiteral("/astronaut.png");
-
-    QTemporaryDir work;
-    PresetTest::useTestSettings();
-    Environment::setProductId("Lumvane Photo");
-    Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
-    Environment::setWorkDirectory(work.path());
-    QSettings().setValue("LooksPanelView", 0);
+    const QString& photo = m_photo;
 
     const QString output = Environment::looksLocation() + QStringLiteral("/Output");
     for (const char* group : { "Film", "BlackAndWhite", "WarmAndCool", "Cinematic" })
@@ -294,9 +303,7 @@ TEST(LooksPanelEndToEnd, ShippedOutputLooksListRenderAndChangeThePicture)
         }
 
     // A click on a tile fills its look; the engine host changes the picture.
-    std::unique_ptr<QVXMPlatform> preview(bridge.createCopy(QVXMPlatform::LOWRES_ONLY | QVXMPlatform::LOWRES_PRECALC));
-    preview->loadImageFromFile(QDir::toNativeSeparators(photo), nullptr, 1200, nullptr, Environment::rawLibHandle(),
-        nullptr, QList<VXM_FACE>());
+    std::unique_ptr<QVXMPlatform> preview = photoPreview(bridge, photo);
     QVXMParams without(4);
     const QImage plain = engineCorrection(*preview, &without);
     auto* grid = panel->findChild<LooksThumbnailCategoryView*>("thumbnailCategoryView");
