@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,30 +129,32 @@ void savePicture(const vxmtest::Rgb8& before, const vxmtest::Rgb8& after, int x0
     vxmtest::savePng(std::string(folder) + "/" + name + ".png", vxmtest::sideBySide({ &a, &b }));
 }
 
-ParametersPC with(const std::function<void(ParametersPC&)>& set)
+enum class Feature { Teeth, LipColour, Catchlight, EyeEnhancement };
+
+// Parameters with one face feature on at full strength.
+ParametersPC fullStrength(Feature feature)
 {
     ParametersPC p;
-    set(p);
+    switch (feature) {
+    case Feature::Teeth:
+        p.fbTeethOn = true;
+        p.iTeeth = 100;
+        break;
+    case Feature::LipColour:
+        p.bLipstick = true;
+        p.iLipstick = 100;
+        p.colorLipstick = 0xC02050;
+        break;
+    case Feature::Catchlight:
+        p.fbCatchlightOn = true;
+        p.iCatchlight = 100;
+        break;
+    case Feature::EyeEnhancement:
+        p.fbEyeEnhanceOn = true;
+        p.iEyeenh = 100;
+        break;
+    }
     p.setDoFB(true);
-    return p;
-}
-
-const ParametersPC& teeth()
-{
-    static const ParametersPC p = with([](ParametersPC& q) {
-        q.fbTeethOn = true;
-        q.iTeeth = 100;
-    });
-    return p;
-}
-
-const ParametersPC& lipColour()
-{
-    static const ParametersPC p = with([](ParametersPC& q) {
-        q.bLipstick = true;
-        q.iLipstick = 100;
-        q.colorLipstick = 0xC02050;
-    });
     return p;
 }
 
@@ -220,9 +221,9 @@ TEST_F(DetectedFaces, TeethWhiteningOnTheTeethAndLipColourOffThem)
         Glued g(factor == 1 ? astronaut : sfbtest::enlarged(astronaut, factor));
         ASSERT_EQ(g.count, 1) << "faces found of 1";
         const std::vector<Pt> teethOutline = outline(measured, { 32, 62, 63, 64, 38, 67, 66, 65 }, factor);
-        const vxmtest::Rgb8 whitened = g.retouched(teeth());
+        const vxmtest::Rgb8 whitened = g.retouched(fullStrength(Feature::Teeth));
         const auto t = shareInside(g.photo, whitened, teethOutline);
-        const vxmtest::Rgb8 coloured = g.retouched(lipColour());
+        const vxmtest::Rgb8 coloured = g.retouched(fullStrength(Feature::LipColour));
         const auto l = shareInside(g.photo, coloured, teethOutline);
         const double onTeeth = shareOnTeeth(g.photo, coloured, teethOutline);
         std::printf("astronaut %dx: teeth whitening %.1f %% inside the teeth outline; lip colour %.1f %% inside it, "
@@ -246,9 +247,9 @@ TEST_F(DetectedFaces, TeethWhiteningOnTheTeethAndLipColourOffThem)
         std::vector<Pt> mouth;
         for (int i = 32; i <= 43; ++i)
             mouth.push_back({ double(g.faces[0].landmarks[2 * i]), double(g.faces[0].landmarks[2 * i + 1]) });
-        const vxmtest::Rgb8 whitened = g.retouched(teeth());
+        const vxmtest::Rgb8 whitened = g.retouched(fullStrength(Feature::Teeth));
         const auto t = shareInside(g.photo, whitened, mouth);
-        const vxmtest::Rgb8 coloured = g.retouched(lipColour());
+        const vxmtest::Rgb8 coloured = g.retouched(fullStrength(Feature::LipColour));
         const auto l = shareInside(g.photo, coloured, mouth);
         std::printf("grace_hopper %dx: teeth whitening %.1f %% inside the mouth (change %.0f); lip colour %.1f %% "
                     "inside it\n",
@@ -269,24 +270,6 @@ TEST_F(DetectedFaces, TeethWhiteningOnTheTeethAndLipColourOffThem)
 }
 
 
-const ParametersPC& catchlight()
-{
-    static const ParametersPC p = with([](ParametersPC& q) {
-        q.fbCatchlightOn = true;
-        q.iCatchlight = 100;
-    });
-    return p;
-}
-
-const ParametersPC& eyeEnhancement()
-{
-    static const ParametersPC p = with([](ParametersPC& q) {
-        q.fbEyeEnhanceOn = true;
-        q.iEyeenh = 100;
-    });
-    return p;
-}
-
 TEST_F(DetectedFaces, CatchlightsInTheIrisesAndEyesEnhancedWithoutDarkIrises)
 {
     struct Case {
@@ -300,7 +283,7 @@ TEST_F(DetectedFaces, CatchlightsInTheIrisesAndEyesEnhancedWithoutDarkIrises)
         Glued g(c.factor == 1 ? *c.photo : sfbtest::enlarged(*c.photo, c.factor));
         ASSERT_EQ(g.count, 1) << "faces found of 1";
         const SFB_FACE& f = g.faces[0];
-        const vxmtest::Rgb8 lit = g.retouched(catchlight());
+        const vxmtest::Rgb8 lit = g.retouched(fullStrength(Feature::Catchlight));
         const SfbCore* core = g.pre.sfbEngine->core;
         ASSERT_NE(core->faceAnalyses, nullptr);
         const SfbFaceAnalysis& a = core->faceAnalyses[0];
@@ -338,7 +321,7 @@ TEST_F(DetectedFaces, CatchlightsInTheIrisesAndEyesEnhancedWithoutDarkIrises)
             // enough to place a catchlight in: nothing is lit.
             EXPECT_EQ(all, 0.0);
         }
-        const vxmtest::Rgb8 enhanced = g.retouched(eyeEnhancement());
+        const vxmtest::Rgb8 enhanced = g.retouched(fullStrength(Feature::EyeEnhancement));
         // At full strength the irises keep their shade (no black discs) and
         // the lids above them no bright halo.
         const double r = (c.photo == &astronaut ? 5.0 : 8.0) * c.factor;
