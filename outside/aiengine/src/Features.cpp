@@ -84,6 +84,18 @@ void loadCascade(cv::CascadeClassifier* c, const char* name)
     }
 }
 
+// The first call loads the three cascades (each may stay empty); c.mutex
+// is held.
+void loadCascadesOnce(BodyCascades& c)
+{
+    if (c.tried)
+        return;
+    c.tried = true;
+    loadCascade(&c.upper, "haarcascade_upperbody.xml");
+    loadCascade(&c.full, "haarcascade_fullbody.xml");
+    loadCascade(&c.face, "haarcascade_frontalface_default.xml");
+}
+
 // Gradient energy and the share of horizontal and vertical edges of a grey picture.
 void gradientOf(const cv::Mat& grey, float* energy, float* straight)
 {
@@ -192,12 +204,7 @@ int countBodies(const cv::Mat& rgb)
     cv::equalizeHist(grey, grey);
     BodyCascades& c = bodyCascades();
     std::lock_guard<std::mutex> lock(c.mutex);
-    if (!c.tried) {
-        c.tried = true;
-        loadCascade(&c.upper, "haarcascade_upperbody.xml");
-        loadCascade(&c.full, "haarcascade_fullbody.xml");
-        loadCascade(&c.face, "haarcascade_frontalface_default.xml");
-    }
+    loadCascadesOnce(c);
     // A person who counts in the picture: a body at least a quarter of the short side.
     const int side = std::min(grey.cols, grey.rows);
     std::vector<cv::Rect> found;
@@ -230,12 +237,7 @@ int countSmallFaces(const cv::Mat& rgb)
     std::vector<cv::Rect> boxes;
     {
         std::lock_guard<std::mutex> lock(c.mutex);
-        if (!c.tried) {
-            c.tried = true;
-            loadCascade(&c.upper, "haarcascade_upperbody.xml");
-            loadCascade(&c.full, "haarcascade_fullbody.xml");
-            loadCascade(&c.face, "haarcascade_frontalface_default.xml");
-        }
+        loadCascadesOnce(c);
         if (c.face.empty())
             return 0;
         try {
