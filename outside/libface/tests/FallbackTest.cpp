@@ -21,6 +21,42 @@ void release(SfbAllocator*) { }
 void give(SfbAllocator*, void* b) { std::free(b); }
 const LfAllocatorOps kOps = { release, alloc, give };
 
+// A detector of the kit over view, upright faces only.
+void createDetector(const LfKit* kit, LfAllocatorView& view, LfDetector** d)
+{
+    const int16_t angles[] = { 0, kLfAngleListEnd };
+    LfDetectorParams params;
+    std::memset(&params, 0, sizeof(params));
+    params.size = sizeof(params);
+    params.rollAngles = angles;
+    *d = nullptr;
+    ASSERT_EQ(kit->DetectorCreate(reinterpret_cast<SfbAllocator*>(&view), &params, d), 0);
+}
+
+// The photograph's luma, one byte a pixel.
+std::vector<uint8_t> greyOf(const vxmtest::Rgb8& rgb)
+{
+    std::vector<uint8_t> grey(size_t(rgb.width) * rgb.height);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = uint8_t((77 * rgb.pixels[3 * i] + 150 * rgb.pixels[3 * i + 1] + 29 * rgb.pixels[3 * i + 2]) >> 8);
+    return grey;
+}
+
+// Detection over a grey picture of width x height, one byte a pixel.
+void detectGrey(const LfKit* kit, LfDetector* d, const std::vector<uint8_t>& grey, int32_t width, int32_t height)
+{
+    LfDetectRequest r;
+    std::memset(&r, 0, sizeof(r));
+    r.size = sizeof(r);
+    r.width = width;
+    r.height = height;
+    r.stride = width;
+    r.format = LF_FORMAT_GREY8;
+    r.pixels = grey.data();
+    r.planes[0] = { width, 0, grey.data() };
+    ASSERT_EQ(kit->Detect(d, &r, nullptr, nullptr), 0);
+}
+
 TEST(RealFacesWithoutModel, AstronautStillFound)
 {
     setenv("LIBFACE_LANDMARK_MODEL", "", 1);
@@ -30,29 +66,13 @@ TEST(RealFacesWithoutModel, AstronautStillFound)
         GTEST_SKIP() << why;
     vxmtest::Rgb8 rgb;
     ASSERT_TRUE(vxmtest::loadPhoto(folder + "/astronaut.png", &rgb));
-    std::vector<uint8_t> grey(size_t(rgb.width) * rgb.height);
-    for (size_t i = 0; i < grey.size(); ++i)
-        grey[i] = uint8_t((77 * rgb.pixels[3 * i] + 150 * rgb.pixels[3 * i + 1] + 29 * rgb.pixels[3 * i + 2]) >> 8);
+    const std::vector<uint8_t> grey = greyOf(rgb);
 
     LfAllocatorView view{ &kOps };
     const LfKit* kit = LibFaceGetKit();
-    const int16_t angles[] = { 0, kLfAngleListEnd };
-    LfDetectorParams params;
-    std::memset(&params, 0, sizeof(params));
-    params.size = sizeof(params);
-    params.rollAngles = angles;
     LfDetector* d = nullptr;
-    ASSERT_EQ(kit->DetectorCreate(reinterpret_cast<SfbAllocator*>(&view), &params, &d), 0);
-    LfDetectRequest r;
-    std::memset(&r, 0, sizeof(r));
-    r.size = sizeof(r);
-    r.width = rgb.width;
-    r.height = rgb.height;
-    r.stride = rgb.width;
-    r.format = LF_FORMAT_GREY8;
-    r.pixels = grey.data();
-    r.planes[0] = { rgb.width, 0, grey.data() };
-    ASSERT_EQ(kit->Detect(d, &r, nullptr, nullptr), 0);
+    ASSERT_NO_FATAL_FAILURE(createDetector(kit, view, &d));
+    ASSERT_NO_FATAL_FAILURE(detectGrey(kit, d, grey, rgb.width, rgb.height));
     const LfFace* f = kit->NextFace(d, nullptr);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(kit->NextFace(d, f), nullptr);
@@ -95,28 +115,12 @@ TEST(RealFacesWithoutModel, CascadeEyesOnTheEyes)
             ASSERT_TRUE(vxmtest::loadPhoto(c.path, &photo));
             const vxmtest::Rgb8 rgb = side ? vxmtest::reduced(photo, side) : photo;
             const double k = double(rgb.width) / photo.width;
-            std::vector<uint8_t> grey(size_t(rgb.width) * rgb.height);
-            for (size_t i = 0; i < grey.size(); ++i)
-                grey[i] = uint8_t((77 * rgb.pixels[3 * i] + 150 * rgb.pixels[3 * i + 1] + 29 * rgb.pixels[3 * i + 2]) >> 8);
+            const std::vector<uint8_t> grey = greyOf(rgb);
             LfAllocatorView view{ &kOps };
             const LfKit* kit = LibFaceGetKit();
-            const int16_t angles[] = { 0, kLfAngleListEnd };
-            LfDetectorParams params;
-            std::memset(&params, 0, sizeof(params));
-            params.size = sizeof(params);
-            params.rollAngles = angles;
             LfDetector* d = nullptr;
-            ASSERT_EQ(kit->DetectorCreate(reinterpret_cast<SfbAllocator*>(&view), &params, &d), 0);
-            LfDetectRequest r;
-            std::memset(&r, 0, sizeof(r));
-            r.size = sizeof(r);
-            r.width = rgb.width;
-            r.height = rgb.height;
-            r.stride = rgb.width;
-            r.format = LF_FORMAT_GREY8;
-            r.pixels = grey.data();
-            r.planes[0] = { rgb.width, 0, grey.data() };
-            ASSERT_EQ(kit->Detect(d, &r, nullptr, nullptr), 0);
+            ASSERT_NO_FATAL_FAILURE(createDetector(kit, view, &d));
+            ASSERT_NO_FATAL_FAILURE(detectGrey(kit, d, grey, rgb.width, rgb.height));
             const LfFace* f = kit->NextFace(d, nullptr);
             ASSERT_NE(f, nullptr);
             const double eyes = k * std::hypot(c.eye2[0] - c.eye1[0], c.eye2[1] - c.eye1[1]);
@@ -134,13 +138,8 @@ TEST(RealFacesWithoutModel, UnknownFormat)
 {
     LfAllocatorView view{ &kOps };
     const LfKit* kit = LibFaceGetKit();
-    const int16_t angles[] = { 0, kLfAngleListEnd };
-    LfDetectorParams params;
-    std::memset(&params, 0, sizeof(params));
-    params.size = sizeof(params);
-    params.rollAngles = angles;
     LfDetector* d = nullptr;
-    ASSERT_EQ(kit->DetectorCreate(reinterpret_cast<SfbAllocator*>(&view), &params, &d), 0);
+    ASSERT_NO_FATAL_FAILURE(createDetector(kit, view, &d));
     uint8_t pixels[64 * 64] = {};
     LfDetectRequest r;
     std::memset(&r, 0, sizeof(r));
