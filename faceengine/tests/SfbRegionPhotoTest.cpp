@@ -107,6 +107,18 @@ protected:
         EXPECT_EQ(SfbAnalyzeFaceRegions(core, &core->image, &face, 1, 1), SFB_OK);
         return a;
     }
+    // Clears the inner lip points (62-67) of m and measures the regions of
+    // face again, which places them anew.
+    void remeasureInnerLips(sfbtest::MeasuredFace& m, const SfbCoreFace& face)
+    {
+        for (int i = 62; i <= 67; ++i)
+            m.points[size_t(2 * i)] = m.points[size_t(2 * i + 1)] = 0;
+        SfbFaceRegions record{};
+        record.coreFace = face;
+        record.valid = 1;
+        record.shapeOk = 1;
+        SfbMeasureFaceRegions(core, &record, 1, 1024, 1024);
+    }
 };
 
 TEST_F(AstronautRegions, EyesMouthCheeksAndQuadAtTwoSizes)
@@ -250,13 +262,7 @@ TEST_F(AstronautRegions, ShapeCheckAndInnerLips)
     SfbCoreFace face = m.coreFace();
     analyse(image.image, face);
     EXPECT_EQ(SfbCheckFaceShape(core, &image.image, &face), 1);
-    for (int i = 62; i <= 67; ++i)
-        m.points[size_t(2 * i)] = m.points[size_t(2 * i + 1)] = 0;
-    SfbFaceRegions record{};
-    record.coreFace = face;
-    record.valid = 1;
-    record.shapeOk = 1;
-    SfbMeasureFaceRegions(core, &record, 1, 1024, 1024);
+    remeasureInnerLips(m, face);
     const int pairs[3][2] = { { 33, 42 }, { 35, 41 }, { 37, 40 } };
     for (int j = 0; j < 3; ++j) {
         const int up = 62 + j, low = 65 + j;
@@ -329,13 +335,7 @@ TEST_F(AstronautRegions, InnerLipsFromThePhotographInOrderAndNearTheMeasuredOnes
         const SfbFaceAnalysis& a = analyse(image.image, face);
         ASSERT_EQ(a.mouth.found, 1);
         const sfbtest::MeasuredFace ref = m;
-        for (int i = 62; i <= 67; ++i)
-            m.points[size_t(2 * i)] = m.points[size_t(2 * i + 1)] = 0;
-        SfbFaceRegions record{};
-        record.coreFace = face;
-        record.valid = 1;
-        record.shapeOk = 1;
-        SfbMeasureFaceRegions(core, &record, 1, 1024, 1024);
+        remeasureInnerLips(m, face);
         for (int j = 0; j < 3; ++j) {
             const int up = 62 + j, low = 65 + j;
             std::printf("%dx: %d at %.1f (measured %.1f), %d at %.1f (measured %.1f)\n", factor, up,
