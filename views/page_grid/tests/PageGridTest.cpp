@@ -51,6 +51,24 @@ protected:
         return item->findChild<ModifierButton*>(QString::fromLatin1(name));
     }
 
+    // Three images side by side, the first current.
+    QList<SharedVxmImage> threeInARow()
+    {
+        const QList<SharedVxmImage> images = page(3);
+        grid->displayImages(images, 3, 1);
+        grid->setCurrentImage(images[0]);
+        return images;
+    }
+
+    // Each quick-correct press the grid forwards, as "qc<action>/<button>".
+    void recordQuickCorrect(std::vector<QString>* events)
+    {
+        QObject::connect(grid.get(), &PageGridView::quickCorrectChanged,
+            [events](QuickCorrectAction a, Qt::MouseButton b, Qt::KeyboardModifiers) {
+                events->push_back(QStringLiteral("qc%1/%2").arg(int(a)).arg(int(b)));
+            });
+    }
+
     std::vector<std::unique_ptr<Document>> docs;
     std::unique_ptr<PageGridView> grid;
 };
@@ -91,14 +109,9 @@ TEST_F(PageGrid, PressInAnotherViewRequestsItWithoutSwitching)
 
 TEST_F(PageGrid, QuickCorrectForwarding)
 {
-    const QList<SharedVxmImage> images = page(3);
-    grid->displayImages(images, 3, 1);
-    grid->setCurrentImage(images[0]);
+    const QList<SharedVxmImage> images = threeInARow();
     std::vector<QString> events;
-    QObject::connect(grid.get(), &PageGridView::quickCorrectChanged,
-        [&](QuickCorrectAction a, Qt::MouseButton b, Qt::KeyboardModifiers) {
-            events.push_back(QStringLiteral("qc%1/%2").arg(int(a)).arg(int(b)));
-        });
+    recordQuickCorrect(&events);
     QObject::connect(grid.get(), &PageGridView::changed, [&](bool moving) {
         events.push_back(moving ? QStringLiteral("changed(true)") : QStringLiteral("changed(false)"));
     });
@@ -124,14 +137,9 @@ TEST_F(PageGrid, QuickCorrectForwarding)
 
 TEST_F(PageGrid, EarlierPendingQuickCorrectSurvivesALaterPress)
 {
-    const QList<SharedVxmImage> images = page(3);
-    grid->displayImages(images, 3, 1);
-    grid->setCurrentImage(images[0]);
+    const QList<SharedVxmImage> images = threeInARow();
     std::vector<QString> events;
-    QObject::connect(grid.get(), &PageGridView::quickCorrectChanged,
-        [&](QuickCorrectAction a, Qt::MouseButton b, Qt::KeyboardModifiers) {
-            events.push_back(QStringLiteral("qc%1/%2").arg(int(a)).arg(int(b)));
-        });
+    recordQuickCorrect(&events);
     emit buttonOf(grid->items()[2], "blueChannelButton")->clicked(Qt::LeftButton, Qt::NoModifier);
     emit buttonOf(grid->items()[1], "greenChannelButton")->clicked(Qt::RightButton, Qt::NoModifier);
     // The session answers the first request only.
