@@ -37,8 +37,8 @@
 
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
 
+#include "ProgramTestSupport.h"
 #include "TestPhotos.h"
 
 namespace {
@@ -69,21 +69,8 @@ const int kExposureTo = 1900;
 // The Save all button of the top bar (applyButton).
 const QPoint kSaveAll(1846, 25);
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Output of a helper program, trimmed; empty when it failed.
-QString tool(const QString& program, const QStringList& arguments, int timeoutMs = 30000)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using ProgramTest::readAll;
+using ProgramTest::tool;
 
 bool xdotool(const QStringList& arguments)
 {
@@ -253,44 +240,20 @@ protected:
         }
     }
 
-    // User folders of their own for one run of the program.
-    QProcessEnvironment environment(const QString& home)
-    {
-        for (const char* folder : { "runtime", "config", "data", "cache" })
-            QDir().mkpath(home + QLatin1Char('/') + QLatin1String(folder));
-        ::chmod(QFile::encodeName(home + QStringLiteral("/runtime")).constData(), 0700);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        return env;
-    }
-
     // Starts the program from the tree root by relative path, as the README
     // does, waits for its window, sizes it to the screen and waits for the
     // first corrected picture.
     void start(const QString& home, const QStringList& files)
     {
         m_process = std::make_unique<QProcess>();
-        m_process->setProcessEnvironment(environment(home));
+        // User folders of their own for each run.
+        m_process->setProcessEnvironment(ProgramTest::programEnvironment(home));
         m_process->setWorkingDirectory(QStringLiteral(LUMVANE_SOURCE_DIR));
         m_process->setProcessChannelMode(QProcess::ForwardedChannels);
         m_process->start(m_program, files);
         ASSERT_TRUE(m_process->waitForStarted(10000)) << m_program.toStdString();
 
-        QElapsedTimer clock;
-        clock.start();
-        m_window.clear();
-        while (m_window.isEmpty() && clock.elapsed() < 60000 && m_process->state() == QProcess::Running) {
-            m_window = tool(QStringLiteral("xdotool"),
-                { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                    QString::number(m_process->processId()) }, 5000)
-                           .section(QLatin1Char('\n'), 0, 0);
-            if (m_window.isEmpty())
-                QThread::msleep(200);
-        }
+        m_window = ProgramTest::findWindow(*m_process, 60000, 200);
         ASSERT_FALSE(m_window.isEmpty()) << "no window of LumvaneLR";
         xdotool({ QStringLiteral("windowmove"), m_window, QStringLiteral("0"), QStringLiteral("0") });
         xdotool({ QStringLiteral("windowsize"), m_window, QString::number(kScreenWidth), QString::number(kScreenHeight) });
@@ -298,7 +261,8 @@ protected:
 
         // The spinner on its dark ground has few colours, a photograph many.
         QImage picture;
-        clock.restart();
+        QElapsedTimer clock;
+        clock.start();
         do {
             QThread::msleep(300);
             picture = screen();
@@ -312,7 +276,7 @@ protected:
     {
         const QString path = m_dir.filePath(QStringLiteral("screen.png"));
         QFile::remove(path);
-        tool(QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"), path });
+        tool(QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"), path }, 30000);
         return QImage(path).convertToFormat(QImage::Format_RGB32);
     }
 

@@ -16,7 +16,8 @@
 #include <cstdio>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include "ProgramTestSupport.h"
 
 namespace {
 
@@ -64,15 +65,9 @@ TEST(LumvaneLRResources, FindsItsModelsAndDetectsTheSceneByRelativeAndAbsolutePa
         SCOPED_TRACE(started.toStdString());
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        for (const char* folder : { "runtime", "config", "data", "cache" })
-            ASSERT_TRUE(QDir().mkpath(dir.filePath(QLatin1String(folder))));
-        ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("runtime"))).constData(), 0700);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        bool made = false;
+        const QProcessEnvironment env = ProgramTest::programEnvironment(dir.path(), &made);
+        ASSERT_TRUE(made) << "the program's user folders";
         const QString copy = dir.filePath(QStringLiteral("landscape.jpg"));
         ASSERT_TRUE(QFile::copy(photo, copy));
 

@@ -14,12 +14,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
 
+#include "ProgramTestSupport.h"
 #include "TestPhotos.h"
 #include "UnreadableFiles.h"
 
@@ -27,11 +28,10 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using ProgramTest::findWindow;
+using ProgramTest::programEnvironment;
+using ProgramTest::readAll;
+using ProgramTest::tool;
 
 // A photograph of python3-skimage as a JPEG.
 bool writePhoto(const std::string& folder, const char* name, const QString& path)
@@ -51,46 +51,21 @@ size_t coloursInTheMiddle(const QImage& shot)
     return colours.size();
 }
 
-// Output of a helper program, trimmed; empty when it failed.
-QString tool(const QString& program, const QStringList& arguments, int timeoutMs = 60000)
+// Starts LumvaneLR on files in env, its error output passed on; whether
+// it started.
+bool startProgram(QProcess& program, const QProcessEnvironment& env, const QStringList& files)
 {
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(LUMVANELR_PATH), files);
+    return program.waitForStarted(10000);
 }
 
-// The program's own user folders under dir, on the X server.
-QProcessEnvironment programEnvironment(const QTemporaryDir& dir)
+// Focuses a window and types keys into it.
+void keysTo(const QString& window, const QString& keys)
 {
-    for (const char* folder : { "runtime", "config", "data", "cache" })
-        QDir().mkpath(dir.filePath(QLatin1String(folder)));
-    ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("runtime"))).constData(), 0700);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    return env;
-}
-
-// The first visible window of the process, empty when none came.
-QString findWindow(const QProcess& process, int timeoutMs = 90000)
-{
-    QString window;
-    QElapsedTimer clock;
-    clock.start();
-    while (window.isEmpty() && clock.elapsed() < timeoutMs && process.state() == QProcess::Running) {
-        window = tool(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                QString::number(process.processId()) }, 5000)
-                     .section(QLatin1Char('\n'), 0, 0);
-        if (window.isEmpty())
-            QThread::msleep(250);
-    }
-    return window;
+    tool(QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
+    tool(QStringLiteral("xdotool"), { QStringLiteral("key"), keys });
 }
 
 // A busy machine can stall one grab: a few tries, each bounded.
@@ -102,6 +77,21 @@ QImage screenshot(const QString& window, const QString& path)
         tool(QStringLiteral("import"), { QStringLiteral("-window"), window, path }, 20000);
         shot = QImage(path);
     }
+    return shot;
+}
+
+// A screenshot every half second until one is ready or timeoutMs have
+// passed; the last one.
+QImage screenshotWhenReady(const QString& window, const QString& path, const std::function<bool(const QImage&)>& ready,
+    int timeoutMs)
+{
+    QImage shot;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QThread::msleep(500);
+        shot = screenshot(window, path);
+    } while ((shot.isNull() || !ready(shot)) && clock.elapsed() < timeoutMs);
     return shot;
 }
 
@@ -147,7 +137,7 @@ TEST(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlRetu
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QProcessEnvironment env = programEnvironment(dir);
+    const QProcessEnvironment env = programEnvironment(dir.path());
 
     std::string why;
     const std::string folder = vxmtest::testPhotoFolder(&why);
@@ -162,26 +152,18 @@ TEST(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlRetu
     }
 
     QProcess primary;
-    primary.setProcessEnvironment(env);
-    primary.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    primary.start(QStringLiteral(LUMVANELR_PATH), { photos[0] });
-    ASSERT_TRUE(primary.waitForStarted(10000));
+    ASSERT_TRUE(startProgram(primary, env, { photos[0] }));
 
     // The window, once it is mapped and has painted its first page.
     const QString window = findWindow(primary);
     ASSERT_FALSE(window.isEmpty()) << "no window of LumvaneLR";
-    QElapsedTimer clock;
 
     // Screenshots until the corrected photograph has replaced the spinner.
     const QString artifacts = QStringLiteral(LUMVANE_ARTIFACTS);
     QDir().mkpath(artifacts);
     const QString shot = artifacts + QStringLiteral("/lumvanelr-window.png");
-    QImage picture;
-    clock.restart();
-    do {
-        QThread::msleep(500);
-        picture = screenshot(window, shot);
-    } while ((picture.isNull() || coloursInTheMiddle(picture) < 2000) && clock.elapsed() < 90000);
+    const QImage picture = screenshotWhenReady(
+        window, shot, [](const QImage& image) { return coloursInTheMiddle(image) >= 2000; }, 90000);
     ASSERT_FALSE(picture.isNull()) << "screenshot " << shot.toStdString();
     EXPECT_GE(coloursInTheMiddle(picture), 2000u) << "the photograph in the page grid";
     EXPECT_GE(picture.width(), 800);
@@ -202,8 +184,7 @@ TEST(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlRetu
     }
     QThread::sleep(2);
 
-    tool(QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
-    tool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+Return") });
+    keysTo(window, QStringLiteral("ctrl+Return"));
     ASSERT_TRUE(primary.waitForFinished(120000));
     EXPECT_EQ(primary.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(primary.exitCode(), 0);
@@ -222,7 +203,7 @@ TEST(LumvaneLRWindow, OnlyUnsupportedFilesShowTheMessageButNeverTheWindow)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QProcessEnvironment env = programEnvironment(dir);
+    const QProcessEnvironment env = programEnvironment(dir.path());
     const QString notes = dir.filePath(QStringLiteral("notes.xyz"));
     {
         QFile file(notes);
@@ -238,10 +219,7 @@ TEST(LumvaneLRWindow, OnlyUnsupportedFilesShowTheMessageButNeverTheWindow)
     xcb_flush(connection);
 
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(LUMVANELR_PATH), { notes });
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(startProgram(program, env, { notes }));
 
     std::vector<xcb_window_t> beforeAnswer;
     std::vector<xcb_window_t> afterAnswer;
@@ -267,8 +245,7 @@ TEST(LumvaneLRWindow, OnlyUnsupportedFilesShowTheMessageButNeverTheWindow)
         } else if (!answered && !beforeAnswer.empty()) {
             QThread::msleep(500);
             const QString box = QString::number(beforeAnswer.back());
-            tool(QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), box });
-            tool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") });
+            keysTo(box, QStringLiteral("Return"));
             answered = true;
         }
         program.waitForFinished(20);
@@ -292,7 +269,7 @@ TEST(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QProcessEnvironment env = programEnvironment(dir);
+    const QProcessEnvironment env = programEnvironment(dir.path());
     std::string why;
     const std::string folder = vxmtest::testPhotoFolder(&why);
     VXM_NEED_TEST_PHOTOS(folder, why);
@@ -308,10 +285,7 @@ TEST(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
     files << photo;
 
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(LUMVANELR_PATH), files);
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(startProgram(program, env, files));
     const QString window = findWindow(program);
     ASSERT_FALSE(window.isEmpty()) << "no window of LumvaneLR";
 
@@ -322,13 +296,7 @@ TEST(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
     // above it; the selected item's outline is one amber patch, each
     // notice another. A window of 1280 pixels shows four of the items.
     auto strip = [](const QImage& image) { return amberPatches(image, image.height() * 3 / 4, image.height()); };
-    QImage picture;
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        QThread::msleep(500);
-        picture = screenshot(window, shot);
-    } while ((picture.isNull() || strip(picture) < 4) && clock.elapsed() < 60000);
+    const QImage picture = screenshotWhenReady(window, shot, [&](const QImage& image) { return strip(image) >= 4; }, 60000);
     ASSERT_FALSE(picture.isNull());
     EXPECT_GE(strip(picture), 4) << "a notice on each unreadable file's thumbnail; see " << shot.toStdString();
 
@@ -341,10 +309,10 @@ TEST(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
     EXPECT_EQ(later.copy(middle), picture.copy(middle)) << "the view is still (no spinner)";
 
     // Ctrl+Return: one message about the files that could not be read.
-    tool(QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
-    tool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+Return") });
+    keysTo(window, QStringLiteral("ctrl+Return"));
     QString box;
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     while (box.isEmpty() && clock.elapsed() < 60000 && program.state() == QProcess::Running) {
         QThread::msleep(300);
         const QStringList windows = tool(QStringLiteral("xdotool"),
@@ -359,8 +327,7 @@ TEST(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
     QThread::msleep(500);
     const QImage message = screenshot(box, artifacts + QStringLiteral("/lumvanelr-unreadable-message.png"));
     EXPECT_FALSE(message.isNull());
-    tool(QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), box });
-    tool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") });
+    keysTo(box, QStringLiteral("Return"));
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
