@@ -36,6 +36,18 @@ using testwaits::waitUntil;
 
 namespace {
 
+// A gradient with a white band on the right (clipped highlights).
+testimages::PixelFn wideGradient(int width)
+{
+    return [width](int x, int y) {
+        if (x >= width * 3 / 4)
+            return uint32_t(0xffffff);
+        const uint32_t r = uint32_t(60 + x * 3) & 0xff;
+        const uint32_t g = uint32_t(50 + y * 5) & 0xff;
+        return (r << 16) | (g << 8) | 110u;
+    };
+}
+
 class WindowCrop : public BatchSaveTest {
 protected:
     void SetUp() override
@@ -91,6 +103,16 @@ protected:
 
     Ui_MainWindow* ui() const { return m_window->form(); }
 
+    // src/a.jpg and src/b.jpg, 160x100 of the wide gradient.
+    void writeTwoGradients(QStringList* files)
+    {
+        QDir().mkpath(path(QStringLiteral("src")));
+        for (const char* name : { "a.jpg", "b.jpg" }) {
+            *files << path(QStringLiteral("src/") + QLatin1String(name));
+            ASSERT_TRUE(testimages::writeJpeg(files->last().toStdString(), 160, 100, wideGradient(160)));
+        }
+    }
+
     // Pure red pixels in the area as drawn: the whites-clipping overlay.
     static int clippedRed(QWidget* area)
     {
@@ -105,18 +127,6 @@ protected:
     std::unique_ptr<MainWindow> m_window;
     bool m_quickCorrectButtons = false;
 };
-
-// A gradient with a white band on the right (clipped highlights).
-testimages::PixelFn wideGradient(int width)
-{
-    return [width](int x, int y) {
-        if (x >= width * 3 / 4)
-            return uint32_t(0xffffff);
-        const uint32_t r = uint32_t(60 + x * 3) & 0xff;
-        const uint32_t g = uint32_t(50 + y * 5) & 0xff;
-        return (r << 16) | (g << 8) | 110u;
-    };
-}
 
 } // namespace
 
@@ -199,12 +209,8 @@ TEST_F(WindowCrop, BeforeAfterLabelsHideWhileCropping)
 
 TEST_F(WindowCrop, ClippingStaysShownWhenThePageShapeChanges)
 {
-    QDir().mkpath(path(QStringLiteral("src")));
     QStringList files;
-    for (const char* name : { "a.jpg", "b.jpg" }) {
-        files << path(QStringLiteral("src/") + QLatin1String(name));
-        ASSERT_TRUE(testimages::writeJpeg(files.last().toStdString(), 160, 100, wideGradient(160)));
-    }
+    ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
     open(files);
     // Without corrections the white band stays clipped.
     for (const SharedVxmImage& image : m_window->fileManager()->images())
@@ -236,12 +242,8 @@ TEST_F(WindowCrop, ClippingStaysShownWhenThePageShapeChanges)
 // at once, without waiting for the area's next zoom change.
 TEST_F(WindowCrop, ANewActiveAreaShowsItsZoomAndTakesTheQuickCorrectBar)
 {
-    QDir().mkpath(path(QStringLiteral("src")));
     QStringList files;
-    for (const char* name : { "a.jpg", "b.jpg" }) {
-        files << path(QStringLiteral("src/") + QLatin1String(name));
-        ASSERT_TRUE(testimages::writeJpeg(files.last().toStdString(), 160, 100, wideGradient(160)));
-    }
+    ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
     m_quickCorrectButtons = true;
     open(files);
     int loadedSize = -1;
@@ -276,12 +278,8 @@ TEST_F(WindowCrop, ANewActiveAreaShowsItsZoomAndTakesTheQuickCorrectBar)
 // shows the before/after captions in the split's direction.
 TEST_F(WindowCrop, LoupeViewIsAppliedToTheNextImageAndTheSplitResetShowsItsCaptions)
 {
-    QDir().mkpath(path(QStringLiteral("src")));
     QStringList files;
-    for (const char* name : { "a.jpg", "b.jpg" }) {
-        files << path(QStringLiteral("src/") + QLatin1String(name));
-        ASSERT_TRUE(testimages::writeJpeg(files.last().toStdString(), 160, 100, wideGradient(160)));
-    }
+    ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
     open(files);
     ui()->singleViewButton->click();
     ASSERT_TRUE(waitUntil([&] { return m_window->fileManager()->pageSize() == 1; }));
