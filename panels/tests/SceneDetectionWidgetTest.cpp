@@ -145,6 +145,18 @@ protected:
         ASSERT_TRUE(combo && detect && list && grid);
     }
 
+    // The panel over the product's catalogue, shown in its list view: the
+    // thumbnail grid hidden and no thumbnails asked for yet.
+    void showInTheListView()
+    {
+        Environment::setProductId(kProduct);
+        makeCatalogue();
+        makePanel();
+        panel->show();
+        ASSERT_TRUE(grid->isHidden());
+        thumbnailStarts.clear();
+    }
+
     PresetGroup* group(const char* name) const { return manager->group(QLatin1String(name)); }
 
     QStringList comboTexts() const
@@ -573,12 +585,7 @@ TEST_F(SceneDetectionPanel, ListAndGridShowTheRootPresetsAndAskOnlyForAnotherOne
 
 TEST_F(SceneDetectionPanel, HiddenGridDefersThumbnailsToItsNextShowingKeepingTheLatestRequest)
 {
-    Environment::setProductId(kProduct);
-    makeCatalogue();
-    makePanel();
-    panel->show();
-    ASSERT_TRUE(grid->isHidden());
-    thumbnailStarts.clear();
+    ASSERT_NO_FATAL_FAILURE(showInTheListView());
     panel->startThumbnailsProcessing(QStringLiteral("/photos/first.jpg"), nullptr);
     panel->startThumbnailsProcessing(QStringLiteral("/photos/second.jpg"), nullptr);
     EXPECT_TRUE(thumbnailStarts.empty());
@@ -595,12 +602,7 @@ TEST_F(SceneDetectionPanel, HiddenGridDefersThumbnailsToItsNextShowingKeepingThe
 
 TEST_F(SceneDetectionPanel, AWaitingStartIsDroppedWhenItsBridgeGoes)
 {
-    Environment::setProductId(kProduct);
-    makeCatalogue();
-    makePanel();
-    panel->show();
-    ASSERT_TRUE(grid->isHidden());
-    thumbnailStarts.clear();
+    ASSERT_NO_FATAL_FAILURE(showInTheListView());
     auto* doomed = new QVXMPlatform(nullptr, true);
     panel->startThumbnailsProcessing(QStringLiteral("/photos/first.jpg"), doomed);
     delete doomed;
