@@ -193,6 +193,12 @@ protected:
             css.truncate(css.indexOf('\0'));
         qApp->setStyleSheet(QString::fromUtf8(css));
         MainWindow::setModalRunner([](QDialog*) { return int(QDialog::Rejected); });
+        // The build's bin folder, a work folder of the test's own and the
+        // programs' file types.
+        ASSERT_TRUE(m_work.isValid());
+        Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
+        Environment::setWorkDirectory(m_work.path());
+        Environment::setSupportedFileTypes({ "JPEG", "TIF", "BMP", "PNG" });
     }
     void TearDown() override
     {
@@ -200,6 +206,8 @@ protected:
         qApp->setStyleSheet(QString());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    QTemporaryDir m_work;
 };
 
 } // namespace
@@ -222,12 +230,7 @@ TEST_P(MainWindowFit, QuickEditFitsTheScreen)
     std::cout << "screen " << screen->size().width() * screen->devicePixelRatio() << " x "
               << screen->size().height() * screen->devicePixelRatio() << " pixels at ratio "
               << screen->devicePixelRatio() << "\n";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
-    Environment::setWorkDirectory(dir.path());
-    Environment::setSupportedFileTypes({ "JPEG", "TIF", "BMP", "PNG" });
-    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    const QString path = m_work.filePath(QStringLiteral("photo.jpg"));
     QImage photo(GetParam(), QImage::Format_RGB888);
     for (int y = 0; y < photo.height(); ++y)
         for (int x = 0; x < photo.width(); ++x)
@@ -296,12 +299,7 @@ INSTANTIATE_TEST_SUITE_P(Photos, MainWindowFit, ::testing::Values(QSize(900, 600
 TEST_F(MainWindowDialogs, FitAndAreReadable)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
-    Environment::setWorkDirectory(dir.path());
-    Environment::setSupportedFileTypes({ "JPEG", "TIF", "BMP", "PNG" });
-    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    const QString path = m_work.filePath(QStringLiteral("photo.jpg"));
     QImage photo(300, 200, QImage::Format_RGB888);
     photo.fill(QColor(120, 90, 60));
     ASSERT_TRUE(photo.save(path, "JPEG", 90));
