@@ -14,16 +14,14 @@
 #include <vector>
 
 #include "LibFaceRecords.h"
+#include "MallocAllocator.h"
 #include "SfbRecords.h"
 
 extern "C" const LfKit* LibFaceGetKit();
 
 namespace {
 
-void* alloc(SfbAllocator*, uint32_t size) { return std::malloc(size); }
-void release(SfbAllocator*) { }
-void give(SfbAllocator*, void* b) { std::free(b); }
-const LfAllocatorOps kOps = { release, alloc, give };
+using mallocview::kOps;
 
 int32_t fitAnswer()
 {

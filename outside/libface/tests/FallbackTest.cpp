@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LibFaceRecords.h"
+#include "MallocAllocator.h"
 #include "PhotoIO.h"
 #include "TestPhotos.h"
 
@@ -16,10 +17,7 @@ extern "C" const LfKit* LibFaceGetKit();
 
 namespace {
 
-void* alloc(SfbAllocator*, uint32_t size) { return std::malloc(size); }
-void release(SfbAllocator*) { }
-void give(SfbAllocator*, void* b) { std::free(b); }
-const LfAllocatorOps kOps = { release, alloc, give };
+using mallocview::kOps;
 
 // A detector of the kit over view, upright faces only.
 void createDetector(const LfKit* kit, LfAllocatorView& view, LfDetector** d)
