@@ -25,16 +25,15 @@ SFB_FACE eyes(int id, int x1, int y1, int x2, int y2)
     return f;
 }
 
-// A face kit that finds no face and fits no points, in place of the library.
-struct NoFaceKit {
+// The parts of a stand-in face kit that hold nothing: a detector and a
+// locator without state, and a fit that gives no points.
+struct KitStubs {
     static int32_t create(SfbAllocator*, const LfDetectorParams*, LfDetector** out)
     {
         static int detector;
         *out = reinterpret_cast<LfDetector*>(&detector);
         return 0;
     }
-    static int32_t detect(LfDetector*, const LfDetectRequest*, void*, void*) { return 0; }
-    static const LfFace* next(LfDetector*, const LfFace*) { return nullptr; }
     static void release(LfDetector*) { }
     static int32_t locator(SfbAllocator*, const LfLocatorParams*, LfLocator** out)
     {
@@ -43,7 +42,6 @@ struct NoFaceKit {
         return 0;
     }
     static int32_t add(LfLocator*, const LfLocatorFace*) { return 0; }
-    static int32_t run(LfLocator*, const GT_IMAGE*) { return 0; }
     static int32_t points(LfLocator*, int32_t, const int32_t** p, int32_t* n)
     {
         *p = nullptr;
@@ -51,6 +49,13 @@ struct NoFaceKit {
         return 0;
     }
     static void locatorRelease(LfLocator*) { }
+};
+
+// A face kit that finds no face and fits no points, in place of the library.
+struct NoFaceKit : KitStubs {
+    static int32_t detect(LfDetector*, const LfDetectRequest*, void*, void*) { return 0; }
+    static const LfFace* next(LfDetector*, const LfFace*) { return nullptr; }
+    static int32_t run(LfLocator*, const GT_IMAGE*) { return 0; }
     static constexpr LfKit kTable
         = { create, detect, next, nullptr, release, locator, add, run, points, locatorRelease };
     NoFaceKit() { SfbSetFaceKit(&kTable); }
@@ -58,15 +63,9 @@ struct NoFaceKit {
 };
 
 // One face, with detection and the landmark fit answering the codes given.
-struct CodedKit {
+struct CodedKit : KitStubs {
     static inline int32_t detectCode = 0, runCode = 0;
     static inline bool oneFace = true;
-    static int32_t create(SfbAllocator*, const LfDetectorParams*, LfDetector** out)
-    {
-        static int detector;
-        *out = reinterpret_cast<LfDetector*>(&detector);
-        return 0;
-    }
     static int32_t detect(LfDetector*, const LfDetectRequest*, void*, void*) { return detectCode; }
     static const LfFace* next(LfDetector*, const LfFace* previous)
     {
@@ -79,22 +78,7 @@ struct CodedKit {
         }();
         return oneFace && detectCode == 0 && !previous ? &face : nullptr;
     }
-    static void release(LfDetector*) { }
-    static int32_t locator(SfbAllocator*, const LfLocatorParams*, LfLocator** out)
-    {
-        static int one;
-        *out = reinterpret_cast<LfLocator*>(&one);
-        return 0;
-    }
-    static int32_t add(LfLocator*, const LfLocatorFace*) { return 0; }
     static int32_t run(LfLocator*, const GT_IMAGE*) { return runCode; }
-    static int32_t points(LfLocator*, int32_t, const int32_t** p, int32_t* n)
-    {
-        *p = nullptr;
-        *n = 0;
-        return 0;
-    }
-    static void locatorRelease(LfLocator*) { }
     static constexpr LfKit kTable
         = { create, detect, next, nullptr, release, locator, add, run, points, locatorRelease };
     CodedKit() { SfbSetFaceKit(&kTable); }
