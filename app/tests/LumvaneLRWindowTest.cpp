@@ -131,14 +131,23 @@ int amberIn(const QImage& shot, const QRect& rect)
     return count;
 }
 
+// A folder of the test's own, the program's user folders in it.
+class LumvaneLRWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_env = programEnvironment(m_dir.path());
+    }
+
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_env;
+};
+
 } // namespace
 
-TEST(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlReturn)
+TEST_F(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlReturn)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QProcessEnvironment env = programEnvironment(dir.path());
-
     std::string why;
     const std::string folder = vxmtest::testPhotoFolder(&why);
     VXM_NEED_TEST_PHOTOS(folder, why);
@@ -146,13 +155,13 @@ TEST(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlRetu
     QList<QByteArray> before;
     const char* sources[] = { "astronaut.png", "coffee.png", "chelsea.png", "astronaut.png" };
     for (const char* name : { "a.jpg", "b.jpg", "c.jpg", "d.jpg" }) {
-        photos << dir.filePath(QLatin1String(name));
+        photos << m_dir.filePath(QLatin1String(name));
         ASSERT_TRUE(writePhoto(folder, sources[photos.size() - 1], photos.last()));
         before << readAll(photos.last());
     }
 
     QProcess primary;
-    ASSERT_TRUE(startProgram(primary, env, { photos[0] }));
+    ASSERT_TRUE(startProgram(primary, m_env, { photos[0] }));
 
     // The window, once it is mapped and has painted its first page.
     const QString window = findWindow(primary);
@@ -177,7 +186,7 @@ TEST(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlRetu
     // Two later instances hand over their files and end with the answer 0.
     for (const QStringList& files : { QStringList { photos[1] }, QStringList { photos[2], photos[3] } }) {
         QProcess secondary;
-        secondary.setProcessEnvironment(env);
+        secondary.setProcessEnvironment(m_env);
         secondary.start(QStringLiteral(LUMVANELR_PATH), files);
         ASSERT_TRUE(secondary.waitForFinished(60000));
         EXPECT_EQ(secondary.exitCode(), 0);
@@ -193,18 +202,15 @@ TEST(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlRetu
         EXPECT_NE(after, before[i]) << photos[i].toStdString();
         EXPECT_TRUE(after.contains("Lumvane Photo")) << photos[i].toStdString();
     }
-    EXPECT_FALSE(tool(QStringLiteral("find"), { dir.path(), QStringLiteral("-name"), QStringLiteral("lastused.*") }).isEmpty())
+    EXPECT_FALSE(tool(QStringLiteral("find"), { m_dir.path(), QStringLiteral("-name"), QStringLiteral("lastused.*") }).isEmpty())
         << "the last-used preset file";
 }
 
 // Every top-level window the program maps is seen through the root
 // window's structure events: the message box, and after it nothing.
-TEST(LumvaneLRWindow, OnlyUnsupportedFilesShowTheMessageButNeverTheWindow)
+TEST_F(LumvaneLRWindow, OnlyUnsupportedFilesShowTheMessageButNeverTheWindow)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QProcessEnvironment env = programEnvironment(dir.path());
-    const QString notes = dir.filePath(QStringLiteral("notes.xyz"));
+    const QString notes = m_dir.filePath(QStringLiteral("notes.xyz"));
     {
         QFile file(notes);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -219,7 +225,7 @@ TEST(LumvaneLRWindow, OnlyUnsupportedFilesShowTheMessageButNeverTheWindow)
     xcb_flush(connection);
 
     QProcess program;
-    ASSERT_TRUE(startProgram(program, env, { notes }));
+    ASSERT_TRUE(startProgram(program, m_env, { notes }));
 
     std::vector<xcb_window_t> beforeAnswer;
     std::vector<xcb_window_t> afterAnswer;
@@ -265,27 +271,24 @@ TEST(LumvaneLRWindow, OnlyUnsupportedFilesShowTheMessageButNeverTheWindow)
 // picture) and the view shows the current file's notice instead of a
 // spinner; Ctrl+Return writes only the photograph and says which files
 // could not be read. The screenshots are left in build/test-artifacts/.
-TEST(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
+TEST_F(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QProcessEnvironment env = programEnvironment(dir.path());
     std::string why;
     const std::string folder = vxmtest::testPhotoFolder(&why);
     VXM_NEED_TEST_PHOTOS(folder, why);
 
     QStringList files;
     for (const unreadable::Kind& kind : unreadable::kinds()) {
-        files << unreadable::write(QDir(dir.path()), kind);
+        files << unreadable::write(QDir(m_dir.path()), kind);
         ASSERT_FALSE(files.last().isEmpty()) << kind.what;
     }
-    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    const QString photo = m_dir.filePath(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(writePhoto(folder, "coffee.png", photo));
     const QByteArray photoBefore = readAll(photo), textBefore = readAll(files.first());
     files << photo;
 
     QProcess program;
-    ASSERT_TRUE(startProgram(program, env, files));
+    ASSERT_TRUE(startProgram(program, m_env, files));
     const QString window = findWindow(program);
     ASSERT_FALSE(window.isEmpty()) << "no window of LumvaneLR";
 
