@@ -139,10 +139,14 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
                 if (result != 0)
                     image->setLoadError(*problem);
                 onLoadFinished(image, result, *sceneClass);
+                if (m_pendingLoads.isEmpty())
+                    emit pendingLoadsEnded();
             },
             [this, image, forget] {
                 forget();
                 onLoadCanceled(image);
+                if (m_pendingLoads.isEmpty())
+                    emit pendingLoadsEnded();
             })
         .future();
 }

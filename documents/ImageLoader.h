@@ -117,6 +117,8 @@ public:
 
 signals:
     void lowResApplicationCountChanged(int numPending);
+    // The last pending load has ended (finished, failed or stopped).
+    void pendingLoadsEnded();
 
 private:
     void onLoadFinished(SharedVxmImage image, int result, std::optional<int> sceneClass);

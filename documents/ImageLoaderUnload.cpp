@@ -72,8 +72,11 @@ QFuture<void> ImageLoader::lowResSettled(SharedVxmImage image)
 QFuture<void> ImageLoader::unloadForDisplay(SharedVxmImage image)
 {
     m_unloadQueue.removeAll(image);
-    if (m_pendingLoads.contains(image))
+    if (m_pendingLoads.contains(image)) {
         m_taskManager.stopTask(m_pendingLoads.take(image));
+        if (m_pendingLoads.isEmpty())
+            emit pendingLoadsEnded();
+    }
     if (m_rawSyncConnections.contains(image))
         disconnect(m_rawSyncConnections.take(image));
     if (m_displayUnloads.contains(image))

@@ -20,7 +20,9 @@
 #include <QSharedPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "AbstractImageArea.h"
 #include "GlobalOperationsManager.h"
@@ -107,6 +109,8 @@ public:
     void showPage(QList<SharedVxmImage> images);
     void unsupportedFilesDialog(const QString& text);
     void updatePreloadCache(QList<SharedVxmImage> images, bool preloadOnlyPassedImages);
+    // Runs the preload last asked for while the window was busy, once it is not.
+    void retryWaitingPreload();
     void updateProgressIndicator(int current, int total);
 
     // ---- Editing session: pages, preloading, saving, outside programs --
@@ -447,6 +451,8 @@ private:
     void onPageCanceled(QList<SharedVxmImage> page);
     void dropClosedEditorWatchers();
     bool m_pageLoading = false;
+    // The latest preload asked for while a page or a load was in flight.
+    std::optional<std::pair<QList<SharedVxmImage>, bool>> m_waitingPreload;
     // Crop mode shows the edited picture alone: no before/after labels.
     bool m_cropMode = false;
     QSet<SharedVxmImage> m_displayedImages;

@@ -139,6 +139,7 @@ void MainWindow::onPageLoaded(QList<SharedVxmImage> page)
             settings.value(QStringLiteral("ShowBlacksClipping"), false).toBool());
     }
     emit pageLoaded(page);
+    retryWaitingPreload();
 }
 
 void MainWindow::onPageCanceled(QList<SharedVxmImage> page)
@@ -150,6 +151,8 @@ void MainWindow::onPageCanceled(QList<SharedVxmImage> page)
     const QList<SharedVxmImage> current = m_fileManager->imagesOnCurrentPage();
     if (!sameImages(current, page))
         showPage(current);
+    else
+        retryWaitingPreload();
 }
 
 QString MainWindow::filePath(int index) const
@@ -386,8 +389,13 @@ QList<SharedVxmImage> MainWindow::getImagesToPreload(QList<SharedVxmImage> image
 
 void MainWindow::updatePreloadCache(QList<SharedVxmImage> images, bool preloadOnlyPassedImages)
 {
-    if (m_pageLoading || m_imageLoader->numPendingLoads() > 0)
+    if (m_pageLoading || m_imageLoader->numPendingLoads() > 0) {
+        // Asked again when the page and the loads have ended: the film strip
+        // may not ask a second time.
+        m_waitingPreload = std::make_pair(images, preloadOnlyPassedImages);
         return;
+    }
+    m_waitingPreload.reset();
     const QList<SharedVxmImage> toPreload = preloadOnlyPassedImages ? images : getImagesToPreload(images);
     const QList<SharedVxmImage> cached = m_imageLoader->imagesInCache();
     const QList<SharedVxmImage> page = m_fileManager->imagesOnCurrentPage();
@@ -476,6 +484,15 @@ void MainWindow::updatePreloadCache(QList<SharedVxmImage> images, bool preloadOn
                 updatePreloadCache(visible, true);
         });
     });
+}
+
+void MainWindow::retryWaitingPreload()
+{
+    if (!m_waitingPreload || m_pageLoading || m_imageLoader->numPendingLoads() > 0)
+        return;
+    const std::pair<QList<SharedVxmImage>, bool> request = *m_waitingPreload;
+    m_waitingPreload.reset();
+    updatePreloadCache(request.first, request.second);
 }
 
 void MainWindow::cancelPreloading()

@@ -249,6 +249,8 @@ void MainWindow::connectSessionControls()
     connect(m_fileManager, &OpenFileManager::currentPageChanged, this, &MainWindow::showPage, Qt::QueuedConnection);
     connect(m_fileManager, &OpenFileManager::requestPreloadImages, this,
         [this](QList<SharedVxmImage> images) { updatePreloadCache(images, true); }, Qt::QueuedConnection);
+    connect(m_imageLoader, &ImageLoader::pendingLoadsEnded, this, &MainWindow::retryWaitingPreload,
+        Qt::QueuedConnection);
 
     if (!o.multiImageSession) {
         m_singleImageMode = true;

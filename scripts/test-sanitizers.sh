@@ -26,10 +26,6 @@ cd "$tree"
 export QT_QPA_PLATFORM=offscreen
 export LANG=C.UTF-8
 export LC_ALL=C.UTF-8
-# Left to the normal build: the two-image crop window tests, which wait for
-# ever for their second load in this build when the whole suite runs at once
-# (alone they pass in seconds), and the journey test, whose screen waits
-# are set for the normal build's speed.
-ctest --output-on-failure -j "$jobs" \
-  -E '^(WindowCrop\.(ClippingStaysShownWhenThePageShapeChanges|ANewActiveAreaShowsItsZoomAndTakesTheQuickCorrectBar|LoupeViewIsAppliedToTheNextImageAndTheSplitResetShowsItsCaptions)|lumvanelr_journey_test)$' \
-  "$@"
+# Left to the normal build: the journey test, whose screen waits are set
+# for the normal build's speed.
+ctest --output-on-failure -j "$jobs" -E '^lumvanelr_journey_test$' "$@"

@@ -69,9 +69,8 @@ protected:
         MainWindow::setModalRunner({});
     }
 
-    // The session window of the program on the files, shown, with every
-    // file loaded and the current one wired to the panels.
-    void open(const QStringList& files)
+    // The session window of the program on the files, shown.
+    void start(const QStringList& files)
     {
         auto* options = new MainWindowOptions;
         options->multiImageSession = true;
@@ -85,7 +84,12 @@ protected:
         ASSERT_TRUE(m_window->canRun());
         m_window->resize(1280, 800);
         m_window->show();
-        ASSERT_TRUE(waitUntil(
+    }
+
+    // Every file loaded and the current one wired to the panels.
+    bool everyFileLoaded(const QStringList& files, int timeoutMs)
+    {
+        return waitUntil(
             [&] {
                 const QList<SharedVxmImage> images = m_window->fileManager()->images();
                 if (images.size() != files.size() || !m_window->currentImage())
@@ -95,9 +99,16 @@ protected:
                         return false;
                 return m_window->currentImage()->visibilityStatus() == VxmImage::HIDDEN;
             },
-            // The sanitizer build on a busy machine takes far longer than
-            // the few seconds this needs alone.
-            180000));
+            timeoutMs);
+    }
+
+    // The window on the files, every file loaded.
+    void open(const QStringList& files)
+    {
+        ASSERT_NO_FATAL_FAILURE(start(files));
+        // The sanitizer build on a busy machine takes far longer than the
+        // few seconds this needs alone.
+        ASSERT_TRUE(everyFileLoaded(files, 180000));
         QCoreApplication::processEvents();
     }
 
@@ -205,6 +216,19 @@ TEST_F(WindowCrop, BeforeAfterLabelsHideWhileCropping)
     QCoreApplication::processEvents();
     EXPECT_EQ(ui()->cropWidget->overlay(), nullptr);
     EXPECT_EQ(shown(), 2);
+}
+
+// The film strip asks for its neighbours while the first page still
+// loads; they are loaded once it has, not dropped.
+TEST_F(WindowCrop, NeighboursAskedForWhileThePageLoadsAreLoadedAfterIt)
+{
+    QDir().mkpath(path(QStringLiteral("src")));
+    const QStringList files { path(QStringLiteral("src/large.jpg")), path(QStringLiteral("src/small.jpg")) };
+    ASSERT_TRUE(testimages::writeJpeg(files[0].toStdString(), 2400, 1600, wideGradient(2400)));
+    ASSERT_TRUE(testimages::writeJpeg(files[1].toStdString(), 160, 100, wideGradient(160)));
+    ASSERT_NO_FATAL_FAILURE(start(files));
+    m_window->fileManager()->setFilmstripVisibleRange(0, 1);
+    EXPECT_TRUE(everyFileLoaded(files, 120000)) << "the neighbour was never loaded";
 }
 
 TEST_F(WindowCrop, ClippingStaysShownWhenThePageShapeChanges)
