@@ -311,27 +311,36 @@ TEST_F(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
     EXPECT_GT(amberIn(picture, middle), 200) << "the notice in the view";
     EXPECT_EQ(later.copy(middle), picture.copy(middle)) << "the view is still (no spinner)";
 
-    // Ctrl+Return: one message about the files that could not be read.
+    // Ctrl+Return: one message about the files that could not be read, and
+    // Return answers it. The search can find the progress dialog before the
+    // message, and a busy machine can lose a key: the window is found and
+    // answered again until the program ends.
     keysTo(window, QStringLiteral("ctrl+Return"));
     QString box;
+    QImage message;
     QElapsedTimer clock;
     clock.start();
-    while (box.isEmpty() && clock.elapsed() < 60000 && program.state() == QProcess::Running) {
+    while (clock.elapsed() < 90000 && program.state() == QProcess::Running) {
         QThread::msleep(300);
         const QStringList windows = tool(QStringLiteral("xdotool"),
             { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                 QString::number(program.processId()) })
                                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QString found;
         for (const QString& w : windows)
             if (w != window)
-                box = w;
+                found = w;
+        if (found.isEmpty())
+            continue;
+        box = found;
+        QThread::msleep(500);
+        message = screenshot(box, artifacts + QStringLiteral("/lumvanelr-unreadable-message.png"));
+        keysTo(box, QStringLiteral("Return"));
+        program.waitForFinished(5000);
     }
     ASSERT_FALSE(box.isEmpty()) << "no message box";
-    QThread::msleep(500);
-    const QImage message = screenshot(box, artifacts + QStringLiteral("/lumvanelr-unreadable-message.png"));
     EXPECT_FALSE(message.isNull());
-    keysTo(box, QStringLiteral("Return"));
-    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_EQ(program.state(), QProcess::NotRunning) << "the program goes on after its message";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_NE(readAll(photo), photoBefore);
