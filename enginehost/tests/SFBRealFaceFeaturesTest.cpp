@@ -330,9 +330,50 @@ TEST_F(DetectedFaces, CatchlightsInTheIrisesAndEyesEnhancedWithoutDarkIrises)
             EXPECT_EQ(a.eyesFound, 1);
             EXPECT_EQ(a.catchlightAligned, 1);
         }
+        // The irises measured by hand: the light goes inside them as a
+        // small highlight, nothing on the whites or the lids around.
+        const bool astro = c.photo == &astronaut;
+        const struct {
+            double x, y, r;
+        } measuredIrises[2] = { { astro ? 204.0 : 222.0, astro ? 102.0 : 190.0, astro ? 5.0 : 7.0 },
+            { astro ? 246.0 : 305.0, astro ? 103.0 : 187.0, astro ? 5.0 : 8.0 } };
+        double inMeasured = 0;
+        int brightened[2] = { 0, 0 }, litOutside = 0;
+        for (int y = 0; y < lit.height; ++y)
+            for (int x = 0; x < lit.width; ++x)
+                if (const int d = changeAt(g.photo, lit, x, y)) {
+                    bool in = false;
+                    for (int e = 0; e < 2; ++e) {
+                        const auto& m = measuredIrises[e];
+                        if (std::hypot(x + 0.5 - (m.x + 0.5) * c.factor, y + 0.5 - (m.y + 0.5) * c.factor)
+                            <= (m.r + 1) * c.factor) {
+                            in = true;
+                            brightened[e] += d > 6;
+                        }
+                    }
+                    inMeasured += in ? d : 0;
+                    litOutside += !in;
+                }
+        double share[2];
+        for (int e = 0; e < 2; ++e)
+            share[e] = brightened[e] / (M_PI * std::pow(measuredIrises[e].r * c.factor, 2));
+        std::printf("   catchlight: %.1f %% of the change inside the measured irises; it brightens %.1f %% and "
+                    "%.1f %% of them; %d pixels changed outside them\n",
+            all > 0 ? 100 * inMeasured / all : 0.0, 100 * share[0], 100 * share[1], litOutside);
+        savePicture(g.photo, lit, int((measuredIrises[0].x - 2 * measuredIrises[0].r) * c.factor),
+            int((measuredIrises[0].y - 1.5 * measuredIrises[0].r) * c.factor), int(4 * measuredIrises[0].r * c.factor),
+            int(3 * measuredIrises[0].r * c.factor), std::string(c.name) + "-" + std::to_string(c.factor) + "x-iris1");
+        savePicture(g.photo, lit, int((measuredIrises[1].x - 2 * measuredIrises[1].r) * c.factor),
+            int((measuredIrises[1].y - 1.5 * measuredIrises[1].r) * c.factor), int(4 * measuredIrises[1].r * c.factor),
+            int(3 * measuredIrises[1].r * c.factor), std::string(c.name) + "-" + std::to_string(c.factor) + "x-iris2");
         if (a.eyesFound == 1 && a.catchlightAligned == 1) {
             EXPECT_GT(all, 0.0) << "a catchlight is added";
             EXPECT_GE(inIris, 0.95 * all);
+            EXPECT_EQ(litOutside, 0) << "nothing on the whites or the lids";
+            for (int e = 0; e < 2; ++e) {
+                EXPECT_GT(brightened[e], 0) << "eye " << e + 1 << " gets a highlight";
+                EXPECT_LT(share[e], 0.2) << "a small highlight, not a dome over the iris";
+            }
         } else {
             // No iris pair, or irises that do not mirror each other well
             // enough to place a catchlight in: nothing is lit.
