@@ -225,13 +225,17 @@ TEST_F(DetectedFaces, TeethWhiteningOnTheTeethAndLipColourOffThem)
         const vxmtest::Rgb8 coloured = g.retouched(lipColour());
         const auto l = shareInside(g.photo, coloured, teethOutline);
         const double onTeeth = shareOnTeeth(g.photo, coloured, teethOutline);
+        // The lips: inside the outer contour, off the teeth.
+        const auto onMouth = shareInside(g.photo, coloured, outline(measured, { 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43 }, factor));
+        const double onLips = onMouth.first - onTeeth;
         std::printf("astronaut %dx: teeth whitening %.1f %% inside the teeth outline; lip colour %.1f %% inside it, "
-                    "%.1f %% on its pale teeth pixels\n",
-            factor, 100 * t.first, 100 * l.first, 100 * onTeeth);
+                    "%.1f %% on its pale teeth pixels, %.1f %% on the lips (change %.0f)\n",
+            factor, 100 * t.first, 100 * l.first, 100 * onTeeth, 100 * onLips, l.second);
         EXPECT_GT(t.second, 0.0);
         EXPECT_GE(t.first, 0.90);
         EXPECT_GT(l.second, 0.0);
-        EXPECT_LT(onTeeth, 0.065) << "the softened lip mask reaches a pixel over the teeth at 1x";
+        EXPECT_LT(onTeeth, 0.05) << "lip colour on the teeth";
+        EXPECT_GE(onLips, 0.65) << "lip colour on the lips";
         const int x0 = (measured.x(32) - 12) * factor, y0 = (measured.y(35) - 12) * factor;
         const int w = (measured.x(38) - measured.x(32) + 24) * factor, h = (measured.y(41) - measured.y(35) + 24) * factor;
         savePicture(g.photo, whitened, x0, y0, w, h, "astronaut-" + std::to_string(factor) + "x-teeth");
