@@ -1,13 +1,19 @@
 #include "SfbMouthMask.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "SfbBoxBlur.h"
 #include "SfbCore.h"
 #include "SfbCurves.h"
 #include "SfbMaskReduction.h"
 #include "SfbRegionMeasure.h"
+#include "SfbRotatedPatch.h"
 
 namespace {
 
@@ -134,4 +140,190 @@ SfbResult SfbBuildMouthMask(SfbCore* core, const SfbFaceRegions* face, const uin
         }
     }
     return SfbBoxBlur(core, mask, &blur, 3, 2);
+}
+
+namespace {
+
+// The y of the polyline through the listed points at x (ends held).
+double lineAt(const int32_t* p, const int* points, int n, double x)
+{
+    std::vector<std::pair<double, double>> line;
+    for (int k = 0; k < n; ++k)
+        line.emplace_back(p[2 * points[k]], p[2 * points[k] + 1]);
+    std::sort(line.begin(), line.end());
+    if (x <= line.front().first)
+        return line.front().second;
+    for (size_t k = 1; k < line.size(); ++k)
+        if (x <= line[k].first) {
+            const double span = line[k].first - line[k - 1].first;
+            const double t = span > 0 ? (x - line[k - 1].first) / span : 0;
+            return line[k - 1].second + t * (line[k].second - line[k - 1].second);
+        }
+    return line.back().second;
+}
+
+} // namespace
+
+SfbResult SfbKeepMouthMaskOffTeeth(SfbCore* core, const SfbFaceRegions* face, GT_IMAGE* mask)
+{
+    if (!core || !core->allocator || !face || !face->coreFace.landmarks || !mask || !mask->planes[0].plane
+        || mask->width == 0 || mask->height == 0)
+        return SFB_ERR_INVALID_ARGUMENT;
+    const int32_t* p = face->coreFace.landmarks;
+    const auto X = [&](int i) { return p[2 * i]; };
+    const auto Y = [&](int i) { return p[2 * i + 1]; };
+    if (std::abs(X(32) - X(38)) <= std::abs(Y(32) - Y(38)))
+        return SFB_OK;
+    for (int i = 62; i <= 67; ++i)
+        if (X(i) == 0 && Y(i) == 0)
+            return SFB_OK;
+    const int32_t f = int32_t(core->image.width / mask->width);
+    if (f < 1)
+        return SFB_ERR_INVALID_ARGUMENT;
+    static const int kUpper[5] = { 32, 62, 63, 64, 38 }, kLower[5] = { 32, 65, 66, 67, 38 };
+    const int32_t Mw = int32_t(mask->width), Mh = int32_t(mask->height), stride = mask->planes[0].stride;
+    const int32_t left = std::min(X(32), X(38)) / f, right = std::max(X(32), X(38)) / f;
+    // The patch takes in the whole lips: their colour is the reference.
+    int32_t top = INT32_MAX, bottom = INT32_MIN;
+    for (int i = 32; i <= 43; ++i) {
+        top = std::min(top, Y(i) / f);
+        bottom = std::max(bottom, Y(i) / f);
+    }
+    const int32_t x0 = std::max(0, left), x1 = std::min(Mw - 1, right);
+    const int32_t y0 = std::max(0, top), y1 = std::min(Mh - 1, bottom);
+    if (x1 <= x0 || y1 <= y0)
+        return SFB_OK;
+    const int32_t w = x1 - x0 + 1, h = y1 - y0 + 1;
+    const SfbPoint centre = { x0 + w / 2, y0 + h / 2 }, size = { w, h };
+    uint8_t* luma = nullptr;
+    uint8_t* red = nullptr;
+    SfbResult r = SfbExtractRotatedPatch(0, core->allocator, &core->image, centre, size, 0, f, &luma);
+    if (r != SFB_OK)
+        return r;
+    r = SfbExtractRotatedPatch(2, core->allocator, &core->image, centre, size, 0, f, &red);
+    if (r != SFB_OK) {
+        SfbFree(core->allocator, luma);
+        return r;
+    }
+    // Teeth are bright and grey, lips darker and red, a shine on the lips
+    // bright but still red: luma less twice the red tells them apart. The
+    // lips' level comes from the mask's strongest pixels, the teeth's from
+    // the brighter part of the opening between the inner lips.
+    std::vector<double> upper(static_cast<size_t>(w)), lower(static_cast<size_t>(w));
+    for (int32_t j = 0; j < w; ++j) {
+        const double x = (x0 + j) * double(f) + (f - 1) / 2.0;
+        upper[size_t(j)] = lineAt(p, kUpper, 5, x) / f;
+        lower[size_t(j)] = lineAt(p, kLower, 5, x) / f;
+    }
+    const auto q = [&](int32_t j, int32_t i) {
+        return int32_t(luma[size_t(i) * size_t(w) + size_t(j)]) - 2 * int32_t(red[size_t(i) * size_t(w) + size_t(j)]);
+    };
+    const auto maskAt = [&](int32_t j, int32_t i) -> uint8_t& {
+        return mask->planes[0].plane[int64_t(y0 + i) * stride + x0 + j];
+    };
+    const auto inOpening = [&](int32_t j, int32_t i) {
+        return y0 + i > upper[size_t(j)] && y0 + i < lower[size_t(j)];
+    };
+    int32_t strongest = 0;
+    for (int32_t i = 0; i < h; ++i)
+        for (int32_t j = 0; j < w; ++j)
+            if (!inOpening(j, i))
+                strongest = std::max<int32_t>(strongest, maskAt(j, i));
+    int64_t lipSum = 0, lipCount = 0;
+    std::vector<int32_t> opening;
+    for (int32_t i = 0; i < h; ++i)
+        for (int32_t j = 0; j < w; ++j) {
+            if (inOpening(j, i)) {
+                opening.push_back(q(j, i));
+            } else if (strongest > 0 && 4 * maskAt(j, i) >= 3 * strongest) {
+                lipSum += q(j, i);
+                ++lipCount;
+            }
+        }
+    if (lipCount > 0 && opening.size() >= 4) {
+        std::sort(opening.begin(), opening.end());
+        const double lips = double(lipSum) / double(lipCount);
+        const double teeth = opening[opening.size() * 3 / 4];
+        if (teeth - lips >= 16) {
+            const double lo = lips + 0.35 * (teeth - lips), hi = lips + 0.7 * (teeth - lips);
+            // How much each pixel of the opening and its edges looks like
+            // teeth; only
+            // pixels reached from the opening through ones that look more
+            // like teeth than like lips are faded, so that a shine on the
+            // lips keeps its colour.
+            std::vector<float> toothness(size_t(w) * size_t(h), 0.0f);
+            std::vector<int32_t> queue;
+            for (int32_t i = 0; i < h; ++i)
+                for (int32_t j = 0; j < w; ++j) {
+                    const int32_t my = y0 + i;
+                    if (my < upper[size_t(j)] || my > lower[size_t(j)])
+                        continue;
+                    toothness[size_t(i) * size_t(w) + size_t(j)]
+                        = float(std::min(std::max((q(j, i) - lo) / (hi - lo), 0.0), 1.0));
+                }
+            std::vector<uint8_t> reached(toothness.size(), 0);
+            for (int32_t i = 0; i < h; ++i)
+                for (int32_t j = 0; j < w; ++j) {
+                    const size_t at = size_t(i) * size_t(w) + size_t(j);
+                    if (inOpening(j, i) && toothness[at] >= 0.5f) {
+                        reached[at] = 1;
+                        queue.push_back(int32_t(at));
+                    }
+                }
+            for (size_t next = 0; next < queue.size(); ++next) {
+                const int32_t j = queue[next] % w, i = queue[next] / w;
+                const int32_t around[4][2] = { { j - 1, i }, { j + 1, i }, { j, i - 1 }, { j, i + 1 } };
+                for (const auto& n : around) {
+                    if (n[0] < 0 || n[0] >= w || n[1] < 0 || n[1] >= h)
+                        continue;
+                    const size_t at = size_t(n[1]) * size_t(w) + size_t(n[0]);
+                    if (!reached[at] && toothness[at] > 0) {
+                        // A pixel that looks little like teeth is faded
+                        // as far as it does, but leads no further.
+                        reached[at] = 1;
+                        if (toothness[at] >= 0.5f)
+                            queue.push_back(int32_t(at));
+                    }
+                }
+            }
+            std::vector<float> faded(toothness.size());
+            for (int32_t i = 0; i < h; ++i)
+                for (int32_t j = 0; j < w; ++j) {
+                    const size_t at = size_t(i) * size_t(w) + size_t(j);
+                    faded[at] = maskAt(j, i) * (reached[at] ? 1 - toothness[at] : 1.0f);
+                }
+            // A subsampled image moves the chroma of a block of pixels by
+            // the weight of its first pixel: at full mask resolution that
+            // weight becomes the block's mean, so that lips sharing a block
+            // with teeth keep part of their colour.
+            const uint32_t family = core->image.format >> 28;
+            const int32_t bw = f == 1 && (family == 2 || family == 3) ? 2 : 1, bh = f == 1 && family == 3 ? 2 : 1;
+            for (int32_t i = 0; i < h; ++i)
+                for (int32_t j = 0; j < w; ++j) {
+                    const int32_t mx = x0 + j, my = y0 + i;
+                    float value = faded[size_t(i) * size_t(w) + size_t(j)];
+                    bool fadedBlock = false;
+                    for (int32_t di = 0; di < bh; ++di)
+                        for (int32_t dj = 0; dj < bw; ++dj)
+                            fadedBlock = fadedBlock
+                                || (j + dj < w && i + di < h && reached[size_t(i + di) * size_t(w) + size_t(j + dj)]);
+                    if ((bw > 1 || bh > 1) && mx % bw == 0 && my % bh == 0 && fadedBlock) {
+                        float sum = 0;
+                        int n = 0;
+                        for (int32_t di = 0; di < bh; ++di)
+                            for (int32_t dj = 0; dj < bw; ++dj) {
+                                const int32_t jj = j + dj, ii = i + di;
+                                sum += jj < w && ii < h ? faded[size_t(ii) * size_t(w) + size_t(jj)]
+                                                        : float(mask->planes[0].plane[int64_t(std::min(my + di, Mh - 1)) * stride + std::min(mx + dj, Mw - 1)]);
+                                ++n;
+                            }
+                        value = sum / float(n);
+                    }
+                    maskAt(j, i) = uint8_t(std::lround(value));
+                }
+        }
+    }
+    SfbFree(core->allocator, luma);
+    SfbFree(core->allocator, red);
+    return SFB_OK;
 }

@@ -19,3 +19,10 @@ SfbResult SfbBuildMouthMask(SfbCore* core, const SfbFaceRegions* face, const uin
 
 // The mask's reduction for a W x H image and a mouth of extent bw x bh.
 int32_t SfbMouthMaskFactor(uint32_t width, uint32_t height, int32_t bw, int32_t bh);
+
+// Fades the mask of a face with an open mouth where, next to the opening
+// between the inner lips (points 62-67), the image is teeth rather than
+// lips: brighter and less red than the mask's full pixels. 0 also when
+// there is nothing to fade; -4 for a null argument, -3 or the patch
+// reader's result when the image cannot be read.
+SfbResult SfbKeepMouthMaskOffTeeth(SfbCore* core, const SfbFaceRegions* face, GT_IMAGE* mask);

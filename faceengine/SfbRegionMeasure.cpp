@@ -174,8 +174,9 @@ bool innerLipsInOrder(const int32_t* points)
 }
 
 // Inner lips a quarter of the way in from each outer lip, then moved to the
-// edges of the teeth in the image.
-void placeInnerLipsBetweenOuterLips(SfbCore* core, int32_t* points)
+// edges of the teeth in the image; found (when given) tells per pair whether
+// the image showed teeth between two edges there.
+void placeInnerLipsBetweenOuterLips(SfbCore* core, int32_t* points, uint8_t* found = nullptr)
 {
     const int pairs[3][2] = { { 33, 42 }, { 35, 41 }, { 37, 40 } };
     for (int j = 0; j < 3; ++j) {
@@ -192,7 +193,25 @@ void placeInnerLipsBetweenOuterLips(SfbCore* core, int32_t* points)
             points[i] = 0;
         return;
     }
-    SfbSnapInnerLips(core->allocator, &core->image, points);
+    SfbSnapInnerLips(core->allocator, &core->image, points, found);
+}
+
+// The opening traced in the image follows the analysis's mouth lines; on
+// a smile that shows teeth those can sit on the upper lip's dark line, and
+// the trace then ends inside the teeth. Where the image shows teeth between
+// two lip edges between the outer lips, those edges are taken instead.
+void preferTeethEdges(SfbCore* core, int32_t* points)
+{
+    int32_t edges[2 * 68];
+    std::memcpy(edges, points, sizeof(edges));
+    uint8_t found[3] = { 0, 0, 0 };
+    placeInnerLipsBetweenOuterLips(core, edges, found);
+    for (int j = 0; j < 3; ++j)
+        if (found[j])
+            for (int i : { 62 + j, 65 + j }) {
+                points[2 * i] = edges[2 * i];
+                points[2 * i + 1] = edges[2 * i + 1];
+            }
 }
 
 } // namespace
@@ -438,8 +457,12 @@ void SfbMeasureFaceRegions(SfbCore* core, SfbFaceRegions* regions, int32_t count
         const SfbBox face = scale(record.coreFace.faceBox);
         const SfbBox eye1 = scale(record.coreFace.eyeBox1);
         const SfbBox eye2 = scale(record.coreFace.eyeBox2);
-        if (detectInnerLips(core, record, analysis, face, eye1, eye2, points) && !innerLipsInOrder(points))
-            placeInnerLipsBetweenOuterLips(core, points);
+        if (detectInnerLips(core, record, analysis, face, eye1, eye2, points)) {
+            if (!innerLipsInOrder(points))
+                placeInnerLipsBetweenOuterLips(core, points);
+            else
+                preferTeethEdges(core, points);
+        }
 
         const bool horizontal = horizontalMouth(points);
         const auto along = [&](int i) { return horizontal ? px(points, i) : py(points, i); };
@@ -474,8 +497,10 @@ void SfbMeasureFaceRegions(SfbCore* core, SfbFaceRegions* regions, int32_t count
     }
 }
 
-void SfbSnapInnerLips(SfbAllocator* allocator, const GT_IMAGE* image, int32_t* points)
+void SfbSnapInnerLips(SfbAllocator* allocator, const GT_IMAGE* image, int32_t* points, uint8_t* teethFound)
 {
+    if (teethFound)
+        std::memset(teethFound, 0, 3);
     if (!allocator || !image || !points || !imageUsable(*image) || !horizontalMouth(points))
         return;
     for (int j = 0; j < 3; ++j) {
@@ -519,6 +544,7 @@ void SfbSnapInnerLips(SfbAllocator* allocator, const GT_IMAGE* image, int32_t* p
             }
             return below - above;
         };
+        int64_t strongestOf[2] = { 0, 0 };
         const auto best = [&](int32_t y0, int sign) {
             int32_t at = y0;
             int64_t strongest = 0;
@@ -532,6 +558,7 @@ void SfbSnapInnerLips(SfbAllocator* allocator, const GT_IMAGE* image, int32_t* p
                     at = y;
                 }
             }
+            strongestOf[sign > 0 ? 0 : 1] = strongest;
             return at;
         };
         // The upper point goes one edge width above the first row of teeth
@@ -539,6 +566,24 @@ void SfbSnapInnerLips(SfbAllocator* allocator, const GT_IMAGE* image, int32_t* p
         // stay off the teeth and the teeth mask off the lower lip.
         const int32_t newUp = best(up[1], 1) - span, newLow = best(low[1], -1);
         if (newLow - newUp >= 2) {
+            if (teethFound) {
+                // Teeth: both edges clear (luma less red changing by 8 a
+                // row on average) and the rows between them lighter and
+                // less red than the lips beyond the edges.
+                const int64_t clear = int64_t(8) * span * 5;
+                const auto rowValue = [&](int32_t y) {
+                    const size_t r = size_t(std::min(std::max(y - first, 0), rows - 1));
+                    return int64_t(lumaRow[r]) - redRow[r];
+                };
+                int64_t inside = 0, outside = 0;
+                for (int32_t y = newUp + span; y <= newLow; ++y)
+                    inside += rowValue(y);
+                for (int32_t k = 1; k <= span; ++k)
+                    outside += rowValue(newUp + span - k) + rowValue(newLow + k);
+                const int32_t n = newLow - newUp - span + 1;
+                teethFound[j] = strongestOf[0] >= clear && strongestOf[1] >= clear && n > 0
+                    && inside * 2 * span > outside * n;
+            }
             up[1] = newUp;
             low[1] = newLow;
         }

@@ -51,5 +51,7 @@ void SfbPrepareSplinePoints(int64_t* xs, int64_t* ys, int32_t n);
 // pair's opening (at least two pixels), to the row where the luma rises and
 // the red chroma falls most going down (upper lip) or the reverse (lower
 // lip). Only for a mouth wider than tall; points of a pair opened less than
-// three pixels stay. Nothing when a patch cannot be had.
-void SfbSnapInnerLips(SfbAllocator* allocator, const GT_IMAGE* image, int32_t* points);
+// three pixels stay. Nothing when a patch cannot be had. teethFound, when
+// given, gets per pair (62/65, 63/66, 64/67) 1 where both edges were clear
+// and the rows between them brighter than the lips beyond: teeth.
+void SfbSnapInnerLips(SfbAllocator* allocator, const GT_IMAGE* image, int32_t* points, uint8_t* teethFound = nullptr);

@@ -226,13 +226,17 @@ TEST_F(DetectedFaces, TeethWhiteningOnTheTeethAndLipColourOffThem)
         const vxmtest::Rgb8 coloured = g.retouched(fullStrength(Feature::LipColour));
         const auto l = shareInside(g.photo, coloured, teethOutline);
         const double onTeeth = shareOnTeeth(g.photo, coloured, teethOutline);
+        // The lips: inside the outer contour, off the teeth.
+        const auto onMouth = shareInside(g.photo, coloured, outline(measured, { 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43 }, factor));
+        const double onLips = onMouth.first - onTeeth;
         std::printf("astronaut %dx: teeth whitening %.1f %% inside the teeth outline; lip colour %.1f %% inside it, "
-                    "%.1f %% on its pale teeth pixels\n",
-            factor, 100 * t.first, 100 * l.first, 100 * onTeeth);
+                    "%.1f %% on its pale teeth pixels, %.1f %% on the lips (change %.0f)\n",
+            factor, 100 * t.first, 100 * l.first, 100 * onTeeth, 100 * onLips, l.second);
         EXPECT_GT(t.second, 0.0);
         EXPECT_GE(t.first, 0.90);
         EXPECT_GT(l.second, 0.0);
-        EXPECT_LT(onTeeth, 0.065) << "the softened lip mask reaches a pixel over the teeth at 1x";
+        EXPECT_LT(onTeeth, 0.05) << "lip colour on the teeth";
+        EXPECT_GE(onLips, 0.65) << "lip colour on the lips";
         const int x0 = (measured.x(32) - 12) * factor, y0 = (measured.y(35) - 12) * factor;
         const int w = (measured.x(38) - measured.x(32) + 24) * factor, h = (measured.y(41) - measured.y(35) + 24) * factor;
         savePicture(g.photo, whitened, x0, y0, w, h, "astronaut-" + std::to_string(factor) + "x-teeth");
@@ -313,9 +317,50 @@ TEST_F(DetectedFaces, CatchlightsInTheIrisesAndEyesEnhancedWithoutDarkIrises)
             EXPECT_EQ(a.eyesFound, 1);
             EXPECT_EQ(a.catchlightAligned, 1);
         }
+        // The irises measured by hand: the light goes inside them as a
+        // small highlight, nothing on the whites or the lids around.
+        const bool astro = c.photo == &astronaut;
+        const struct {
+            double x, y, r;
+        } measuredIrises[2] = { { astro ? 204.0 : 222.0, astro ? 102.0 : 190.0, astro ? 5.0 : 7.0 },
+            { astro ? 246.0 : 305.0, astro ? 103.0 : 187.0, astro ? 5.0 : 8.0 } };
+        double inMeasured = 0;
+        int brightened[2] = { 0, 0 }, litOutside = 0;
+        for (int y = 0; y < lit.height; ++y)
+            for (int x = 0; x < lit.width; ++x)
+                if (const int d = changeAt(g.photo, lit, x, y)) {
+                    bool in = false;
+                    for (int e = 0; e < 2; ++e) {
+                        const auto& m = measuredIrises[e];
+                        if (std::hypot(x + 0.5 - (m.x + 0.5) * c.factor, y + 0.5 - (m.y + 0.5) * c.factor)
+                            <= (m.r + 1) * c.factor) {
+                            in = true;
+                            brightened[e] += d > 6;
+                        }
+                    }
+                    inMeasured += in ? d : 0;
+                    litOutside += !in;
+                }
+        double share[2];
+        for (int e = 0; e < 2; ++e)
+            share[e] = brightened[e] / (M_PI * std::pow(measuredIrises[e].r * c.factor, 2));
+        std::printf("   catchlight: %.1f %% of the change inside the measured irises; it brightens %.1f %% and "
+                    "%.1f %% of them; %d pixels changed outside them\n",
+            all > 0 ? 100 * inMeasured / all : 0.0, 100 * share[0], 100 * share[1], litOutside);
+        savePicture(g.photo, lit, int((measuredIrises[0].x - 2 * measuredIrises[0].r) * c.factor),
+            int((measuredIrises[0].y - 1.5 * measuredIrises[0].r) * c.factor), int(4 * measuredIrises[0].r * c.factor),
+            int(3 * measuredIrises[0].r * c.factor), std::string(c.name) + "-" + std::to_string(c.factor) + "x-iris1");
+        savePicture(g.photo, lit, int((measuredIrises[1].x - 2 * measuredIrises[1].r) * c.factor),
+            int((measuredIrises[1].y - 1.5 * measuredIrises[1].r) * c.factor), int(4 * measuredIrises[1].r * c.factor),
+            int(3 * measuredIrises[1].r * c.factor), std::string(c.name) + "-" + std::to_string(c.factor) + "x-iris2");
         if (a.eyesFound == 1 && a.catchlightAligned == 1) {
             EXPECT_GT(all, 0.0) << "a catchlight is added";
             EXPECT_GE(inIris, 0.95 * all);
+            EXPECT_EQ(litOutside, 0) << "nothing on the whites or the lids";
+            for (int e = 0; e < 2; ++e) {
+                EXPECT_GT(brightened[e], 0) << "eye " << e + 1 << " gets a highlight";
+                EXPECT_LT(share[e], 0.2) << "a small highlight, not a dome over the iris";
+            }
         } else {
             // No iris pair, or irises that do not mirror each other well
             // enough to place a catchlight in: nothing is lit.

@@ -35,6 +35,8 @@ SfbResult SfbLipColourPass(SfbCore* core)
         std::memset(&mask, 0, sizeof(mask));
         SfbResult r = SfbBuildMouthMask(core, &region, kSfbMouthLandmarks, 12, &mask);
         if (r == SFB_OK)
+            r = SfbKeepMouthMaskOffTeeth(core, &region, &mask);
+        if (r == SFB_OK)
             r = SfbApplyLutsLumaWeighted(&core->image, &work, tableCr, tableCb, tableY, mask.planes[0].plane,
                 int32_t(mask.width));
         SfbImageFree(allocator, &mask);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -272,11 +273,19 @@ TEST(CatchlightPosition, AHalfClosedEyeCutsTheLightAtTheLids)
         s.core->settings.catchlightMode = 2;
         const std::vector<uint8_t> before = s.luma();
         EXPECT_EQ(SfbCatchlightPass(s.core), SFB_OK);
+        // The rows where the light shows: a change of at least a quarter
+        // of the strongest (the band's soft edges brighten a little more).
+        int strongest = 0;
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x)
+                strongest = std::max(strongest, s.img.luma(x, y) - before[size_t(y) * kW + x]);
+        EXPECT_GT(strongest, 0);
         int32_t top = kH, bottom = -1;
         for (int32_t y = 0; y < kH; ++y)
             for (int32_t x = 0; x < kW; ++x)
-                if (before[size_t(y) * kW + x] != s.img.luma(x, y))
+                if (4 * (s.img.luma(x, y) - before[size_t(y) * kW + x]) >= strongest && strongest > 0)
                     top = std::min(top, y), bottom = std::max(bottom, y);
+        std::printf("lids %d above, %d below: %d rows lit\n", upper, lower, bottom - top + 1);
         return bottom - top + 1;
     };
     EXPECT_LT(rowsLit(3, 2), rowsLit(12, 12));

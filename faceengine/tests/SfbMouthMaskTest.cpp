@@ -231,4 +231,82 @@ TEST_F(SfbMouthMask, Refusals)
     EXPECT_EQ(build(f, blurPoints, 2), SFB_ERR_INVALID_ARGUMENT);
 }
 
+
+// A mouth painted in a 4:4:4 image: red lips, teeth in the opening that
+// reach a row past each inner-lip line (as fitted lines often sit), dark
+// mouth beside them, and a bright shine on the lower lip two lip rows below
+// the teeth.
+struct PaintedMouth {
+    std::vector<uint8_t> planes[3];
+    GT_IMAGE image{};
+    explicit PaintedMouth(bool teeth)
+    {
+        for (auto& p : planes)
+            p.assign(320 * 240, 0);
+        for (int32_t y = 0; y < 240; ++y)
+            for (int32_t x = 0; x < 320; ++x) {
+                int v[3] = { 170, 110, 150 }; // skin
+                const bool mouth = x >= 100 && x <= 160 && y >= 149 && y <= 176;
+                if (mouth)
+                    v[0] = 130, v[1] = 112, v[2] = 165; // lips
+                if (mouth && x >= 105 && x <= 155 && y >= 156 && y <= 168)
+                    v[0] = 40, v[1] = 128, v[2] = 135; // inside the mouth
+                if (teeth && x >= 112 && x <= 148 && y >= 156 && y <= 168)
+                    v[0] = 220, v[1] = 125, v[2] = 130;
+                if (x >= 124 && x <= 136 && y >= 171 && y <= 172)
+                    v[0] = 215, v[1] = 118, v[2] = 140; // shine
+                for (int c = 0; c < 3; ++c)
+                    planes[c][size_t(y) * 320 + size_t(x)] = uint8_t(v[c]);
+            }
+        image.format = GT_YUV444_P3;
+        image.width = 320;
+        image.height = 240;
+        for (int c = 0; c < 3; ++c)
+            image.planes[c] = { 320, planes[c].data() };
+    }
+};
+
+TEST_F(SfbMouthMask, LipColourMaskKeepsOffTheTeeth)
+{
+    struct Case {
+        const char* what;
+        bool open, teeth;
+        bool fades;
+    } cases[] = { { "teeth in an open mouth", true, true, true }, { "a dark open mouth", true, false, false },
+        { "a closed mouth", false, true, false } };
+    const uint8_t mouthPoints[12] = { 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43 };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaintedMouth painted(c.teeth);
+        core->image = painted.image;
+        FaceLandmarkFixture f = mouthFace(c.open);
+        ASSERT_EQ(build(f, mouthPoints, 12), SFB_OK);
+        const std::vector<uint8_t> before(mask.planes[0].plane, mask.planes[0].plane + 320 * 240);
+        SfbFaceRegions record{};
+        record.coreFace = f.face;
+        ASSERT_EQ(SfbKeepMouthMaskOffTeeth(core, &record, &mask), SFB_OK);
+        const auto at = [&](int32_t x, int32_t y) { return mask.planes[0].plane[size_t(y) * 320 + size_t(x)]; };
+        const auto was = [&](int32_t x, int32_t y) { return before[size_t(y) * 320 + size_t(x)]; };
+        if (!c.fades) {
+            EXPECT_TRUE(std::equal(before.begin(), before.end(), mask.planes[0].plane));
+            continue;
+        }
+        // The softened edge reaches the teeth on the inner-lip lines: faded
+        // there, kept on the lips and the shine.
+        const int32_t lines[3][3] = { { 120, 158, 166 }, { 130, 157, 168 }, { 140, 158, 166 } };
+        for (const auto& l : lines) {
+            const int32_t x = l[0];
+            SCOPED_TRACE(x);
+            EXPECT_GT(was(x, l[1]), 0);
+            EXPECT_EQ(at(x, l[1]), 0) << "teeth under the upper lip's edge";
+            EXPECT_GT(was(x, l[2]), 0);
+            EXPECT_EQ(at(x, l[2]), 0) << "teeth over the lower lip's edge";
+            for (int32_t y : { 150, 153, 155, 156, 169, 170, 171, 172, 174 })
+                EXPECT_EQ(at(x, y), was(x, y)) << "lips at row " << y;
+        }
+        // Beside the teeth the dark mouth keeps what the edge gave it.
+        EXPECT_EQ(at(108, 158), was(108, 158));
+    }
+}
+
 } // namespace

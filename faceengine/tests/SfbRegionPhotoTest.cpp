@@ -323,8 +323,9 @@ TEST_F(AstronautRegions, LipMaskOfTheEnlargedPhotograph)
 } // namespace
 namespace {
 // Inner lips found in the photograph when the landmarks bring none: every
-// upper point above its lower one at each size, and at 1x (where the mouth
-// trace follows the lower lip) within two pixels of the measured lines.
+// upper point above its lower one at each size, at 1x (where the mouth trace
+// follows the lower lip) within two pixels of the measured lines and when
+// enlarged within one and a half (scaled).
 TEST_F(AstronautRegions, InnerLipsFromThePhotographInOrderAndNearTheMeasuredOnes)
 {
     for (int factor : { 1, 2, 4, 12 }) {
@@ -345,6 +346,11 @@ TEST_F(AstronautRegions, InnerLipsFromThePhotographInOrderAndNearTheMeasuredOnes
             if (factor == 1) {
                 EXPECT_NEAR(m.y(up), ref.y(up), 2) << up;
                 EXPECT_NEAR(m.y(low), ref.y(low), 2) << low;
+            } else {
+                // Larger, where the trace follows the analysis's mouth lines
+                // and those can end inside the teeth: the teeth's edges.
+                EXPECT_NEAR(m.y(up), ref.y(up), 1.5 * factor) << up;
+                EXPECT_NEAR(m.y(low), ref.y(low), 1.5 * factor) << low;
             }
         }
     }

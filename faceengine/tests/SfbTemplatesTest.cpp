@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -399,24 +400,33 @@ TEST(SfbTemplateMasks, CatchlightsAndUnderEye)
         ASSERT_EQ(d.first.width, uint32_t(sizes[entry][0]));
         ASSERT_EQ(d.second.height, uint32_t(sizes[entry][1]));
         const int w = int(d.first.width), h = int(d.first.height);
-        int dim = 0, border = 0, opaque = 0;
+        // The patch spans the iris with its longer side: the iris is the
+        // circle of radius max(w, h) / 2 about the centre.
+        const double radius = std::max(w, h) / 2.0, cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
+        int dim = 0, border = 0, opaque = 0, far = 0;
+        double weight = 0, rowSum = 0;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const int light = d.at(d.first, x, y), opacity = d.at(d.second, x, y);
                 dim += opacity > 128 && light < 250;
                 opaque += opacity > 0;
+                far += opacity > 0 && std::hypot(x - cx, y - cy) > 0.6 * radius;
+                weight += opacity;
+                rowSum += opacity * (y - cy);
                 if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
                     border += light + opacity;
             }
         }
+        const double irisArea = M_PI * radius * radius;
         EXPECT_EQ(dim, 0);
         EXPECT_EQ(border, 0);
-        EXPECT_GT(opaque, w * h / 4);
+        EXPECT_EQ(far, 0) << "a highlight well inside the iris";
+        EXPECT_GT(opaque, irisArea / 50) << "something to see";
+        EXPECT_LT(opaque, irisArea * 3 / 20) << "a small share of the iris";
         if (entry == 1) {
             EXPECT_EQ(d.at(d.second, w / 2, h / 2), 0);
-        }
-        if (entry == 2) {
-            EXPECT_GT(opaque, w * h * 8 / 10);
+        } else {
+            EXPECT_LT(rowSum / weight, -0.1 * radius) << "in the upper part of the iris";
         }
     }
     Decoded d(UnderEye, 0);

@@ -132,7 +132,12 @@ inline std::vector<uint8_t> Normalised(const std::vector<double>& v, int peak)
     return out;
 }
 
-// Catchlights: a signed distance (pixels, positive inside) per light shape.
+// Catchlights. The light patch is laid over the iris with the template's
+// longer side across the iris, so the iris circle is the circle of radius
+// max(w, h) / 2 about the template's centre. Each shape is given in units of
+// that radius (u right, v down) as a signed distance, positive inside: a
+// small highlight in the upper part of the iris, off towards the same side
+// in both eyes as one light source would put it.
 inline double EllipseSd(double x, double y, double cx, double cy, double rx, double ry)
 {
     const double r = std::hypot((x - cx) / rx, (y - cy) / ry);
@@ -146,23 +151,34 @@ inline double RoundRectSd(double x, double y, double cx, double cy, double hx, d
     return radius - (outside + inside);
 }
 
+// Where the highlights sit in the iris, in iris radii from its centre.
+constexpr double kCatchlightU = -0.2, kCatchlightV = -0.14;
+
+inline double CatchlightShapeSd(int entry, double u, double v)
+{
+    const double cu = kCatchlightU, cv = kCatchlightV;
+    switch (entry) {
+    case 0: // umbrella: a small dome with its flat side down
+        return std::min(EllipseSd(u, v, cu, cv + 0.16, 0.24, 0.36), (cv + 0.16) - v);
+    case 1: // ringlight: a thin ring round the pupil, dark in the middle
+        return 0.04 - std::fabs(std::hypot(u, v) - 0.3);
+    case 2: // softbox: a small rounded rectangle, wider than high
+        return RoundRectSd(u, v, cu, cv, 0.21, 0.1, 0.04);
+    case 3: // beauty dish: a small disc with a shaded centre
+        return std::min(EllipseSd(u, v, cu, cv, 0.2, 0.2), -EllipseSd(u, v, cu, cv, 0.05, 0.05));
+    default: { // outdoors: a small window of four panes
+        const double bars = std::min(std::fabs(u - cu), std::fabs(v - cv)) - 0.022;
+        return std::min(RoundRectSd(u, v, cu, cv, 0.18, 0.16, 0.04), bars);
+    }
+    }
+}
+
+// The same distance in template pixels.
 inline double CatchlightSd(int entry, double x, double y, int w, int h)
 {
-    const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
-    switch (entry) {
-    case 0: // umbrella: a dome with its flat side down
-        return std::min(EllipseSd(x, y, cx, h - 6.0, cx - 3, h - 9.0), (h - 6.0) - y);
-    case 1: // ringlight: a ring, dark in the middle
-        return std::min(EllipseSd(x, y, cx, cy, cx - 3, cy - 3), -EllipseSd(x, y, cx, cy, cx * 0.62, cy * 0.58));
-    case 2: // softbox: a rounded rectangle that fills its box
-        return RoundRectSd(x, y, cx, cy, cx - 3, cy - 3, 8);
-    case 3: // beauty dish: a disc with a small shaded centre
-        return std::min(EllipseSd(x, y, cx, cy, cx - 3, cy - 3), -EllipseSd(x, y, cx, cy, cx * 0.2, cy * 0.2));
-    default: { // outdoors: a window of four panes
-        const double bars = std::min(std::fabs(x - cx), std::fabs(y - cy)) - 3;
-        return std::min(RoundRectSd(x, y, cx, cy, cx - 3, cy - 3, 12), bars);
-    }
-    }
+    const double radius = std::max(w, h) / 2.0;
+    const double u = (x - (w - 1) / 2.0) / radius, v = (y - (h - 1) / 2.0) / radius;
+    return CatchlightShapeSd(entry, u, v) * radius;
 }
 
 inline Drawn DrawCatchlight(int entry)
@@ -173,12 +189,16 @@ inline Drawn DrawCatchlight(int entry)
     d.height = sizes[entry][1];
     d.first.resize(size_t(d.width) * d.height);
     d.second.resize(d.first.size());
-    const double feather = 0.15 * std::min(d.width, d.height);
+    // Soft edges: the opacity rises smoothly over an eighth of the iris
+    // radius across the shape's outline, so that a light cut down to a few
+    // pixels still shows; the light is full wherever the opacity is not 0.
+    const double radius = std::max(d.width, d.height) / 2.0, edge = 0.06 * radius;
     for (int y = 0; y < d.height; ++y) {
         for (int x = 0; x < d.width; ++x) {
             const double sd = CatchlightSd(entry, x, y, d.width, d.height);
-            d.first[size_t(y) * d.width + x] = ToByte(sd + 0.5);
-            d.second[size_t(y) * d.width + x] = ToByte(sd / feather);
+            const double t = Clamp01((sd + edge) / (2 * edge));
+            d.first[size_t(y) * d.width + x] = ToByte((sd + edge) + 0.5);
+            d.second[size_t(y) * d.width + x] = ToByte(t * t * (3 - 2 * t));
         }
     }
     return d;
