@@ -75,13 +75,92 @@ BodyCascades& bodyCascades()
 
 void loadCascade(cv::CascadeClassifier* c, const char* name)
 {
-    for (const char* dir : { "/usr/share/opencv4/haarcascades/", "/usr/share/opencv/haarcascades/" }) {
+    for (const char* dir : { "/usr/share/opencv4/haarcascades/", "/usr/share/opencv/haarcascades/",
+             "/usr/share/opencv4/lbpcascades/", "/usr/share/opencv/lbpcascades/" }) {
         try {
             if (c->load(std::string(dir) + name))
                 return;
         } catch (const cv::Exception&) {
         }
     }
+}
+
+struct ProposalCascade {
+    std::mutex mutex;
+    bool tried = false;
+    cv::CascadeClassifier lbp;
+};
+
+ProposalCascade& proposalCascade()
+{
+    static ProposalCascade c;
+    return c;
+}
+
+// Places of frontal faces from minFace pixels up by the quick LBP cascade,
+// loose enough to hold every face the Haar cascade keeps; false without
+// the LBP cascade.
+bool faceProposals(const cv::Mat& grey, int minFace, std::vector<cv::Rect>* proposals)
+{
+    ProposalCascade& c = proposalCascade();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (!c.tried) {
+        c.tried = true;
+        loadCascade(&c.lbp, "lbpcascade_frontalface.xml");
+    }
+    if (c.lbp.empty())
+        return false;
+    try {
+        cv::Mat eq;
+        cv::equalizeHist(grey, eq);
+        const int side = std::max(20, minFace);
+        c.lbp.detectMultiScale(eq, *proposals, 1.2, 2, 0, cv::Size(side, side));
+    } catch (const cv::Exception&) {
+        return false;
+    }
+    return true;
+}
+
+// The neighbourhood of a proposed face in which the Haar cascade confirms it.
+cv::Rect aroundProposal(const cv::Rect& p, const cv::Size& size)
+{
+    const int gx = p.width * 3 / 5, gy = p.height * 3 / 5;
+    return cv::Rect(p.x - gx, p.y - gy, p.width + 2 * gx, p.height + 2 * gy) & cv::Rect(cv::Point(), size);
+}
+
+// Frontal faces of a grey picture from minFace pixels up: the LBP cascade
+// proposes places, and the face kit's Haar cascade (with its eye search)
+// confirms each on its neighbourhood only, at a fraction of the cost of
+// its search of the whole picture, which it does without the LBP cascade.
+std::vector<facecascade::Face> facesOf(const cv::Mat& grey, int minFace)
+{
+    std::vector<cv::Rect> proposals;
+    const bool searched = faceProposals(grey, minFace, &proposals);
+    if (!searched)
+        return facecascade::detect(grey, minFace, true);
+    std::vector<facecascade::Face> out;
+    for (const cv::Rect& p : proposals) {
+        bool known = false;
+        for (const facecascade::Face& f : out)
+            known = known || (f.box & p).area() * 2 > p.area();
+        if (known)
+            continue;
+        const cv::Rect area = aroundProposal(p, grey.size());
+        const cv::Mat crop = grey(area).clone();
+        for (facecascade::Face f : facecascade::detect(crop, std::max(minFace, p.width * 2 / 3), true)) {
+            const cv::Point shift = area.tl();
+            f.box += shift;
+            for (cv::Rect& e : f.eyes)
+                if (!e.empty())
+                    e += shift;
+            bool same = false;
+            for (const facecascade::Face& k : out)
+                same = same || (k.box & f.box).area() * 2 > std::min(k.box.area(), f.box.area());
+            if (!same)
+                out.push_back(f);
+        }
+    }
+    return out;
 }
 
 // Gradient energy and the share of horizontal and vertical edges of a grey picture.
@@ -160,7 +239,7 @@ std::vector<cv::Rect> findFaces(const cv::Mat& rgb)
     cv::Mat grey;
     cv::cvtColor(small, grey, cv::COLOR_RGB2GRAY);
     const int minFace = std::max(20, int(std::min(small.cols, small.rows) * 0.07));
-    for (const facecascade::Face& f : facecascade::detect(grey, minFace, true)) {
+    for (const facecascade::Face& f : facesOf(grey, minFace)) {
         // Keep boxes with eyes or with enough skin inside: the cascade alone
         // answers on textures too.
         const bool eyes = !f.eyes[0].empty() || !f.eyes[1].empty();
