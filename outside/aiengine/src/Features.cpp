@@ -114,7 +114,7 @@ bool faceProposals(const cv::Mat& grey, int minFace, std::vector<cv::Rect>* prop
         cv::Mat eq;
         cv::equalizeHist(grey, eq);
         const int side = std::max(20, minFace);
-        c.lbp.detectMultiScale(eq, *proposals, 1.2, 2, 0, cv::Size(side, side));
+        c.lbp.detectMultiScale(eq, *proposals, 1.25, 2, 0, cv::Size(side, side));
     } catch (const cv::Exception&) {
         return false;
     }
