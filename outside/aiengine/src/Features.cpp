@@ -4,6 +4,8 @@
 #include <cmath>
 #include <mutex>
 
+#include <unistd.h>
+
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
@@ -77,8 +79,11 @@ void loadCascade(cv::CascadeClassifier* c, const char* name)
 {
     for (const char* dir : { "/usr/share/opencv4/haarcascades/", "/usr/share/opencv/haarcascades/",
              "/usr/share/opencv4/lbpcascades/", "/usr/share/opencv/lbpcascades/" }) {
+        const std::string path = std::string(dir) + name;
+        if (access(path.c_str(), R_OK) != 0)
+            continue; // OpenCV complains about a missing file
         try {
-            if (c->load(std::string(dir) + name))
+            if (c->load(path))
                 return;
         } catch (const cv::Exception&) {
         }
