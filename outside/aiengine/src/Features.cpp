@@ -416,6 +416,17 @@ Measurement measure(const cv::Mat& input)
     std::vector<float> ls;
     ls.reserve(size_t(n));
     int dark = 0;
+    // Lightness sums of every row and column; colour histograms (three
+    // lightness by four by four a*, b* bins) of the middle and the rest.
+    std::vector<double> rowSum(h, 0.0), rowSq(h, 0.0), colSum(w, 0.0), colSq(w, 0.0);
+    const int kBins = 48;
+    double centreHist[kBins] = { 0 }, outerHist[kBins] = { 0 };
+    auto binOf = [](const cv::Vec3f& p) {
+        const int l = std::clamp(int(p[0] / 34.f), 0, 2);
+        const int a = std::clamp(int((p[1] + 40.f) / 20.f), 0, 3);
+        const int b = std::clamp(int((p[2] + 40.f) / 20.f), 0, 3);
+        return (l * 4 + a) * 4 + b;
+    };
     for (int y = 0; y < h; ++y) {
         const cv::Vec3f* lrow = lab.ptr<cv::Vec3f>(y);
         const cv::Vec3b* crow = rgb.ptr<cv::Vec3b>(y);
@@ -485,6 +496,11 @@ Measurement measure(const cv::Mat& input)
             }
             ls.push_back(p[0]);
             dark += p[0] < 25 ? 1 : 0;
+            rowSum[y] += p[0];
+            rowSq[y] += double(p[0]) * p[0];
+            colSum[x] += p[0];
+            colSq[x] += double(p[0]) * p[0];
+            (centre ? centreHist : outerHist)[binOf(p)] += 1;
         }
         ++bandCount[bi];
     }
@@ -549,6 +565,28 @@ Measurement measure(const cv::Mat& input)
         f[FHueConcentration] = neutral < n ? float(top / (n - neutral)) : 0.f;
         f[FTopBlue] = topN > 0 ? float(topBlue / topN) : 0.f;
         f[FGreenShare] = float(green / n);
+        const double meanL = sum[0] / n;
+        const double totalVar = std::max(1.0, sq[0] / n - meanL * meanL);
+        double within = 0;
+        for (int y = 0; y < h; ++y) {
+            const double m = rowSum[y] / w;
+            within += std::max(0.0, rowSq[y] / w - m * m);
+        }
+        f[FRowSpread] = float(std::min(1.0, within / h / totalVar));
+        within = 0;
+        for (int x = 0; x < w; ++x) {
+            const double m = colSum[x] / h;
+            within += std::max(0.0, colSq[x] / h - m * m);
+        }
+        f[FColumnSpread] = float(std::min(1.0, within / w / totalVar));
+        double distance = 0, centreTotal = 0, outerTotal = 0;
+        for (int i = 0; i < kBins; ++i) {
+            centreTotal += centreHist[i];
+            outerTotal += outerHist[i];
+        }
+        for (int i = 0; i < kBins; ++i)
+            distance += std::fabs(centreHist[i] / std::max(1.0, centreTotal) - outerHist[i] / std::max(1.0, outerTotal));
+        f[FCentreColours] = float(distance * 0.5);
         cv::Mat coarse;
         cv::resize(grey, coarse, cv::Size(std::max(8, w / 4), std::max(8, h / 4)), 0, 0, cv::INTER_AREA);
         float coarseEnergy = 0, straight = 0;

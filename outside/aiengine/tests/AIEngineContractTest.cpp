@@ -611,9 +611,9 @@ TEST_F(Photos, ColourModelAnswersTheCast)
 // What the held-out packages reach, in percent: overall, per class (the
 // classes with too few held-out photographs to be measured are left out),
 // and the same class at 1024 pixels and mirrored.
-const int kHeldOutAccepted = 69;
-const std::map<int, int> kHeldOutPerClass = { { 51, 88 }, { 57, 54 }, { 60, 80 } };
-const int kHeldOutStable = 95;
+const int kHeldOutAccepted = 71;
+const std::map<int, int> kHeldOutPerClass = { { 51, 91 }, { 57, 54 }, { 58, 40 }, { 59, 57 }, { 60, 80 } };
+const int kHeldOutStable = 98;
 
 // The wallpaper packages' photographs (scripts/fetch-test-photos.sh
 // --wallpapers), or empty with the reason.
