@@ -508,6 +508,17 @@ TEST_F(Photos, MadeUpScenesMeetTheMeasuredRules)
         const VXMAIDetection d = runOn(m_scene.get(), *c.second.first);
         EXPECT_EQ(d.sceneClass, c.second.second) << c.first << " faces " << d.value4;
     }
+
+    // A deep blue sky over a yellow-green field is as blue-green and short
+    // of red overall as water, but no underwater scene.
+    const vxmtest::Rgb8 field = scene(w, h, [&](int x, int y, uint8_t* p) {
+        const int n = int(noise(x, y) % 13);
+        const bool sky = y < h * 55 / 100;
+        p[0] = uint8_t(sky ? 30 + n / 3 : 70 + n);
+        p[1] = uint8_t(sky ? 100 + n / 3 : 120 + n);
+        p[2] = uint8_t(sky ? 190 + n / 3 : 40 + n);
+    });
+    EXPECT_NE(runOn(m_scene.get(), field).sceneClass, 91);
 }
 
 TEST_F(Photos, SkinToneFollowsTheSkin)
