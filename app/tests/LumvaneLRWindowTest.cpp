@@ -334,7 +334,8 @@ TEST_F(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
             continue;
         box = found;
         QThread::msleep(500);
-        message = screenshot(box, artifacts + QStringLiteral("/lumvanelr-unreadable-message.png"));
+        // The whole screen: a grab of a dialog that closes meanwhile stalls.
+        message = screenshot(QStringLiteral("root"), artifacts + QStringLiteral("/lumvanelr-unreadable-message.png"));
         keysTo(box, QStringLiteral("Return"));
         program.waitForFinished(5000);
     }

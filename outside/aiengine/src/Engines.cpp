@@ -46,6 +46,7 @@ enum SceneThreshold {
     TRefineConfidence,
     TCatSearchAnimals,
     TBodySearchSkin,
+    TUnderwaterGroundB,
     TSceneThresholdCount
 };
 
@@ -219,8 +220,9 @@ private:
             // Blue-green water, not the pure blue of a sky; a dark scene
             // with lights, not the shade of a forest.
             const float greenShare = f[FHue0 + 3] + f[FHue0 + 4];
+            // Blue sky over a yellowish ground (hills, a field) is no water.
             if (r < t(TUnderwaterRed) * g && r < t(TUnderwaterRed) * b && (g + b) * 0.5f > 50.f
-                && g > t(TUnderwaterGreen) * b)
+                && g > t(TUnderwaterGreen) * b && m.bottomB < t(TUnderwaterGroundB))
                 scene = kUnderwater;
             else if (f[FP50] < t(TNightP50) && f[FBrightPoints] > t(TNightPoints) && greenShare < t(TNightGreenShare))
                 scene = kNight;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <mutex>
 
+#include <unistd.h>
+
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
@@ -75,9 +77,13 @@ BodyCascades& bodyCascades()
 
 void loadCascade(cv::CascadeClassifier* c, const char* name)
 {
-    for (const char* dir : { "/usr/share/opencv4/haarcascades/", "/usr/share/opencv/haarcascades/" }) {
+    for (const char* dir : { "/usr/share/opencv4/haarcascades/", "/usr/share/opencv/haarcascades/",
+             "/usr/share/opencv4/lbpcascades/", "/usr/share/opencv/lbpcascades/" }) {
+        const std::string path = std::string(dir) + name;
+        if (access(path.c_str(), R_OK) != 0)
+            continue; // OpenCV complains about a missing file
         try {
-            if (c->load(std::string(dir) + name))
+            if (c->load(path))
                 return;
         } catch (const cv::Exception&) {
         }
@@ -94,6 +100,84 @@ void loadCascadesOnce(BodyCascades& c)
     loadCascade(&c.upper, "haarcascade_upperbody.xml");
     loadCascade(&c.full, "haarcascade_fullbody.xml");
     loadCascade(&c.face, "haarcascade_frontalface_default.xml");
+}
+
+struct ProposalCascade {
+    std::mutex mutex;
+    bool tried = false;
+    cv::CascadeClassifier lbp;
+};
+
+ProposalCascade& proposalCascade()
+{
+    static ProposalCascade c;
+    return c;
+}
+
+// Places of frontal faces from minFace pixels up by the quick LBP cascade,
+// loose enough to hold every face the Haar cascade keeps; false without
+// the LBP cascade.
+bool faceProposals(const cv::Mat& grey, int minFace, std::vector<cv::Rect>* proposals)
+{
+    ProposalCascade& c = proposalCascade();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (!c.tried) {
+        c.tried = true;
+        loadCascade(&c.lbp, "lbpcascade_frontalface.xml");
+    }
+    if (c.lbp.empty())
+        return false;
+    try {
+        cv::Mat eq;
+        cv::equalizeHist(grey, eq);
+        const int side = std::max(20, minFace);
+        c.lbp.detectMultiScale(eq, *proposals, 1.25, 2, 0, cv::Size(side, side));
+    } catch (const cv::Exception&) {
+        return false;
+    }
+    return true;
+}
+
+// The neighbourhood of a proposed face in which the Haar cascade confirms it.
+cv::Rect aroundProposal(const cv::Rect& p, const cv::Size& size)
+{
+    const int gx = p.width * 3 / 5, gy = p.height * 3 / 5;
+    return cv::Rect(p.x - gx, p.y - gy, p.width + 2 * gx, p.height + 2 * gy) & cv::Rect(cv::Point(), size);
+}
+
+// Frontal faces of a grey picture from minFace pixels up: the LBP cascade
+// proposes places, and the face kit's Haar cascade (with its eye search)
+// confirms each on its neighbourhood only, at a fraction of the cost of
+// its search of the whole picture, which it does without the LBP cascade.
+std::vector<facecascade::Face> facesOf(const cv::Mat& grey, int minFace)
+{
+    std::vector<cv::Rect> proposals;
+    const bool searched = faceProposals(grey, minFace, &proposals);
+    if (!searched)
+        return facecascade::detect(grey, minFace, true);
+    std::vector<facecascade::Face> out;
+    for (const cv::Rect& p : proposals) {
+        bool known = false;
+        for (const facecascade::Face& f : out)
+            known = known || (f.box & p).area() * 2 > p.area();
+        if (known)
+            continue;
+        const cv::Rect area = aroundProposal(p, grey.size());
+        const cv::Mat crop = grey(area).clone();
+        for (facecascade::Face f : facecascade::detect(crop, std::max(minFace, p.width * 2 / 3), true)) {
+            const cv::Point shift = area.tl();
+            f.box += shift;
+            for (cv::Rect& e : f.eyes)
+                if (!e.empty())
+                    e += shift;
+            bool same = false;
+            for (const facecascade::Face& k : out)
+                same = same || (k.box & f.box).area() * 2 > std::min(k.box.area(), f.box.area());
+            if (!same)
+                out.push_back(f);
+        }
+    }
+    return out;
 }
 
 // Gradient energy and the share of horizontal and vertical edges of a grey picture.
@@ -172,7 +256,7 @@ std::vector<cv::Rect> findFaces(const cv::Mat& rgb)
     cv::Mat grey;
     cv::cvtColor(small, grey, cv::COLOR_RGB2GRAY);
     const int minFace = std::max(20, int(std::min(small.cols, small.rows) * 0.07));
-    for (const facecascade::Face& f : facecascade::detect(grey, minFace, true)) {
+    for (const facecascade::Face& f : facesOf(grey, minFace)) {
         // Keep boxes with eyes or with enough skin inside: the cascade alone
         // answers on textures too.
         const bool eyes = !f.eyes[0].empty() || !f.eyes[1].empty();
@@ -334,6 +418,17 @@ Measurement measure(const cv::Mat& input)
     std::vector<float> ls;
     ls.reserve(size_t(n));
     int dark = 0;
+    // Lightness sums of every row and column; colour histograms (three
+    // lightness by four by four a*, b* bins) of the middle and the rest.
+    std::vector<double> rowSum(h, 0.0), rowSq(h, 0.0), colSum(w, 0.0), colSq(w, 0.0);
+    const int kBins = 48;
+    double centreHist[kBins] = { 0 }, outerHist[kBins] = { 0 };
+    auto binOf = [](const cv::Vec3f& p) {
+        const int l = std::clamp(int(p[0] / 34.f), 0, 2);
+        const int a = std::clamp(int((p[1] + 40.f) / 20.f), 0, 3);
+        const int b = std::clamp(int((p[2] + 40.f) / 20.f), 0, 3);
+        return (l * 4 + a) * 4 + b;
+    };
     for (int y = 0; y < h; ++y) {
         const cv::Vec3f* lrow = lab.ptr<cv::Vec3f>(y);
         const cv::Vec3b* crow = rgb.ptr<cv::Vec3b>(y);
@@ -403,6 +498,11 @@ Measurement measure(const cv::Mat& input)
             }
             ls.push_back(p[0]);
             dark += p[0] < 25 ? 1 : 0;
+            rowSum[y] += p[0];
+            rowSq[y] += double(p[0]) * p[0];
+            colSum[x] += p[0];
+            colSq[x] += double(p[0]) * p[0];
+            (centre ? centreHist : outerHist)[binOf(p)] += 1;
         }
         ++bandCount[bi];
     }
@@ -467,6 +567,28 @@ Measurement measure(const cv::Mat& input)
         f[FHueConcentration] = neutral < n ? float(top / (n - neutral)) : 0.f;
         f[FTopBlue] = topN > 0 ? float(topBlue / topN) : 0.f;
         f[FGreenShare] = float(green / n);
+        const double meanL = sum[0] / n;
+        const double totalVar = std::max(1.0, sq[0] / n - meanL * meanL);
+        double within = 0;
+        for (int y = 0; y < h; ++y) {
+            const double m = rowSum[y] / w;
+            within += std::max(0.0, rowSq[y] / w - m * m);
+        }
+        f[FRowSpread] = float(std::min(1.0, within / h / totalVar));
+        within = 0;
+        for (int x = 0; x < w; ++x) {
+            const double m = colSum[x] / h;
+            within += std::max(0.0, colSq[x] / h - m * m);
+        }
+        f[FColumnSpread] = float(std::min(1.0, within / w / totalVar));
+        double distance = 0, centreTotal = 0, outerTotal = 0;
+        for (int i = 0; i < kBins; ++i) {
+            centreTotal += centreHist[i];
+            outerTotal += outerHist[i];
+        }
+        for (int i = 0; i < kBins; ++i)
+            distance += std::fabs(centreHist[i] / std::max(1.0, centreTotal) - outerHist[i] / std::max(1.0, outerTotal));
+        f[FCentreColours] = float(distance * 0.5);
         cv::Mat coarse;
         cv::resize(grey, coarse, cv::Size(std::max(8, w / 4), std::max(8, h / 4)), 0, 0, cv::INTER_AREA);
         float coarseEnergy = 0, straight = 0;

@@ -11,8 +11,8 @@ namespace aiengine {
 
 // Feature set 1, version 2; README.md lists the entries.
 const uint32_t kFeatureSet = 1;
-const uint32_t kFeatureVersion = 2;
-const int kFeatureCount = 58;
+const uint32_t kFeatureVersion = 3;
+const int kFeatureCount = 61;
 
 enum FeatureIndex {
     FMeanL = 0,
@@ -49,8 +49,11 @@ enum FeatureIndex {
     FStraightness, // horizontal and vertical edges at 64 pixels over all their edges
     FTopBlue, // share of sky-blue pixels in the top band
     FGreenShare, // share of strongly green pixels
+    FRowSpread, // lightness variance within the rows over all of it (low for layered scenes)
+    FColumnSpread, // lightness variance within the columns over all of it
+    FCentreColours, // how far the colours of the middle quarter lie from those of the rest
 };
-static_assert(FGreenShare + 1 == kFeatureCount, "feature count");
+static_assert(FCentreColours + 1 == kFeatureCount, "feature count");
 
 // A checked 8-bit red, green, blue copy of an engine's input; empty when the
 // arguments do not describe a picture.

@@ -508,6 +508,17 @@ TEST_F(Photos, MadeUpScenesMeetTheMeasuredRules)
         const VXMAIDetection d = runOn(m_scene.get(), *c.second.first);
         EXPECT_EQ(d.sceneClass, c.second.second) << c.first << " faces " << d.value4;
     }
+
+    // A deep blue sky over a yellow-green field is as blue-green and short
+    // of red overall as water, but no underwater scene.
+    const vxmtest::Rgb8 field = scene(w, h, [&](int x, int y, uint8_t* p) {
+        const int n = int(noise(x, y) % 13);
+        const bool sky = y < h * 55 / 100;
+        p[0] = uint8_t(sky ? 30 + n / 3 : 70 + n);
+        p[1] = uint8_t(sky ? 100 + n / 3 : 120 + n);
+        p[2] = uint8_t(sky ? 190 + n / 3 : 40 + n);
+    });
+    EXPECT_NE(runOn(m_scene.get(), field).sceneClass, 91);
 }
 
 TEST_F(Photos, SkinToneFollowsTheSkin)
@@ -611,9 +622,9 @@ TEST_F(Photos, ColourModelAnswersTheCast)
 // What the held-out packages reach, in percent: overall, per class (the
 // classes with too few held-out photographs to be measured are left out),
 // and the same class at 1024 pixels and mirrored.
-const int kHeldOutAccepted = 65;
-const std::map<int, int> kHeldOutPerClass = { { 51, 70 }, { 57, 50 }, { 60, 75 } };
-const int kHeldOutStable = 95;
+const int kHeldOutAccepted = 71;
+const std::map<int, int> kHeldOutPerClass = { { 51, 91 }, { 57, 54 }, { 58, 40 }, { 59, 57 }, { 60, 80 } };
+const int kHeldOutStable = 98;
 
 // The wallpaper packages' photographs (scripts/fetch-test-photos.sh
 // --wallpapers), or empty with the reason.
@@ -639,13 +650,30 @@ std::string wallpaperFolder(std::string* why)
     return folder;
 }
 
-// A photograph of the manifest as the program reads it: 8-bit RGB.
+// A photograph of the manifest as the program reads it: 8-bit RGB, a
+// cut-out (with transparency) seen on white, as pnn-fit sees it.
 bool readManifestPhoto(const std::string& path, vxmtest::Rgb8* out)
 {
-    cv::Mat img = cv::imread(path, cv::IMREAD_COLOR);
+    cv::Mat img = cv::imread(path, cv::IMREAD_UNCHANGED);
     if (img.empty())
         return false;
-    cv::cvtColor(img, img, cv::COLOR_BGR2RGB);
+    if (img.depth() != CV_8U)
+        img.convertTo(img, CV_8U, img.depth() == CV_16U ? 1.0 / 257.0 : 1.0);
+    if (img.channels() == 4) {
+        cv::Mat rgb(img.size(), CV_8UC3);
+        for (int y = 0; y < img.rows; ++y) {
+            const cv::Vec4b* s = img.ptr<cv::Vec4b>(y);
+            cv::Vec3b* d = rgb.ptr<cv::Vec3b>(y);
+            for (int x = 0; x < img.cols; ++x)
+                for (int c = 0; c < 3; ++c)
+                    d[x][c] = uint8_t((s[x][2 - c] * s[x][3] + 255 * (255 - s[x][3]) + 127) / 255);
+        }
+        img = rgb;
+    } else if (img.channels() == 1) {
+        cv::cvtColor(img, img, cv::COLOR_GRAY2RGB);
+    } else {
+        cv::cvtColor(img, img, cv::COLOR_BGR2RGB);
+    }
     out->width = img.cols;
     out->height = img.rows;
     out->pixels.resize(size_t(img.cols) * img.rows * 3);

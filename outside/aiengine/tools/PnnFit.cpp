@@ -47,6 +47,34 @@ int classIndex(int label)
     return -1;
 }
 
+// An 8-bit RGB photograph; a cut-out (with transparency) is seen on white.
+cv::Mat readPhoto(const std::string& path)
+{
+    cv::Mat img = cv::imread(path, cv::IMREAD_UNCHANGED);
+    if (img.empty())
+        return img;
+    if (img.depth() != CV_8U)
+        img.convertTo(img, CV_8U, img.depth() == CV_16U ? 1.0 / 257.0 : 1.0);
+    cv::Mat rgb;
+    if (img.channels() == 4) {
+        rgb.create(img.size(), CV_8UC3);
+        for (int y = 0; y < img.rows; ++y) {
+            const cv::Vec4b* s = img.ptr<cv::Vec4b>(y);
+            cv::Vec3b* d = rgb.ptr<cv::Vec3b>(y);
+            for (int x = 0; x < img.cols; ++x) {
+                const int a = s[x][3];
+                for (int c = 0; c < 3; ++c)
+                    d[x][c] = uint8_t((s[x][2 - c] * a + 255 * (255 - a) + 127) / 255);
+            }
+        }
+    } else if (img.channels() == 1) {
+        cv::cvtColor(img, rgb, cv::COLOR_GRAY2RGB);
+    } else {
+        cv::cvtColor(img, rgb, cv::COLOR_BGR2RGB);
+    }
+    return rgb;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,12 +99,11 @@ int main(int argc, char** argv)
         in >> s.also;
         s.path = std::string(argv[2]) + "/" + package + "/" + path;
         s.held = use == "held";
-        cv::Mat img = cv::imread(s.path, cv::IMREAD_COLOR);
+        cv::Mat img = readPhoto(s.path);
         if (img.empty()) {
             std::cerr << s.path << ": cannot be read\n";
             return 1;
         }
-        cv::cvtColor(img, img, cv::COLOR_BGR2RGB);
         const double f = 512.0 / std::max(img.cols, img.rows);
         if (f < 1)
             cv::resize(img, img, cv::Size(), f, f, cv::INTER_AREA);
