@@ -403,7 +403,13 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
     out.light[0] = e.u;
     out.light[1] = e.v;
     gainsFor(e, out.gain);
+    // The warm white is where a balanced picture is taken, not what makes a
+    // cast slight: a light on the line from candle light to shade counts
+    // as a cast as far out as it lies from grey. Lights off that line
+    // (a warm scene's own magenta or orange) count from the warm white.
     out.magnitude = std::hypot(e.u - kWarmWhite.u, e.v - kWarmWhite.v);
+    const float onLine = std::clamp((0.15f - std::fabs(0.8f * e.u + 0.6f * e.v)) / 0.1f, 0.0f, 1.0f);
+    out.magnitude = std::max(out.magnitude, onLine * std::hypot(e.u, e.v));
     return out;
 }
 

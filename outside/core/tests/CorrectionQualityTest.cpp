@@ -376,7 +376,7 @@ const CheckBar kCheckBars[] = {
     {Degradation::Under, 0.3},
     {Degradation::Over, 0.5},
     {Degradation::Flat, 0.45},
-    {Degradation::Warm, 0.8},
+    {Degradation::Warm, 0.7},
     {Degradation::Cool, 0.65},
     {Degradation::Green, 0.6},
     {Degradation::Noise, 0.5},
