@@ -306,6 +306,14 @@ QRect QVXMPlatform::transformRect(const QRect& rect, bool toFullSize) const
 
 // ---- Faces --------------------------------------------------------------
 
+QString QVXMPlatform::faceSearchFailure() const
+{
+    const char* why = nullptr;
+    if (!m_platform || VxmPlatformGetFaceSearch(m_platform, &why) != 3)
+        return QString();
+    return why ? QString::fromUtf8(why) : tr("the face detector did not run");
+}
+
 int QVXMPlatform::getFaceList(VXM_FACE** faces, int* count)
 {
     if (!hasImage())

@@ -141,6 +141,9 @@ public:
     QSize fullResImageSize() const;
     // Whether the engine host holds a full-size original.
     bool hasImage() const;
+    // Why the face search of the image failed; empty when it ran, found
+    // nothing or was not run.
+    QString faceSearchFailure() const;
     // The original full-size pixels without copying (valid until the next
     // load); null and width 0 when there is none. Null outputs are skipped.
     uint8_t* getOriginalFullBuffer8(int* width, int* height, int* stride, int* bgr, int* alpha) const;

@@ -41,6 +41,7 @@ void SFBFacesModel::loadFromPlatform()
     VXM_FACE* list = nullptr;
     int count = 0;
     QVXMPlatform* p = platform();
+    m_searchFailure = p ? p->faceSearchFailure() : QString();
     if (p && p->getFaceList(&list, &count) == 0) {
         for (int i = 0; list && i < count; ++i) {
             SFBFace f;

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QMetaObject>
 #include <QObject>
+#include <QString>
 
 #include "SFBFace.h"
 #include "VxmImage.h"
@@ -35,6 +36,9 @@ public:
 
     QList<SFBFace> getShownFaces() const;
     QList<SFBFace> faces() const { return getShownFaces(); }
+    // Why the engine's face search failed, as the platform last said; empty
+    // when it ran (found faces or none) or did not run.
+    QString searchFailure() const { return m_searchFailure; }
     // The shown faces' accepted id, box, angle and eyes, all else zero.
     QList<VXM_FACE> visibleVXMFaces() const;
     // A default record when there is no such face.
@@ -74,6 +78,7 @@ private:
     QWeakPointer<VxmImage> m_image;
     ImageModel* m_imageModel = nullptr;
     QMap<int, SFBFace> m_faces;
+    QString m_searchFailure;
     bool m_addingFaces = false;
     int m_currentlyAddedFaceId = -1;
     int m_lastTemporaryId = -10;

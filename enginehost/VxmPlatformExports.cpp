@@ -61,4 +61,13 @@ void VxmPlatformUpdateFaceRectAndAngle(VXM_FACE* face)
     SFB_updateFaceRectAndAngle(face);
 }
 
+int VxmPlatformGetFaceSearch(IVXMPlatform* platform, const char** why)
+{
+    if (why)
+        *why = nullptr;
+    auto* own = dynamic_cast<VXMPlatformImpl*>(platform);
+    VXMPlatformMac* state = own ? own->imageState() : nullptr;
+    return int(SFB_GetFaceSearch(state ? state->getPrecalcParams() : nullptr, nullptr, why));
+}
+
 } // extern "C"

@@ -160,12 +160,19 @@ void FaceSelectionWidget::fill()
     const QList<SFBFace> faces = m_model->faces();
     setFoundCount(faces.size());
     if (faces.isEmpty()) {
-        auto* item = new QListWidgetItem(tr("No faces detected"));
+        // A search that failed is not a photograph without faces.
+        const QString failure = m_model->searchFailure();
+        auto* item = new QListWidgetItem(failure.isEmpty() ? tr("No faces detected") : tr("Detection failed"));
+        if (!failure.isEmpty())
+            item->setToolTip(tr("Face detection failed: %1").arg(failure));
         item->setTextAlignment(Qt::AlignCenter);
         item->setSizeHint(QSize(280, 92));
+        // The message takes a cell of its own size, not a face's.
+        m_ui->faceListWidget->setGridSize(item->sizeHint());
         m_ui->faceListWidget->addItem(item);
         return;
     }
+    m_ui->faceListWidget->setGridSize(QSize(80, 80));
     m_ui->faceRadioButton->setChecked(true);
     m_ui->showButton->setChecked(true);
     for (const SFBFace& face : faces) {

@@ -118,6 +118,10 @@ void* VxmPlatformRawInit(const char* libraryPath);
 int VxmPlatformRawTerminate(void* handle);
 bool VxmPlatformRawIsSupported(const char* path, std::string* make, std::string* model, void* rawLibHandle);
 void VxmPlatformUpdateFaceRectAndAngle(VXM_FACE* face);
+// What the face search of the platform's current image came to: 0 not run,
+// 1 faces found, 2 none found, 3 failed (then *why, when given, says why in
+// a sentence for the user). 0 for a platform that is not the engine host's.
+int VxmPlatformGetFaceSearch(IVXMPlatform* platform, const char** why);
 }
 
 typedef IVXMPlatform* (*PFN_VxmPlatformCreate)(const char*, const char*, const char*, const char*, bool, bool, int);
