@@ -312,9 +312,9 @@ TEST_F(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
     EXPECT_EQ(later.copy(middle), picture.copy(middle)) << "the view is still (no spinner)";
 
     // Ctrl+Return: one message about the files that could not be read, and
-    // Return answers it. The search can find the progress dialog before the
-    // message, and a busy machine can lose a key: the window is found and
-    // answered again until the program ends.
+    // Return answers it. The search can find the progress dialog or a tool
+    // tip beside the message, and a busy machine can lose a key: every other
+    // window of the program is answered, again, until the program ends.
     keysTo(window, QStringLiteral("ctrl+Return"));
     QString box;
     QImage message;
@@ -322,21 +322,19 @@ TEST_F(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
     clock.start();
     while (clock.elapsed() < 90000 && program.state() == QProcess::Running) {
         QThread::msleep(300);
-        const QStringList windows = tool(QStringLiteral("xdotool"),
+        QStringList others = tool(QStringLiteral("xdotool"),
             { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                 QString::number(program.processId()) })
-                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QString found;
-        for (const QString& w : windows)
-            if (w != window)
-                found = w;
-        if (found.isEmpty())
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        others.removeAll(window);
+        if (others.isEmpty())
             continue;
-        box = found;
+        box = others.last();
         QThread::msleep(500);
         // The whole screen: a grab of a dialog that closes meanwhile stalls.
         message = screenshot(QStringLiteral("root"), artifacts + QStringLiteral("/lumvanelr-unreadable-message.png"));
-        keysTo(box, QStringLiteral("Return"));
+        for (const QString& other : others)
+            keysTo(other, QStringLiteral("Return"));
         program.waitForFinished(5000);
     }
     ASSERT_FALSE(box.isEmpty()) << "no message box";
