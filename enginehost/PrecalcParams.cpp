@@ -1,6 +1,7 @@
 #include "PrecalcParams.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,25 @@ private:
     std::exception_ptr m_failure;
     bool m_started = false;
 };
+
+// The analyses running in the process, this one among them.
+class AnalysisCount {
+public:
+    AnalysisCount()
+        : m_before(s_running.fetch_add(1))
+    {
+    }
+    ~AnalysisCount() { s_running.fetch_sub(1); }
+    AnalysisCount(const AnalysisCount&) = delete;
+    AnalysisCount& operator=(const AnalysisCount&) = delete;
+    bool alone() const { return m_before == 0; }
+
+private:
+    static std::atomic<int> s_running;
+    const int m_before;
+};
+
+std::atomic<int> AnalysisCount::s_running { 0 };
 
 bool parseFingerprint(const std::string& text, unsigned* w, unsigned* h, unsigned long long* hash)
 {
@@ -227,8 +247,10 @@ int PrecalcParams::precalculateParams(VexmoorImageTransfer* img, VexmoorImageTra
     // The face analysis reads the image only and keeps to its own members,
     // under its lock: it runs beside the core's analysis and the red-eye
     // search, unless the red-eye search swaps the samples of a 16-bit BGRA
-    // image in place meanwhile. The red-eye search waits for the core's
-    // analysis: a failed one stops the work there.
+    // image in place meanwhile, or other analyses run already (a batch keeps
+    // the processors busy with its files, and memory counts there). The
+    // red-eye search waits for the core's analysis: a failed one stops the
+    // work there.
     const bool swapsInPlace = bgr && (img->depth != 0 || (img2 && img2->depth != 0));
     const bool searchRedEye = doRedEye && !flashNotFired && img2 && img2->data && platform;
     const auto redEyes = [&] {
@@ -266,8 +288,9 @@ int PrecalcParams::precalculateParams(VexmoorImageTransfer* img, VexmoorImageTra
     const auto analyseFaces = [&] {
         SFB_InitAnalyze(img, img3, true, bgr, doFD, this, facesMatch ? faces : nullptr, facesMatch ? faceCount : 0);
     };
+    const AnalysisCount running;
     BesideThread faceAnalysis;
-    if (doSFB && !swapsInPlace)
+    if (doSFB && !swapsInPlace && running.alone())
         faceAnalysis.start(analyseFaces);
     // A failed analysis leaves no faces behind, as when they were searched
     // after it.
