@@ -1,10 +1,15 @@
 #include "PrecalcParams.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "CoreCalls.h"
 #include "SFB.h"
@@ -21,6 +26,70 @@ const int kDynamicOrder[PrecalcParams::kDynamicGlobalCount] = {
     18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
     36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53,
 };
+
+// A task on a thread of its own, joined at the latest when this goes; run
+// on the caller's thread when no thread is to be had. What the task throws
+// comes out of join().
+class BesideThread {
+public:
+    BesideThread() = default;
+    BesideThread(const BesideThread&) = delete;
+    BesideThread& operator=(const BesideThread&) = delete;
+    ~BesideThread()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    template <typename Task> void start(const Task& task)
+    {
+        m_started = true;
+        const auto run = [this, task] {
+            try {
+                task();
+            } catch (...) {
+                m_failure = std::current_exception();
+            }
+        };
+        try {
+            m_thread = std::thread(run);
+        } catch (const std::system_error&) {
+            run();
+        }
+    }
+    bool started() const { return m_started; }
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (std::exception_ptr failure = std::exchange(m_failure, nullptr))
+            std::rethrow_exception(failure);
+    }
+
+private:
+    std::thread m_thread;
+    std::exception_ptr m_failure;
+    bool m_started = false;
+};
+
+// The analyses running in the process, this one among them.
+class AnalysisCount {
+public:
+    AnalysisCount()
+        : m_before(s_running.fetch_add(1))
+    {
+    }
+    ~AnalysisCount() { s_running.fetch_sub(1); }
+    AnalysisCount(const AnalysisCount&) = delete;
+    AnalysisCount& operator=(const AnalysisCount&) = delete;
+    bool alone() const { return m_before == 0; }
+
+private:
+    static std::atomic<int> s_running;
+    const int m_before;
+};
+
+std::atomic<int> AnalysisCount::s_running { 0 };
 
 bool parseFingerprint(const std::string& text, unsigned* w, unsigned* h, unsigned long long* hash)
 {
@@ -175,6 +244,66 @@ int PrecalcParams::precalculateParams(VexmoorImageTransfer* img, VexmoorImageTra
         faeFaceCount = 0;
     }
 
+    // The face analysis reads the image only and keeps to its own members,
+    // under its lock: it runs beside the core's analysis and the red-eye
+    // search, unless the red-eye search swaps the samples of a 16-bit BGRA
+    // image in place meanwhile, or other analyses run already (a batch keeps
+    // the processors busy with its files, and memory counts there). The
+    // red-eye search waits for the core's analysis: a failed one stops the
+    // work there.
+    const bool swapsInPlace = bgr && (img->depth != 0 || (img2 && img2->depth != 0));
+    const bool searchRedEye = doRedEye && !flashNotFired && img2 && img2->data && platform;
+    const auto redEyes = [&] {
+        if (reListsInitialised) {
+            platform->fnReListEmpty(&reList);
+            platform->fnReListEmpty(&reTagList);
+        }
+        RE_LIST_INIT(&reList);
+        RE_LIST_INIT(&reTagList);
+        swapRBinBGRA16(img, bgr);
+        if (img2 != img)
+            swapRBinBGRA16(img2, bgr);
+        _RE_IMAGE searched;
+        _RE_IMAGE extraView;
+        fillReImage(&searched, img2, bgr);
+        fillReImage(&extraView, img, bgr);
+        _RE_EXTRA_INFO info;
+        std::memset(&info, 0, sizeof(info));
+        info.size = sizeof(info);
+        info.flags = RE_FLAG_FACES | RE_FLAG_DISCS | RE_FLAG_STRICT;
+        info.extraImage = &extraView;
+        info.referenceWidth = img->width;
+        info.referenceHeight = img->height;
+        platform->fnReDetectAutoEx(&searched, &info, nullptr, nullptr, nullptr, 0, &reList);
+        info.referenceWidth = img2->width;
+        info.referenceHeight = img2->height;
+        const unsigned second = platform->fnReDetectAutoEx(&searched, &info, nullptr, nullptr, nullptr, 0, &reTagList);
+        swapRBinBGRA16(img, bgr);
+        if (img2 != img)
+            swapRBinBGRA16(img2, bgr);
+        reWidth = searched.width;
+        reDetected = second == 0;
+        reListsInitialised = true;
+    };
+    const auto analyseFaces = [&] {
+        SFB_InitAnalyze(img, img3, true, bgr, doFD, this, facesMatch ? faces : nullptr, facesMatch ? faceCount : 0);
+    };
+    const AnalysisCount running;
+    BesideThread faceAnalysis;
+    if (doSFB && !swapsInPlace && running.alone())
+        faceAnalysis.start(analyseFaces);
+    // A failed analysis leaves no faces behind, as when they were searched
+    // after it.
+    const auto failed = [&](int code) {
+        try {
+            faceAnalysis.join();
+        } catch (...) {
+        }
+        if (faceAnalysis.started())
+            SFB_Free(this);
+        return code;
+    };
+
     if ((doCore || extra > 0) && platform && platform->VXM_Calc) {
         uint32_t features = VXM_CALC_BASE;
         if (doNoise)
@@ -187,7 +316,7 @@ int PrecalcParams::precalculateParams(VexmoorImageTransfer* img, VexmoorImageTra
         profile = platform->VXM_Calc(
             &image, 0, engineHandle, features, iso, cameraModel.c_str(), 0, 0, extra, engineHandle);
         if (!profile)
-            return -1;
+            return failed(-1);
 
         const auto* header = static_cast<const VXMProfileHeader*>(profile);
         const bool noNoiseData = (header->flags & VXM_PROFILE_NO_NOISE_DATA) != 0;
@@ -199,11 +328,11 @@ int PrecalcParams::precalculateParams(VexmoorImageTransfer* img, VexmoorImageTra
         };
         if (header->flags & VXM_PROFILE_ERROR) {
             if (header->status == 5)
-                return -9;
+                return failed(-9);
             if (header->status == 7)
-                return -10;
+                return failed(-10);
             queryNoise();
-            return -1;
+            return failed(-1);
         }
         queryNoise();
 
@@ -240,41 +369,12 @@ int PrecalcParams::precalculateParams(VexmoorImageTransfer* img, VexmoorImageTra
         }
     }
 
-    if (doRedEye && !flashNotFired && img2 && img2->data && platform) {
-        if (reListsInitialised) {
-            platform->fnReListEmpty(&reList);
-            platform->fnReListEmpty(&reTagList);
-        }
-        RE_LIST_INIT(&reList);
-        RE_LIST_INIT(&reTagList);
-        swapRBinBGRA16(img, bgr);
-        if (img2 != img)
-            swapRBinBGRA16(img2, bgr);
-        _RE_IMAGE searched;
-        _RE_IMAGE extraView;
-        fillReImage(&searched, img2, bgr);
-        fillReImage(&extraView, img, bgr);
-        _RE_EXTRA_INFO info;
-        std::memset(&info, 0, sizeof(info));
-        info.size = sizeof(info);
-        info.flags = RE_FLAG_FACES | RE_FLAG_DISCS | RE_FLAG_STRICT;
-        info.extraImage = &extraView;
-        info.referenceWidth = img->width;
-        info.referenceHeight = img->height;
-        platform->fnReDetectAutoEx(&searched, &info, nullptr, nullptr, nullptr, 0, &reList);
-        info.referenceWidth = img2->width;
-        info.referenceHeight = img2->height;
-        const unsigned second = platform->fnReDetectAutoEx(&searched, &info, nullptr, nullptr, nullptr, 0, &reTagList);
-        swapRBinBGRA16(img, bgr);
-        if (img2 != img)
-            swapRBinBGRA16(img2, bgr);
-        reWidth = searched.width;
-        reDetected = second == 0;
-        reListsInitialised = true;
-    }
 
-    if (doSFB)
-        SFB_InitAnalyze(img, img3, true, bgr, doFD, this, facesMatch ? faces : nullptr, facesMatch ? faceCount : 0);
+    if (searchRedEye)
+        redEyes();
+    if (doSFB && !faceAnalysis.started())
+        analyseFaces();
+    faceAnalysis.join();
 
     if (engine) {
         dynamicEngine = engine;

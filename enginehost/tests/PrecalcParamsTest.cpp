@@ -1,4 +1,5 @@
 #include "PrecalcParams.h"
+#include "SFB.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,9 @@ TEST_F(PrecalcParamsTest, CoreStatusMapsToResults)
         EXPECT_TRUE(pre.IsNoiseEnabled());
         EXPECT_EQ(pre.imageFingerprint().substr(0, 16), "0000004000000040");
         EXPECT_EQ(fakePupilo()->detectCalls, c.result == 0 ? 2 : 0);
+        // The face search runs beside the core's analysis; a failed analysis
+        // leaves none behind (here the kit is missing: a search fails).
+        EXPECT_EQ(SFB_GetFaceSearch(&pre), c.result == 0 ? SFB_SEARCH_FAILED : SFB_SEARCH_NOT_RUN);
     }
     EXPECT_EQ(fakeCore()->liveProfiles, 0) << "every profile is released";
 }

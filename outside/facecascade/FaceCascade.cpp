@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
@@ -12,13 +15,30 @@ namespace facecascade {
 
 namespace {
 
+// Cascades loaded from the first of a list of folders that has them.
+struct Cascades {
+    std::vector<std::string> folders;
+    bool loaded = false;
+    cv::CascadeClassifier face;
+    cv::CascadeClassifier eye;
+};
+
 struct State {
+    ~State()
+    {
+        if (preloading.joinable())
+            preloading.join();
+    }
     std::mutex mutex;
     std::vector<std::string> folders;
     bool tried = false;
     bool loaded = false;
     cv::CascadeClassifier face;
     cv::CascadeClassifier eye;
+    // Cascades being loaded ahead of the first search, by the preloading
+    // thread alone until it is joined.
+    std::thread preloading;
+    Cascades preloaded;
     // The last search and its answer: callers often ask about the same
     // image twice in a row.
     cv::Mat lastGrey;
@@ -53,30 +73,55 @@ bool fileExists(const std::string& path)
     return true;
 }
 
+std::vector<std::string> searchedFolders(const State& s)
+{
+    std::vector<std::string> folders = s.folders;
+    folders.push_back("/usr/share/opencv4/haarcascades");
+    folders.push_back("/usr/share/opencv/haarcascades");
+    return folders;
+}
+
+void load(Cascades& c)
+{
+    for (const std::string& folder : c.folders) {
+        const std::string facePath = folder + "/haarcascade_frontalface_default.xml";
+        const std::string eyePath = folder + "/haarcascade_eye.xml";
+        if (!fileExists(facePath))
+            continue;
+        try {
+            if (c.face.load(facePath)) {
+                if (fileExists(eyePath))
+                    c.eye.load(eyePath);
+                c.loaded = true;
+                break;
+            }
+        } catch (const cv::Exception&) {
+        }
+    }
+}
+
 // Call with the mutex held.
 bool ensureLoaded(State& s)
 {
     if (s.tried)
         return s.loaded;
     s.tried = true;
-    std::vector<std::string> folders = s.folders;
-    folders.push_back("/usr/share/opencv4/haarcascades");
-    folders.push_back("/usr/share/opencv/haarcascades");
-    for (const std::string& folder : folders) {
-        const std::string facePath = folder + "/haarcascade_frontalface_default.xml";
-        const std::string eyePath = folder + "/haarcascade_eye.xml";
-        if (!fileExists(facePath))
-            continue;
-        try {
-            if (s.face.load(facePath)) {
-                if (fileExists(eyePath))
-                    s.eye.load(eyePath);
-                s.loaded = true;
-                break;
-            }
-        } catch (const cv::Exception&) {
-        }
+    Cascades c;
+    c.folders = searchedFolders(s);
+    bool ready = false;
+    if (s.preloading.joinable()) {
+        s.preloading.join();
+        // A folder added since the preloading started is searched first.
+        ready = s.preloaded.folders == c.folders;
+        if (ready)
+            c = std::move(s.preloaded);
+        s.preloaded = Cascades();
     }
+    if (!ready)
+        load(c);
+    s.loaded = c.loaded;
+    s.face = c.face;
+    s.eye = c.eye;
     return s.loaded;
 }
 
@@ -150,6 +195,26 @@ void addSearchFolder(const std::string& folder)
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.tried)
         s.folders.push_back(folder);
+}
+
+void preload()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.tried || s.preloading.joinable())
+        return;
+    s.preloaded = Cascades();
+    s.preloaded.folders = searchedFolders(s);
+    try {
+        s.preloading = std::thread([&s] {
+            try {
+                load(s.preloaded);
+            } catch (...) {
+                s.preloaded.loaded = false;
+            }
+        });
+    } catch (const std::system_error&) {
+    }
 }
 
 bool available()

@@ -20,6 +20,11 @@ struct Face {
 // Adds a folder to search first (e.g. the program's own share folder).
 void addSearchFolder(const std::string& folder);
 
+// Starts loading the cascades on a thread of their own, for the first
+// search to find them ready; a folder added meanwhile is still searched
+// first. Returns at once.
+void preload();
+
 // True when the face cascade could be loaded.
 bool available();
 

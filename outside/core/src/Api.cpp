@@ -65,6 +65,8 @@ extern "C" {
 
 VXM_ENGINE VXM_CreateEngine()
 {
+    // The face cascades load while the caller decodes its first picture.
+    facecascade::preload();
     return new (std::nothrow) Engine;
 }
 

@@ -41,8 +41,9 @@ constexpr long kUpsampleBelow = 400; // short side
 // times for small faces, at the first roll angle (upright).
 constexpr long kSmallFacesBelow = 400;
 constexpr size_t kSmallFaceLevels = 4; // 4x down to about 2.3x
-// Roll angles searched at the same time.
-constexpr unsigned kAngleThreads = 4;
+// Roll angles searched at the same time, at most (one thread each): the
+// whole list after the first angle where the machine has the cores.
+constexpr unsigned kAngleThreads = 12;
 // The detector finds faces rolled this many degrees either way from the
 // angle searched; an angle whose span the earlier ones already cover is
 // not searched again (45 between 30 and 60).

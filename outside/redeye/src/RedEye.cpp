@@ -441,6 +441,12 @@ unsigned correct(_RE_IMAGE* image, tagRE_LIST* list, RE_PROGRESS progress, void*
     return 0;
 }
 
+// The face cascades load while the program decodes its first picture.
+__attribute__((constructor)) void preloadCascades()
+{
+    facecascade::preload();
+}
+
 } // namespace
 
 extern "C" {
