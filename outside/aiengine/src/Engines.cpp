@@ -210,7 +210,7 @@ private:
         // The small-face and body searches are costly: only where some skin shows.
         if ((scene == kAnimals || scene == kFood || scene == kFlowers)
             && (faceSeen
-                || (f[FSkinShare] >= t(TBodySearchSkin) && (countSmallFaces(rgb) > 0 || countBodies(rgb) > 0))))
+                || (f[FSkinShare] >= t(TBodySearchSkin) && (countSmallFaces(rgb, &m.proposals) > 0 || countBodies(rgb) > 0))))
             scene = kAuto;
 
         // Measured refinements of a landscape-like answer: Landscape, Auto,

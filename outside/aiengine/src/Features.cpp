@@ -116,8 +116,10 @@ ProposalCascade& proposalCascade()
 
 // Places of frontal faces from minFace pixels up by the quick LBP cascade,
 // loose enough to hold every face the Haar cascade keeps; false without
-// the LBP cascade.
-bool faceProposals(const cv::Mat& grey, int minFace, std::vector<cv::Rect>* proposals)
+// the LBP cascade. loose, when asked for, receives the places that even a
+// single other detection supports (for the finer search of small faces).
+bool faceProposals(const cv::Mat& grey, int minFace, std::vector<cv::Rect>* proposals,
+    std::vector<cv::Rect>* loose = nullptr)
 {
     ProposalCascade& c = proposalCascade();
     std::lock_guard<std::mutex> lock(c.mutex);
@@ -131,7 +133,16 @@ bool faceProposals(const cv::Mat& grey, int minFace, std::vector<cv::Rect>* prop
         cv::Mat eq;
         cv::equalizeHist(grey, eq);
         const int side = std::max(20, minFace);
-        c.lbp.detectMultiScale(eq, *proposals, 1.25, 2, 0, cv::Size(side, side));
+        // One search, grouped twice: the grouping of detectMultiScale's own
+        // minNeighbors 2, and a looser one.
+        std::vector<cv::Rect> raw;
+        c.lbp.detectMultiScale(eq, raw, 1.25, 0, 0, cv::Size(side, side));
+        if (loose) {
+            *loose = raw;
+            cv::groupRectangles(*loose, 1, 0.2);
+        }
+        *proposals = raw;
+        cv::groupRectangles(*proposals, 2, 0.2);
     } catch (const cv::Exception&) {
         return false;
     }
@@ -149,10 +160,10 @@ cv::Rect aroundProposal(const cv::Rect& p, const cv::Size& size)
 // proposes places, and the face kit's Haar cascade (with its eye search)
 // confirms each on its neighbourhood only, at a fraction of the cost of
 // its search of the whole picture, which it does without the LBP cascade.
-std::vector<facecascade::Face> facesOf(const cv::Mat& grey, int minFace)
+std::vector<facecascade::Face> facesOf(const cv::Mat& grey, int minFace, std::vector<cv::Rect>* loose = nullptr)
 {
     std::vector<cv::Rect> proposals;
-    const bool searched = faceProposals(grey, minFace, &proposals);
+    const bool searched = faceProposals(grey, minFace, &proposals, loose);
     if (!searched)
         return facecascade::detect(grey, minFace, true);
     std::vector<facecascade::Face> out;
@@ -246,9 +257,11 @@ cv::Mat rgbFromInput(const uint8_t* pixels, int width, int height, int stride, i
     return out;
 }
 
-std::vector<cv::Rect> findFaces(const cv::Mat& rgb)
+std::vector<cv::Rect> findFaces(const cv::Mat& rgb, FaceProposals* proposals)
 {
     std::vector<cv::Rect> faces;
+    if (proposals)
+        *proposals = FaceProposals();
     if (rgb.empty())
         return faces;
     const cv::Mat small = resizedTo(rgb, kFaceSide);
@@ -256,7 +269,16 @@ std::vector<cv::Rect> findFaces(const cv::Mat& rgb)
     cv::Mat grey;
     cv::cvtColor(small, grey, cv::COLOR_RGB2GRAY);
     const int minFace = std::max(20, int(std::min(small.cols, small.rows) * 0.07));
-    for (const facecascade::Face& f : facesOf(grey, minFace)) {
+    std::vector<cv::Rect> loose;
+    const std::vector<facecascade::Face> found = facesOf(grey, minFace, proposals ? &loose : nullptr);
+    if (proposals && !proposalCascade().lbp.empty()) {
+        proposals->searched = true;
+        for (const cv::Rect& r : loose)
+            proposals->places.push_back(cv::Rect(int(r.x * back), int(r.y * back), int(r.width * back),
+                                            int(r.height * back))
+                & cv::Rect(0, 0, rgb.cols, rgb.rows));
+    }
+    for (const facecascade::Face& f : found) {
         // Keep boxes with eyes or with enough skin inside: the cascade alone
         // answers on textures too.
         const bool eyes = !f.eyes[0].empty() || !f.eyes[1].empty();
@@ -309,7 +331,51 @@ int countBodies(const cv::Mat& rgb)
     return count;
 }
 
-int countSmallFaces(const cv::Mat& rgb)
+namespace {
+
+// Frontal faces of the fine search, in the picture small: the Haar cascade
+// at finer steps than the portrait search, on the whole picture or only
+// around the given places.
+std::vector<cv::Rect> smallFaceBoxes(const cv::Mat& eq, const std::vector<cv::Rect>* places)
+{
+    BodyCascades& c = bodyCascades();
+    std::vector<cv::Rect> boxes;
+    std::lock_guard<std::mutex> lock(c.mutex);
+    loadCascadesOnce(c);
+    if (c.face.empty())
+        return boxes;
+    try {
+        // Down to small faces, up to what the portrait search finds anyway.
+        const int largest = std::max(15, std::min(eq.cols, eq.rows) / 3);
+        if (!places) {
+            c.face.detectMultiScale(eq, boxes, 1.15, 4, 0, cv::Size(14, 14), cv::Size(largest, largest));
+            return boxes;
+        }
+        for (const cv::Rect& p : *places) {
+            bool known = false;
+            for (const cv::Rect& b : boxes)
+                known = known || (b & p).area() * 2 > p.area();
+            if (known)
+                continue;
+            const cv::Rect area = aroundProposal(p, eq.size());
+            if (area.width < 24 || area.height < 24)
+                continue;
+            std::vector<cv::Rect> found;
+            const int least = std::max(14, p.width * 2 / 3);
+            c.face.detectMultiScale(eq(area), found, 1.15, 4, 0, cv::Size(least, least),
+                cv::Size(std::max(least, largest), std::max(least, largest)));
+            for (cv::Rect b : found)
+                boxes.push_back(b + area.tl());
+        }
+    } catch (const cv::Exception&) {
+        boxes.clear();
+    }
+    return boxes;
+}
+
+} // namespace
+
+int countSmallFaces(const cv::Mat& rgb, const FaceProposals* proposals)
 {
     if (rgb.empty())
         return 0;
@@ -317,24 +383,29 @@ int countSmallFaces(const cv::Mat& rgb)
     cv::Mat grey, eq;
     cv::cvtColor(small, grey, cv::COLOR_RGB2GRAY);
     cv::equalizeHist(grey, eq);
-    BodyCascades& c = bodyCascades();
-    std::vector<cv::Rect> boxes;
-    {
-        std::lock_guard<std::mutex> lock(c.mutex);
-        loadCascadesOnce(c);
-        if (c.face.empty())
-            return 0;
-        try {
-            // Finer steps than the portrait search, down to small faces, up
-            // to what the portrait search finds anyway.
-            const int largest = std::max(15, std::min(small.cols, small.rows) / 3);
-            c.face.detectMultiScale(eq, boxes, 1.15, 4, 0, cv::Size(14, 14), cv::Size(largest, largest));
-        } catch (const cv::Exception&) {
-            return 0;
-        }
+    std::vector<cv::Rect> places;
+    bool proposed = proposals && proposals->searched;
+    if (proposed) {
+        // The portrait search's places that a single other detection
+        // supports, and those of the mirrored picture (faces turned the
+        // other way), searched as the portrait search does.
+        const double k = double(small.cols) / rgb.cols;
+        for (const cv::Rect& r : proposals->places)
+            places.push_back(cv::Rect(int(r.x * k), int(r.y * k), int(r.width * k), int(r.height * k)));
+        const cv::Mat face = resizedTo(rgb, kFaceSide);
+        cv::Mat fg;
+        cv::cvtColor(face, fg, cv::COLOR_RGB2GRAY);
+        cv::flip(fg, fg, 1);
+        const int minFace = std::max(20, int(std::min(face.cols, face.rows) * 0.07));
+        std::vector<cv::Rect> strict, mirrored;
+        proposed = faceProposals(fg, minFace, &strict, &mirrored);
+        const double m = double(small.cols) / face.cols;
+        for (const cv::Rect& r : mirrored)
+            places.push_back(cv::Rect(int((face.cols - r.x - r.width) * m), int(r.y * m), int(r.width * m),
+                int(r.height * m)));
     }
     int count = 0;
-    for (const cv::Rect& b : boxes) {
+    for (const cv::Rect& b : smallFaceBoxes(eq, proposed ? &places : nullptr)) {
         // Mostly skin inside, and eyes where the face is large enough to show them.
         const cv::Rect inner = cv::Rect(b.x + b.width / 4, b.y + b.height / 4, b.width / 2, b.height / 2)
             & cv::Rect(0, 0, small.cols, small.rows);
@@ -599,7 +670,7 @@ Measurement measure(const cv::Mat& input)
     }
 
     // Faces on the input itself (up to the face search size).
-    m.faces = findFaces(input);
+    m.faces = findFaces(input, &m.proposals);
     f[FFaceCount] = float(m.faces.size());
     if (!m.faces.empty()) {
         const cv::Rect& big = m.faces[0];
