@@ -318,12 +318,13 @@ int countBodies(const cv::Mat& rgb)
     try {
         if (!c.upper.empty() && side >= 40) {
             const int s = std::max(24, side / 3);
-            c.upper.detectMultiScale(grey, found, 1.1, 4, 0, cv::Size(s * 22 / 18, s));
+            // Steps of 1.2: finer ones cost twice as much and found only animals.
+            c.upper.detectMultiScale(grey, found, 1.2, 4, 0, cv::Size(s * 22 / 18, s));
             count += int(found.size());
         }
         if (!c.full.empty() && side >= 64) {
             const int s = std::max(28, side * 2 / 5);
-            c.full.detectMultiScale(grey, found, 1.1, 4, 0, cv::Size(s * 14 / 28, s));
+            c.full.detectMultiScale(grey, found, 1.2, 4, 0, cv::Size(s * 14 / 28, s));
             count += int(found.size());
         }
     } catch (const cv::Exception&) {
