@@ -381,9 +381,6 @@ int countSmallFaces(const cv::Mat& rgb, const FaceProposals* proposals)
     if (rgb.empty())
         return 0;
     const cv::Mat small = resizedTo(rgb, kSmallFaceSide);
-    cv::Mat grey, eq;
-    cv::cvtColor(small, grey, cv::COLOR_RGB2GRAY);
-    cv::equalizeHist(grey, eq);
     std::vector<cv::Rect> places;
     bool proposed = proposals && proposals->searched;
     if (proposed) {
@@ -404,7 +401,12 @@ int countSmallFaces(const cv::Mat& rgb, const FaceProposals* proposals)
         for (const cv::Rect& r : mirrored)
             places.push_back(cv::Rect(int((face.cols - r.x - r.width) * m), int(r.y * m), int(r.width * m),
                 int(r.height * m)));
+        if (proposed && places.empty())
+            return 0;
     }
+    cv::Mat grey, eq;
+    cv::cvtColor(small, grey, cv::COLOR_RGB2GRAY);
+    cv::equalizeHist(grey, eq);
     int count = 0;
     for (const cv::Rect& b : smallFaceBoxes(eq, proposed ? &places : nullptr)) {
         // Mostly skin inside, and eyes where the face is large enough to show them.
