@@ -218,6 +218,32 @@ void gradientOf(const cv::Mat& grey, float* energy, float* straight)
     *straight = all > 0 ? float(hv / all) : 0.f;
 }
 
+// The 45-degree sector of the hue angle atan2(b, a), counted from red
+// (positive a) towards yellow: comparisons instead of the angle.
+int hueOctant(float a, float b)
+{
+    const float aa = std::fabs(a), ab = std::fabs(b);
+    if (b > 0)
+        return a > 0 ? (b < a ? 0 : 1) : (b > aa ? 2 : 3);
+    if (b == 0)
+        return a >= 0 ? 0 : 4;
+    return a < 0 ? (ab < aa ? 4 : 5) : (ab > a ? 6 : 7);
+}
+
+// The orientation of the edge across a gradient (gx, gy), in sectors of 45
+// degrees: 0 horizontal, 1 rising, 2 vertical, 3 falling (a vertical
+// gradient is a horizontal edge).
+int edgeOrientation(float gx, float gy)
+{
+    const float tan22 = 0.41421356f; // tan(22.5 degrees)
+    const float ax = std::fabs(gx), ay = std::fabs(gy);
+    if (ay < tan22 * ax)
+        return 2; // a horizontal gradient: a vertical edge
+    if (ax < tan22 * ay)
+        return 0;
+    return (gx > 0) == (gy > 0) ? 3 : 1;
+}
+
 bool skinColour(const cv::Vec3b& p)
 {
     // Full-range BT.601 chroma of a plausible skin colour, loosely gated.
@@ -527,23 +553,14 @@ Measurement measure(const cv::Mat& input)
             if (chroma <= 10) {
                 neutral += 1;
             } else {
-                float angle = std::atan2(p[2], p[1]);
-                if (angle < 0)
-                    angle += 2 * kPi;
-                hue[std::min(7, int(angle / (kPi / 4)))] += 1;
+                hue[hueOctant(p[1], p[2])] += 1;
             }
             const float gm = std::sqrt(gxr[x] * gxr[x] + gyr[x] * gyr[x]) / 1020.f;
             gradient += gm;
             const bool edge = gm > 0.08f;
             if (edge) {
                 edges += 1;
-                float angle = std::atan2(gyr[x], gxr[x]);
-                if (angle < 0)
-                    angle += kPi;
-                // The gradient is across the edge: a vertical gradient is a horizontal edge.
-                const int o = int((angle + kPi / 8) / (kPi / 4)) % 4;
-                static const int edgeOf[4] = { 2, 3, 0, 1 };
-                orient[edgeOf[o]] += 1;
+                orient[edgeOrientation(gxr[x], gyr[x])] += 1;
             }
             double* bd = band[bi];
             bd[0] += p[0];
@@ -607,10 +624,22 @@ Measurement measure(const cv::Mat& input)
     f[FGradient] = float(gradient / n);
     for (int i = 0; i < 4; ++i)
         f[FOrientation0 + i] = float(edges > 0 ? orient[i] / edges : 0.0);
-    std::vector<float> lcopy = ls;
-    f[FP5] = percentile(lcopy, 0.05f) / 100.f;
-    f[FP50] = percentile(lcopy, 0.5f) / 100.f;
-    f[FP95] = percentile(lcopy, 0.95f) / 100.f;
+    {
+        // The median first; the 5th percentile lies below it, the 95th above.
+        auto at = [&](float q) { return std::min(ls.size() - 1, size_t(q * (ls.size() - 1) + 0.5f)); };
+        const size_t k5 = at(0.05f), k50 = at(0.5f), k95 = at(0.95f);
+        std::nth_element(ls.begin(), ls.begin() + k50, ls.end());
+        const float median = ls[k50];
+        if (k5 < k50)
+            std::nth_element(ls.begin(), ls.begin() + k5, ls.begin() + k50);
+        const float low = k5 < k50 ? ls[k5] : median;
+        if (k95 > k50)
+            std::nth_element(ls.begin() + k50 + 1, ls.begin() + k95, ls.end());
+        const float high = k95 > k50 ? ls[k95] : median;
+        f[FP5] = low / 100.f;
+        f[FP50] = median / 100.f;
+        f[FP95] = high / 100.f;
+    }
     f[FDarkShare] = float(dark) / n;
     // Bright points in dark surroundings: lights at night, stars.
     {
