@@ -3,8 +3,8 @@
 // model's, and scene detection through the
 // bridge on a 2400-pixel preview (copy and runs), beside the engine host's
 // resized copy alone. The photographs are skimage's astronaut (a face)
-// and coffee (none; the cat-face search runs), from Debian's
-// python3-skimage (scripts/fetch-test-photos.sh); the preview is the
+// and coffee (none; answered Food, so the people guard's searches run),
+// from Debian's python3-skimage (scripts/fetch-test-photos.sh); the preview is the
 // astronaut scaled up to 2400 x 2400. A corner block changes at every run,
 // so the face search never answers from its cache of the last picture.
 //

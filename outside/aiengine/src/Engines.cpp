@@ -207,10 +207,12 @@ private:
             confidence = 1.0;
         }
         d.value2 = int32_t(confidence * 100.0 + 0.5);
-        // The small-face and body searches are costly: only where some skin shows.
+        // The small-face and body searches are costly: only for these answers
+        // and where some skin shows.
         if ((scene == kAnimals || scene == kFood || scene == kFlowers)
             && (faceSeen
-                || (f[FSkinShare] >= t(TBodySearchSkin) && (countSmallFaces(rgb) > 0 || countBodies(rgb) > 0))))
+                || (f[FSkinShare] >= t(TBodySearchSkin)
+                    && (countSmallFaces(rgb, &m.proposals) > 0 || countBodies(rgb) > 0))))
             scene = kAuto;
 
         // Measured refinements of a landscape-like answer: Landscape, Auto,

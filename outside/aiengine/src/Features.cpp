@@ -116,8 +116,10 @@ ProposalCascade& proposalCascade()
 
 // Places of frontal faces from minFace pixels up by the quick LBP cascade,
 // loose enough to hold every face the Haar cascade keeps; false without
-// the LBP cascade.
-bool faceProposals(const cv::Mat& grey, int minFace, std::vector<cv::Rect>* proposals)
+// the LBP cascade. loose, when asked for, receives the places that even a
+// single other detection supports (for the finer search of small faces).
+bool faceProposals(const cv::Mat& grey, int minFace, std::vector<cv::Rect>* proposals,
+    std::vector<cv::Rect>* loose = nullptr)
 {
     ProposalCascade& c = proposalCascade();
     std::lock_guard<std::mutex> lock(c.mutex);
@@ -131,7 +133,16 @@ bool faceProposals(const cv::Mat& grey, int minFace, std::vector<cv::Rect>* prop
         cv::Mat eq;
         cv::equalizeHist(grey, eq);
         const int side = std::max(20, minFace);
-        c.lbp.detectMultiScale(eq, *proposals, 1.25, 2, 0, cv::Size(side, side));
+        // One search, grouped twice: the grouping of detectMultiScale's own
+        // minNeighbors 2, and a looser one.
+        std::vector<cv::Rect> raw;
+        c.lbp.detectMultiScale(eq, raw, 1.25, 0, 0, cv::Size(side, side));
+        if (loose) {
+            *loose = raw;
+            cv::groupRectangles(*loose, 1, 0.2);
+        }
+        *proposals = raw;
+        cv::groupRectangles(*proposals, 2, 0.2);
     } catch (const cv::Exception&) {
         return false;
     }
@@ -149,10 +160,10 @@ cv::Rect aroundProposal(const cv::Rect& p, const cv::Size& size)
 // proposes places, and the face kit's Haar cascade (with its eye search)
 // confirms each on its neighbourhood only, at a fraction of the cost of
 // its search of the whole picture, which it does without the LBP cascade.
-std::vector<facecascade::Face> facesOf(const cv::Mat& grey, int minFace)
+std::vector<facecascade::Face> facesOf(const cv::Mat& grey, int minFace, std::vector<cv::Rect>* loose = nullptr)
 {
     std::vector<cv::Rect> proposals;
-    const bool searched = faceProposals(grey, minFace, &proposals);
+    const bool searched = faceProposals(grey, minFace, &proposals, loose);
     if (!searched)
         return facecascade::detect(grey, minFace, true);
     std::vector<facecascade::Face> out;
@@ -207,6 +218,32 @@ void gradientOf(const cv::Mat& grey, float* energy, float* straight)
     *straight = all > 0 ? float(hv / all) : 0.f;
 }
 
+// The 45-degree sector of the hue angle atan2(b, a), counted from red
+// (positive a) towards yellow: comparisons instead of the angle.
+int hueOctant(float a, float b)
+{
+    const float aa = std::fabs(a), ab = std::fabs(b);
+    if (b > 0)
+        return a > 0 ? (b < a ? 0 : 1) : (b > aa ? 2 : 3);
+    if (b == 0)
+        return a >= 0 ? 0 : 4;
+    return a < 0 ? (ab < aa ? 4 : 5) : (ab > a ? 6 : 7);
+}
+
+// The orientation of the edge across a gradient (gx, gy), in sectors of 45
+// degrees: 0 horizontal, 1 rising, 2 vertical, 3 falling (a vertical
+// gradient is a horizontal edge).
+int edgeOrientation(float gx, float gy)
+{
+    const float tan22 = 0.41421356f; // tan(22.5 degrees)
+    const float ax = std::fabs(gx), ay = std::fabs(gy);
+    if (ay < tan22 * ax)
+        return 2; // a horizontal gradient: a vertical edge
+    if (ax < tan22 * ay)
+        return 0;
+    return (gx > 0) == (gy > 0) ? 3 : 1;
+}
+
 bool skinColour(const cv::Vec3b& p)
 {
     // Full-range BT.601 chroma of a plausible skin colour, loosely gated.
@@ -246,9 +283,11 @@ cv::Mat rgbFromInput(const uint8_t* pixels, int width, int height, int stride, i
     return out;
 }
 
-std::vector<cv::Rect> findFaces(const cv::Mat& rgb)
+std::vector<cv::Rect> findFaces(const cv::Mat& rgb, FaceProposals* proposals)
 {
     std::vector<cv::Rect> faces;
+    if (proposals)
+        *proposals = FaceProposals();
     if (rgb.empty())
         return faces;
     const cv::Mat small = resizedTo(rgb, kFaceSide);
@@ -256,7 +295,16 @@ std::vector<cv::Rect> findFaces(const cv::Mat& rgb)
     cv::Mat grey;
     cv::cvtColor(small, grey, cv::COLOR_RGB2GRAY);
     const int minFace = std::max(20, int(std::min(small.cols, small.rows) * 0.07));
-    for (const facecascade::Face& f : facesOf(grey, minFace)) {
+    std::vector<cv::Rect> loose;
+    const std::vector<facecascade::Face> found = facesOf(grey, minFace, proposals ? &loose : nullptr);
+    if (proposals && !proposalCascade().lbp.empty()) {
+        proposals->searched = true;
+        for (const cv::Rect& r : loose)
+            proposals->places.push_back(cv::Rect(int(r.x * back), int(r.y * back), int(r.width * back),
+                                            int(r.height * back))
+                & cv::Rect(0, 0, rgb.cols, rgb.rows));
+    }
+    for (const facecascade::Face& f : found) {
         // Keep boxes with eyes or with enough skin inside: the cascade alone
         // answers on textures too.
         const bool eyes = !f.eyes[0].empty() || !f.eyes[1].empty();
@@ -296,12 +344,13 @@ int countBodies(const cv::Mat& rgb)
     try {
         if (!c.upper.empty() && side >= 40) {
             const int s = std::max(24, side / 3);
-            c.upper.detectMultiScale(grey, found, 1.1, 4, 0, cv::Size(s * 22 / 18, s));
+            // Steps of 1.2: finer ones cost twice as much and found only animals.
+            c.upper.detectMultiScale(grey, found, 1.2, 4, 0, cv::Size(s * 22 / 18, s));
             count += int(found.size());
         }
         if (!c.full.empty() && side >= 64) {
             const int s = std::max(28, side * 2 / 5);
-            c.full.detectMultiScale(grey, found, 1.1, 4, 0, cv::Size(s * 14 / 28, s));
+            c.full.detectMultiScale(grey, found, 1.2, 4, 0, cv::Size(s * 14 / 28, s));
             count += int(found.size());
         }
     } catch (const cv::Exception&) {
@@ -309,32 +358,83 @@ int countBodies(const cv::Mat& rgb)
     return count;
 }
 
-int countSmallFaces(const cv::Mat& rgb)
+namespace {
+
+// Frontal faces of the fine search, in the picture small: the Haar cascade
+// at finer steps than the portrait search, on the whole picture or only
+// around the given places.
+std::vector<cv::Rect> smallFaceBoxes(const cv::Mat& eq, const std::vector<cv::Rect>* places)
+{
+    BodyCascades& c = bodyCascades();
+    std::vector<cv::Rect> boxes;
+    std::lock_guard<std::mutex> lock(c.mutex);
+    loadCascadesOnce(c);
+    if (c.face.empty())
+        return boxes;
+    try {
+        // Down to small faces, up to what the portrait search finds anyway.
+        const int largest = std::max(15, std::min(eq.cols, eq.rows) / 3);
+        if (!places) {
+            c.face.detectMultiScale(eq, boxes, 1.15, 4, 0, cv::Size(14, 14), cv::Size(largest, largest));
+            return boxes;
+        }
+        for (const cv::Rect& p : *places) {
+            bool known = false;
+            for (const cv::Rect& b : boxes)
+                known = known || (b & p).area() * 2 > p.area();
+            if (known)
+                continue;
+            const cv::Rect area = aroundProposal(p, eq.size());
+            if (area.width < 24 || area.height < 24)
+                continue;
+            std::vector<cv::Rect> found;
+            const int least = std::max(14, p.width * 2 / 3);
+            c.face.detectMultiScale(eq(area), found, 1.15, 4, 0, cv::Size(least, least),
+                cv::Size(std::max(least, largest), std::max(least, largest)));
+            for (cv::Rect b : found)
+                boxes.push_back(b + area.tl());
+        }
+    } catch (const cv::Exception&) {
+        boxes.clear();
+    }
+    return boxes;
+}
+
+} // namespace
+
+int countSmallFaces(const cv::Mat& rgb, const FaceProposals* proposals)
 {
     if (rgb.empty())
         return 0;
     const cv::Mat small = resizedTo(rgb, kSmallFaceSide);
+    std::vector<cv::Rect> places;
+    bool proposed = proposals && proposals->searched;
+    if (proposed) {
+        // The portrait search's places that a single other detection
+        // supports, and those of the mirrored picture (faces turned the
+        // other way), searched as the portrait search does.
+        const double k = double(small.cols) / rgb.cols;
+        for (const cv::Rect& r : proposals->places)
+            places.push_back(cv::Rect(int(r.x * k), int(r.y * k), int(r.width * k), int(r.height * k)));
+        const cv::Mat face = resizedTo(rgb, kFaceSide);
+        cv::Mat fg;
+        cv::cvtColor(face, fg, cv::COLOR_RGB2GRAY);
+        cv::flip(fg, fg, 1);
+        const int minFace = std::max(20, int(std::min(face.cols, face.rows) * 0.07));
+        std::vector<cv::Rect> strict, mirrored;
+        proposed = faceProposals(fg, minFace, &strict, &mirrored);
+        const double m = double(small.cols) / face.cols;
+        for (const cv::Rect& r : mirrored)
+            places.push_back(cv::Rect(int((face.cols - r.x - r.width) * m), int(r.y * m), int(r.width * m),
+                int(r.height * m)));
+        if (proposed && places.empty())
+            return 0;
+    }
     cv::Mat grey, eq;
     cv::cvtColor(small, grey, cv::COLOR_RGB2GRAY);
     cv::equalizeHist(grey, eq);
-    BodyCascades& c = bodyCascades();
-    std::vector<cv::Rect> boxes;
-    {
-        std::lock_guard<std::mutex> lock(c.mutex);
-        loadCascadesOnce(c);
-        if (c.face.empty())
-            return 0;
-        try {
-            // Finer steps than the portrait search, down to small faces, up
-            // to what the portrait search finds anyway.
-            const int largest = std::max(15, std::min(small.cols, small.rows) / 3);
-            c.face.detectMultiScale(eq, boxes, 1.15, 4, 0, cv::Size(14, 14), cv::Size(largest, largest));
-        } catch (const cv::Exception&) {
-            return 0;
-        }
-    }
     int count = 0;
-    for (const cv::Rect& b : boxes) {
+    for (const cv::Rect& b : smallFaceBoxes(eq, proposed ? &places : nullptr)) {
         // Mostly skin inside, and eyes where the face is large enough to show them.
         const cv::Rect inner = cv::Rect(b.x + b.width / 4, b.y + b.height / 4, b.width / 2, b.height / 2)
             & cv::Rect(0, 0, small.cols, small.rows);
@@ -453,23 +553,14 @@ Measurement measure(const cv::Mat& input)
             if (chroma <= 10) {
                 neutral += 1;
             } else {
-                float angle = std::atan2(p[2], p[1]);
-                if (angle < 0)
-                    angle += 2 * kPi;
-                hue[std::min(7, int(angle / (kPi / 4)))] += 1;
+                hue[hueOctant(p[1], p[2])] += 1;
             }
             const float gm = std::sqrt(gxr[x] * gxr[x] + gyr[x] * gyr[x]) / 1020.f;
             gradient += gm;
             const bool edge = gm > 0.08f;
             if (edge) {
                 edges += 1;
-                float angle = std::atan2(gyr[x], gxr[x]);
-                if (angle < 0)
-                    angle += kPi;
-                // The gradient is across the edge: a vertical gradient is a horizontal edge.
-                const int o = int((angle + kPi / 8) / (kPi / 4)) % 4;
-                static const int edgeOf[4] = { 2, 3, 0, 1 };
-                orient[edgeOf[o]] += 1;
+                orient[edgeOrientation(gxr[x], gyr[x])] += 1;
             }
             double* bd = band[bi];
             bd[0] += p[0];
@@ -533,10 +624,22 @@ Measurement measure(const cv::Mat& input)
     f[FGradient] = float(gradient / n);
     for (int i = 0; i < 4; ++i)
         f[FOrientation0 + i] = float(edges > 0 ? orient[i] / edges : 0.0);
-    std::vector<float> lcopy = ls;
-    f[FP5] = percentile(lcopy, 0.05f) / 100.f;
-    f[FP50] = percentile(lcopy, 0.5f) / 100.f;
-    f[FP95] = percentile(lcopy, 0.95f) / 100.f;
+    {
+        // The median first; the 5th percentile lies below it, the 95th above.
+        auto at = [&](float q) { return std::min(ls.size() - 1, size_t(q * (ls.size() - 1) + 0.5f)); };
+        const size_t k5 = at(0.05f), k50 = at(0.5f), k95 = at(0.95f);
+        std::nth_element(ls.begin(), ls.begin() + k50, ls.end());
+        const float median = ls[k50];
+        if (k5 < k50)
+            std::nth_element(ls.begin(), ls.begin() + k5, ls.begin() + k50);
+        const float low = k5 < k50 ? ls[k5] : median;
+        if (k95 > k50)
+            std::nth_element(ls.begin() + k50 + 1, ls.begin() + k95, ls.end());
+        const float high = k95 > k50 ? ls[k95] : median;
+        f[FP5] = low / 100.f;
+        f[FP50] = median / 100.f;
+        f[FP95] = high / 100.f;
+    }
     f[FDarkShare] = float(dark) / n;
     // Bright points in dark surroundings: lights at night, stars.
     {
@@ -599,7 +702,7 @@ Measurement measure(const cv::Mat& input)
     }
 
     // Faces on the input itself (up to the face search size).
-    m.faces = findFaces(input);
+    m.faces = findFaces(input, &m.proposals);
     f[FFaceCount] = float(m.faces.size());
     if (!m.faces.empty()) {
         const cv::Rect& big = m.faces[0];

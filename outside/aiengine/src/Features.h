@@ -59,9 +59,17 @@ static_assert(FCentreColours + 1 == kFeatureCount, "feature count");
 // arguments do not describe a picture.
 cv::Mat rgbFromInput(const uint8_t* pixels, int width, int height, int stride, int depth16, int bgr, int alpha);
 
+// Places where the quick face search saw something like a face, in the
+// measured picture; searched is false without that search.
+struct FaceProposals {
+    bool searched = false;
+    std::vector<cv::Rect> places;
+};
+
 struct Measurement {
     std::vector<float> features; // kFeatureCount entries
     std::vector<cv::Rect> faces; // in the measured picture, largest first
+    FaceProposals proposals; // of the face search, for the finer one
     cv::Size size;
     float chromaShare = 0; // share of pixels with a noticeable colour
     float meanChroma = 0;
@@ -76,13 +84,15 @@ struct Measurement {
 Measurement measure(const cv::Mat& rgb);
 
 // Frontal faces that look like faces (eyes or skin inside), largest first.
-std::vector<cv::Rect> findFaces(const cv::Mat& rgb);
+// proposals, when given, receives the places of the quick search.
+std::vector<cv::Rect> findFaces(const cv::Mat& rgb, FaceProposals* proposals = nullptr);
 // Upper bodies and full bodies of people in an 8-bit RGB picture (costly:
 // asked for only where it decides).
 int countBodies(const cv::Mat& rgb);
 // Frontal faces down to small ones (with skin inside; costly: asked for only
-// where it decides).
-int countSmallFaces(const cv::Mat& rgb);
+// where it decides). With the face search's proposals, only around them
+// and those of the mirrored picture; on the whole picture without.
+int countSmallFaces(const cv::Mat& rgb, const FaceProposals* proposals = nullptr);
 // Frontal cat faces in an 8-bit RGB picture.
 int countCatFaces(const cv::Mat& rgb);
 
