@@ -51,18 +51,6 @@ float percentile(std::vector<float>& v, float p)
     return v[k];
 }
 
-struct CatCascade {
-    std::mutex mutex;
-    bool tried = false;
-    cv::CascadeClassifier cascade;
-};
-
-CatCascade& catCascade()
-{
-    static CatCascade c;
-    return c;
-}
-
 struct BodyCascades {
     std::mutex mutex;
     bool tried = false;
@@ -102,15 +90,32 @@ void loadCascadesOnce(BodyCascades& c)
     loadCascade(&c.face, "haarcascade_frontalface_default.xml");
 }
 
-struct ProposalCascade {
+// One cascade, loaded by the first search that needs it.
+struct LoneCascade {
     std::mutex mutex;
     bool tried = false;
-    cv::CascadeClassifier lbp;
+    cv::CascadeClassifier cascade;
+
+    // The cascade of that file, empty when it does not load; mutex is held.
+    cv::CascadeClassifier& loadedOnce(const char* name)
+    {
+        if (!tried) {
+            tried = true;
+            loadCascade(&cascade, name);
+        }
+        return cascade;
+    }
 };
 
-ProposalCascade& proposalCascade()
+LoneCascade& catCascade()
 {
-    static ProposalCascade c;
+    static LoneCascade c;
+    return c;
+}
+
+LoneCascade& proposalCascade()
+{
+    static LoneCascade c;
     return c;
 }
 
@@ -121,13 +126,10 @@ ProposalCascade& proposalCascade()
 bool faceProposals(const cv::Mat& grey, int minFace, std::vector<cv::Rect>* proposals,
     std::vector<cv::Rect>* loose = nullptr)
 {
-    ProposalCascade& c = proposalCascade();
+    LoneCascade& c = proposalCascade();
     std::lock_guard<std::mutex> lock(c.mutex);
-    if (!c.tried) {
-        c.tried = true;
-        loadCascade(&c.lbp, "lbpcascade_frontalface.xml");
-    }
-    if (c.lbp.empty())
+    cv::CascadeClassifier& lbp = c.loadedOnce("lbpcascade_frontalface.xml");
+    if (lbp.empty())
         return false;
     try {
         cv::Mat eq;
@@ -136,7 +138,7 @@ bool faceProposals(const cv::Mat& grey, int minFace, std::vector<cv::Rect>* prop
         // One search, grouped twice: the grouping of detectMultiScale's own
         // minNeighbors 2, and a looser one.
         std::vector<cv::Rect> raw;
-        c.lbp.detectMultiScale(eq, raw, 1.25, 0, 0, cv::Size(side, side));
+        lbp.detectMultiScale(eq, raw, 1.25, 0, 0, cv::Size(side, side));
         if (loose) {
             *loose = raw;
             cv::groupRectangles(*loose, 1, 0.2);
@@ -297,7 +299,7 @@ std::vector<cv::Rect> findFaces(const cv::Mat& rgb, FaceProposals* proposals)
     const int minFace = std::max(20, int(std::min(small.cols, small.rows) * 0.07));
     std::vector<cv::Rect> loose;
     const std::vector<facecascade::Face> found = facesOf(grey, minFace, proposals ? &loose : nullptr);
-    if (proposals && !proposalCascade().lbp.empty()) {
+    if (proposals && !proposalCascade().cascade.empty()) {
         proposals->searched = true;
         for (const cv::Rect& r : loose)
             proposals->places.push_back(cv::Rect(int(r.x * back), int(r.y * back), int(r.width * back),
@@ -457,20 +459,10 @@ int countCatFaces(const cv::Mat& rgb)
         return 0;
     cv::Mat grey;
     cv::cvtColor(resizedTo(rgb, kCatSide), grey, cv::COLOR_RGB2GRAY);
-    CatCascade& c = catCascade();
+    LoneCascade& c = catCascade();
     std::lock_guard<std::mutex> lock(c.mutex);
-    if (!c.tried) {
-        c.tried = true;
-        for (const char* path : { "/usr/share/opencv4/haarcascades/haarcascade_frontalcatface.xml",
-                 "/usr/share/opencv/haarcascades/haarcascade_frontalcatface.xml" }) {
-            try {
-                if (c.cascade.load(path))
-                    break;
-            } catch (const cv::Exception&) {
-            }
-        }
-    }
-    if (c.cascade.empty())
+    cv::CascadeClassifier& cats = c.loadedOnce("haarcascade_frontalcatface.xml");
+    if (cats.empty())
         return 0;
     // A cat portrait: the face at least 18 % of the short side.
     const int minFace = std::max(24, int(std::min(grey.cols, grey.rows) * 0.18));
@@ -478,7 +470,7 @@ int countCatFaces(const cv::Mat& rgb)
         return 0;
     std::vector<cv::Rect> found;
     try {
-        c.cascade.detectMultiScale(grey, found, 1.05, 3, 0, cv::Size(minFace, minFace));
+        cats.detectMultiScale(grey, found, 1.05, 3, 0, cv::Size(minFace, minFace));
     } catch (const cv::Exception&) {
         return 0;
     }
