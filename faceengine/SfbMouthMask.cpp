@@ -144,13 +144,21 @@ SfbResult SfbBuildMouthMask(SfbCore* core, const SfbFaceRegions* face, const uin
 
 namespace {
 
-// The y of the polyline through the listed points at x (ends held).
-double lineAt(const int32_t* p, const int* points, int n, double x)
+using Polyline = std::vector<std::pair<double, double>>;
+
+// The listed points as a polyline, ordered by x.
+Polyline polylineOf(const int32_t* p, const int* points, int n)
 {
-    std::vector<std::pair<double, double>> line;
+    Polyline line;
     for (int k = 0; k < n; ++k)
         line.emplace_back(p[2 * points[k]], p[2 * points[k] + 1]);
     std::sort(line.begin(), line.end());
+    return line;
+}
+
+// The y of the polyline at x (ends held).
+double lineAt(const Polyline& line, double x)
+{
     if (x <= line.front().first)
         return line.front().second;
     for (size_t k = 1; k < line.size(); ++k)
@@ -209,11 +217,12 @@ SfbResult SfbKeepMouthMaskOffTeeth(SfbCore* core, const SfbFaceRegions* face, GT
     // bright but still red: luma less twice the red tells them apart. The
     // lips' level comes from the mask's strongest pixels, the teeth's from
     // the brighter part of the opening between the inner lips.
+    const Polyline upperLine = polylineOf(p, kUpper, 5), lowerLine = polylineOf(p, kLower, 5);
     std::vector<double> upper(static_cast<size_t>(w)), lower(static_cast<size_t>(w));
     for (int32_t j = 0; j < w; ++j) {
         const double x = (x0 + j) * double(f) + (f - 1) / 2.0;
-        upper[size_t(j)] = lineAt(p, kUpper, 5, x) / f;
-        lower[size_t(j)] = lineAt(p, kLower, 5, x) / f;
+        upper[size_t(j)] = lineAt(upperLine, x) / f;
+        lower[size_t(j)] = lineAt(lowerLine, x) / f;
     }
     const auto q = [&](int32_t j, int32_t i) {
         return int32_t(luma[size_t(i) * size_t(w) + size_t(j)]) - 2 * int32_t(red[size_t(i) * size_t(w) + size_t(j)]);
@@ -247,10 +256,9 @@ SfbResult SfbKeepMouthMaskOffTeeth(SfbCore* core, const SfbFaceRegions* face, GT
         if (teeth - lips >= 16) {
             const double lo = lips + 0.35 * (teeth - lips), hi = lips + 0.7 * (teeth - lips);
             // How much each pixel of the opening and its edges looks like
-            // teeth; only
-            // pixels reached from the opening through ones that look more
-            // like teeth than like lips are faded, so that a shine on the
-            // lips keeps its colour.
+            // teeth; only pixels reached from the opening through ones that
+            // look more like teeth than like lips are faded, so that a shine
+            // on the lips keeps its colour.
             std::vector<float> toothness(size_t(w) * size_t(h), 0.0f);
             std::vector<int32_t> queue;
             for (int32_t i = 0; i < h; ++i)
