@@ -1,7 +1,7 @@
 // pnn-fit: fits the scene classifier's logistic model on labelled
 // photographs and writes the model's text source. A developer's step, not
 // the build's: the written source is committed.
-//   pnn-fit <manifest> <wallpaper folder> <template source> <out source>
+//   pnn-fit [options] <manifest> <wallpaper folder> <template source> <out source>
 // The manifest names each photograph by package and path with its scene
 // class and "fit" or "held" (models/manifest.txt); the wallpaper folder is
 // what scripts/fetch-test-photos.sh --wallpapers prints. The template's
@@ -9,14 +9,24 @@
 // features standardised on the fitting set, multinomial logistic regression
 // with an L2 penalty and class weights against the commoner labels,
 // by a fixed number of full gradient steps from zero (deterministic).
+// Options:
+//   --cv            also print the accepted share when each fitted package
+//                   (each gcompris pack) in turn is left out of the fitting
+//   --augment N     also fit on N altered copies of each fitted photograph
+//                   (mirrored, cropped); default kAugment
+//   --penalty P     the L2 penalty; default kPenalty
+//   --cache FILE    keep measured features in FILE and reuse them (delete it
+//                   when the feature code changes)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -27,15 +37,20 @@
 namespace {
 
 const std::vector<int> kLabels = { 51, 59, 58, 57, 60 };
-const double kPenalty = 0.01;
+double kPenalty = 0.01;
 const double kStep = 0.5;
 const int kSteps = 4000;
+int kAugment = 0;
+double kGroupBalance = 0; // 0: class weights only; 1: each package's share of a class weighs alike
+int kHidden = 0;
 
 struct Sample {
-    std::string path;
+    std::string key; // path and variant
+    std::string group; // package, or gcompris pack
     int label = 0;
     int also = 0; // a second class a person accepts, or 0
     bool held = false;
+    int variant = 0; // 0 the photograph itself, else an altered copy
     std::vector<float> x;
 };
 
@@ -75,15 +90,208 @@ cv::Mat readPhoto(const std::string& path)
     return rgb;
 }
 
+cv::Mat at512(const cv::Mat& img)
+{
+    const double f = 512.0 / std::max(img.cols, img.rows);
+    cv::Mat out = img;
+    if (f < 1)
+        cv::resize(img, out, cv::Size(), f, f, cv::INTER_AREA);
+    return out;
+}
+
+// Altered copy `variant` (1 on) of a photograph, at 512 pixels: mirrored,
+// cropped to four fifths in the middle or toward a corner, measured at a
+// smaller size.
+cv::Mat altered(const cv::Mat& img, int variant)
+{
+    const int w = img.cols, h = img.rows;
+    auto crop = [&](double share, double fx, double fy) {
+        const int cw = int(w * share), ch = int(h * share);
+        return img(cv::Rect(int((w - cw) * fx), int((h - ch) * fy), cw, ch)).clone();
+    };
+    cv::Mat out;
+    switch (variant) {
+    case 1:
+        cv::flip(img, out, 1);
+        break;
+    case 2:
+        out = crop(0.8, 0.5, 0.5);
+        break;
+    case 3:
+        cv::flip(crop(0.8, 0.0, 0.2), out, 1);
+        break;
+    case 4:
+        out = crop(0.8, 1.0, 0.8);
+        break;
+    case 5:
+        out = crop(0.65, 0.5, 0.5);
+        break;
+    case 6: {
+        cv::Mat m;
+        cv::flip(img, m, 1);
+        const double f = 320.0 / std::max(w, h);
+        cv::resize(m, out, cv::Size(), f, f, cv::INTER_AREA);
+        return out;
+    }
+    default:
+        out = img;
+    }
+    return at512(out);
+}
+
+struct Fitted {
+    std::vector<double> mean, scale, w;
+};
+
+void probabilities(const Fitted& m, const std::vector<float>& x, std::vector<double>* p)
+{
+    const int nf = aiengine::kFeatureCount, nc = int(kLabels.size());
+    p->assign(nc, 0.0);
+    for (int c = 0; c < nc; ++c) {
+        double z = m.w[size_t(c) * (nf + 1) + nf];
+        for (int i = 0; i < nf; ++i)
+            z += m.w[size_t(c) * (nf + 1) + i] * (x[i] - m.mean[i]) * m.scale[i];
+        (*p)[c] = z;
+    }
+    const double top = *std::max_element(p->begin(), p->end());
+    double total = 0;
+    for (double& v : *p)
+        total += (v = std::exp(v - top));
+    for (double& v : *p)
+        v /= total;
+}
+
+// Standardisation on the fitting set, then the logistic model.
+Fitted fitModel(const std::vector<const Sample*>& fit)
+{
+    const int nf = aiengine::kFeatureCount, nc = int(kLabels.size());
+    Fitted m;
+    m.mean.assign(nf, 0);
+    m.scale.assign(nf, 0);
+    for (const Sample* s : fit)
+        for (int i = 0; i < nf; ++i)
+            m.mean[i] += s->x[i] / fit.size();
+    for (int i = 0; i < nf; ++i) {
+        double v = 0;
+        for (const Sample* s : fit)
+            v += (s->x[i] - m.mean[i]) * (s->x[i] - m.mean[i]) / fit.size();
+        m.scale[i] = v > 1e-8 ? 1.0 / std::sqrt(v) : 0.0;
+    }
+    std::vector<int> count(nc, 0);
+    for (const Sample* s : fit)
+        ++count[classIndex(s->label)];
+    // Each sample's weight: the classes weigh alike, and within a class the
+    // packages weigh by their count to the power 1 - kGroupBalance.
+    std::map<std::pair<std::string, int>, int> cell;
+    for (const Sample* s : fit)
+        ++cell[{ s->group, s->label }];
+    std::vector<double> sampleWeight(fit.size());
+    std::vector<double> classTotal(nc, 0.0);
+    for (size_t k = 0; k < fit.size(); ++k) {
+        sampleWeight[k] = std::pow(double(cell[{ fit[k]->group, fit[k]->label }]), -kGroupBalance);
+        classTotal[classIndex(fit[k]->label)] += sampleWeight[k];
+    }
+    for (size_t k = 0; k < fit.size(); ++k)
+        sampleWeight[k] *= double(fit.size()) / (nc * classTotal[classIndex(fit[k]->label)]);
+    // Standardised copies, for speed.
+    std::vector<double> z(fit.size() * nf);
+    for (size_t k = 0; k < fit.size(); ++k)
+        for (int i = 0; i < nf; ++i)
+            z[k * nf + i] = (fit[k]->x[i] - m.mean[i]) * m.scale[i];
+
+    m.w.assign(size_t(nc) * (nf + 1), 0.0);
+    std::vector<double> grad(m.w.size());
+    std::vector<double> p(nc);
+    for (int step = 0; step < kSteps; ++step) {
+        std::fill(grad.begin(), grad.end(), 0.0);
+        double weightSum = 0;
+        for (size_t k = 0; k < fit.size(); ++k) {
+            const int y = classIndex(fit[k]->label);
+            if (count[y] == 0)
+                continue;
+            const double sw = sampleWeight[k];
+            weightSum += sw;
+            const double* xs = &z[k * nf];
+            for (int c = 0; c < nc; ++c) {
+                double v = m.w[size_t(c) * (nf + 1) + nf];
+                for (int i = 0; i < nf; ++i)
+                    v += m.w[size_t(c) * (nf + 1) + i] * xs[i];
+                p[c] = v;
+            }
+            const double top = *std::max_element(p.begin(), p.end());
+            double total = 0;
+            for (double& v : p)
+                total += (v = std::exp(v - top));
+            for (int c = 0; c < nc; ++c) {
+                const double e = sw * (p[c] / total - (c == y ? 1.0 : 0.0));
+                for (int i = 0; i < nf; ++i)
+                    grad[size_t(c) * (nf + 1) + i] += e * xs[i];
+                grad[size_t(c) * (nf + 1) + nf] += e;
+            }
+        }
+        for (size_t k = 0; k < m.w.size(); ++k) {
+            const bool bias = k % (nf + 1) == size_t(nf);
+            m.w[k] -= kStep * (grad[k] / weightSum + (bias ? 0.0 : kPenalty * m.w[k]));
+        }
+    }
+    return m;
+}
+
+int predict(const Fitted& m, const Sample& s)
+{
+    std::vector<double> p;
+    probabilities(m, s.x, &p);
+    return kLabels[size_t(std::max_element(p.begin(), p.end()) - p.begin())];
+}
+
+bool accepted(const Sample& s, int answer) { return answer == s.label || answer == s.also; }
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::cerr << "usage: pnn-fit <manifest> <wallpaper folder> <template source> <out source>\n";
+    bool cv = false;
+    std::string cachePath;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--cv")
+            cv = true;
+        else if (a == "--augment" && i + 1 < argc)
+            kAugment = std::stoi(argv[++i]);
+        else if (a == "--penalty" && i + 1 < argc)
+            kPenalty = std::stod(argv[++i]);
+        else if (a == "--balance" && i + 1 < argc)
+            kGroupBalance = std::stod(argv[++i]);
+        else if (a == "--cache" && i + 1 < argc)
+            cachePath = argv[++i];
+        else
+            args.push_back(a);
+    }
+    if (args.size() != 4) {
+        std::cerr << "usage: pnn-fit [--cv] [--augment N] [--penalty P] [--cache FILE] <manifest> <wallpaper folder> "
+                     "<template source> <out source>\n";
         return 2;
     }
-    std::ifstream manifest(argv[1]);
+    std::map<std::string, std::vector<float>> cache;
+    if (!cachePath.empty()) {
+        std::ifstream in(cachePath);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream l(line);
+            std::string key;
+            l >> key;
+            std::vector<float> x;
+            float v;
+            while (l >> v)
+                x.push_back(v);
+            if (x.size() == size_t(aiengine::kFeatureCount))
+                cache[key] = x;
+        }
+    }
+    const size_t cachedBefore = cache.size();
+
+    std::ifstream manifest(args[0]);
     std::vector<Sample> samples;
     std::string line;
     while (std::getline(manifest, line)) {
@@ -97,22 +305,48 @@ int main(int argc, char** argv)
             return 1;
         }
         in >> s.also;
-        s.path = std::string(argv[2]) + "/" + package + "/" + path;
         s.held = use == "held";
-        cv::Mat img = readPhoto(s.path);
-        if (img.empty()) {
-            std::cerr << s.path << ": cannot be read\n";
-            return 1;
+        s.group = package;
+        const std::string pack = "usr/share/gcompris-qt/rcc/";
+        if (path.rfind(pack, 0) == 0)
+            s.group += "/" + path.substr(pack.size(), path.find('/', pack.size()) - pack.size());
+        const std::string file = args[1] + "/" + package + "/" + path;
+        const int variants = s.held || classIndex(s.label) < 0 ? 1 : 1 + kAugment;
+        cv::Mat img;
+        for (int v = 0; v < variants; ++v) {
+            Sample c = s;
+            c.variant = v;
+            c.key = package + "/" + path + "#" + std::to_string(v);
+            auto hit = cache.find(c.key);
+            if (hit != cache.end()) {
+                c.x = hit->second;
+            } else {
+                if (img.empty()) {
+                    img = readPhoto(file);
+                    if (img.empty()) {
+                        std::cerr << file << ": cannot be read\n";
+                        return 1;
+                    }
+                }
+                c.x = aiengine::measure(v == 0 ? at512(img) : altered(img, v)).features;
+                cache[c.key] = c.x;
+            }
+            samples.push_back(c);
         }
-        const double f = 512.0 / std::max(img.cols, img.rows);
-        if (f < 1)
-            cv::resize(img, img, cv::Size(), f, f, cv::INTER_AREA);
-        s.x = aiengine::measure(img).features;
-        samples.push_back(s);
+    }
+    if (!cachePath.empty() && cache.size() != cachedBefore) {
+        std::ofstream out(cachePath);
+        char buf[32];
+        for (const auto& e : cache) {
+            out << e.first;
+            for (float v : e.second) {
+                std::snprintf(buf, sizeof(buf), " %.9g", v);
+                out << buf;
+            }
+            out << "\n";
+        }
     }
 
-    // Standardisation on the fitting set of the classes the model decides.
-    const int nf = aiengine::kFeatureCount, nc = int(kLabels.size());
     std::vector<const Sample*> fit;
     for (const Sample& s : samples)
         if (!s.held && classIndex(s.label) >= 0)
@@ -121,71 +355,63 @@ int main(int argc, char** argv)
         std::cerr << "nothing to fit on\n";
         return 1;
     }
-    std::vector<double> mean(nf, 0), scale(nf, 0);
-    for (const Sample* s : fit)
-        for (int i = 0; i < nf; ++i)
-            mean[i] += s->x[i] / fit.size();
-    for (int i = 0; i < nf; ++i) {
-        double v = 0;
+
+    if (cv) {
+        // Leave each fitted package out in turn; judge its photographs themselves.
+        std::vector<std::string> groups;
         for (const Sample* s : fit)
-            v += (s->x[i] - mean[i]) * (s->x[i] - mean[i]) / fit.size();
-        scale[i] = v > 1e-8 ? 1.0 / std::sqrt(v) : 0.0;
-    }
-    std::vector<int> count(nc, 0);
-    for (const Sample* s : fit)
-        ++count[classIndex(s->label)];
-
-    std::vector<double> w(size_t(nc) * (nf + 1), 0.0);
-    auto probabilities = [&](const std::vector<float>& x, std::vector<double>* p) {
-        p->assign(nc, 0.0);
-        for (int c = 0; c < nc; ++c) {
-            double z = w[size_t(c) * (nf + 1) + nf];
-            for (int i = 0; i < nf; ++i)
-                z += w[size_t(c) * (nf + 1) + i] * (x[i] - mean[i]) * scale[i];
-            (*p)[c] = z;
-        }
-        const double top = *std::max_element(p->begin(), p->end());
-        double total = 0;
-        for (double& v : *p)
-            total += (v = std::exp(v - top));
-        for (double& v : *p)
-            v /= total;
-    };
-    std::vector<double> grad(w.size());
-    std::vector<double> p;
-    for (int step = 0; step < kSteps; ++step) {
-        std::fill(grad.begin(), grad.end(), 0.0);
-        double weightSum = 0;
-        for (const Sample* s : fit) {
-            const int y = classIndex(s->label);
-            const double sw = double(fit.size()) / (nc * count[y]);
-            weightSum += sw;
-            probabilities(s->x, &p);
-            for (int c = 0; c < nc; ++c) {
-                const double e = sw * (p[c] - (c == y ? 1.0 : 0.0));
-                for (int i = 0; i < nf; ++i)
-                    grad[size_t(c) * (nf + 1) + i] += e * (s->x[i] - mean[i]) * scale[i];
-                grad[size_t(c) * (nf + 1) + nf] += e;
+            if (std::find(groups.begin(), groups.end(), s->group) == groups.end())
+                groups.push_back(s->group);
+        std::vector<std::map<int, std::pair<int, int>>> perGroup(groups.size());
+        std::vector<std::thread> threads;
+        for (size_t g = 0; g < groups.size(); ++g)
+            threads.emplace_back([&, g] {
+                std::vector<const Sample*> rest;
+                for (const Sample* s : fit)
+                    if (s->group != groups[g])
+                        rest.push_back(s);
+                const Fitted m = fitModel(rest);
+                for (const Sample* s : fit)
+                    if (s->group == groups[g] && s->variant == 0) {
+                        perGroup[g][s->label].first += accepted(*s, predict(m, *s));
+                        perGroup[g][s->label].second++;
+                    }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        std::map<int, std::pair<int, int>> perClass;
+        int right = 0, total = 0;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            std::printf("  left out %-40s", groups[g].c_str());
+            for (const auto& e : perGroup[g]) {
+                std::printf(" %d:%d/%d", e.first, e.second.first, e.second.second);
+                perClass[e.first].first += e.second.first;
+                perClass[e.first].second += e.second.second;
+                right += e.second.first;
+                total += e.second.second;
             }
+            std::printf("\n");
         }
-        for (size_t k = 0; k < w.size(); ++k) {
-            const bool bias = k % (nf + 1) == size_t(nf);
-            w[k] -= kStep * (grad[k] / weightSum + (bias ? 0.0 : kPenalty * w[k]));
+        double meanShare = 0;
+        std::printf("leaving each package out, accepted %d of %d;", right, total);
+        for (const auto& e : perClass) {
+            std::printf(" %d:%d/%d", e.first, e.second.first, e.second.second);
+            meanShare += double(e.second.first) / e.second.second / perClass.size();
         }
+        std::printf("; mean of classes %.3f\n", meanShare);
     }
 
+    const Fitted model = fitModel(fit);
     int right[2] = { 0, 0 }, total[2] = { 0, 0 };
     std::map<int, std::map<int, int>> heldConfusion;
     for (const Sample& s : samples) {
-        const int y = classIndex(s.label);
-        if (y < 0)
+        if (classIndex(s.label) < 0 || s.variant != 0)
             continue;
-        probabilities(s.x, &p);
-        const int best = int(std::max_element(p.begin(), p.end()) - p.begin());
+        const int answer = predict(model, s);
         ++total[s.held];
-        right[s.held] += kLabels[best] == s.label || kLabels[best] == s.also;
+        right[s.held] += accepted(s, answer);
         if (s.held)
-            heldConfusion[s.label][kLabels[best]]++;
+            heldConfusion[s.label][answer]++;
     }
     std::printf("logistic model alone, accepted: fitting set %d of %d, held out %d of %d\n", right[0], total[0],
         right[1], total[1]);
@@ -196,7 +422,8 @@ int main(int argc, char** argv)
         std::printf("\n");
     }
 
-    std::ifstream templ(argv[3]);
+    const int nf = aiengine::kFeatureCount, nc = int(kLabels.size());
+    std::ifstream templ(args[2]);
     std::ostringstream out;
     while (std::getline(templ, line)) {
         std::istringstream in(line);
@@ -211,21 +438,21 @@ int main(int argc, char** argv)
     out << "# fitted by pnn-fit on models/manifest.txt\n";
     out << "norm " << nf << "\n";
     for (int i = 0; i < nf; ++i) {
-        std::snprintf(buf, sizeof(buf), "mean %d %.6g\nscale %d %.6g\n", i, mean[i], i, scale[i]);
+        std::snprintf(buf, sizeof(buf), "mean %d %.6g\nscale %d %.6g\n", i, model.mean[i], i, model.scale[i]);
         out << buf;
     }
     for (int c = 0; c < nc; ++c) {
         for (int i = 0; i < nf; ++i) {
-            const double v = w[size_t(c) * (nf + 1) + i];
+            const double v = model.w[size_t(c) * (nf + 1) + i];
             if (std::fabs(v) < 1e-4)
                 continue;
             std::snprintf(buf, sizeof(buf), "w %d %d %.5f\n", c, i, v);
             out << buf;
         }
-        std::snprintf(buf, sizeof(buf), "bias %d %.5f\n", c, w[size_t(c) * (nf + 1) + nf]);
+        std::snprintf(buf, sizeof(buf), "bias %d %.5f\n", c, model.w[size_t(c) * (nf + 1) + nf]);
         out << buf;
     }
-    std::ofstream o(argv[4]);
+    std::ofstream o(args[3]);
     o << out.str();
     return o ? 0 : 1;
 }
