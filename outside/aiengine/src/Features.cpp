@@ -121,8 +121,8 @@ LoneCascade& proposalCascade()
 
 // Places of frontal faces from minFace pixels up by the quick LBP cascade,
 // loose enough to hold every face the Haar cascade keeps; false without
-// the LBP cascade. loose, when asked for, receives the places that even a
-// single other detection supports (for the finer search of small faces).
+// the LBP cascade. loose, when asked for, receives every place the cascade
+// answered, similar ones merged (for the finer search of small faces).
 bool faceProposals(const cv::Mat& grey, int minFace, std::vector<cv::Rect>* proposals,
     std::vector<cv::Rect>* loose = nullptr)
 {
@@ -140,7 +140,9 @@ bool faceProposals(const cv::Mat& grey, int minFace, std::vector<cv::Rect>* prop
         std::vector<cv::Rect> raw;
         lbp.detectMultiScale(eq, raw, 1.25, 0, 0, cv::Size(side, side));
         if (loose) {
+            // Each answer twice, so that a lone one makes a group of its own.
             *loose = raw;
+            loose->insert(loose->end(), raw.begin(), raw.end());
             cv::groupRectangles(*loose, 1, 0.2);
         }
         *proposals = raw;
@@ -412,23 +414,11 @@ int countSmallFaces(const cv::Mat& rgb, const FaceProposals* proposals)
     std::vector<cv::Rect> places;
     bool proposed = proposals && proposals->searched;
     if (proposed) {
-        // The portrait search's places that a single other detection
-        // supports, and those of the mirrored picture (faces turned the
-        // other way), searched as the portrait search does.
+        // Every place the portrait search's quick cascade answered, searched
+        // as the portrait search does.
         const double k = double(small.cols) / rgb.cols;
         for (const cv::Rect& r : proposals->places)
             places.push_back(cv::Rect(int(r.x * k), int(r.y * k), int(r.width * k), int(r.height * k)));
-        const cv::Mat face = resizedTo(rgb, kFaceSide);
-        cv::Mat fg;
-        cv::cvtColor(face, fg, cv::COLOR_RGB2GRAY);
-        cv::flip(fg, fg, 1);
-        const int minFace = std::max(20, int(std::min(face.cols, face.rows) * 0.07));
-        std::vector<cv::Rect> strict, mirrored;
-        proposed = faceProposals(fg, minFace, &strict, &mirrored);
-        const double m = double(small.cols) / face.cols;
-        for (const cv::Rect& r : mirrored)
-            places.push_back(cv::Rect(int((face.cols - r.x - r.width) * m), int(r.y * m), int(r.width * m),
-                int(r.height * m)));
         if (proposed && places.empty())
             return 0;
     }

@@ -59,8 +59,8 @@ static_assert(FCentreColours + 1 == kFeatureCount, "feature count");
 // arguments do not describe a picture.
 cv::Mat rgbFromInput(const uint8_t* pixels, int width, int height, int stride, int depth16, int bgr, int alpha);
 
-// Places where the quick face search saw something like a face, in the
-// measured picture; searched is false without that search.
+// Every place where the quick face search saw something like a face, in
+// the measured picture; searched is false without that search.
 struct FaceProposals {
     bool searched = false;
     std::vector<cv::Rect> places;
@@ -90,8 +90,8 @@ std::vector<cv::Rect> findFaces(const cv::Mat& rgb, FaceProposals* proposals = n
 // asked for only where it decides).
 int countBodies(const cv::Mat& rgb);
 // Frontal faces down to small ones (with skin inside; costly: asked for only
-// where it decides). With the face search's proposals, only around them
-// and those of the mirrored picture; on the whole picture without.
+// where it decides). With the face search's proposals, only around every
+// place its quick cascade answered; on the whole picture without.
 int countSmallFaces(const cv::Mat& rgb, const FaceProposals* proposals = nullptr);
 // Frontal cat faces in an 8-bit RGB picture.
 int countCatFaces(const cv::Mat& rgb);
