@@ -15,6 +15,8 @@
 //   --augment N     also fit on N altered copies of each fitted photograph
 //                   (mirrored, cropped); default kAugment
 //   --penalty P     the L2 penalty; default kPenalty
+//   --balance B     within a class, each package's share weighs by its
+//                   count to the power 1 - B; default 0 (by its count)
 //   --cache FILE    keep measured features in FILE and reuse them (delete it
 //                   when the feature code changes)
 #include <algorithm>
@@ -42,7 +44,6 @@ const double kStep = 0.5;
 const int kSteps = 4000;
 int kAugment = 0;
 double kGroupBalance = 0; // 0: class weights only; 1: each package's share of a class weighs alike
-int kHidden = 0;
 
 struct Sample {
     std::string key; // path and variant
@@ -269,7 +270,7 @@ int main(int argc, char** argv)
             args.push_back(a);
     }
     if (args.size() != 4) {
-        std::cerr << "usage: pnn-fit [--cv] [--augment N] [--penalty P] [--cache FILE] <manifest> <wallpaper folder> "
+        std::cerr << "usage: pnn-fit [--cv] [--augment N] [--penalty P] [--balance B] [--cache FILE] <manifest> <wallpaper folder> "
                      "<template source> <out source>\n";
         return 2;
     }
