@@ -623,7 +623,7 @@ TEST_F(Photos, ColourModelAnswersTheCast)
 // classes with too few held-out photographs to be measured are left out),
 // and the same class at 1024 pixels and mirrored.
 const int kHeldOutAccepted = 71;
-const std::map<int, int> kHeldOutPerClass = { { 51, 91 }, { 57, 54 }, { 58, 40 }, { 59, 57 }, { 60, 80 } };
+const std::map<int, int> kHeldOutPerClass = { { 1, 75 }, { 51, 91 }, { 57, 54 }, { 58, 40 }, { 59, 57 }, { 60, 80 } };
 const int kHeldOutStable = 98;
 
 // The wallpaper packages' photographs (scripts/fetch-test-photos.sh
