@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -473,8 +474,11 @@ bool VXMPlatformMac::decodedCopyOf(const std::string& path, BitmapUtils::Decoded
     }
     if (!source || original.isNull() || !out)
         return false;
-    // The same bytes decode to the same pixels, whatever the file's name,
-    // size or time say.
+    // The same bytes decode to the same pixels, whatever the file's name or
+    // time say. A file of another size is not read.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || uint64_t(st.st_size) != uint64_t(source->bytes.size()))
+        return false;
     std::vector<uint8_t> bytes;
     if (!ImageFileDecoder::readFile(path, &bytes) || bytes != source->bytes)
         return false;
