@@ -2,7 +2,8 @@
 // process for one 24-megapixel JPEG until its first page is loaded; (b) the
 // hidden export server correcting 50 24-megapixel JPEGs, each sent by a
 // secondary process as the external editor does, beside the same files
-// corrected one after the other in one process. The loader's own time to a
+// corrected one after the other in one process with the engines the server
+// corrects with (its dynamic-tone model). The loader's own time to a
 // first corrected preview is loader_preview_bench's figure.
 //
 //   QT_QPA_PLATFORM=offscreen taskset -c 0-7 build/bin/lumvanelr_bench
@@ -28,6 +29,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "AutoVXMAIEngine.h"
 #include "BenchHome.h"
 #include "Environment.h"
 #include "LRMainWindow.h"
@@ -162,6 +164,10 @@ void BM_SameFilesInOneProcess(benchmark::State& state)
     std::memset(&crop, 0, sizeof(crop));
     crop.crop_center_x = crop.crop_center_y = 0.5f;
     crop.crop_w = crop.crop_h = 1.0f;
+    // The export server corrects with the program's dynamic-tone engine.
+    const QString resources = Environment::resourcesDirectoryOf(QCoreApplication::applicationDirPath());
+    AutoVXMAIEngine dynamic((resources + QStringLiteral("dynamic.pnn")).toUtf8().constData(), true);
+    Environment::setAiEngineDynamic(dynamic.m_engine);
     for (auto _ : state) {
         state.PauseTiming();
         files().renew();
@@ -174,6 +180,7 @@ void BM_SameFilesInOneProcess(benchmark::State& state)
                 QStringLiteral("VexmoorSummitLR"), nullptr, 0, 0, nullptr, nullptr, {}, nullptr);
         }
     }
+    Environment::setAiEngineDynamic(nullptr);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Bitmap.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -134,6 +136,18 @@ Bitmap Bitmap::create(int width, int height, int bitsPerSample, int samplesPerPi
     return adoptBlock(pixels, bytes, width, height, bitsPerSample, samplesPerPixel, bytesPerRow, space);
 }
 
+uint8_t* Bitmap::allocateLargeBlock(size_t bytes)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    if (bytes < 2 * kHugePage)
+        return static_cast<uint8_t*>(std::malloc(bytes));
+    void* block = nullptr;
+    if (posix_memalign(&block, kHugePage, bytes) != 0)
+        return nullptr;
+    madvise(block, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(block);
+}
+
 Bitmap Bitmap::createUninitialized(int width, int height, int bitsPerSample, int samplesPerPixel, ColorSpace space,
     int bytesPerRow)
 {
@@ -146,7 +160,7 @@ Bitmap Bitmap::createUninitialized(int width, int height, int bitsPerSample, int
     uint8_t* pixels = bytes >= kPooledMinimum ? BufferPool::instance().take(bytes, &capacity) : nullptr;
     if (!pixels) {
         capacity = bytes;
-        pixels = static_cast<uint8_t*>(std::malloc(bytes));
+        pixels = bytes >= kPooledMinimum ? Bitmap::allocateLargeBlock(bytes) : static_cast<uint8_t*>(std::malloc(bytes));
     }
     if (!pixels)
         return Bitmap();

@@ -29,6 +29,10 @@ public:
     // written completely right away.
     static Bitmap createUninitialized(int width, int height, int bitsPerSample, int samplesPerPixel,
         ColorSpace space, int bytesPerRow = 0);
+    // An uninitialised block for a large image, freed with std::free: on
+    // huge pages where the system offers them, so that its first writes take
+    // one page fault per 2 MB instead of one per 4 KB. Null on failure.
+    static uint8_t* allocateLargeBlock(size_t bytes);
     // A bitmap that takes ownership of a malloc block.
     static Bitmap adopt(uint8_t* pixels, int width, int height, int bitsPerSample, int samplesPerPixel,
         int bytesPerRow, ColorSpace space);

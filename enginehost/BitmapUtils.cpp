@@ -187,16 +187,39 @@ Bitmap BitmapUtils::sRGBA8FromCGImageRef(DecodedImage&& image)
 Bitmap BitmapUtils::sRGBA8imageFromFileName(const std::string& path, int* iso, int* orientation,
     bool* flashNotFired, std::string* cameraModel)
 {
+    return sRGBA8imageFromFileName(path, iso, orientation, flashNotFired, cameraModel, nullptr);
+}
+
+Bitmap BitmapUtils::sRGBA8imageFromFileName(const std::string& path, int* iso, int* orientation,
+    bool* flashNotFired, std::string* cameraModel, JpegSource* source)
+{
+    if (source)
+        *source = JpegSource();
     std::string type;
     if (!ImageFileDecoder::openSource(path, &type)) {
         qWarning("Plugin: file open failed create CGImage from %s", path.c_str());
         return Bitmap();
     }
     qDebug("image type= %s", type.empty() ? "(null)" : type.c_str());
-    DecodedImage image = CreateCGImageFromPath(path);
+    DecodedImage image;
+    std::vector<uint8_t> bytes;
+    if (source && type == "public.jpeg") {
+        // The bytes kept are the ones decoded.
+        if (ImageFileDecoder::readFile(path, &bytes))
+            image = ImageFileDecoder::decodeJpeg(bytes.data(), bytes.size());
+        if (image.isNull() || image.model != DecodedImage::RGB)
+            qWarning("invalid or non-RGB source image, unsupported");
+    } else {
+        image = CreateCGImageFromPath(path);
+    }
     if (image.isNull() || image.model != DecodedImage::RGB) {
         qWarning("invalid or non-RGB source image, unsupported");
         return Bitmap();
+    }
+    if (source && !bytes.empty()) {
+        source->bytes = std::move(bytes);
+        source->iccProfile = image.iccProfile;
+        source->alpha = image.alpha;
     }
     const ExifFacts exif = ExifReader::read(path);
     if (orientation)

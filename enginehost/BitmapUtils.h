@@ -58,6 +58,28 @@ public:
     static Bitmap sRGBA8imageFromFileName(const std::string& path, int* iso, int* orientation,
         bool* flashNotFired, std::string* cameraModel);
 
+    // A JPEG file's bytes with what decoding them gave besides the pixels:
+    // enough to know a file as the same one later and to use its decode.
+    struct JpegSource {
+        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> iccProfile;
+        ColorManagement::AlphaMode alpha = ColorManagement::Opaque;
+    };
+    // The same, and for a JPEG file also its bytes as decoded, read once;
+    // source is left empty for other files.
+    static Bitmap sRGBA8imageFromFileName(const std::string& path, int* iso, int* orientation,
+        bool* flashNotFired, std::string* cameraModel, JpegSource* source);
+
+    // The decode of a JPEG file, converted to 8-bit sRGB as
+    // sRGBA8imageFromFileName gives it and in a buffer of its own, with the
+    // file's profile and alpha: processImageFromPath starts from it instead
+    // of decoding the file again.
+    struct DecodedJpeg {
+        Bitmap pixels;
+        std::vector<uint8_t> iccProfile;
+        ColorManagement::AlphaMode alpha = ColorManagement::Opaque;
+    };
+
     // Orientation (default 1) and ISO (-1 when absent) of the file; false,
     // with the outputs untouched, when the file cannot be opened.
     static bool getExifOrientation(int* orientation, int* iso, const std::string& path);
@@ -129,9 +151,11 @@ public:
     // Returns 0 (also for an extension of none of the four types, where
     // nothing is written), -1 on failure, or the analysis' refusal -9/-10
     // (nothing written). precalc may be null; progress may be null.
+    // decoded, when given, is the decode of the JPEG file at path as it is
+    // now; its pixels are taken over (and corrected).
     static int processImageFromPath(const std::string& path, const std::string& toPath, ParametersPCStack* stack,
         PrecalcParams* precalc, const SaveSettings& saveSettings, const HostCropSettings& cropSettings,
         bool fixOrientation, const std::string& exifComment, const VXMImageTransfer* watermark,
         ProcessingProgress* progress, int fileNum, int fromTotal, VXMPlatformImpl* platform, void* rawLibHandle,
-        VXMRAWParams* rawParams, IVXMAIEngine* aiEngineDynamic);
+        VXMRAWParams* rawParams, IVXMAIEngine* aiEngineDynamic, DecodedJpeg* decoded = nullptr);
 };

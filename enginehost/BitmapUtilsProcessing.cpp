@@ -87,7 +87,7 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
     PrecalcParams* precalc, const SaveSettings& saveSettings, const HostCropSettings& cropSettings,
     bool fixOrientation, const std::string& exifComment, const VXMImageTransfer* watermark,
     ProcessingProgress* progress, int fileNum, int fromTotal, VXMPlatformImpl* platform, void* rawLibHandle,
-    VXMRAWParams* rawParams, IVXMAIEngine* aiEngineDynamic)
+    VXMRAWParams* rawParams, IVXMAIEngine* aiEngineDynamic, DecodedJpeg* decoded)
 {
     if (toPath.empty())
         return -1;
@@ -108,8 +108,18 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
     ImageMetadata metadata;
     std::string type;
     DecodedImage image;
-    if (ImageFileDecoder::openSource(path, &type))
-        image = type == "public.jpeg" ? CreateCGImageFromPath(path) : ImageFileDecoder::decode(path);
+    bool inSRGB = false; // the pixels are already the sRGB conversion below
+    if (ImageFileDecoder::openSource(path, &type)) {
+        if (type == "public.jpeg" && decoded && !decoded->pixels.isNull()) {
+            image.pixels = std::move(decoded->pixels);
+            image.iccProfile = std::move(decoded->iccProfile);
+            image.alpha = decoded->alpha;
+            image.model = DecodedImage::RGB;
+            inSRGB = true;
+        } else {
+            image = type == "public.jpeg" ? CreateCGImageFromPath(path) : ImageFileDecoder::decode(path);
+        }
+    }
     if (image.isNull()) {
         qWarning("processImageFromPath: file open failed create CGImage from %s", path.c_str());
         if (image.model == DecodedImage::Gray || image.model == DecodedImage::CMYK)
@@ -155,7 +165,7 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
 
     // Normalised to sRGB with premultiplied alpha, at the decoded depth.
     Bitmap working;
-    if (fromRaw) {
+    if (fromRaw || inSRGB) {
         working = source.pixels;
     } else if (source.pixels.bitsPerSample() == 16) {
         working = ColorManagement::toSRGBA16(source.pixels, source.icc, source.alpha);

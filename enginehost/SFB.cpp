@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Bitmap.h"
 #include "LibFaceRecords.h"
 #include "PrecalcParams.h"
 #include "RowBands.h"
@@ -140,7 +141,7 @@ GT_IMAGE* allocFullYUVLocked(PrecalcParams* pre, VexmoorImageTransfer* img, bool
         return nullptr;
     const int w = img->width;
     const int h = img->height;
-    auto* buffer = static_cast<uint8_t*>(std::malloc(yuvBytes(w, h)));
+    auto* buffer = Bitmap::allocateLargeBlock(yuvBytes(w, h));
     if (!buffer)
         return nullptr;
     SFB_RGB888toUYVY_420_P3(img, buffer, bgr);
@@ -711,8 +712,8 @@ bool SFB_Process(const ParametersPC& params, VexmoorImageTransfer* img, bool bgr
     const int w = img->width;
     const int h = img->height;
     const size_t bytes = yuvBytes(w, h);
-    auto* yuv = static_cast<uint8_t*>(std::malloc(bytes));
-    auto* before = static_cast<uint8_t*>(std::malloc(bytes));
+    auto* yuv = Bitmap::allocateLargeBlock(bytes);
+    auto* before = Bitmap::allocateLargeBlock(bytes);
     if (!yuv || !before) {
         std::free(yuv);
         std::free(before);

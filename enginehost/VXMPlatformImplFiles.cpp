@@ -55,9 +55,13 @@ int VXMPlatformImpl::ProcessImageFromPath(const char* sourcePath, const char* de
         if (PrecalcParams* loaded = m_mac->getPrecalcParams())
             reused = loaded->copy();
     }
+    // The loaded image's decode serves a file of the same bytes: the file
+    // the host has open, corrected into a new one.
+    BitmapUtils::DecodedJpeg decoded;
+    const bool haveDecode = !BitmapUtils::isRaw(sourcePath) && m_mac->decodedCopyOf(sourcePath, &decoded);
     return BitmapUtils::processImageFromPath(sourcePath, destinationPath, converted.get(), reused.get(), settings,
         crop, fixExifOrientation, exifComment ? exifComment : "", watermark, nullptr, fileNumber, filesTotal, this,
-        rawLibHandle, rawParams, aiEngineDynamic);
+        rawLibHandle, rawParams, aiEngineDynamic, haveDecode ? &decoded : nullptr);
 }
 
 int VXMPlatformImpl::LoadImageFromPhotoshop(void* filterRecord, VXMParamsStack* detectionStack, int previewSize,

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -195,7 +196,8 @@ bool VXMPlatformMac::LoadImageFromPath(const char* path, ParametersPCStack* dete
     if (m_destroyed)
         return false;
     Bitmap full;
-    if (!(m_rawEngine ? decodeRaw(rawParams, &full) : decodeFile(path, rawParams, &full)))
+    std::shared_ptr<const BitmapUtils::JpegSource> source;
+    if (!(m_rawEngine ? decodeRaw(rawParams, &full) : decodeFile(path, rawParams, &full, &source)))
         return false;
 
     if (m_destroyed)
@@ -213,6 +215,8 @@ bool VXMPlatformMac::LoadImageFromPath(const char* path, ParametersPCStack* dete
     } else {
         full.setColorSpace(Bitmap::SRGB);
         initImageFull(full, true);
+        std::lock_guard<std::mutex> bitmaps(m_bitmapMutex);
+        m_fullSource = source;
     }
 
     if (m_destroyed)
@@ -226,22 +230,27 @@ bool VXMPlatformMac::LoadImageFromPath(const char* path, ParametersPCStack* dete
     return true;
 }
 
-bool VXMPlatformMac::decodeFile(const char* path, VXMRAWParams*, Bitmap* full)
+bool VXMPlatformMac::decodeFile(
+    const char* path, VXMRAWParams*, Bitmap* full, std::shared_ptr<const BitmapUtils::JpegSource>* source)
 {
     if (!path)
         return false;
     m_ISO = -1;
     m_bFlashNotFired = false;
     int orientation = 1;
-    Bitmap decoded
-        = BitmapUtils::sRGBA8imageFromFileName(path, &m_ISO, &orientation, &m_bFlashNotFired, &m_cameraModel);
+    auto jpeg = std::make_shared<BitmapUtils::JpegSource>();
+    Bitmap decoded = BitmapUtils::sRGBA8imageFromFileName(
+        path, &m_ISO, &orientation, &m_bFlashNotFired, &m_cameraModel, jpeg.get());
     if (decoded.isNull())
         return false;
     if (orientation == 1) {
         // Upright at full size: the decoded buffer is nobody else's, so it
-        // is kept instead of being drawn into a same-size copy.
+        // is kept instead of being drawn into a same-size copy. It is then
+        // also the decode a file correction of the same bytes starts from.
         *full = decoded;
         full->setColorSpace(Bitmap::DeviceRGB);
+        if (!jpeg->bytes.empty() && decoded.bitsPerSample() == 8)
+            *source = std::move(jpeg);
     } else {
         *full = BitmapUtils::scaledImageRep(
             decoded, orientation, std::max(decoded.width(), decoded.height()), 8, Bitmap::DeviceRGB);
@@ -454,6 +463,35 @@ bool VXMPlatformMac::CreateThumbnailOS(const std::string& path, int size, VXMIma
     return true;
 }
 
+bool VXMPlatformMac::decodedCopyOf(const std::string& path, BitmapUtils::DecodedJpeg* out)
+{
+    std::shared_ptr<const BitmapUtils::JpegSource> source;
+    Bitmap original;
+    {
+        std::lock_guard<std::mutex> bitmaps(m_bitmapMutex);
+        source = m_fullSource;
+        original = m_originalImageDataFull;
+    }
+    if (!source || original.isNull() || !out)
+        return false;
+    // The same bytes decode to the same pixels, whatever the file's name or
+    // time say. A file of another size is not read.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || uint64_t(st.st_size) != uint64_t(source->bytes.size()))
+        return false;
+    std::vector<uint8_t> bytes;
+    if (!ImageFileDecoder::readFile(path, &bytes) || bytes != source->bytes)
+        return false;
+    Bitmap copy = parallelCopy(original);
+    if (copy.isNull())
+        return false;
+    copy.setColorSpace(Bitmap::SRGB);
+    out->pixels = copy;
+    out->iccProfile = source->iccProfile;
+    out->alpha = source->alpha;
+    return true;
+}
+
 bool VXMPlatformMac::toLowRes()
 {
     if (isPhotoshopPlugin())
@@ -516,6 +554,7 @@ void VXMPlatformMac::DestroyFullImages()
         m_bgMaskManager->createCopyOfOriginal(
             m_originalImageDataFull.data(), m_correctedImageFull.bytesPerRow(), m_iFullWidth, m_iFullHeight);
     std::lock_guard<std::mutex> bitmaps(m_bitmapMutex);
+    m_fullSource.reset();
     m_originalImageFull = Bitmap();
     m_originalImageDataFull = Bitmap();
     m_correctedImageFull = Bitmap();

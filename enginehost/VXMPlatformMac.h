@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "BitmapUtils.h"
 #include "IVXMPlatform.h"
 #include "ParametersPCStack.h"
 
@@ -91,6 +92,10 @@ public:
     bool CreateThumbnailOS(const std::string& path, int size, VXMImageTransfer* transfer);
     bool toLowRes();
     Bitmap getOriginalRep(bool fullSize);
+    // The full-size original in a buffer of its own, with its file's
+    // profile, when it is the upright decode of the JPEG file now at path
+    // (byte for byte the file loaded); false otherwise.
+    bool decodedCopyOf(const std::string& path, BitmapUtils::DecodedJpeg* out);
 
     // Wait for a running analysis first.
     PrecalcParams* getPrecalcParams();
@@ -158,7 +163,8 @@ public:
     static bool hostSupportsPSMM();
 
 private:
-    bool decodeFile(const char* path, VXMRAWParams* rawParams, Bitmap* full);
+    bool decodeFile(const char* path, VXMRAWParams* rawParams, Bitmap* full,
+        std::shared_ptr<const BitmapUtils::JpegSource>* source);
     bool decodeRaw(VXMRAWParams* rawParams, Bitmap* full);
     void startAnalysis(PrecalcRequest request);
     void newAnalysisQueueAndStacks();
@@ -190,6 +196,9 @@ private:
     Bitmap m_originalImageFull;
     Bitmap m_correctedImage;
     Bitmap m_correctedImageFull;
+    // The JPEG file the full-size original is the upright decode of; null
+    // when it is no such decode, and dropped with the full-size images.
+    std::shared_ptr<const BitmapUtils::JpegSource> m_fullSource;
     PrecalcParams* m_precalc = nullptr;
     std::unique_ptr<ParametersPCStack> m_lastAppliedParams;
     std::unique_ptr<ParametersPCStack> m_lastAppliedParamsFull;

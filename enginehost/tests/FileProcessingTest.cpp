@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <utime.h>
 
 #include <QFile>
 #include <QImage>
@@ -12,6 +13,8 @@
 #include "EngineHostTesting.h"
 #include "FileTesting.h"
 #include "TestFiles.h"
+#include "VXMPlatformImpl.h"
+#include "VXMPlatformMac.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -352,4 +355,99 @@ TEST_F(FileProcessing, MetadataTooLargeForAJpegStillGivesTheImage)
     // The tags that fit are kept.
     EXPECT_EQ(w.exif.at("Exif.Image.Make"), "Canon");
     EXPECT_EQ(folderEntries(m_dir.path()), (std::vector<std::string> { "big-exif.jpg", "big-exif.tif" }));
+}
+
+namespace {
+
+uint32_t otherGradient(int x, int y)
+{
+    return uint32_t((255 - x) & 0xFF) << 16 | uint32_t((y * 3) & 0xFF) << 8 | 0x40u;
+}
+
+bool samePixels(const Bitmap& a, const Bitmap& b)
+{
+    if (a.isNull() || b.isNull() || a.width() != b.width() || a.height() != b.height()
+        || a.bytesPerPixel() != b.bytesPerPixel())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.row(y), b.row(y), size_t(a.width()) * size_t(a.bytesPerPixel())) != 0)
+            return false;
+    return true;
+}
+
+// Both files the same length (bytes after the end marker are ignored) and
+// the same modification time.
+void makeLookAlike(const std::string& first, const std::string& second)
+{
+    std::vector<uint8_t> a = testimages::readAll(first), b = testimages::readAll(second);
+    const size_t size = std::max(a.size(), b.size());
+    a.resize(size, 0);
+    b.resize(size, 0);
+    ASSERT_TRUE(testimages::writeAll(first, a));
+    ASSERT_TRUE(testimages::writeAll(second, b));
+    struct stat st;
+    ASSERT_EQ(::stat(first.c_str(), &st), 0);
+    utimbuf times { st.st_atime, st.st_mtime };
+    ASSERT_EQ(::utime(second.c_str(), &times), 0);
+}
+
+} // namespace
+
+// A file corrected after it was loaded starts from the loaded decode only
+// when the file holds the very bytes decoded; the output is the same as
+// from a platform that never loaded it.
+TEST_F(FileProcessing, TheLoadedDecodeServesOnlyTheSameBytes)
+{
+    enum Change { Unchanged, CopiedElsewhere, RewrittenLookAlike, Turned, WithProfile, DroppedToLowRes };
+    const struct {
+        const char* name;
+        Change change;
+        bool reused;
+    } cases[] = {
+        { "unchanged", Unchanged, true },
+        { "same bytes under another name", CopiedElsewhere, true },
+        { "other picture, same name, size and time", RewrittenLookAlike, false },
+        { "stored turned", Turned, false },
+        { "own colour profile", WithProfile, true },
+        { "full-size images dropped", DroppedToLowRes, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string loaded = path("loaded.jpg");
+        if (c.change == Turned) {
+            jpeg("loaded.jpg", 90, 60, { { "Exif.Image.Orientation", "6" } });
+        } else if (c.change == WithProfile) {
+            ASSERT_TRUE(testimages::writeJpeg(loaded, 90, 60, gradient, 3, testimages::displayP3Profile()));
+        } else {
+            jpeg("loaded.jpg", 90, 60);
+        }
+        IVXMPlatform* host = VxmPlatformCreate("Lumvane", fakeBin("full").c_str(), "", "", true, false, 0);
+        CallerStack s;
+        ASSERT_EQ(host->LoadImageFromPath(loaded.c_str(), &s.stack, 40, nullptr, nullptr, nullptr, nullptr), 0);
+        std::string fingerprint;
+        host->GetImageFingerprint(&fingerprint);
+        VXMPlatformMac* state = static_cast<VXMPlatformImpl*>(host)->imageState();
+
+        std::string source = loaded;
+        if (c.change == CopiedElsewhere) {
+            source = path("copy.jpg");
+            ASSERT_TRUE(testimages::writeAll(source, testimages::readAll(loaded)));
+        } else if (c.change == RewrittenLookAlike) {
+            const std::string other = path("other.jpg");
+            ASSERT_TRUE(testimages::writeJpeg(other, 90, 60, otherGradient));
+            makeLookAlike(loaded, other);
+            ASSERT_EQ(std::rename(other.c_str(), loaded.c_str()), 0);
+        } else if (c.change == DroppedToLowRes) {
+            state->toLowRes();
+        }
+
+        BitmapUtils::DecodedJpeg decoded;
+        EXPECT_EQ(state->decodedCopyOf(source, &decoded), c.reused);
+        const std::string afterLoad = path("after-load.png");
+        const std::string fresh = path("fresh.png");
+        ASSERT_EQ(process(source, afterLoad, saveSettings(), wholeImage(), true, nullptr, nullptr, host), 0);
+        ASSERT_EQ(process(source, fresh), 0);
+        EXPECT_TRUE(samePixels(readWritten(afterLoad).image.pixels, readWritten(fresh).image.pixels));
+        host->Release();
+    }
 }

@@ -31,10 +31,10 @@ public:
     // job's last image is stored as the last save folder.
     static QSharedPointer<JobSaveFilesTask> create(QList<SharedVxmImage> images, JobConfiguration configuration,
         bool rememberLastFolder, QThreadPool* globalPool = QThreadPool::globalInstance(),
-        int idealThreadCount = QThread::idealThreadCount());
+        int idealThreadCount = processorCount());
 
     JobSaveFilesTask(QList<SharedVxmImage> images, JobConfiguration configuration, bool rememberLastFolder,
-        QThreadPool* globalPool = QThreadPool::globalInstance(), int idealThreadCount = QThread::idealThreadCount());
+        QThreadPool* globalPool = QThreadPool::globalInstance(), int idealThreadCount = processorCount());
 
     // Makes the output folder and backs the original up, on every call.
     QString getDestinationPath(SharedVxmImage image, int index) const override;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sched.h>
 
 #include "AsyncFuture.h"
 #include "CropSettings.h"
@@ -83,6 +84,14 @@ SaveFilesTask::~SaveFilesTask()
         delete m_pool;
         m_pool = nullptr;
     }
+}
+
+int SaveFilesTask::processorCount()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return std::min(CPU_COUNT(&set), QThread::idealThreadCount());
+    return QThread::idealThreadCount();
 }
 
 int SaveFilesTask::poolThreadCount() const

@@ -41,7 +41,12 @@ public:
     // globalPool is the pool whose activity the batches follow;
     // idealThreadCount sizes the task's own pool.
     SaveFilesTask(QList<SharedVxmImage> images, bool rememberLastFolder,
-        QThreadPool* globalPool = QThreadPool::globalInstance(), int idealThreadCount = QThread::idealThreadCount());
+        QThreadPool* globalPool = QThreadPool::globalInstance(), int idealThreadCount = processorCount());
+
+    // The processors this process may run on: its CPU affinity, which can
+    // allow fewer than the machine has (QThread::idealThreadCount counts
+    // them all).
+    static int processorCount();
     ~SaveFilesTask() override;
 
     // Output path of the image with the job index; empty: not saved (a

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include <sched.h>
+
 #include <QThreadPool>
 
 namespace {
@@ -161,4 +163,38 @@ TEST(SaveFilesTaskBatching, AnEmptyListEmitsNothing)
     EXPECT_EQ(signals_, 0);
     EXPECT_TRUE(task->asked.empty());
     EXPECT_EQ(task->poolThreadCount(), 0);
+}
+
+// A process held to a few processors (taskset, a container's CPU set)
+// gets a pool for those, not for every processor of the machine.
+TEST(SaveFilesTaskBatching, ThePoolFollowsTheProcessorsTheProcessMayUse)
+{
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
+    if (CPU_COUNT(&before) < 4)
+        GTEST_SKIP() << "fewer than four processors to choose from";
+    struct {
+        int processors;
+        int poolThreads; // below five processors all of them, otherwise half
+    } const cases[] = { { 2, 2 }, { 3, 3 }, { std::min(CPU_COUNT(&before), 8), std::min(CPU_COUNT(&before), 8) / 2 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.processors);
+        cpu_set_t few;
+        CPU_ZERO(&few);
+        for (int cpu = 0, chosen = 0; cpu < CPU_SETSIZE && chosen < c.processors; ++cpu)
+            if (CPU_ISSET(cpu, &before)) {
+                CPU_SET(cpu, &few);
+                ++chosen;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof(few), &few), 0);
+        EXPECT_EQ(SaveFilesTask::processorCount(), c.processors);
+        QThreadPool global;
+        global.setMaxThreadCount(8);
+        QSharedPointer<ScriptedTask> task(
+            new ScriptedTask({ SharedVxmImage(new VxmImage(QStringLiteral("/nowhere/0.jpg"))) }, false, &global),
+            &QObject::deleteLater);
+        task->start();
+        EXPECT_EQ(task->poolThreadCount(), c.poolThreads);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(before), &before), 0);
+    }
 }
