@@ -7,6 +7,7 @@
 #include <QWeakPointer>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,21 @@
 #include "QVXMPlatform.h"
 
 namespace {
+
+// The RAW settings of a new document.
+QSharedPointer<VXMRAWParams> newDocumentRawParams()
+{
+    auto raw = QSharedPointer<VXMRAWParams>::create();
+    std::memset(raw.data(), 0, sizeof(VXMRAWParams));
+    QVXMPlatform::initializeDefaultRawParams(raw);
+    return raw;
+}
+
+bool hasNewDocumentRawParams(const VxmImage& image)
+{
+    const QSharedPointer<VXMRAWParams> raw = image.rawParams();
+    return raw && std::memcmp(raw.data(), newDocumentRawParams().data(), sizeof(VXMRAWParams)) == 0;
+}
 
 QString lastComponent(const QString& path)
 {
@@ -71,8 +87,26 @@ QList<SharedVxmImage> ImageLoader::imagesInCache() const
     return cached.values();
 }
 
+// A file read started before its document: the platform it loads into
+// (owned until a load takes it) and what the read found.
+struct ImageLoader::Prefetch {
+    QVXMPlatform* platform = nullptr;
+    QFuture<int> future;
+    QString id;
+    VXMAIDetection detected {};
+    VXMParams aicolor {};
+    QString problem;
+};
+
 ImageLoader::~ImageLoader()
 {
+    // A read nobody took: stopped when it has not begun, else waited for,
+    // since it works on the platform.
+    for (const std::shared_ptr<Prefetch>& prefetch : qAsConst(m_prefetches)) {
+        m_taskManager.stopTask(prefetch->id);
+        prefetch->future.waitForFinished();
+        delete prefetch->platform;
+    }
     for (const CorrectionsApplication& a : qAsConst(m_lowResApplications))
         delete a.params;
     for (const CorrectionsApplication& a : qAsConst(m_fullResApplications))
@@ -87,6 +121,22 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
     if (image->loadStatus() == VxmImage::LOADED || image->loadStatus() == VxmImage::READY)
         return AsyncFuture::finished();
 
+    // A read of the file started before the document existed is taken over
+    // by a new document; any other document reads the file itself.
+    std::shared_ptr<Prefetch> prefetched = m_prefetches.take(image->filePath());
+    if (prefetched && (image->platform() || !hasNewDocumentRawParams(*image) || !image->sfbFaces().isEmpty())) {
+        m_taskManager.stopTask(prefetched->id);
+        const std::shared_ptr<Prefetch> dropped = prefetched;
+        AsyncFuture::observe(dropped->future)
+            .subscribe(
+                this, [dropped](int) { delete dropped->platform; }, [dropped] { delete dropped->platform; });
+        prefetched.reset();
+    }
+    if (prefetched) {
+        prefetched->platform->setParent(image.data());
+        image->setPlatform(prefetched->platform);
+        prefetched->platform = nullptr;
+    }
     if (!image->platform()) {
         const QVXMPlatform::Modes modes = m_lowResOnly ? QVXMPlatform::Modes(QVXMPlatform::LOWRES_ONLY)
                                                        : QVXMPlatform::Modes();
@@ -121,7 +171,8 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
             *sceneClass = image->detectedClass().sceneClass;
         return 0;
     };
-    const auto started = m_taskManager.startTask(image->loadPriority(), task);
+    const auto started = prefetched ? qMakePair(prefetched->future, prefetched->id)
+                                    : m_taskManager.startTask(image->loadPriority(), task);
     const QString id = started.second;
     m_pendingLoads.insert(image, id);
     // Only this task's own entry is removed: a later load of the image has
@@ -134,8 +185,17 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
     return AsyncFuture::observe(started.first)
         .subscribe(
             this,
-            [this, image, sceneClass, problem, forget](int result) {
+            [this, image, sceneClass, problem, forget, prefetched, wantsCategory](int result) {
                 forget();
+                if (prefetched) {
+                    *problem = prefetched->problem;
+                    if (result == 0) {
+                        image->setDetectedClass(prefetched->detected);
+                        image->setDetectedAicolorParams(prefetched->aicolor);
+                        if (wantsCategory)
+                            *sceneClass = prefetched->detected.sceneClass;
+                    }
+                }
                 if (result != 0)
                     image->setLoadError(*problem);
                 onLoadFinished(image, result, *sceneClass);
@@ -149,6 +209,36 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
                     emit pendingLoadsEnded();
             })
         .future();
+}
+
+void ImageLoader::prefetch(const QString& path, int priority)
+{
+    if (path.isEmpty() || m_prefetches.contains(path))
+        return;
+    const QVXMPlatform::Modes modes = m_lowResOnly ? QVXMPlatform::Modes(QVXMPlatform::LOWRES_ONLY)
+                                                   : QVXMPlatform::Modes();
+    auto prefetch = std::make_shared<Prefetch>();
+    prefetch->platform = makePlatform(modes, nullptr);
+    QVXMPlatform* platform = prefetch->platform;
+    // The same work as a load's task; what it finds goes to the document
+    // on the loader's thread once a load has taken it. The task keeps the
+    // record alive until it has run.
+    const auto task = [platform, found = prefetch, path]() -> int {
+        const QSharedPointer<VXMRAWParams> raw = newDocumentRawParams();
+        const int result = platform->loadImageFromFile(
+            QDir::toNativeSeparators(path), nullptr, 2400, nullptr, Environment::rawLibHandle(), raw.data(), {});
+        if (result != 0) {
+            found->problem = ImageReadProblem::describeFailedLoad(path);
+            return result;
+        }
+        found->detected = platform->detectClass();
+        found->aicolor = platform->detectAicolorParams();
+        return 0;
+    };
+    const auto started = m_taskManager.startTask(priority, task);
+    prefetch->future = started.first;
+    prefetch->id = started.second;
+    m_prefetches.insert(path, prefetch);
 }
 
 void ImageLoader::onLoadFinished(SharedVxmImage image, int result, std::optional<int> sceneClass)

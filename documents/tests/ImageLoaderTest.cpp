@@ -272,6 +272,44 @@ TEST_F(LoaderOverEngineHost, TheSceneClassPicksTheCategoryPresetWithoutAnUndoSte
     EXPECT_EQ(image->detector()->sceneLabel, 3);
 }
 
+TEST_F(LoaderOverEngineHost, TheSceneClassOfAReadStartedBeforeTheDocumentPicksTheCategoryPreset)
+{
+    FakeAIEngine scene(4);
+    scene.info.needsResize = 1;
+    scene.info.squareInput = 1;
+    scene.info.inputSize = 32;
+    scene.result = VXMAIDetection { 3, 0, 0, 0, 1, 0 };
+    Environment::setAiEngine(&scene);
+    Environment::setNeedSkintoneDetection(false);
+
+    PresetManager catalogue;
+    auto* group = new PresetGroup(QStringLiteral("Scenes"));
+    auto landscape = QSharedPointer<Preset>::create();
+    landscape->setUid(30);
+    group->appendPreset(landscape);
+    group->setLabelsToUid({ { 3, 30 } });
+    group->setDefaultUid(30);
+    catalogue.appendGroup(group);
+    catalogue.setCategoryPresetGroup(group);
+
+    ImageLoader loader(true);
+    const QString path = writeJpeg("early-hills.jpg");
+    loader.prefetch(path, 1001);
+    // The catalogue and the document come while the file is being read.
+    loader.setPresetManager(&catalogue);
+    const SharedVxmImage image = open(path);
+    image->setNeedsCategoryPreset(true);
+    ASSERT_TRUE(waitFor(loader.loadForDisplay(image)));
+    EXPECT_FALSE(scene.calls.empty());
+    EXPECT_EQ(image->detectedClass().sceneClass, 3);
+    EXPECT_EQ(image->preset(), landscape);
+    EXPECT_FALSE(image->needsCategoryPreset());
+    EXPECT_EQ(image->undoStack()->count(), 0);
+    EXPECT_EQ(image->detector()->sceneLabel, 3);
+    EXPECT_EQ(image->platform()->parent(), image.data());
+    EXPECT_FALSE(image->image(VxmImage::CORRECTED_LOWRES).isNull());
+}
+
 TEST_F(LoaderOverEngineHost, ReloadsRunOneAfterTheOtherAndResetTheCrop)
 {
     ImageLoader loader(true);
