@@ -48,6 +48,7 @@
 #include "ShippedLooks.h"
 #include "LookGroup.h"
 #include "PreprocessWidget.h"
+#include "StoredSetting.h"
 
 #include <QApplication>
 #include <QDir>
@@ -351,7 +352,7 @@ void MainWindow::connectViewControls()
     connect(ui->cancelButton, &QAbstractButton::clicked, this, &MainWindow::mainCancelClicked);
     connect(ui->showButton, &QAbstractButton::toggled, [this](bool checked) {
         ui->showButton->setArrowType(checked ? Qt::DownArrow : Qt::RightArrow);
-        QSettings().setValue(QStringLiteral("ShowNavigator"), checked);
+        storedsetting::store(QStringLiteral("ShowNavigator"), checked);
     });
     connect(this, &MainWindow::pageSizeChanged, m_fileManager, &OpenFileManager::setPageSize);
     connect(this, &MainWindow::pageSizeChanged, this, [this](int pageSize) {
