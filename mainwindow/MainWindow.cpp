@@ -103,6 +103,7 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
     , m_zoomShortcutArmed(true)
 {
     initMainWindowResources();
+    installLooks();
     // The first start file is read on the pool while the window is built;
     // its load for display takes the read over. Above every waiting load.
     if (m_options->multiImageSession && !m_options->jobMode) {

@@ -473,12 +473,16 @@ void MainWindow::onCropModeChange(bool enabled, bool userTriggered)
 
 // The input and output looks and the built-in sky and foliage looks. The
 // panels share the groups; the window owns them.
+void MainWindow::installLooks()
+{
+    installShippedLooks(QDir(Environment::resourcesDirectory()).filePath(QStringLiteral("Looks/Output")),
+        Environment::looksLocation() + QStringLiteral("/Output"));
+}
+
 void MainWindow::loadLooks()
 {
     const QString looks = Environment::looksLocation();
     const QString bin = Environment::binDirectory();
-    installShippedLooks(QDir(Environment::resourcesDirectory()).filePath(QStringLiteral("Looks/Output")),
-        looks + QStringLiteral("/Output"));
     LookDirectoryLoader input(looks + QStringLiteral("/Input"));
     input.load(QString());
     LookDirectoryLoader output(looks + QStringLiteral("/Output"));

@@ -657,10 +657,22 @@ TEST_F(MainWindowStartTest, TheFirstStartFileIsReadWhileTheWindowIsBuiltAndItsSc
     m_sceneEngine.info.squareInput = 1;
     m_sceneEngine.info.inputSize = 32;
     m_sceneEngine.result = VXMAIDetection { 3, 0, 0, 0, 1, 0 };
-    // Over the build's engine host.
+    // Over the build's engine host and resources, on a first start (no
+    // looks installed yet).
     const QString bin = Environment::binDirectory();
+    const QString resources = Environment::resourcesDirectory();
     Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
+    Environment::setResourcesDirectory(QStringLiteral(LUMVANE_BIN_DIR "/../share/LumvaneLR/"));
     Environment::setWorkDirectory(m_photos.path());
+    QDir(Environment::looksLocation()).removeRecursively();
+    // One look of the user's own: a platform lists the folder when it is
+    // made and again only while it knows no look at all.
+    const QString own = Environment::looksLocation() + QStringLiteral("/Input/Mine");
+    ASSERT_TRUE(QDir().mkpath(own));
+    QFile cube(own + QStringLiteral("/own.cube"));
+    ASSERT_TRUE(cube.open(QIODevice::WriteOnly));
+    cube.write("LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n");
+    cube.close();
     const QString file = photo(QStringLiteral("early.jpg"));
     auto window = makeWindow([&file](MainWindowOptions& o) { o.files = QStringList(file); });
     ASSERT_EQ(window->fileManager()->images().size(), 1);
@@ -684,9 +696,16 @@ TEST_F(MainWindowStartTest, TheFirstStartFileIsReadWhileTheWindowIsBuiltAndItsSc
     EXPECT_EQ(image->preset(), expected);
     EXPECT_FALSE(image->needsCategoryPreset());
     EXPECT_EQ(image->platform()->parent(), image.data());
+    // The platform made while the window was built knows the shipped looks
+    // the window installs.
+    const QStringList looks = image->platform()->getListOfLutGuids();
+    EXPECT_GT(looks.size(), 1);
+    QVXMPlatform later;
+    EXPECT_EQ(looks, later.getListOfLutGuids());
     window.reset();
     QThreadPool::globalInstance()->waitForDone();
     Environment::setBinDirectory(bin);
+    Environment::setResourcesDirectory(resources);
 }
 
 TEST_F(MainWindowStartTest, SmartEditingAsksForTheRootOrASubCategoryPreset)
