@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QReadLocker>
 #include <QWeakPointer>
 
 #include <algorithm>
@@ -37,6 +38,24 @@ bool hasNewDocumentRawParams(const VxmImage& image)
     const QSharedPointer<VXMRAWParams> raw = image.rawParams();
     return raw && std::memcmp(raw.data(), newDocumentRawParams().data(), sizeof(VXMRAWParams)) == 0;
 }
+
+// What scene detection answers with: the engines and whether skin tones
+// are detected. The window may switch them while a file is being read.
+struct SceneSetup {
+    IVXMAIEngine* scene = nullptr;
+    IVXMAIEngine* skintone = nullptr;
+    bool skintoneNeeded = false;
+
+    static SceneSetup current()
+    {
+        QReadLocker lock(&Environment::m_sdEngineReloadLock);
+        return { Environment::aiEngine(), Environment::aiEngineSkintone(), Environment::needSkintoneDetection() };
+    }
+    bool operator==(const SceneSetup& o) const
+    {
+        return scene == o.scene && skintone == o.skintone && skintoneNeeded == o.skintoneNeeded;
+    }
+};
 
 QString lastComponent(const QString& path)
 {
@@ -93,6 +112,7 @@ struct ImageLoader::Prefetch {
     QVXMPlatform* platform = nullptr;
     QFuture<int> future;
     QString id;
+    SceneSetup setup;
     VXMAIDetection detected {};
     VXMParams aicolor {};
     QString problem;
@@ -156,7 +176,24 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
     const QSharedPointer<VXMRAWParams> raw = image->rawParams();
     const auto rawCopy = raw ? std::make_shared<VXMRAWParams>(*raw) : std::shared_ptr<VXMRAWParams>();
     const QList<VXM_FACE> faces = image->sfbFaces();
-    const auto task = [image, platform, sceneClass, problem, wantsCategory, rawCopy, faces]() -> int {
+    const auto task = [image, platform, sceneClass, problem, wantsCategory, rawCopy, faces, prefetched]() -> int {
+        if (prefetched) {
+            // The early read's result; its scene is found again when the
+            // scene setup changed after it was found.
+            prefetched->future.waitForFinished();
+            const int result = prefetched->future.isCanceled() ? -1 : prefetched->future.result();
+            if (result != 0) {
+                *problem = prefetched->problem.isEmpty() ? ImageReadProblem::describeFailedLoad(image->filePath())
+                                                         : prefetched->problem;
+                return result;
+            }
+            const bool same = prefetched->setup == SceneSetup::current();
+            image->setDetectedClass(same ? prefetched->detected : platform->detectClass());
+            image->setDetectedAicolorParams(same ? prefetched->aicolor : platform->detectAicolorParams());
+            if (wantsCategory)
+                *sceneClass = image->detectedClass().sceneClass;
+            return 0;
+        }
         const QString path = QDir::toNativeSeparators(image->filePath());
         // No record: the engine analyses with its default stack.
         const int result
@@ -171,8 +208,7 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
             *sceneClass = image->detectedClass().sceneClass;
         return 0;
     };
-    const auto started = prefetched ? qMakePair(prefetched->future, prefetched->id)
-                                    : m_taskManager.startTask(image->loadPriority(), task);
+    const auto started = m_taskManager.startTask(image->loadPriority(), task);
     const QString id = started.second;
     m_pendingLoads.insert(image, id);
     // Only this task's own entry is removed: a later load of the image has
@@ -185,25 +221,19 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
     return AsyncFuture::observe(started.first)
         .subscribe(
             this,
-            [this, image, sceneClass, problem, forget, prefetched, wantsCategory](int result) {
+            [this, image, sceneClass, problem, forget](int result) {
                 forget();
-                if (prefetched) {
-                    *problem = prefetched->problem;
-                    if (result == 0) {
-                        image->setDetectedClass(prefetched->detected);
-                        image->setDetectedAicolorParams(prefetched->aicolor);
-                        if (wantsCategory)
-                            *sceneClass = prefetched->detected.sceneClass;
-                    }
-                }
                 if (result != 0)
                     image->setLoadError(*problem);
                 onLoadFinished(image, result, *sceneClass);
                 if (m_pendingLoads.isEmpty())
                     emit pendingLoadsEnded();
             },
-            [this, image, forget] {
+            [this, image, forget, prefetched] {
                 forget();
+                // The early read works on the platform released below.
+                if (prefetched)
+                    prefetched->future.waitForFinished();
                 onLoadCanceled(image);
                 if (m_pendingLoads.isEmpty())
                     emit pendingLoadsEnded();
@@ -231,6 +261,7 @@ void ImageLoader::prefetch(const QString& path, int priority)
             found->problem = ImageReadProblem::describeFailedLoad(path);
             return result;
         }
+        found->setup = SceneSetup::current();
         found->detected = platform->detectClass();
         found->aicolor = platform->detectAicolorParams();
         return 0;

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUndoStack>
 
 #include "Environment.h"
@@ -308,6 +309,40 @@ TEST_F(LoaderOverEngineHost, TheSceneClassOfAReadStartedBeforeTheDocumentPicksTh
     EXPECT_EQ(image->detector()->sceneLabel, 3);
     EXPECT_EQ(image->platform()->parent(), image.data());
     EXPECT_FALSE(image->image(VxmImage::CORRECTED_LOWRES).isNull());
+}
+
+TEST_F(LoaderOverEngineHost, ASceneSetupChangedAfterTheEarlyReadIsAskedAgain)
+{
+    FakeAIEngine first(4), second(4);
+    for (FakeAIEngine* engine : { &first, &second }) {
+        engine->info.needsResize = 1;
+        engine->info.squareInput = 1;
+        engine->info.inputSize = 32;
+    }
+    first.result = VXMAIDetection { 3, 0, 0, 0, 1, 0 };
+    second.result = VXMAIDetection { 5, 0, 0, 0, 1, 0 };
+    Environment::setNeedSkintoneDetection(false);
+    const struct {
+        const char* name;
+        bool switchEngine;
+        int expected;
+    } cases[] = { { "same setup", false, 3 }, { "another scene engine", true, 5 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment::setAiEngine(&first);
+        ImageLoader loader(true);
+        const QString path = writeJpeg(c.switchEngine ? "switched.jpg" : "kept.jpg");
+        loader.prefetch(path, 1001);
+        QThreadPool::globalInstance()->waitForDone();
+        const size_t secondRuns = second.calls.size();
+        if (c.switchEngine)
+            Environment::setAiEngine(&second);
+        const SharedVxmImage image = open(path);
+        ASSERT_TRUE(waitFor(loader.loadForDisplay(image)));
+        EXPECT_EQ(image->detectedClass().sceneClass, c.expected);
+        EXPECT_EQ(image->detector()->sceneLabel, c.expected);
+        EXPECT_EQ(second.calls.size() > secondRuns, c.switchEngine);
+    }
 }
 
 TEST_F(LoaderOverEngineHost, ReloadsRunOneAfterTheOtherAndResetTheCrop)
