@@ -3,6 +3,7 @@
 #include "ui_ThumbnailWidget.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMovie>
@@ -24,6 +25,15 @@ ThumbnailWidget::ThumbnailWidget(QString text, QWidget* parent)
 {
     initThumbnailViewResources();
     m_ui->setupUi(this);
+    // One icon for every thumbnail's star: each new icon would parse both
+    // pictures again.
+    static const QIcon star = [] {
+        QIcon icon;
+        icon.addFile(QStringLiteral(":/Style/Images/star-off.svg"), QSize(), QIcon::Normal, QIcon::Off);
+        icon.addFile(QStringLiteral(":/Style/Images/star-on.svg"), QSize(), QIcon::Normal, QIcon::On);
+        return icon;
+    }();
+    m_ui->starButton->setIcon(star);
     setLabelText(m_text);
 
     m_loadingLabel = new QLabel(this);

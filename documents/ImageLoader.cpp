@@ -4,9 +4,11 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QReadLocker>
 #include <QWeakPointer>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +23,39 @@
 #include "QVXMPlatform.h"
 
 namespace {
+
+// The RAW settings of a new document.
+QSharedPointer<VXMRAWParams> newDocumentRawParams()
+{
+    auto raw = QSharedPointer<VXMRAWParams>::create();
+    std::memset(raw.data(), 0, sizeof(VXMRAWParams));
+    QVXMPlatform::initializeDefaultRawParams(raw);
+    return raw;
+}
+
+bool hasNewDocumentRawParams(const VxmImage& image)
+{
+    const QSharedPointer<VXMRAWParams> raw = image.rawParams();
+    return raw && std::memcmp(raw.data(), newDocumentRawParams().data(), sizeof(VXMRAWParams)) == 0;
+}
+
+// What scene detection answers with: the engines and whether skin tones
+// are detected. The window may switch them while a file is being read.
+struct SceneSetup {
+    IVXMAIEngine* scene = nullptr;
+    IVXMAIEngine* skintone = nullptr;
+    bool skintoneNeeded = false;
+
+    static SceneSetup current()
+    {
+        QReadLocker lock(&Environment::m_sdEngineReloadLock);
+        return { Environment::aiEngine(), Environment::aiEngineSkintone(), Environment::needSkintoneDetection() };
+    }
+    bool operator==(const SceneSetup& o) const
+    {
+        return scene == o.scene && skintone == o.skintone && skintoneNeeded == o.skintoneNeeded;
+    }
+};
 
 QString lastComponent(const QString& path)
 {
@@ -71,8 +106,27 @@ QList<SharedVxmImage> ImageLoader::imagesInCache() const
     return cached.values();
 }
 
+// A file read started before its document: the platform it loads into
+// (owned until a load takes it) and what the read found.
+struct ImageLoader::Prefetch {
+    QVXMPlatform* platform = nullptr;
+    QFuture<int> future;
+    QString id;
+    SceneSetup setup;
+    VXMAIDetection detected {};
+    VXMParams aicolor {};
+    QString problem;
+};
+
 ImageLoader::~ImageLoader()
 {
+    // A read nobody took: stopped when it has not begun, else waited for,
+    // since it works on the platform.
+    for (const std::shared_ptr<Prefetch>& prefetch : qAsConst(m_prefetches)) {
+        m_taskManager.stopTask(prefetch->id);
+        prefetch->future.waitForFinished();
+        delete prefetch->platform;
+    }
     for (const CorrectionsApplication& a : qAsConst(m_lowResApplications))
         delete a.params;
     for (const CorrectionsApplication& a : qAsConst(m_fullResApplications))
@@ -87,6 +141,22 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
     if (image->loadStatus() == VxmImage::LOADED || image->loadStatus() == VxmImage::READY)
         return AsyncFuture::finished();
 
+    // A read of the file started before the document existed is taken over
+    // by a new document; any other document reads the file itself.
+    std::shared_ptr<Prefetch> prefetched = m_prefetches.take(image->filePath());
+    if (prefetched && (image->platform() || !hasNewDocumentRawParams(*image) || !image->sfbFaces().isEmpty())) {
+        m_taskManager.stopTask(prefetched->id);
+        const std::shared_ptr<Prefetch> dropped = prefetched;
+        AsyncFuture::observe(dropped->future)
+            .subscribe(
+                this, [dropped](int) { delete dropped->platform; }, [dropped] { delete dropped->platform; });
+        prefetched.reset();
+    }
+    if (prefetched) {
+        prefetched->platform->setParent(image.data());
+        image->setPlatform(prefetched->platform);
+        prefetched->platform = nullptr;
+    }
     if (!image->platform()) {
         const QVXMPlatform::Modes modes = m_lowResOnly ? QVXMPlatform::Modes(QVXMPlatform::LOWRES_ONLY)
                                                        : QVXMPlatform::Modes();
@@ -106,7 +176,24 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
     const QSharedPointer<VXMRAWParams> raw = image->rawParams();
     const auto rawCopy = raw ? std::make_shared<VXMRAWParams>(*raw) : std::shared_ptr<VXMRAWParams>();
     const QList<VXM_FACE> faces = image->sfbFaces();
-    const auto task = [image, platform, sceneClass, problem, wantsCategory, rawCopy, faces]() -> int {
+    const auto task = [image, platform, sceneClass, problem, wantsCategory, rawCopy, faces, prefetched]() -> int {
+        if (prefetched) {
+            // The early read's result; its scene is found again when the
+            // scene setup changed after it was found.
+            prefetched->future.waitForFinished();
+            const int result = prefetched->future.isCanceled() ? -1 : prefetched->future.result();
+            if (result != 0) {
+                *problem = prefetched->problem.isEmpty() ? ImageReadProblem::describeFailedLoad(image->filePath())
+                                                         : prefetched->problem;
+                return result;
+            }
+            const bool same = prefetched->setup == SceneSetup::current();
+            image->setDetectedClass(same ? prefetched->detected : platform->detectClass());
+            image->setDetectedAicolorParams(same ? prefetched->aicolor : platform->detectAicolorParams());
+            if (wantsCategory)
+                *sceneClass = image->detectedClass().sceneClass;
+            return 0;
+        }
         const QString path = QDir::toNativeSeparators(image->filePath());
         // No record: the engine analyses with its default stack.
         const int result
@@ -142,13 +229,47 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
                 if (m_pendingLoads.isEmpty())
                     emit pendingLoadsEnded();
             },
-            [this, image, forget] {
+            [this, image, forget, prefetched] {
                 forget();
+                // The early read works on the platform released below.
+                if (prefetched)
+                    prefetched->future.waitForFinished();
                 onLoadCanceled(image);
                 if (m_pendingLoads.isEmpty())
                     emit pendingLoadsEnded();
             })
         .future();
+}
+
+void ImageLoader::prefetch(const QString& path, int priority)
+{
+    if (path.isEmpty() || m_prefetches.contains(path))
+        return;
+    const QVXMPlatform::Modes modes = m_lowResOnly ? QVXMPlatform::Modes(QVXMPlatform::LOWRES_ONLY)
+                                                   : QVXMPlatform::Modes();
+    auto prefetch = std::make_shared<Prefetch>();
+    prefetch->platform = makePlatform(modes, nullptr);
+    QVXMPlatform* platform = prefetch->platform;
+    // The same work as a load's task; what it finds goes to the document
+    // on the loader's thread once a load has taken it. The task keeps the
+    // record alive until it has run.
+    const auto task = [platform, found = prefetch, path]() -> int {
+        const QSharedPointer<VXMRAWParams> raw = newDocumentRawParams();
+        const int result = platform->loadImageFromFile(
+            QDir::toNativeSeparators(path), nullptr, 2400, nullptr, Environment::rawLibHandle(), raw.data(), {});
+        if (result != 0) {
+            found->problem = ImageReadProblem::describeFailedLoad(path);
+            return result;
+        }
+        found->setup = SceneSetup::current();
+        found->detected = platform->detectClass();
+        found->aicolor = platform->detectAicolorParams();
+        return 0;
+    };
+    const auto started = m_taskManager.startTask(priority, task);
+    prefetch->future = started.first;
+    prefetch->id = started.second;
+    m_prefetches.insert(path, prefetch);
 }
 
 void ImageLoader::onLoadFinished(SharedVxmImage image, int result, std::optional<int> sceneClass)

@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "AsyncFuture.h"
@@ -66,6 +67,12 @@ public:
     // image is then LOADED or LOAD_FAILED. Cancelled when the task was
     // stopped before it ran (the image is LOAD_FAILED then).
     QFuture<void> load(SharedVxmImage image);
+    // Starts reading the file of path on the pool now (decoding, analysis,
+    // scene and colour detection), before its document exists. The first
+    // load() of a new image of that path (no platform, RAW settings or
+    // faces yet) takes this work over instead of reading the file again.
+    // Once per path; a read nobody takes is dropped with the loader.
+    void prefetch(const QString& path, int priority);
     // Unloads the image (keeping its platform) and loads it for display
     // again with the default crop, after any reload of it in progress.
     QFuture<void> reload(SharedVxmImage image);
@@ -121,6 +128,8 @@ signals:
     void pendingLoadsEnded();
 
 private:
+    struct Prefetch;
+
     void onLoadFinished(SharedVxmImage image, int result, std::optional<int> sceneClass);
     void onLoadCanceled(SharedVxmImage image);
     // own: the deferred of the record that the ended task belongs to.
@@ -152,6 +161,7 @@ private:
     uint m_maxPendingUnloads = 0;
     AsyncTaskManager<int> m_taskManager;
     QHash<SharedVxmImage, QString> m_pendingLoads;
+    QHash<QString, std::shared_ptr<Prefetch>> m_prefetches;
     bool m_lowResOnly;
     PresetManager* m_presetManager = nullptr;
     PlatformFactory m_platformFactory;

@@ -103,6 +103,17 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
     , m_zoomShortcutArmed(true)
 {
     initMainWindowResources();
+    installLooks();
+    // The first start file is read on the pool while the window is built;
+    // its load for display takes the read over. Above every waiting load.
+    if (m_options->multiImageSession && !m_options->jobMode) {
+        const QStringList supported = OpenFileManager::supportedFileList(m_options->files);
+        if (!supported.isEmpty() && QFileInfo(supported.first()).isFile())
+            m_imageLoader->prefetch(supported.first(), 1001);
+    }
+    // Before the form: changing the flags of a window that already has its
+    // children re-resolves the fonts and styles of the whole tree.
+    setWindowFlags(Qt::Window);
 
     // The form.
     ui->setupUi(this);
@@ -147,7 +158,6 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
 
     // The window.
     ui->progressLabel->setText(QString());
-    setWindowFlags(Qt::Window);
     setWindowIcon(QIcon(QStringLiteral(":/images/lumvane-icon.png")));
     setWindowTitle(Environment::windowTitle());
     if (!QGuiApplication::screens().isEmpty())

@@ -264,6 +264,10 @@ private:
     void setUpEditionAndOptions();
     void connectSessionControls();
     void connectViewControls();
+    // Copies the shipped output looks the user's looks folder lacks. Before
+    // any platform is made: a platform lists the looks folder once, when
+    // it is made.
+    void installLooks();
     void loadLooks();
     // Tells the person which AI models could not be loaded (once).
     void showModelFailures();

@@ -45,6 +45,7 @@
 #include "StrengthWidget.h"
 #include "ToneWidget.h"
 #include "VXMParamsFill.h"
+#include "StoredSetting.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -67,9 +68,9 @@ const char kSettingsCommand[] = "settings";
 void storeMode(bool simple, bool edit, bool colorGrade)
 {
     QSettings settings;
-    settings.setValue(QLatin1String(kSimpleModeKey), simple);
-    settings.setValue(QLatin1String(kEditModeKey), edit);
-    settings.setValue(QLatin1String(kColorGradeModeKey), colorGrade);
+    storedsetting::store(settings, QLatin1String(kSimpleModeKey), simple);
+    storedsetting::store(settings, QLatin1String(kEditModeKey), edit);
+    storedsetting::store(settings, QLatin1String(kColorGradeModeKey), colorGrade);
 }
 
 // A stored bool that older versions wrote as an int.
@@ -212,7 +213,7 @@ void MainWindow::onLeftToolBarToggled(bool checked)
 {
     ui->left_toolbar->setVisible(checked);
     ui->leftToolBarToggle->setArrowType(checked ? Qt::LeftArrow : Qt::RightArrow);
-    QSettings().setValue(QStringLiteral("leftToolBar"), checked);
+    storedsetting::store(QStringLiteral("leftToolBar"), checked);
     setLabelRowSpacerCollapsed();
 }
 

@@ -48,6 +48,7 @@
 #include "ShippedLooks.h"
 #include "LookGroup.h"
 #include "PreprocessWidget.h"
+#include "StoredSetting.h"
 
 #include <QApplication>
 #include <QDir>
@@ -351,7 +352,7 @@ void MainWindow::connectViewControls()
     connect(ui->cancelButton, &QAbstractButton::clicked, this, &MainWindow::mainCancelClicked);
     connect(ui->showButton, &QAbstractButton::toggled, [this](bool checked) {
         ui->showButton->setArrowType(checked ? Qt::DownArrow : Qt::RightArrow);
-        QSettings().setValue(QStringLiteral("ShowNavigator"), checked);
+        storedsetting::store(QStringLiteral("ShowNavigator"), checked);
     });
     connect(this, &MainWindow::pageSizeChanged, m_fileManager, &OpenFileManager::setPageSize);
     connect(this, &MainWindow::pageSizeChanged, this, [this](int pageSize) {
@@ -472,12 +473,16 @@ void MainWindow::onCropModeChange(bool enabled, bool userTriggered)
 
 // The input and output looks and the built-in sky and foliage looks. The
 // panels share the groups; the window owns them.
+void MainWindow::installLooks()
+{
+    installShippedLooks(QDir(Environment::resourcesDirectory()).filePath(QStringLiteral("Looks/Output")),
+        Environment::looksLocation() + QStringLiteral("/Output"));
+}
+
 void MainWindow::loadLooks()
 {
     const QString looks = Environment::looksLocation();
     const QString bin = Environment::binDirectory();
-    installShippedLooks(QDir(Environment::resourcesDirectory()).filePath(QStringLiteral("Looks/Output")),
-        looks + QStringLiteral("/Output"));
     LookDirectoryLoader input(looks + QStringLiteral("/Input"));
     input.load(QString());
     LookDirectoryLoader output(looks + QStringLiteral("/Output"));

@@ -6,6 +6,7 @@
 #include "QVXMPlatform.h"
 #include "SFBFacesModel.h"
 #include "WheelEventFilter.h"
+#include "StoredSetting.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -54,7 +55,7 @@ FaceSelectionWidget::FaceSelectionWidget(QWidget* parent)
     connect(m_ui->showButton, &QAbstractButton::toggled, this, [this](bool on) {
         m_toolShown = on;
         m_ui->showButton->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
-        QSettings().setValue(QLatin1String(kShowKey), on);
+        storedsetting::store(QLatin1String(kShowKey), on);
     });
 
     connect(m_ui->faceRadioButton, &QAbstractButton::toggled, this, [this](bool on) {

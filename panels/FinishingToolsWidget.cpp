@@ -18,6 +18,7 @@
 #include "ToolPresetWidget.h"
 #include "WheelEventFilter.h"
 #include "ui_FinishingToolsWidget.h"
+#include "StoredSetting.h"
 
 const QString FinishingToolsWidget::settingFinishingTools = QStringLiteral("ShowFinishingToolsTool");
 
@@ -120,7 +121,7 @@ FinishingToolsWidget::FinishingToolsWidget(QWidget* parent)
     GenericToolWidget::setupShowButton(settingFinishingTools, new QAction(this), ui->showButton, true);
     connect(ui->showButton, &QAbstractButton::toggled, this, [this](bool checked) {
         ui->showButton->setArrowType(checked ? Qt::DownArrow : Qt::RightArrow);
-        QSettings().setValue(settingFinishingTools, checked);
+        storedsetting::store(settingFinishingTools, checked);
         m_toolShown = checked;
     });
     // Open on the very first run.

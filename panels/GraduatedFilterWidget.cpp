@@ -26,6 +26,7 @@
 #include "VisualComboBox.h"
 #include "WheelEventFilter.h"
 #include "ui_GraduatedFilterWidget.h"
+#include "StoredSetting.h"
 
 const QString GraduatedFilterWidget::SETTING_GRADUATED_FILTER = QStringLiteral("ShowGraduatedFilterTool");
 const QString GraduatedFilterWidget::SETTING_GRADUATED_FILTER_FINISHING_TOOLS =
@@ -167,7 +168,7 @@ GraduatedFilterWidget::GraduatedFilterWidget(QWidget* parent)
     setupShowButtons();
     connect(ui->showButton, &QAbstractButton::toggled, this, [this](bool checked) {
         ui->showButton->setArrowType(checked ? Qt::DownArrow : Qt::RightArrow);
-        QSettings().setValue(SETTING_GRADUATED_FILTER, checked);
+        storedsetting::store(QString(SETTING_GRADUATED_FILTER), checked);
     });
     // Open on the very first run.
     ui->showButton->setChecked(QSettings().value(SETTING_GRADUATED_FILTER, true).toBool());

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHash>
 #include <QIcon>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -38,11 +39,18 @@ void set(QComboBox* combo, const char* kind, const char* const* names, int count
         QStandardItem* item = model->item(firstRow + i);
         if (!item)
             return;
-        QIcon icon;
         const QString name = QLatin1String(names[i]);
-        icon.addFile(path(QLatin1String(kind), name, true, doubleSize), QSize(), QIcon::Active, QIcon::Off);
-        icon.addFile(path(QLatin1String(kind), name, false, doubleSize), QSize(), QIcon::Normal, QIcon::Off);
-        item->setData(icon, Qt::UserRole);
+        const QString normal = path(QLatin1String(kind), name, false, doubleSize);
+        // Several panels show the same pictures: each file is read once.
+        static QHash<QString, QIcon> icons;
+        auto known = icons.find(normal);
+        if (known == icons.end()) {
+            QIcon icon;
+            icon.addFile(path(QLatin1String(kind), name, true, doubleSize), QSize(), QIcon::Active, QIcon::Off);
+            icon.addFile(normal, QSize(), QIcon::Normal, QIcon::Off);
+            known = icons.insert(normal, icon);
+        }
+        item->setData(known.value(), Qt::UserRole);
     }
 }
 

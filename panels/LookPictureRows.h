@@ -19,7 +19,8 @@ extern const char* const kBrown[5];
 QString path(const QString& kind, const QString& name, bool active, bool doubleSize);
 
 // Stores each picture as a QIcon (active and normal files) under
-// Qt::UserRole of the rows that exist.
+// Qt::UserRole of the rows that exist. The icons are made once per file
+// and shared by every combo that shows them.
 void set(QComboBox* combo, const char* kind, const char* const* names, int count, int firstRow);
 
 } // namespace LookPictureRows

@@ -254,7 +254,12 @@ bool Preset::readSelectiveColor(QVXMParams* stack, QXmlStreamReader& reader)
     }
     if (is(name, "iSelectiveColorIndex")) {
         const int index = clampedRangeIndex(toInt(readText(reader)));
-        QSettings().setValue(QLatin1String(kSelectiveColorIndexKey), index);
+        // Written only when it changes: every write syncs the settings file,
+        // and a catalogue reads this element once per preset.
+        QSettings settings;
+        const QVariant stored = settings.value(QLatin1String(kSelectiveColorIndexKey));
+        if (!stored.isValid() || stored.toString() != QString::number(index))
+            settings.setValue(QLatin1String(kSelectiveColorIndexKey), index);
         return true;
     }
     return false;

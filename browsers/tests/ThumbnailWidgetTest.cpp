@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSvgRenderer>
@@ -159,6 +160,28 @@ TEST(ThumbnailWidget, StarAndPressSignals)
         QCoreApplication::sendEvent(&tile, &press);
         EXPECT_TRUE(press.isAccepted()) << button;
         EXPECT_EQ(selected.count(), 1) << button;
+    }
+}
+
+TEST(ThumbnailWidget, EveryStarShowsTheOffAndOnPictures)
+{
+    ThumbnailWidget first(QStringLiteral("A"), nullptr), second(QStringLiteral("B"), nullptr);
+    const QIcon one = first.findChild<QPushButton*>("starButton")->icon();
+    const QIcon two = second.findChild<QPushButton*>("starButton")->icon();
+    EXPECT_EQ(one.cacheKey(), two.cacheKey()) << "one icon for every tile";
+    for (const bool on : { false, true }) {
+        SCOPED_TRACE(on ? "on" : "off");
+        QSvgRenderer picture(on ? QStringLiteral(":/Style/Images/star-on.svg") : QStringLiteral(":/Style/Images/star-off.svg"));
+        ASSERT_TRUE(picture.isValid());
+        QImage expected(12, 12, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        picture.render(&painter, QRectF(0, 0, 12, 12));
+        painter.end();
+        const QImage shown = two.pixmap(QSize(12, 12), QIcon::Normal, on ? QIcon::On : QIcon::Off)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(shown, expected);
     }
 }
 

@@ -646,3 +646,57 @@ TEST_F(LoaderScheduling, ALoaderDestroyedWithWorkInFlightLeavesItBe)
     spin(100);
     EXPECT_EQ(image->loadStatus(), VxmImage::LOADED);
 }
+
+// ---- Reads started before the document ----------------------------------------
+
+TEST_F(LoaderScheduling, ALoadTakesOverTheReadStartedBeforeItsDocument)
+{
+    const SharedVxmImage image = makeImage("early.jpg", 1001);
+    m_script.loadGate.close();
+    m_loader->prefetch(image->filePath(), 1001);
+    m_loader->prefetch(image->filePath(), 1001);
+    ASSERT_TRUE(isHeld(m_script.loadGate));
+    const QFuture<void> shown = m_loader->loadForDisplay(image);
+    spin(50);
+    EXPECT_EQ(m_loader->numPendingLoads(), 1);
+    m_script.loadGate.open();
+    ASSERT_TRUE(waitFor(shown));
+    EXPECT_EQ(m_script.totalLoads(), 1);
+    EXPECT_EQ(m_script.hostCount(), 1);
+    EXPECT_EQ(image->loadStatus(), VxmImage::READY);
+    ASSERT_NE(image->platform(), nullptr);
+    EXPECT_EQ(image->platform()->parent(), image.data());
+}
+
+TEST_F(LoaderScheduling, ADocumentWithFacesOrAnotherPathReadsTheFileItself)
+{
+    const SharedVxmImage other = makeImage("other.jpg", 1001);
+    const SharedVxmImage faced = makeImage("faced.jpg", 1001);
+    VXM_FACE face {};
+    faced->setSFBFaces({ face });
+    m_loader->prefetch(m_dir.filePath(QStringLiteral("unopened.jpg")), 1001);
+    m_loader->prefetch(faced->filePath(), 1001);
+    ASSERT_TRUE(waitFor(m_loader->loadForDisplay(other)));
+    ASSERT_TRUE(waitFor(m_loader->loadForDisplay(faced)));
+    EXPECT_EQ(other->loadStatus(), VxmImage::READY);
+    EXPECT_EQ(faced->loadStatus(), VxmImage::READY);
+    // Hosts: the two early reads, then one of each document.
+    ASSERT_EQ(m_script.hostCount(), 4);
+    EXPECT_EQ(m_script.host(2)->loadedPath, other->filePath().toStdString());
+    EXPECT_EQ(m_script.host(3)->loadedPath, faced->filePath().toStdString());
+    EXPECT_EQ(m_script.host(3)->loads, 1);
+    // The loader goes with the read nobody took.
+    m_loader.reset();
+    EXPECT_LE(m_script.totalLoads(), 4);
+}
+
+TEST_F(LoaderScheduling, AnEarlyReadThatFailsFailsTheLoadWithItsReason)
+{
+    m_script.refused.insert("refused.jpg");
+    const SharedVxmImage image = makeImage("refused.jpg", 1001);
+    m_loader->prefetch(image->filePath(), 1001);
+    waitFor(m_loader->loadForDisplay(image));
+    EXPECT_EQ(image->loadStatus(), VxmImage::LOAD_FAILED);
+    EXPECT_FALSE(image->loadError().isEmpty());
+    EXPECT_EQ(m_script.totalLoads(), 1);
+}

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUndoStack>
 
 #include "Environment.h"
@@ -270,6 +271,78 @@ TEST_F(LoaderOverEngineHost, TheSceneClassPicksTheCategoryPresetWithoutAnUndoSte
     EXPECT_FALSE(image->needsCategoryPreset());
     EXPECT_EQ(image->undoStack()->count(), 0);
     EXPECT_EQ(image->detector()->sceneLabel, 3);
+}
+
+TEST_F(LoaderOverEngineHost, TheSceneClassOfAReadStartedBeforeTheDocumentPicksTheCategoryPreset)
+{
+    FakeAIEngine scene(4);
+    scene.info.needsResize = 1;
+    scene.info.squareInput = 1;
+    scene.info.inputSize = 32;
+    scene.result = VXMAIDetection { 3, 0, 0, 0, 1, 0 };
+    Environment::setAiEngine(&scene);
+    Environment::setNeedSkintoneDetection(false);
+
+    PresetManager catalogue;
+    auto* group = new PresetGroup(QStringLiteral("Scenes"));
+    auto landscape = QSharedPointer<Preset>::create();
+    landscape->setUid(30);
+    group->appendPreset(landscape);
+    group->setLabelsToUid({ { 3, 30 } });
+    group->setDefaultUid(30);
+    catalogue.appendGroup(group);
+    catalogue.setCategoryPresetGroup(group);
+
+    ImageLoader loader(true);
+    const QString path = writeJpeg("early-hills.jpg");
+    loader.prefetch(path, 1001);
+    // The catalogue and the document come while the file is being read.
+    loader.setPresetManager(&catalogue);
+    const SharedVxmImage image = open(path);
+    image->setNeedsCategoryPreset(true);
+    ASSERT_TRUE(waitFor(loader.loadForDisplay(image)));
+    EXPECT_FALSE(scene.calls.empty());
+    EXPECT_EQ(image->detectedClass().sceneClass, 3);
+    EXPECT_EQ(image->preset(), landscape);
+    EXPECT_FALSE(image->needsCategoryPreset());
+    EXPECT_EQ(image->undoStack()->count(), 0);
+    EXPECT_EQ(image->detector()->sceneLabel, 3);
+    EXPECT_EQ(image->platform()->parent(), image.data());
+    EXPECT_FALSE(image->image(VxmImage::CORRECTED_LOWRES).isNull());
+}
+
+TEST_F(LoaderOverEngineHost, ASceneSetupChangedAfterTheEarlyReadIsAskedAgain)
+{
+    FakeAIEngine first(4), second(4);
+    for (FakeAIEngine* engine : { &first, &second }) {
+        engine->info.needsResize = 1;
+        engine->info.squareInput = 1;
+        engine->info.inputSize = 32;
+    }
+    first.result = VXMAIDetection { 3, 0, 0, 0, 1, 0 };
+    second.result = VXMAIDetection { 5, 0, 0, 0, 1, 0 };
+    Environment::setNeedSkintoneDetection(false);
+    const struct {
+        const char* name;
+        bool switchEngine;
+        int expected;
+    } cases[] = { { "same setup", false, 3 }, { "another scene engine", true, 5 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment::setAiEngine(&first);
+        ImageLoader loader(true);
+        const QString path = writeJpeg(c.switchEngine ? "switched.jpg" : "kept.jpg");
+        loader.prefetch(path, 1001);
+        QThreadPool::globalInstance()->waitForDone();
+        const size_t secondRuns = second.calls.size();
+        if (c.switchEngine)
+            Environment::setAiEngine(&second);
+        const SharedVxmImage image = open(path);
+        ASSERT_TRUE(waitFor(loader.loadForDisplay(image)));
+        EXPECT_EQ(image->detectedClass().sceneClass, c.expected);
+        EXPECT_EQ(image->detector()->sceneLabel, c.expected);
+        EXPECT_EQ(second.calls.size() > secondRuns, c.switchEngine);
+    }
 }
 
 TEST_F(LoaderOverEngineHost, ReloadsRunOneAfterTheOtherAndResetTheCrop)

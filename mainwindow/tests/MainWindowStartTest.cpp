@@ -33,6 +33,7 @@
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTranslator>
 #include <QUndoGroup>
 #include <QUndoStack>
@@ -648,6 +649,63 @@ TEST_F(MainWindowStartTest, ViewWiringZoomSpaceAndCategoryGroup)
     for (int i = 0; i < 50 && image->preset() == marker; ++i)
         QTest::qWait(20);
     EXPECT_NE(image->preset(), marker);
+}
+
+TEST_F(MainWindowStartTest, TheFirstStartFileIsReadWhileTheWindowIsBuiltAndItsScenePicksThePreset)
+{
+    m_sceneEngine.info.needsResize = 1;
+    m_sceneEngine.info.squareInput = 1;
+    m_sceneEngine.info.inputSize = 32;
+    m_sceneEngine.result = VXMAIDetection { 3, 0, 0, 0, 1, 0 };
+    // Over the build's engine host and resources, on a first start (no
+    // looks installed yet).
+    const QString bin = Environment::binDirectory();
+    const QString resources = Environment::resourcesDirectory();
+    Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
+    Environment::setResourcesDirectory(QStringLiteral(LUMVANE_BIN_DIR "/../share/LumvaneLR/"));
+    Environment::setWorkDirectory(m_photos.path());
+    QDir(Environment::looksLocation()).removeRecursively();
+    // One look of the user's own: a platform lists the folder when it is
+    // made and again only while it knows no look at all.
+    const QString own = Environment::looksLocation() + QStringLiteral("/Input/Mine");
+    ASSERT_TRUE(QDir().mkpath(own));
+    QFile cube(own + QStringLiteral("/own.cube"));
+    ASSERT_TRUE(cube.open(QIODevice::WriteOnly));
+    cube.write("LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n");
+    cube.close();
+    const QString file = photo(QStringLiteral("early.jpg"));
+    auto window = makeWindow([&file](MainWindowOptions& o) { o.files = QStringList(file); });
+    ASSERT_EQ(window->fileManager()->images().size(), 1);
+    const SharedVxmImage image = window->fileManager()->images().first();
+    // Before the event loop turns the document has not been loaded, yet its
+    // file has been read and its scene found.
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_NE(image->loadStatus(), VxmImage::LOADED);
+    EXPECT_NE(image->loadStatus(), VxmImage::READY);
+    const size_t runs = m_sceneEngine.calls.size();
+    EXPECT_GT(runs, size_t(0));
+
+    for (int i = 0; i < 200 && image->loadStatus() != VxmImage::READY; ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(image->loadStatus(), VxmImage::READY);
+    EXPECT_EQ(m_sceneEngine.calls.size(), runs) << "the file was read again";
+    EXPECT_EQ(image->detectedClass().sceneClass, 3);
+    PresetManager* manager = window->presetManager();
+    const QSharedPointer<Preset> expected = manager->presetForCategory(3);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(image->preset(), expected);
+    EXPECT_FALSE(image->needsCategoryPreset());
+    EXPECT_EQ(image->platform()->parent(), image.data());
+    // The platform made while the window was built knows the shipped looks
+    // the window installs.
+    const QStringList looks = image->platform()->getListOfLutGuids();
+    EXPECT_GT(looks.size(), 1);
+    QVXMPlatform later;
+    EXPECT_EQ(looks, later.getListOfLutGuids());
+    window.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    Environment::setBinDirectory(bin);
+    Environment::setResourcesDirectory(resources);
 }
 
 TEST_F(MainWindowStartTest, SmartEditingAsksForTheRootOrASubCategoryPreset)

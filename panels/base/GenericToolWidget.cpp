@@ -14,6 +14,7 @@
 #include "ModifierButton.h"
 #include "ParamHelpers.h"
 #include "WidgetEventFilter.h"
+#include "StoredSetting.h"
 
 // Outside any namespace, as Q_INIT_RESOURCE requires.
 static void initToolPanelResources()
@@ -71,7 +72,7 @@ void GenericToolWidget::setupShowButton(const QString& key, QAction* action, QTo
     connect(action, &QAction::toggled, button, &QAbstractButton::setChecked);
     connect(action, &QAction::toggled, this, [this, key, button, storeState](bool checked) {
         button->setArrowType(checked ? Qt::DownArrow : Qt::RightArrow);
-        QSettings().setValue(key, checked);
+        storedsetting::store(key, checked);
         if (storeState)
             m_toolShown = checked;
     });

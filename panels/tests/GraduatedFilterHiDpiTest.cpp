@@ -74,4 +74,48 @@ TEST(GraduatedFilterHiDpiTest, EveryPictureIsTheDoubleSizeFile)
     EXPECT_EQ(pictures, 16);
 }
 
+TEST(GraduatedFilterHiDpiTest, PanelsShareThePicturesOfEachRow)
+{
+    ASSERT_TRUE(kScaled);
+    Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Panels Test"), QStringLiteral("1"));
+    LookGroup sky(QStringLiteral("Sky"), nullptr), green(QStringLiteral("Green"), nullptr),
+        brown(QStringLiteral("Brown"), nullptr);
+    addLooks(sky, 0x100, 6);
+    addLooks(green, 0x200, 5);
+    addLooks(brown, 0x300, 5);
+    GraduatedFilterWidget first, second;
+    for (GraduatedFilterWidget* panel : { &first, &second }) {
+        panel->setBuiltinLooksSky({ &sky });
+        panel->setBuiltinLooksFoliage({ &green }, { &brown });
+    }
+    const struct {
+        const char* combo;
+        const char* kind;
+        const char* const* names;
+        int count;
+        int first;
+    } lists[] = {
+        { "skyEnhancementComboBox", "SKYENHANCE", LookPictureRows::kSky, 6, 0 },
+        { "foliageEnhancement1ComboBox", "GREENFOLIAGE", LookPictureRows::kGreen, 5, 1 },
+        { "foliageEnhancement2ComboBox", "BROWNFOLIAGE", LookPictureRows::kBrown, 5, 1 },
+    };
+    for (const auto& list : lists) {
+        auto* a = first.findChild<VisualComboBox*>(QLatin1String(list.combo));
+        auto* b = second.findChild<VisualComboBox*>(QLatin1String(list.combo));
+        ASSERT_TRUE(a && b);
+        for (int i = 0; i < list.count; ++i) {
+            SCOPED_TRACE(list.names[i]);
+            const QIcon one = a->itemData(list.first + i, Qt::UserRole).value<QIcon>();
+            const QIcon two = b->itemData(list.first + i, Qt::UserRole).value<QIcon>();
+            EXPECT_EQ(one.cacheKey(), two.cacheKey());
+            for (const bool active : { false, true }) {
+                const QImage expected(
+                    LookPictureRows::path(QLatin1String(list.kind), QLatin1String(list.names[i]), active, true));
+                const QIcon::Mode mode = active ? QIcon::Active : QIcon::Normal;
+                EXPECT_EQ(two.pixmap(expected.size(), mode).toImage().convertToFormat(expected.format()), expected);
+            }
+        }
+    }
+}
+
 } // namespace

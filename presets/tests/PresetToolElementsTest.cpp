@@ -248,6 +248,28 @@ TEST_F(ToolElements, SelectiveColorDocument)
     EXPECT_EQ(QSettings().value(QStringLiteral("SelectiveColorIndex")).toInt(), 5);
 }
 
+TEST_F(ToolElements, EachReadSelectedRangeIsStoredWhateverWasStoredMeanwhile)
+{
+    const QString key = QStringLiteral("SelectiveColorIndex");
+    const auto readIndex = [](const char* text) {
+        QVXMParams stack(4);
+        readDocument(QByteArray("<r><iSelectiveColorIndex>") + text + "</iSelectiveColorIndex></r>",
+                     [&](QXmlStreamReader& r) { return Preset::readSelectiveColor(&stack, r); });
+    };
+    QSettings().remove(key);
+    readIndex("0");
+    EXPECT_TRUE(QSettings().contains(key));
+    EXPECT_EQ(QSettings().value(key).toInt(), 0);
+    readIndex("3");
+    readIndex("3");
+    EXPECT_EQ(QSettings().value(key).toInt(), 3);
+    // Changed elsewhere (the panel): the next read that names 3 stores 3 again.
+    QSettings().setValue(key, 1);
+    readIndex("3");
+    EXPECT_EQ(QSettings().value(key).toInt(), 3);
+    QSettings().setValue(key, 0);
+}
+
 TEST_F(ToolElements, SelectiveColorNamesAndRanges)
 {
     QVXMParams stack(4);
