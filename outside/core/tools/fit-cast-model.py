@@ -3,11 +3,18 @@
 (the build turns it into CastWeights.inc).
 
     cmake --build build --target vxm-cast-samples
-    build/bin/vxm-cast-samples outside/core/tools/cast-fit-photos.txt /tmp/cast-samples.bin 12 \
-        "$(scripts/fetch-test-photos.sh --wallpapers)"
+    build/bin/vxm-cast-samples outside/core/tools/cast-tune-photos.txt /tmp/cast-samples.bin
     python3 outside/core/tools/fit-cast-model.py [--jobs N] /tmp/cast-samples.bin outside/core/src/cast-model.bin
 
---jobs N shares the samples among N processes (the same result, sooner).
+The shipped model is fitted on the tune photographs (cast-tune-photos.txt,
+read where their packages install them). cast-fit-photos.txt lists 175
+photographs of packages neither photograph set uses, relative to the folder
+of scripts/fetch-test-photos.sh --wallpapers:
+
+    build/bin/vxm-cast-samples outside/core/tools/cast-fit-photos.txt /tmp/cast-samples.bin 12 \
+        "$(scripts/fetch-test-photos.sh --wallpapers)"
+
+--jobs N shares the samples among N processes (the same result to rounding, sooner).
 
 With --folds K it first fits K times, each time holding out a share of the
 photographs, and prints the held-out error beside that of the core's
