@@ -3,8 +3,11 @@
 // under a series of lights drawn from those of real scenes, with the
 // light, the photograph's number, the core's grey-surface estimate and
 // its uncertainty, and the histograms the core counts for it.
-//   vxm-cast-samples <photo list> <output> [lights per picture]
-// The list holds one path a line; '#' starts a comment.
+//   vxm-cast-samples <photo list> <output> [lights per picture] [folder]
+// The list holds one path a line; '#' starts a comment. Relative paths are
+// read under the folder (the one scripts/fetch-test-photos.sh --wallpapers
+// prints). PNG and JPEG are read as the tests read them, anything else
+// (WebP) by OpenCV; a picture with transparent parts is refused.
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +18,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include "CastModel.h"
 #include "ImageQuality.h"
@@ -53,15 +59,53 @@ void drawLight(std::mt19937& rng, double* u, double* v)
     *v = -0.8 * along + 0.6 * off;
 }
 
+bool endsWith(std::string s, const std::string& tail)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool load(const std::string& path, Rgb8* out, std::string* error)
+{
+    if (endsWith(path, ".png") || endsWith(path, ".jpg") || endsWith(path, ".jpeg"))
+        return loadPhoto(path, out, error);
+    const cv::Mat m = cv::imread(path, cv::IMREAD_UNCHANGED);
+    if (m.empty() || m.depth() != CV_8U || (m.channels() != 3 && m.channels() != 4)) {
+        *error = "not an 8-bit colour picture OpenCV can read";
+        return false;
+    }
+    out->width = m.cols;
+    out->height = m.rows;
+    out->pixels.resize(size_t(m.cols) * m.rows * 3);
+    const int n = m.channels();
+    size_t clear = 0;
+    for (int y = 0; y < m.rows; ++y) {
+        const uint8_t* s = m.ptr<uint8_t>(y);
+        uint8_t* d = &out->pixels[3 * size_t(y) * m.cols];
+        for (int x = 0; x < m.cols; ++x, s += n, d += 3) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+            clear += n == 4 && s[3] < 250;
+        }
+    }
+    if (clear > size_t(m.cols) * m.rows / 200) {
+        *error = "has transparent parts";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <photo list> <output> [lights per picture]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <photo list> <output> [lights per picture] [folder]\n", argv[0]);
         return 2;
     }
     const int lights = argc > 3 ? std::atoi(argv[3]) : 40;
+    const std::string folder = argc > 4 ? std::string(argv[4]) + "/" : std::string();
     std::ifstream list(argv[1]);
     if (!list) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
@@ -73,7 +117,7 @@ int main(int argc, char** argv)
         while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
             line.pop_back();
         if (!line.empty())
-            paths.push_back(line);
+            paths.push_back(line[0] == '/' ? line : folder + line);
     }
     const std::string out = argv[2], temp = out + ".part";
     std::FILE* f = std::fopen(temp.c_str(), "wb");
@@ -91,7 +135,7 @@ int main(int argc, char** argv)
         const std::string& path = paths[index];
         Rgb8 photo;
         std::string error;
-        if (!loadPhoto(path, &photo, &error)) {
+        if (!load(path, &photo, &error)) {
             std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
             std::fclose(f);
             return 1;
