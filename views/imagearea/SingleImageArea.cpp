@@ -107,6 +107,18 @@ bool SingleImageArea::hasGeometry() const
     return crop.width() > 0 && crop.height() > 0;
 }
 
+// Filled without antialiasing: on a screen of fractional device pixel ratio
+// the exposed rectangle has fractional edges, and antialiased edge pixels
+// would only partly cover what lies under them, a light seam along the
+// view's edges and between the two views of the two-up view.
+void SingleImageArea::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->fillRect(rect, backgroundBrush());
+    painter->restore();
+}
+
 // ---- Zoom --------------------------------------------------------------
 
 void SingleImageArea::calculateMinimumZoom()
