@@ -77,6 +77,29 @@ protected:
         return path;
     }
 
+    // A scene engine that answers sceneClass for every picture.
+    static void asSceneEngine(FakeAIEngine* engine, int sceneClass)
+    {
+        engine->info.needsResize = 1;
+        engine->info.squareInput = 1;
+        engine->info.inputSize = 32;
+        engine->result = VXMAIDetection { sceneClass, 0, 0, 0, 1, 0 };
+    }
+
+    // A category group whose scene class 3 (and default) is one preset.
+    static QSharedPointer<Preset> addLandscapeCategory(PresetManager* catalogue)
+    {
+        auto* group = new PresetGroup(QStringLiteral("Scenes"));
+        auto landscape = QSharedPointer<Preset>::create();
+        landscape->setUid(30);
+        group->appendPreset(landscape);
+        group->setLabelsToUid({ { 3, 30 } });
+        group->setDefaultUid(30);
+        catalogue->appendGroup(group);
+        catalogue->setCategoryPresetGroup(group);
+        return landscape;
+    }
+
     SharedVxmImage open(const QString& path)
     {
         m_list.addFiles({ path }, true, false);
@@ -244,22 +267,12 @@ TEST_F(LoaderOverEngineHost, APreviewOnlyPlatformIsRaisedWhenFullResolutionIsWan
 TEST_F(LoaderOverEngineHost, TheSceneClassPicksTheCategoryPresetWithoutAnUndoStep)
 {
     FakeAIEngine scene(4);
-    scene.info.needsResize = 1;
-    scene.info.squareInput = 1;
-    scene.info.inputSize = 32;
-    scene.result = VXMAIDetection { 3, 0, 0, 0, 1, 0 };
+    asSceneEngine(&scene, 3);
     Environment::setAiEngine(&scene);
     Environment::setNeedSkintoneDetection(false);
 
     PresetManager catalogue;
-    auto* group = new PresetGroup(QStringLiteral("Scenes"));
-    auto landscape = QSharedPointer<Preset>::create();
-    landscape->setUid(30);
-    group->appendPreset(landscape);
-    group->setLabelsToUid({ { 3, 30 } });
-    group->setDefaultUid(30);
-    catalogue.appendGroup(group);
-    catalogue.setCategoryPresetGroup(group);
+    const QSharedPointer<Preset> landscape = addLandscapeCategory(&catalogue);
 
     ImageLoader loader(true);
     loader.setPresetManager(&catalogue);
@@ -276,22 +289,12 @@ TEST_F(LoaderOverEngineHost, TheSceneClassPicksTheCategoryPresetWithoutAnUndoSte
 TEST_F(LoaderOverEngineHost, TheSceneClassOfAReadStartedBeforeTheDocumentPicksTheCategoryPreset)
 {
     FakeAIEngine scene(4);
-    scene.info.needsResize = 1;
-    scene.info.squareInput = 1;
-    scene.info.inputSize = 32;
-    scene.result = VXMAIDetection { 3, 0, 0, 0, 1, 0 };
+    asSceneEngine(&scene, 3);
     Environment::setAiEngine(&scene);
     Environment::setNeedSkintoneDetection(false);
 
     PresetManager catalogue;
-    auto* group = new PresetGroup(QStringLiteral("Scenes"));
-    auto landscape = QSharedPointer<Preset>::create();
-    landscape->setUid(30);
-    group->appendPreset(landscape);
-    group->setLabelsToUid({ { 3, 30 } });
-    group->setDefaultUid(30);
-    catalogue.appendGroup(group);
-    catalogue.setCategoryPresetGroup(group);
+    const QSharedPointer<Preset> landscape = addLandscapeCategory(&catalogue);
 
     ImageLoader loader(true);
     const QString path = writeJpeg("early-hills.jpg");
@@ -314,13 +317,8 @@ TEST_F(LoaderOverEngineHost, TheSceneClassOfAReadStartedBeforeTheDocumentPicksTh
 TEST_F(LoaderOverEngineHost, ASceneSetupChangedAfterTheEarlyReadIsAskedAgain)
 {
     FakeAIEngine first(4), second(4);
-    for (FakeAIEngine* engine : { &first, &second }) {
-        engine->info.needsResize = 1;
-        engine->info.squareInput = 1;
-        engine->info.inputSize = 32;
-    }
-    first.result = VXMAIDetection { 3, 0, 0, 0, 1, 0 };
-    second.result = VXMAIDetection { 5, 0, 0, 0, 1, 0 };
+    asSceneEngine(&first, 3);
+    asSceneEngine(&second, 5);
     Environment::setNeedSkintoneDetection(false);
     const struct {
         const char* name;

@@ -30,6 +30,20 @@ void addLooks(LookGroup& group, int first, int count)
     }
 }
 
+// Each combo of looks with pictures: its look kind, the picture names and
+// the index of its first look.
+const struct {
+    const char* combo;
+    const char* kind;
+    const char* const* names;
+    int count;
+    int first;
+} kLists[] = {
+    { "skyEnhancementComboBox", "SKYENHANCE", LookPictureRows::kSky, 6, 0 },
+    { "foliageEnhancement1ComboBox", "GREENFOLIAGE", LookPictureRows::kGreen, 5, 1 },
+    { "foliageEnhancement2ComboBox", "BROWNFOLIAGE", LookPictureRows::kBrown, 5, 1 },
+};
+
 TEST(GraduatedFilterHiDpiTest, EveryPictureIsTheDoubleSizeFile)
 {
     ASSERT_TRUE(kScaled);
@@ -44,19 +58,8 @@ TEST(GraduatedFilterHiDpiTest, EveryPictureIsTheDoubleSizeFile)
     GraduatedFilterWidget panel;
     panel.setBuiltinLooksSky({ &sky });
     panel.setBuiltinLooksFoliage({ &green }, { &brown });
-    const struct {
-        const char* combo;
-        const char* kind;
-        const char* const* names;
-        int count;
-        int first;
-    } lists[] = {
-        { "skyEnhancementComboBox", "SKYENHANCE", LookPictureRows::kSky, 6, 0 },
-        { "foliageEnhancement1ComboBox", "GREENFOLIAGE", LookPictureRows::kGreen, 5, 1 },
-        { "foliageEnhancement2ComboBox", "BROWNFOLIAGE", LookPictureRows::kBrown, 5, 1 },
-    };
     int pictures = 0;
-    for (const auto& list : lists) {
+    for (const auto& list : kLists) {
         auto* combo = panel.findChild<VisualComboBox*>(QLatin1String(list.combo));
         ASSERT_NE(combo, nullptr);
         for (int i = 0; i < list.count; ++i) {
@@ -88,18 +91,7 @@ TEST(GraduatedFilterHiDpiTest, PanelsShareThePicturesOfEachRow)
         panel->setBuiltinLooksSky({ &sky });
         panel->setBuiltinLooksFoliage({ &green }, { &brown });
     }
-    const struct {
-        const char* combo;
-        const char* kind;
-        const char* const* names;
-        int count;
-        int first;
-    } lists[] = {
-        { "skyEnhancementComboBox", "SKYENHANCE", LookPictureRows::kSky, 6, 0 },
-        { "foliageEnhancement1ComboBox", "GREENFOLIAGE", LookPictureRows::kGreen, 5, 1 },
-        { "foliageEnhancement2ComboBox", "BROWNFOLIAGE", LookPictureRows::kBrown, 5, 1 },
-    };
-    for (const auto& list : lists) {
+    for (const auto& list : kLists) {
         auto* a = first.findChild<VisualComboBox*>(QLatin1String(list.combo));
         auto* b = second.findChild<VisualComboBox*>(QLatin1String(list.combo));
         ASSERT_TRUE(a && b);
