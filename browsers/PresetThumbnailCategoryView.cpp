@@ -55,6 +55,11 @@ void PresetThumbnailCategoryView::createThumbnailWidget(QModelIndex index)
 
     if (preset->group() && preset->group()->isCategoryGroup()) {
         const Preset* own = preset.data();
+        // A tile made after the image's presets were sent shows them too.
+        const CategoryBroadcaster* broadcaster = CategoryBroadcaster::instance();
+        const QSharedPointer<Preset> current = broadcaster->currentPreset();
+        if (current && current == broadcaster->aiPickedPreset() && current.data() == own)
+            tile->setProperty("categoryMatches", true);
         connect(CategoryBroadcaster::instance(), &CategoryBroadcaster::currentPresetsChanged, tile,
             [tile, own](QSharedPointer<Preset> current, QSharedPointer<Preset> aiPicked) {
                 tile->setProperty("categoryMatches", current && current == aiPicked && current.data() == own);

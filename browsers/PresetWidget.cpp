@@ -358,6 +358,11 @@ void PresetWidget::on_listViewButton_clicked()
     QSettings().setValue(QLatin1String(kViewKey), 1);
 }
 
+void PresetWidget::setGridTilesWaitForShowing(bool wait)
+{
+    ui->thumbnailCategoryView->setTilesWaitForShowing(wait);
+}
+
 bool PresetWidget::groupNameTaken(const QString& name) const
 {
     return m_presetManager && m_presetManager->findGroup(name);

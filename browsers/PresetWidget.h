@@ -102,6 +102,9 @@ public:
 
 public slots:
     void setPresetManager(PresetManager* manager);
+    // With true, the grid's tiles are made when the grid is first shown
+    // rather than while the list view is the one showing.
+    void setGridTilesWaitForShowing(bool wait);
     void setPresetGroups(QList<PresetGroup*> groups);
     void appendPresetGroup(PresetGroup* group);
     void insertPresetGroup(PresetGroup* group, int position);

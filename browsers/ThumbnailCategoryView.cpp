@@ -90,12 +90,40 @@ void ThumbnailCategoryView::clearWidgets()
     m_groupWidgets.clear();
 }
 
+bool ThumbnailCategoryView::explicitlyHidden() const
+{
+    return testAttribute(Qt::WA_WState_ExplicitShowHide) && testAttribute(Qt::WA_WState_Hidden);
+}
+
 void ThumbnailCategoryView::recreateWidgets()
 {
     if (!m_model)
         return;
+    if (m_tilesWaitForShowing && explicitlyHidden()) {
+        m_tilesPending = true;
+        return;
+    }
+    m_tilesPending = false;
     for (int row = 0; row < m_model->rowCount(); ++row)
         createGroupWidget(m_model->index(row, 0));
+}
+
+void ThumbnailCategoryView::buildTiles()
+{
+    clearWidgets();
+    recreateWidgets();
+    // The boxes would have followed their groups since the reset.
+    for (auto it = m_groupWidgets.cbegin(); it != m_groupWidgets.cend(); ++it) {
+        ExpandableGroup* group = groupObject(it.key());
+        if (it.value() && group && group->isExpanded())
+            it.value()->setExpanded(true);
+    }
+    // The selection's groups were opened when it was made; the boxes show
+    // the groups as they are now.
+    m_replayingSelection = true;
+    if (m_selectionModel)
+        selectionChanged(m_selectionModel->selection(), QItemSelection());
+    m_replayingSelection = false;
 }
 
 void ThumbnailCategoryView::createWidget(const QModelIndex& parent, int first)
@@ -110,7 +138,7 @@ void ThumbnailCategoryView::removeWidget(const QModelIndex& parent, int first)
 
 void ThumbnailCategoryView::createWidgets(const QModelIndex& parent, int first, int last)
 {
-    if (!m_model)
+    if (!m_model || m_tilesPending)
         return;
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = m_model->index(row, 0, parent);
@@ -143,7 +171,7 @@ void ThumbnailCategoryView::relayTiles(const QModelIndex& parent)
 
 void ThumbnailCategoryView::removeWidgets(const QModelIndex& parent, int first, int last)
 {
-    if (!m_model)
+    if (!m_model || m_tilesPending)
         return;
     for (int row = first; row <= last; ++row)
         removeOneWidget(parent, row);
@@ -246,6 +274,14 @@ void ThumbnailCategoryView::setupSelectionModelConnections()
 
 void ThumbnailCategoryView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
+    if (m_tilesPending) {
+        // What a tile's selection does to its group happens without tiles too.
+        for (const QModelIndex& index : selected.indexes())
+            if (index.parent().isValid())
+                if (ExpandableGroup* group = groupObject(index.parent()))
+                    group->expand();
+        return;
+    }
     for (auto it = m_groupWidgets.cbegin(); it != m_groupWidgets.cend(); ++it) {
         ThumbnailGroup* widget = it.value();
         if (!widget || !it.key().isValid())
@@ -265,7 +301,8 @@ void ThumbnailCategoryView::selectionChanged(const QItemSelection& selected, con
         if (selected.contains(it.key())) {
             tile->select();
             if (ExpandableGroup* group = groupObject(it.key().parent())) {
-                group->expand();
+                if (!m_replayingSelection)
+                    group->expand();
                 ensureWidgetVisible(tile, 50, 50);
             }
         }
@@ -358,4 +395,12 @@ void ThumbnailCategoryView::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
     emit shown();
+}
+
+bool ThumbnailCategoryView::event(QEvent* event)
+{
+    // Sent when the view is unhidden, whether or not its window shows yet.
+    if (event->type() == QEvent::ShowToParent && m_tilesPending)
+        buildTiles();
+    return QScrollArea::event(event);
 }

@@ -50,6 +50,11 @@ public:
     ThumbnailWidget* thumbnailWidget(const QModelIndex& itemRow) const;
     int groupWidgetCount() const;
     int thumbnailWidgetCount() const;
+    // With true, a model reset while the view is explicitly hidden makes
+    // its tiles when the view is next shown. Off by default.
+    void setTilesWaitForShowing(bool wait) { m_tilesWaitForShowing = wait; }
+    // True while the tiles of a model reset wait for the view to be shown.
+    bool tilesPending() const { return m_tilesPending; }
 
     // The group object of a top-level row; null when it holds none.
     static ExpandableGroup* groupObject(const QModelIndex& groupRow);
@@ -78,6 +83,7 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
@@ -87,6 +93,9 @@ private:
     void relayTiles(const QModelIndex& parent);
     // Drops the entries of the group box's tiles and of tiles that are gone.
     void forgetTilesOf(const ThumbnailGroup* group);
+    // Tiles are made when the view is shown while it is explicitly hidden.
+    bool explicitlyHidden() const;
+    void buildTiles();
     void moveBy(const QModelIndex& from, int delta);
     void makeCurrent(const QModelIndex& index);
 
@@ -97,4 +106,9 @@ private:
     QItemSelectionModel* m_selectionModel = nullptr;
     bool m_showCategoryGroup = true;
     bool m_showTitle = true;
+    // The model was reset while the view was hidden; its tiles wait for the
+    // view's first showing.
+    bool m_tilesWaitForShowing = false;
+    bool m_tilesPending = false;
+    bool m_replayingSelection = false;
 };

@@ -8,12 +8,16 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QLibraryInfo>
 #include <QSettings>
 #include <QTextStream>
 #include <QTranslator>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires.
 static void initTranslationResources()
@@ -51,12 +55,76 @@ std::unique_ptr<QSettings> EnvironmentDetail::languageStore()
     return std::make_unique<QSettings>(QStringLiteral("Dornak"), QStringLiteral("Dornak Suitehub"));
 }
 
+namespace {
+
+// What identifies one version of a settings file: a write through QSettings
+// replaces the file, so its inode changes with every store.
+struct FileVersion {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = 0;
+    qint64 seconds = 0;
+    long nanoseconds = 0;
+
+    static FileVersion of(const QString& path)
+    {
+        FileVersion v;
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return v;
+        v.exists = true;
+        v.device = st.st_dev;
+        v.inode = st.st_ino;
+        v.size = st.st_size;
+        v.seconds = st.st_mtim.tv_sec;
+        v.nanoseconds = st.st_mtim.tv_nsec;
+        return v;
+    }
+    bool operator==(const FileVersion& o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size && seconds == o.seconds
+            && nanoseconds == o.nanoseconds;
+    }
+};
+
+// The chosen language is read for every catalogue name: read the brand's
+// store again only when its file has changed since.
+struct LocaleCache {
+    QMutex mutex;
+    QHash<QString, QString> paths; // the store's file per brand
+    QString brand;
+    FileVersion version;
+    QLocale locale;
+    bool valid = false;
+};
+
+LocaleCache& localeCache()
+{
+    static LocaleCache cache;
+    return cache;
+}
+
+} // namespace
+
 QLocale Environment::locale()
 {
+    const QString brand = (isLumvane() || isLumvaneSHC()) ? QStringLiteral("lumvane") : QStringLiteral("engine");
+    LocaleCache& cache = localeCache();
+    QMutexLocker lock(&cache.mutex);
+    auto path = cache.paths.constFind(brand);
+    if (path == cache.paths.constEnd())
+        path = cache.paths.insert(brand, EnvironmentDetail::languageStore()->fileName());
+    const FileVersion version = FileVersion::of(*path);
+    if (cache.valid && cache.brand == brand && cache.version == version)
+        return cache.locale;
     const QVariant stored = EnvironmentDetail::languageStore()->value(QLatin1String(kSelectedLocaleKey));
-    if (!stored.isValid())
-        return QLocale::system();
-    return QLocale(stored.toString());
+    cache.locale = stored.isValid() ? QLocale(stored.toString()) : QLocale::system();
+    cache.brand = brand;
+    // A file that changed while it was read is read again next time.
+    cache.valid = FileVersion::of(*path) == version;
+    cache.version = version;
+    return cache.locale;
 }
 
 void Environment::setLocale(const QLocale& locale)

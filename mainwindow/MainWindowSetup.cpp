@@ -585,6 +585,8 @@ void MainWindow::connectPresetUsers()
     PresetManager* manager = m_presetManager.get();
     m_imageLoader->setPresetManager(manager);
     ui->pageGridView->setPresetManager(manager);
+    // The grid's tiles wait for the grid while the list view shows.
+    ui->presetWidget->setGridTilesWaitForShowing(true);
     ui->presetWidget->setPresetManager(manager);
     ui->sceneWidget->setPresetManager(manager);
     ui->quickCorrectWidget->setPresetManager(manager);

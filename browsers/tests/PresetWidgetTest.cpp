@@ -3,6 +3,7 @@
 // action, thumbnails, the actions menu, web pages and the favourites.
 #include "PresetWidget.h"
 
+#include "CategoryBroadcaster.h"
 #include "Environment.h"
 #include "Preset.h"
 #include "PresetGroup.h"
@@ -222,6 +223,73 @@ TEST_F(PresetWidgetTest, ChoosingPresetsInBothViews)
     EXPECT_FALSE(list()->selectionModel()->hasSelection());
     EXPECT_FALSE(grid()->selectionModel()->hasSelection());
     EXPECT_EQ(spy.count(), 2);
+}
+
+// Asked to (as the main window does), a panel started in the list view makes
+// the grid's tiles when the grid is first shown, with the current preset
+// selected, the scene preset marked and the groups open as they would have
+// been.
+TEST_F(PresetWidgetTest, TheGridMakesItsTilesWhenFirstShown)
+{
+    QStringList openedWithTheGrid;
+    for (const bool startInGrid : { true, false }) {
+        SCOPED_TRACE(startInGrid ? "grid at start" : "list at start");
+        const PresetPtr portrait = preset("Other", "Portrait");
+        const PresetPtr people = preset("Scenes", "People");
+        QSettings().setValue("PresetPanelView", startInGrid ? 0 : 1);
+        CategoryBroadcaster::instance()->setCurrentImagePresets(PresetPtr(), PresetPtr());
+        PresetTest::useProduct(PresetTest::kProductBuild);
+        panel = std::make_unique<PresetWidget>();
+        panel->setGridTilesWaitForShowing(true);
+        panel->setPresetManager(catalogue.get());
+        panel->resize(338, 600);
+        panel->show();
+        EXPECT_EQ(grid()->tilesPending(), !startInGrid);
+        EXPECT_EQ(grid()->thumbnailWidgetCount(), startInGrid ? 4 : 0);
+        panel->setCurrentPreset(portrait);
+        CategoryBroadcaster::instance()->setCurrentImagePresets(people, people);
+
+        // Rows added meanwhile are in the grid once it shows.
+        catalogue->findGroup("Mine")->appendPreset(makePreset("Late", 30));
+        ASSERT_TRUE(preset("Mine", "Late"));
+        child<QPushButton>("thumbnailViewButton")->click();
+        EXPECT_FALSE(grid()->tilesPending());
+        EXPECT_EQ(grid()->thumbnailWidgetCount(), 5);
+        EXPECT_EQ(grid()->groupWidgetCount(), 3);
+        ASSERT_NE(tile(preset("Mine", "Late")), nullptr);
+        ASSERT_NE(tile(portrait), nullptr);
+        EXPECT_EQ(tile(portrait)->labelText(), QStringLiteral("Portrait"));
+        EXPECT_TRUE(tile(portrait)->property("itemSelected").toBool());
+        EXPECT_FALSE(tile(preset("Mine", "Warm"))->property("itemSelected").toBool());
+        EXPECT_TRUE(tile(people)->property("categoryMatches").toBool());
+        EXPECT_FALSE(tile(portrait)->property("categoryMatches").toBool());
+
+        // The selection opened the preset's group; its box shows it open.
+        EXPECT_TRUE(catalogue->findGroup("Other")->isExpanded());
+        EXPECT_TRUE(grid()->groupWidget(panel->presetModel()->indexFor(portrait).parent())->isChecked());
+        QStringList opened;
+        for (PresetGroup* g : catalogue->groups())
+            if (g->isExpanded())
+                opened << g->name(QString());
+        if (startInGrid)
+            openedWithTheGrid = opened;
+        else
+            EXPECT_EQ(opened, openedWithTheGrid);
+
+        // A tile click chooses its preset.
+        QSignalSpy spy(panel.get(), &PresetWidget::requestActivatePreset);
+        QTest::mouseClick(tile(preset("Other", "Portrait")), Qt::LeftButton);
+        EXPECT_EQ(spy.count(), 0) << "the current preset is not asked for again";
+        catalogue->findGroup("Mine")->expand();
+        QTest::mouseClick(tile(preset("Mine", "Late")), Qt::LeftButton);
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_EQ(spy.at(0).at(0).value<PresetPtr>(), preset("Mine", "Late"));
+
+        panel->hide();
+        panel.reset();
+        catalogue->setPresetGroups(makeGroups());
+    }
+    CategoryBroadcaster::instance()->setCurrentImagePresets(PresetPtr(), PresetPtr());
 }
 
 TEST_F(PresetWidgetTest, SceneGroupsHiddenAndNeverActivatedInTheProductKinds)

@@ -101,6 +101,34 @@ TEST_F(EnvironmentSettings, LocaleIsSharedThroughTheBrandsLanguageStore)
     EXPECT_EQ(Environment::locale().bcp47Name(), QStringLiteral("de"));
 }
 
+// The language is not read from its store on every call, yet every change
+// of the store shows at once: through setLocale, written by another program
+// of the brand (the same length, in the same instant), removed, or under the
+// other brand.
+TEST_F(EnvironmentSettings, TheLocaleFollowsEveryWriteOfTheStore)
+{
+    auto store = [] { return QSettings(QStringLiteral("Orbeline"), QStringLiteral("Lumvane Photo")); };
+    const char* const codes[] = { "de", "fr", "es", "nl", "de" };
+    for (const char* code : codes) {
+        store().setValue(QStringLiteral("SelectedLocale"), QString::fromLatin1(code));
+        EXPECT_EQ(Environment::locale().bcp47Name(), QString::fromLatin1(code));
+        EXPECT_EQ(Environment::languageIsoCode(), QString::fromLatin1(code));
+    }
+    Environment::setLocale(QLocale(QStringLiteral("ja")));
+    EXPECT_EQ(Environment::locale().bcp47Name(), QStringLiteral("ja"));
+    store().remove(QStringLiteral("SelectedLocale"));
+    EXPECT_EQ(Environment::locale(), QLocale::system());
+
+    store().setValue(QStringLiteral("SelectedLocale"), QStringLiteral("ko"));
+    Environment::setProductId("Vexmoor Deskline v3");
+    QSettings(QStringLiteral("Dornak"), QStringLiteral("Dornak Suitehub"))
+        .setValue(QStringLiteral("SelectedLocale"), QStringLiteral("ru"));
+    EXPECT_EQ(Environment::locale().bcp47Name(), QStringLiteral("ru"));
+    Environment::setProductId("Lumvane Photo");
+    EXPECT_EQ(Environment::locale().bcp47Name(), QStringLiteral("ko"));
+    store().remove(QStringLiteral("SelectedLocale"));
+}
+
 TEST_F(EnvironmentSettings, LanguageCodes)
 {
     for (const char* code : { "en", "de", "fr", "es", "zh", "ru", "ko", "ja", "nl", "pt" }) {

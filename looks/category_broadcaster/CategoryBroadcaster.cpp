@@ -13,5 +13,7 @@ CategoryBroadcaster::CategoryBroadcaster(QObject* parent)
 
 void CategoryBroadcaster::setCurrentImagePresets(QSharedPointer<Preset> current, QSharedPointer<Preset> aiPicked)
 {
+    m_current = current;
+    m_aiPicked = aiPicked;
     emit currentPresetsChanged(current, aiPicked);
 }

@@ -20,7 +20,14 @@ public:
 
     // Emits currentPresetsChanged with both (either may be null).
     void setCurrentImagePresets(QSharedPointer<Preset> current, QSharedPointer<Preset> aiPicked);
+    // The pair last given, for views made after it was sent.
+    QSharedPointer<Preset> currentPreset() const { return m_current; }
+    QSharedPointer<Preset> aiPickedPreset() const { return m_aiPicked; }
 
 signals:
     void currentPresetsChanged(QSharedPointer<Preset> current, QSharedPointer<Preset> aiPicked);
+
+private:
+    QSharedPointer<Preset> m_current;
+    QSharedPointer<Preset> m_aiPicked;
 };
