@@ -86,6 +86,14 @@ protected:
         engine->result = VXMAIDetection { sceneClass, 0, 0, 0, 1, 0 };
     }
 
+    // The only engine scene detection asks, with no skin-tone detection.
+    static void useAsTheSceneEngine(FakeAIEngine* engine, int sceneClass)
+    {
+        asSceneEngine(engine, sceneClass);
+        Environment::setAiEngine(engine);
+        Environment::setNeedSkintoneDetection(false);
+    }
+
     // A category group whose scene class 3 (and default) is one preset.
     static QSharedPointer<Preset> addLandscapeCategory(PresetManager* catalogue)
     {
@@ -267,9 +275,7 @@ TEST_F(LoaderOverEngineHost, APreviewOnlyPlatformIsRaisedWhenFullResolutionIsWan
 TEST_F(LoaderOverEngineHost, TheSceneClassPicksTheCategoryPresetWithoutAnUndoStep)
 {
     FakeAIEngine scene(4);
-    asSceneEngine(&scene, 3);
-    Environment::setAiEngine(&scene);
-    Environment::setNeedSkintoneDetection(false);
+    useAsTheSceneEngine(&scene, 3);
 
     PresetManager catalogue;
     const QSharedPointer<Preset> landscape = addLandscapeCategory(&catalogue);
@@ -289,9 +295,7 @@ TEST_F(LoaderOverEngineHost, TheSceneClassPicksTheCategoryPresetWithoutAnUndoSte
 TEST_F(LoaderOverEngineHost, TheSceneClassOfAReadStartedBeforeTheDocumentPicksTheCategoryPreset)
 {
     FakeAIEngine scene(4);
-    asSceneEngine(&scene, 3);
-    Environment::setAiEngine(&scene);
-    Environment::setNeedSkintoneDetection(false);
+    useAsTheSceneEngine(&scene, 3);
 
     PresetManager catalogue;
     const QSharedPointer<Preset> landscape = addLandscapeCategory(&catalogue);
