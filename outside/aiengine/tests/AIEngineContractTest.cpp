@@ -718,6 +718,9 @@ TEST_F(Photos, HeldOutPackagesAreMostlyRight)
         const int large = runAt(m_scene.get(), img, 1024).sceneClass;
         const int mirrored = runAt(m_scene.get(), mirroredOf(img), 512).sceneClass;
         stable += (large == answer) + (mirrored == answer);
+        if (large != answer || mirrored != answer)
+            std::printf("not the same %-56s %4d, at 1024 pixels %4d, mirrored %4d\n", path.c_str(), answer, large,
+                mirrored);
         bool ok = answer == label || (also != 0 && answer == also);
         // A night or winter landscape is a landscape.
         ok = ok || ((label == 51 || also == 51) && (answer == 52 || answer == 53));
