@@ -258,6 +258,41 @@ bool skinColour(const cv::Vec3b& p)
     return y > 25 && cr > 133 && cr < 180 && cb > 75 && cb < 135 && r > b;
 }
 
+
+// Rotation-invariant uniform local binary patterns of a grey picture (8
+// neighbours at distance 1) on its textured pixels (a neighbour differs by
+// more than kFlat): the share of them with 0 to 8 neighbours at least as
+// bright where the pattern has at most two changes, and of the rest. Plain
+// backgrounds do not count. A mirror keeps every share.
+void lbpHistogram(const cv::Mat& grey, float* out)
+{
+    const int kFlat = 4;
+    double bins[10] = { 0 };
+    double n = 0;
+    for (int y = 1; y + 1 < grey.rows; ++y) {
+        const uint8_t* up = grey.ptr<uint8_t>(y - 1);
+        const uint8_t* row = grey.ptr<uint8_t>(y);
+        const uint8_t* down = grey.ptr<uint8_t>(y + 1);
+        for (int x = 1; x + 1 < grey.cols; ++x) {
+            const int c = row[x];
+            // The neighbours in circular order.
+            const int g[8] = { up[x - 1], up[x], up[x + 1], row[x + 1], down[x + 1], down[x], down[x - 1], row[x - 1] };
+            int ones = 0, changes = 0, contrast = 0;
+            for (int k = 0; k < 8; ++k) {
+                contrast = std::max(contrast, std::abs(g[k] - c));
+                ones += g[k] >= c;
+                changes += (g[k] >= c) != (g[(k + 1) & 7] >= c);
+            }
+            if (contrast <= kFlat)
+                continue;
+            bins[changes <= 2 ? ones : 9] += 1;
+            n += 1;
+        }
+    }
+    for (int k = 0; k < 10; ++k)
+        out[k] = n > 0 ? float(bins[k] / n) : 0.f;
+}
+
 } // namespace
 
 cv::Mat rgbFromInput(const uint8_t* pixels, int width, int height, int stride, int depth16, int bgr, int alpha)
@@ -505,6 +540,8 @@ Measurement measure(const cv::Mat& input)
     std::vector<double> rowSum(h, 0.0), rowSq(h, 0.0), colSum(w, 0.0), colSq(w, 0.0);
     const int kBins = 48;
     double centreHist[kBins] = { 0 }, outerHist[kBins] = { 0 };
+    // The 3 x 3 grid: L*, a*, b* sums, edge strength by orientation, pixels.
+    double cellLab[9][3] = { { 0 } }, cellEdges[9][4] = { { 0 } }, cellN[9] = { 0 };
     auto binOf = [](const cv::Vec3f& p) {
         const int l = std::clamp(int(p[0] / 34.f), 0, 2);
         const int a = std::clamp(int((p[1] + 40.f) / 20.f), 0, 3);
@@ -519,6 +556,8 @@ Measurement measure(const cv::Mat& input)
         const int bi = std::min(2, y * 3 / h);
         for (int x = 0; x < w; ++x) {
             const cv::Vec3f& p = lrow[x];
+            // Columns mirror exactly: the right one is the left one's mirror image.
+            const int cell = bi * 3 + (2 * x < w ? std::min(1, x * 3 / w) : 2 - std::min(1, (w - 1 - x) * 3 / w));
             for (int c = 0; c < 3; ++c) {
                 sum[c] += p[c];
                 sq[c] += double(p[c]) * p[c];
@@ -540,9 +579,14 @@ Measurement measure(const cv::Mat& input)
             const float gm = std::sqrt(gxr[x] * gxr[x] + gyr[x] * gyr[x]) / 1020.f;
             gradient += gm;
             const bool edge = gm > 0.08f;
+            cellN[cell] += 1;
+            for (int c = 0; c < 3; ++c)
+                cellLab[cell][c] += p[c];
             if (edge) {
                 edges += 1;
-                orient[edgeOrientation(gxr[x], gyr[x])] += 1;
+                const int o = edgeOrientation(gxr[x], gyr[x]);
+                orient[o] += 1;
+                cellEdges[cell][o] += gm;
             }
             double* bd = band[bi];
             bd[0] += p[0];
@@ -681,6 +725,27 @@ Measurement measure(const cv::Mat& input)
         f[FCoarseGradient] = coarseEnergy;
         f[FStraightness] = straight;
         f[FFineTexture] = float(gradient / n) / std::max(0.01f, coarseEnergy);
+        lbpHistogram(grey, &f[FLbp0]);
+        lbpHistogram(coarse, &f[FCoarseLbp0]);
+    }
+    for (int r = 0; r < 3; ++r) {
+        // The side columns together, then the middle one.
+        const int left = r * 3, mid = r * 3 + 1, right = r * 3 + 2;
+        const double sideN = std::max(1.0, cellN[left] + cellN[right]), midN = std::max(1.0, cellN[mid]);
+        for (int c = 0; c < 3; ++c) {
+            f[FLayout0 + r * 6 + c] = float((cellLab[left][c] + cellLab[right][c]) / sideN / 100.0);
+            f[FLayout0 + r * 6 + 3 + c] = float(cellLab[mid][c] / midN / 100.0);
+        }
+        auto edgeShares = [&](double h0, double v0, double slanted, double cnt, float* out) {
+            out[0] = float(h0 / cnt);
+            out[1] = float(v0 / cnt);
+            out[2] = float(slanted / cnt);
+        };
+        edgeShares(cellEdges[left][0] + cellEdges[right][0], cellEdges[left][2] + cellEdges[right][2],
+            cellEdges[left][1] + cellEdges[right][1] + cellEdges[left][3] + cellEdges[right][3], sideN,
+            &f[FEdgeGrid0 + r * 6]);
+        edgeShares(cellEdges[mid][0], cellEdges[mid][2], cellEdges[mid][1] + cellEdges[mid][3], midN,
+            &f[FEdgeGrid0 + r * 6 + 3]);
     }
 
     // Faces on the input itself (up to the face search size).

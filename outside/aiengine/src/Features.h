@@ -9,10 +9,10 @@
 
 namespace aiengine {
 
-// Feature set 1, version 2; README.md lists the entries.
+// Feature set 1, version 4; README.md lists the entries.
 const uint32_t kFeatureSet = 1;
-const uint32_t kFeatureVersion = 3;
-const int kFeatureCount = 61;
+const uint32_t kFeatureVersion = 4;
+const int kFeatureCount = 117;
 
 enum FeatureIndex {
     FMeanL = 0,
@@ -52,8 +52,20 @@ enum FeatureIndex {
     FRowSpread, // lightness variance within the rows over all of it (low for layered scenes)
     FColumnSpread, // lightness variance within the columns over all of it
     FCentreColours, // how far the colours of the middle quarter lie from those of the rest
+    // Colour layout: mean L*, a*, b* of a 3 x 3 grid, row by row, the two
+    // side columns together (a mirror keeps them), then the middle column.
+    FLayout0,
+    // Local binary patterns (8 neighbours, rotation-invariant uniform: the
+    // number of brighter neighbours 0 to 8, then the rest) at 256 and at 64 pixels.
+    FLbp0 = FLayout0 + 18,
+    FCoarseLbp0 = FLbp0 + 10,
+    // Edge orientations in the 3 x 3 grid: the gradient strength of a cell's
+    // horizontal, vertical and slanted edges over its pixels, row by row,
+    // sides then middle.
+    FEdgeGrid0 = FCoarseLbp0 + 10,
+    FEnd = FEdgeGrid0 + 18,
 };
-static_assert(FCentreColours + 1 == kFeatureCount, "feature count");
+static_assert(FEnd == kFeatureCount, "feature count");
 
 // A checked 8-bit red, green, blue copy of an engine's input; empty when the
 // arguments do not describe a picture.

@@ -622,8 +622,8 @@ TEST_F(Photos, ColourModelAnswersTheCast)
 // What the held-out packages reach, in percent: overall, per class (the
 // classes with too few held-out photographs to be measured are left out),
 // and the same class at 1024 pixels and mirrored.
-const int kHeldOutAccepted = 71;
-const std::map<int, int> kHeldOutPerClass = { { 1, 75 }, { 51, 91 }, { 57, 54 }, { 58, 40 }, { 59, 57 }, { 60, 80 } };
+const int kHeldOutAccepted = 77;
+const std::map<int, int> kHeldOutPerClass = { { 1, 75 }, { 51, 91 }, { 57, 66 }, { 58, 40 }, { 59, 71 }, { 60, 85 } };
 const int kHeldOutStable = 98;
 
 // The wallpaper packages' photographs (scripts/fetch-test-photos.sh
@@ -718,6 +718,9 @@ TEST_F(Photos, HeldOutPackagesAreMostlyRight)
         const int large = runAt(m_scene.get(), img, 1024).sceneClass;
         const int mirrored = runAt(m_scene.get(), mirroredOf(img), 512).sceneClass;
         stable += (large == answer) + (mirrored == answer);
+        if (large != answer || mirrored != answer)
+            std::printf("not the same %-56s %4d, at 1024 pixels %4d, mirrored %4d\n", path.c_str(), answer, large,
+                mirrored);
         bool ok = answer == label || (also != 0 && answer == also);
         // A night or winter landscape is a landscape.
         ok = ok || ((label == 51 || also == 51) && (answer == 52 || answer == 53));

@@ -19,6 +19,8 @@
 //                   count to the power 1 - B; default 0 (by its count)
 //   --cache FILE    keep measured features in FILE and reuse them (delete it
 //                   when the feature code changes)
+//   --exclude LIST  leave the features of LIST (indices and ranges, as in
+//                   61-78,99) out of the fitting: their weights stay 0
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -44,6 +46,7 @@ const double kStep = 0.5;
 const int kSteps = 4000;
 int kAugment = 0;
 double kGroupBalance = 0; // 0: class weights only; 1: each package's share of a class weighs alike
+std::vector<bool> kExcluded; // features left out of the fitting (weights 0)
 
 struct Sample {
     std::string key; // path and variant
@@ -177,6 +180,8 @@ Fitted fitModel(const std::vector<const Sample*>& fit)
         for (const Sample* s : fit)
             v += (s->x[i] - m.mean[i]) * (s->x[i] - m.mean[i]) / fit.size();
         m.scale[i] = v > 1e-8 ? 1.0 / std::sqrt(v) : 0.0;
+        if (size_t(i) < kExcluded.size() && kExcluded[i])
+            m.scale[i] = 0.0;
     }
     std::vector<int> count(nc, 0);
     for (const Sample* s : fit)
@@ -264,13 +269,24 @@ int main(int argc, char** argv)
             kPenalty = std::stod(argv[++i]);
         else if (a == "--balance" && i + 1 < argc)
             kGroupBalance = std::stod(argv[++i]);
-        else if (a == "--cache" && i + 1 < argc)
+        else if (a == "--exclude" && i + 1 < argc) {
+            kExcluded.assign(aiengine::kFeatureCount, false);
+            std::istringstream r(argv[++i]);
+            std::string part;
+            while (std::getline(r, part, ',')) {
+                const size_t dash = part.find('-');
+                const int lo = std::stoi(part.substr(0, dash)), hi = dash == std::string::npos ? lo : std::stoi(part.substr(dash + 1));
+                for (int k = lo; k <= hi && k < aiengine::kFeatureCount; ++k)
+                    kExcluded[k] = true;
+            }
+        } else if (a == "--cache" && i + 1 < argc)
             cachePath = argv[++i];
         else
             args.push_back(a);
     }
     if (args.size() != 4) {
-        std::cerr << "usage: pnn-fit [--cv] [--augment N] [--penalty P] [--balance B] [--cache FILE] <manifest> <wallpaper folder> "
+        std::cerr << "usage: pnn-fit [--cv] [--augment N] [--penalty P] [--balance B] [--cache FILE] [--exclude LIST] "
+                     "<manifest> <wallpaper folder> "
                      "<template source> <out source>\n";
         return 2;
     }
