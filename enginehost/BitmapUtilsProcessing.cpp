@@ -16,6 +16,7 @@
 #include "ImageMetadata.h"
 #include "ParametersPCStack.h"
 #include "PrecalcParams.h"
+#include "RowBands.h"
 #include "SaveSettings.h"
 #include "VXMPlatformImpl.h"
 #include "VXMPlatformMac.h"
@@ -91,6 +92,7 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
 {
     if (toPath.empty())
         return -1;
+    const ImageJobScope job;
     // Resize modes 6 and 7 go through the core afterwards, from the
     // caller's settings; the drawing then keeps the cropped size.
     SaveSettings copy;

@@ -151,10 +151,13 @@ constexpr long long kBandedPixels = 1 << 21;
 
 // Large sequential streams are decoded in bands of rows on several threads;
 // null when the stream is not decoded this way or a band fails, so that
-// the one-piece decoder has the last word on damaged files.
+// the one-piece decoder has the last word on damaged files. Each band
+// entropy-decodes every row above it again, so the bands take about three
+// times the processor time of one piece: worth it for one file, not while
+// other image jobs keep the processors busy.
 Bitmap decodeInBands(const uint8_t* data, size_t size, jpeg_decompress_struct& cinfo)
 {
-    const int threads = pixelThreadLimit();
+    const int threads = ImageJobScope::running() > 1 ? 1 : pixelThreadLimit();
     const long long pixels = (long long)cinfo.image_width * cinfo.image_height;
     if (threads < 2 || pixels < kBandedPixels || cinfo.progressive_mode || cinfo.arith_code)
         return Bitmap();

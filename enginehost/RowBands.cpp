@@ -129,6 +129,16 @@ int pixelThreadCount(long long pixels)
 
 int pixelThreadLimit() { return std::min(processorsAvailable(), kMaxThreads); }
 
+namespace {
+std::atomic<int> g_imageJobs { 0 };
+}
+
+ImageJobScope::ImageJobScope() { g_imageJobs.fetch_add(1, std::memory_order_relaxed); }
+
+ImageJobScope::~ImageJobScope() { g_imageJobs.fetch_sub(1, std::memory_order_relaxed); }
+
+int ImageJobScope::running() { return g_imageJobs.load(std::memory_order_relaxed); }
+
 void forEachRowBand(int rows, int threads, const std::function<void(int, int)>& body)
 {
     if (rows <= 0)

@@ -15,6 +15,21 @@ int pixelThreadCount(long long pixels);
 // The processor count up to 8: the most threads a band operation uses.
 int pixelThreadLimit();
 
+// Marks a whole-image job (a file read, corrected and written) for as
+// long as it lives. While two or more run at once, the jobs keep the
+// processors busy between them, and work that costs more in total when it
+// is split into bands runs in one piece instead.
+class ImageJobScope {
+public:
+    ImageJobScope();
+    ~ImageJobScope();
+    ImageJobScope(const ImageJobScope&) = delete;
+    ImageJobScope& operator=(const ImageJobScope&) = delete;
+
+    // The jobs running now, in every thread.
+    static int running();
+};
+
 // Runs body(firstRow, endRow) for every band of [0, rows), threads of them
 // at a time at most.
 void forEachRowBand(int rows, int threads, const std::function<void(int firstRow, int endRow)>& body);

@@ -6,12 +6,14 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
 #include "JpegDecoder.h"
+#include "RowBands.h"
 
 namespace {
 
@@ -107,24 +109,31 @@ TEST(JpegDecoder, LargeStreamsDecodeAsInOnePiece)
         int width, height, h, v, restart;
     } cases[] = { { 2400, 1600, 2, 2, 0 }, { 2049, 1031, 2, 2, 0 }, { 2400, 1600, 2, 1, 0 }, { 2401, 1603, 1, 2, 0 },
         { 1800, 1300, 1, 1, 0 }, { 2400, 1600, 2, 2, 3 } };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " sampling " + std::to_string(c.h)
-            + "x" + std::to_string(c.v) + " restart " + std::to_string(c.restart));
-        const std::vector<uint8_t> file = encode(c.width, c.height, c.h, c.v, c.restart);
-        ASSERT_FALSE(file.empty());
-        int w = 0, h = 0;
-        const std::vector<uint8_t> expected = decodeInOnePiece(file, &w, &h);
-        ASSERT_EQ(w, c.width);
-        JpegHeader header;
-        std::string error;
-        const Bitmap b = JpegDecoder::decodeRGBA(file.data(), file.size(), &header, &error);
-        ASSERT_FALSE(b.isNull()) << error;
-        ASSERT_EQ(b.width(), w);
-        ASSERT_EQ(b.height(), h);
-        int differing = 0;
-        for (int y = 0; y < h; ++y)
-            differing += std::memcmp(b.row(y), expected.data() + size_t(y) * size_t(w) * 4, size_t(w) * 4) != 0;
-        EXPECT_EQ(differing, 0) << "rows that differ";
+    // Alone, and beside another image job (decoded in one piece then).
+    for (const int jobs : { 0, 2 }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " sampling " + std::to_string(c.h)
+                + "x" + std::to_string(c.v) + " restart " + std::to_string(c.restart) + " jobs " + std::to_string(jobs));
+            std::vector<std::unique_ptr<ImageJobScope>> running;
+            for (int j = 0; j < jobs; ++j)
+                running.push_back(std::make_unique<ImageJobScope>());
+            ASSERT_EQ(ImageJobScope::running(), jobs);
+            const std::vector<uint8_t> file = encode(c.width, c.height, c.h, c.v, c.restart);
+            ASSERT_FALSE(file.empty());
+            int w = 0, h = 0;
+            const std::vector<uint8_t> expected = decodeInOnePiece(file, &w, &h);
+            ASSERT_EQ(w, c.width);
+            JpegHeader header;
+            std::string error;
+            const Bitmap b = JpegDecoder::decodeRGBA(file.data(), file.size(), &header, &error);
+            ASSERT_FALSE(b.isNull()) << error;
+            ASSERT_EQ(b.width(), w);
+            ASSERT_EQ(b.height(), h);
+            int differing = 0;
+            for (int y = 0; y < h; ++y)
+                differing += std::memcmp(b.row(y), expected.data() + size_t(y) * size_t(w) * 4, size_t(w) * 4) != 0;
+            EXPECT_EQ(differing, 0) << "rows that differ";
+        }
     }
 }
 
