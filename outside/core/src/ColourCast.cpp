@@ -384,6 +384,15 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
     // alone make unlikely stays as unlikely (a wooden wall's own orange,
     // half removed, is still no light).
     const Chroma fromGrey = e;
+    {
+        const Chroma l = learned.valid ? Chroma {learned.u, learned.v} : e;
+        out.greyLight[0] = e.u, out.greyLight[1] = e.v;
+        out.edgeLight[0] = edges.u, out.edgeLight[1] = edges.v;
+        out.learnedLight[0] = l.u, out.learnedLight[1] = l.v;
+        const float cu = (e.u + edges.u + l.u) / 3, cv = (e.v + edges.v + l.v) / 3;
+        auto d2 = [&](Chroma a) { return (a.u - cu) * (a.u - cu) + (a.v - cv) * (a.v - cv); };
+        out.disagreement = std::sqrt((d2(e) + d2(edges) + d2(l)) / 3);
+    }
     if (learned.valid) {
         const float toward = 0.5f * std::clamp((0.2f - learned.spread) / 0.1f, 0.0f, 1.0f)
             * plausibility({learned.u, learned.v});
@@ -410,6 +419,21 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
     out.magnitude = std::hypot(e.u - kWarmWhite.u, e.v - kWarmWhite.v);
     const float onLine = std::clamp((0.15f - std::fabs(0.8f * e.u + 0.6f * e.v)) / 0.1f, 0.0f, 1.0f);
     out.magnitude = std::max(out.magnitude, onLine * std::hypot(e.u, e.v));
+    // Where the grey surfaces, grey edge and the learned estimate lie close
+    // together, their spread says how sure the light is, though few
+    // surfaces are grey: for a cast beyond a slight one (a slight one,
+    // however sure, is as often the photographer's), with some grey left
+    // once balanced (with none, the three agree as well on a scene's own
+    // colour), and not for a light on the magenta side of the line of
+    // usual lights (a scene ruled by its own orange or red: fur, wood).
+    if (learned.valid) {
+        const float magenta = 0.8f * e.u + 0.6f * e.v;
+        const float lightLike = std::clamp((0.15f - magenta) / 0.1f, 0.0f, 1.0f)
+            * std::clamp((out.magnitude - 0.2f) / 0.1f, 0.0f, 1.0f)
+            * std::clamp((out.support - 0.005f) / 0.015f, 0.0f, 1.0f);
+        const float fromSpread = std::min(out.uncertainty, 0.02f + 0.4f * out.disagreement);
+        out.uncertainty += lightLike * (fromSpread - out.uncertainty);
+    }
     return out;
 }
 

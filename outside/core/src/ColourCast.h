@@ -27,6 +27,11 @@ struct CastEstimate {
     // The learned estimate's gains (as gain) and its log-chroma spread; 1 when it has none.
     float learnedGain[3] = {1, 1, 1};
     float learnedSpread = 1;
+    // The separate estimates of the light (log-chroma as light): the grey
+    // surfaces', grey edge's and the learned one's (as the grey surfaces'
+    // when there is none), and how far apart they lie.
+    float greyLight[2] = {0, 0}, edgeLight[2] = {0, 0}, learnedLight[2] = {0, 0};
+    float disagreement = 1;
 };
 
 // The picture at half size in linear light, its encoded range stretched

@@ -83,16 +83,16 @@ struct Light {
 };
 
 const Light kLights[] = {
-    {"tungsten", {1.45, 1.0, 0.58}, 6.5, 0.51},
-    {"shade", {0.66, 1.0, 1.65}, 8.0, 0.62},
-    {"fluorescent", {0.78, 1.1, 0.8}, 5.0, 0.65},
-    {"warm", {1.18, 1.0, 0.78}, 5.0, 0.63},
-    {"cool", {0.84, 1.0, 1.24}, 6.5, 0.62},
-    {"green", {0.88, 1.14, 0.86}, 4.5, 0.66},
+    {"tungsten", {1.45, 1.0, 0.58}, 6.5, 0.48},
+    {"shade", {0.66, 1.0, 1.65}, 8.0, 0.59},
+    {"fluorescent", {0.78, 1.1, 0.8}, 5.0, 0.61},
+    {"warm", {1.18, 1.0, 0.78}, 5.0, 0.59},
+    {"cool", {0.84, 1.0, 1.24}, 6.5, 0.58},
+    {"green", {0.88, 1.14, 0.86}, 4.5, 0.61},
 };
 
 // The share of a warm cast that may stay on a dark photograph once corrected.
-constexpr double kDarkWarmLeftShare = 0.42;
+constexpr double kDarkWarmLeftShare = 0.36;
 
 class CastEstimator : public ::testing::TestWithParam<Light> {
 protected:
@@ -110,6 +110,9 @@ TEST_P(CastEstimator, FindsAndRemovesTheCast)
 {
     const Light& light = GetParam();
     std::vector<double> before, estimate, left;
+    // Estimate error and removed share, where the three estimates meet
+    // (within 0.1 log-chroma) and where they do not.
+    std::vector<double> error[2], removed[2];
     for (const auto& [name, original] : CheckPhotos::get().photos) {
         const Rgb8 cast = underLight(original, light.gain);
         const vxm::CastEstimate e = vxm::estimateCast(cast.pixels.data(), cast.width, cast.height);
@@ -119,9 +122,25 @@ TEST_P(CastEstimator, FindsAndRemovesTheCast)
         before.push_back(castAngle(original, cast));
         estimate.push_back(angle(found, light.gain));
         left.push_back(castAngle(original, fixed));
-        std::printf("  %-40s %-12s cast %5.2f, estimate off by %5.2f, left after correction %5.2f degrees\n",
-            name.c_str(), light.name, before.back(), estimate.back(), left.back());
+        // What the correction takes of the estimate: its share, by the
+        // size and uncertainty of the cast, times the trust in its light.
+        const float share = vxm::castShare(e.magnitude, e.uncertainty, vxm::castPrior(1)) * e.usable;
+        auto off = [&](const float* l) {
+            const double g[3] = {std::exp(l[0]), 1.0, std::exp(l[1])};
+            return angle(g, light.gain);
+        };
+        std::printf("  %-40s %-12s cast %5.2f, estimate off by %5.2f, left after correction %5.2f degrees | "
+                    "removed %.2f (share %.2f, confidence %.2f, uncertainty %.3f, plausibility %.2f) | off grey %.2f "
+                    "edge %.2f learned %.2f, apart %.3f\n",
+            name.c_str(), light.name, before.back(), estimate.back(), left.back(), share * e.confidence, share,
+            e.confidence, e.uncertainty, e.plausibility, off(e.greyLight), off(e.edgeLight), off(e.learnedLight),
+            e.disagreement);
+        error[e.disagreement >= 0.1f].push_back(estimate.back());
+        removed[e.disagreement >= 0.1f].push_back(share * e.confidence);
     }
+    for (int i = 0; i < 2; ++i)
+        std::printf("%s, estimates %s: %zu photographs, estimate off by median %.2f, removed mean %.2f\n", light.name,
+            i ? "apart" : "meeting", error[i].size(), median(error[i]), mean(removed[i]));
     std::printf("%s: cast %.2f degrees; estimate off by median %.2f, mean %.2f; left after correction mean %.2f, "
                 "median %.2f\n",
         light.name, mean(before), median(estimate), mean(estimate), mean(left), median(left));
