@@ -456,8 +456,8 @@ namespace {
 
 const int kSkinPatchSide = 160; // skin patches are found at this size
 const int kSkinPatchCount = 2; // the most distinct patches searched
-const int kDetectorFace = 70; // a patch is enlarged to this size
-const int kDetectorLevels = 2; // faces up to 1.2 times the window (80 pixels)
+const int kDetectorFace = 64; // a patch is enlarged to this size
+const int kDetectorLevels = 2; // faces of 80 to 96 pixels, 1.25 to 1.5 times the patch
 const double kMirrorScore = -0.6; // a neighbourhood scoring this is searched mirrored too
 
 struct PatchDetector {
@@ -575,14 +575,14 @@ int countSkinPatchFaces(const cv::Mat& rgb)
     int count = 0;
     try {
         for (const cv::Rect& p : patches) {
-            // The patch is most of a face: its neighbourhood of 2.4 times its
+            // The patch is most of a face: its neighbourhood of twice its
             // side, enlarged so that the patch is kDetectorFace pixels (the
             // detector's window is 80), and widened evenly to the window
             // where it is smaller.
             const double side = p.width * back;
             const double cx = (p.x + p.width * 0.5) * back, cy = (p.y + p.height * 0.5) * back;
             const cv::Rect area
-                = cv::Rect(int(cx - 1.2 * side), int(cy - 1.2 * side), int(2.4 * side + 1), int(2.4 * side + 1))
+                = cv::Rect(int(cx - side), int(cy - side), int(2 * side + 1), int(2 * side + 1))
                 & cv::Rect(0, 0, grey.cols, grey.rows);
             const double up = std::clamp(kDetectorFace / std::max(1.0, side), 0.5, 4.0);
             cv::Mat crop;
