@@ -517,7 +517,7 @@ std::vector<cv::Rect> skinPatches(const cv::Mat& small)
         return sum.at<int>(r.y + r.height, r.x + r.width) - sum.at<int>(r.y, r.x + r.width)
             - sum.at<int>(r.y + r.height, r.x) + sum.at<int>(r.y, r.x);
     };
-        const int shortSide = std::min(small.cols, small.rows);
+    const int shortSide = std::min(small.cols, small.rows);
     std::vector<std::pair<float, cv::Rect>> found;
     for (int side = std::max(6, shortSide / 20); side <= shortSide / 3; side = side * 4 / 3 + 1) {
         const int step = std::max(1, side / 4);
@@ -564,8 +564,6 @@ int countSkinPatchFaces(const cv::Mat& rgb)
     const std::vector<cv::Rect> patches = skinPatches(small);
     if (patches.empty())
         return 0;
-    cv::Mat grey;
-    cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
     const double back = double(rgb.cols) / small.cols;
     PatchDetector& d = patchDetector();
     std::lock_guard<std::mutex> lock(d.mutex);
@@ -583,10 +581,13 @@ int countSkinPatchFaces(const cv::Mat& rgb)
             const double cx = (p.x + p.width * 0.5) * back, cy = (p.y + p.height * 0.5) * back;
             const cv::Rect area
                 = cv::Rect(int(cx - side), int(cy - side), int(2 * side + 1), int(2 * side + 1))
-                & cv::Rect(0, 0, grey.cols, grey.rows);
-            const double up = std::clamp(kDetectorFace / std::max(1.0, side), 0.5, 4.0);
-            cv::Mat crop;
-            cv::resize(grey(area), crop, cv::Size(), up, up, up > 1 ? cv::INTER_LINEAR : cv::INTER_AREA);
+                & cv::Rect(0, 0, rgb.cols, rgb.rows);
+            const double up = std::min(4.0, kDetectorFace / std::max(1.0, side));
+            cv::Mat grey, crop;
+            cv::cvtColor(rgb(area), grey, cv::COLOR_RGB2GRAY);
+            cv::resize(grey, crop, cv::Size(), up, up, up > 1 ? cv::INTER_LINEAR : cv::INTER_AREA);
+            if (crop.empty())
+                continue;
             const int padX = std::max(0, 80 - crop.cols), padY = std::max(0, 80 - crop.rows);
             if (padX > 0 || padY > 0)
                 cv::copyMakeBorder(
