@@ -455,7 +455,7 @@ int countSmallFaces(const cv::Mat& rgb, const FaceProposals* proposals)
 namespace {
 
 const int kSkinPatchSide = 160; // skin patches are found at this size
-const int kSkinPatchCount = 2; // the most distinct patches searched
+const int kSkinPatchCount = 4; // the most distinct patches searched (two miss a turned face)
 const int kDetectorFace = 64; // a patch is enlarged to this size
 const int kDetectorLevels = 2; // faces of 80 to 96 pixels, 1.25 to 1.5 times the patch
 const double kMirrorScore = -0.6; // a neighbourhood scoring this is searched mirrored too

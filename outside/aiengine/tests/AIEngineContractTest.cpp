@@ -754,8 +754,9 @@ TEST_F(Photos, HeldOutPackagesAreMostlyRight)
 
 // Photographs of people from packages the model is not fitted on, whose
 // faces the portrait search does not find (small or turned; the two men
-// cooking are answered Animals without the people guard): never Animals,
-// Food or Flowers, at 512 and 1024 pixels and mirrored.
+// cooking and the mariachi players are answered Animals without the people
+// guard): never Animals, Food or Flowers, at 512 and 1024 pixels and
+// mirrored.
 TEST_F(Photos, PeopleWithoutAPortraitFaceAreNeverAnimalsFoodOrFlowers)
 {
     std::string why;
@@ -771,6 +772,7 @@ TEST_F(Photos, PeopleWithoutAPortraitFaceAreNeverAnimalsFoodOrFlowers)
         voc + "data_dataset_voc/JPEGImages/2011_000003.jpg", // the same, encoded again
         voc + "data_annotated/2011_000006.jpg", // three women on a sofa
         voc + "data_dataset_voc/JPEGImages/2011_000006.jpg",
+        music + "mexico.webp", // mariachi players, faces turned and tilted
         music + "ireland.webp", // four musicians on a stage, far off
         music + "italy.webp", // a group on a stage
         braille + "fireplace.webp", // a seated figure of a boy
