@@ -32,7 +32,7 @@ if [ "$wallpapers" -eq 1 ]; then
   folder="$cache/wallpapers"
   for pkg in mate-backgrounds lomiri-wallpapers-16.04 plasma-workspace-wallpapers lomiri-wallpapers-20.04 \
     ukui-wallpapers opencv-doc python3-skimage python-matplotlib-data gcompris-qt-data tuxpaint-stamps-default \
-    palapeli-data python3-sklearn imagemagick-6-doc lxqt-themes gtkmorph-example; do
+    palapeli-data python3-sklearn imagemagick-6-doc lxqt-themes gtkmorph-example labelme-examples; do
     [ -d "$folder/$pkg" ] && continue
     work=$(mktemp -d "$cache/fetch.XXXXXX")
     (
@@ -42,18 +42,22 @@ if [ "$wallpapers" -eq 1 ]; then
         apt-get download "$pkg" >/dev/null
       }
       dpkg-deb -x "$(ls ./*.deb | head -n 1)" extracted
-      if [ "$pkg" = gcompris-qt-data ]; then
-        rcc=extracted/usr/share/gcompris-qt/rcc
-        for pack in erase lang categorization explore_world_animals explore_farm_animals explore_monuments; do
-          python3 "$here/scripts/rcc-extract.py" "$rcc/$pack.rcc" "$rcc/$pack"
-        done
-      fi
     )
     mkdir -p "$folder"
     rm -rf "$folder/$pkg.new"
     mv "$work/extracted" "$folder/$pkg.new"
     mv "$folder/$pkg.new" "$folder/$pkg"
     rm -rf "$work"
+  done
+  # The resource packs, each unpacked once (a cache from before a pack was
+  # named gets it too).
+  rcc="$folder/gcompris-qt-data/usr/share/gcompris-qt/rcc"
+  for pack in erase lang categorization explore_world_animals explore_farm_animals explore_monuments \
+    explore_world_music louis-braille; do
+    [ -d "$rcc/$pack" ] && continue
+    rm -rf "$rcc/$pack.new"
+    python3 "$here/scripts/rcc-extract.py" "$rcc/$pack.rcc" "$rcc/$pack.new"
+    mv "$rcc/$pack.new" "$rcc/$pack"
   done
   echo "$folder"
   exit 0

@@ -212,7 +212,8 @@ private:
         if ((scene == kAnimals || scene == kFood || scene == kFlowers)
             && (faceSeen
                 || (f[FSkinShare] >= t(TBodySearchSkin)
-                    && (countSmallFaces(rgb, &m.proposals) > 0 || countBodies(rgb) > 0))))
+                    && (countSmallFaces(rgb, &m.proposals) > 0 || countBodies(rgb) > 0
+                        || countSkinPatchFaces(rgb) > 0))))
             scene = kAuto;
 
         // Measured refinements of a landscape-like answer: Landscape, Auto,

@@ -3,13 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <sstream>
+#include <string>
 
 #include <unistd.h>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
+#include <dlib/image_processing/frontal_face_detector.h>
+#include <dlib/opencv/cv_image.h>
+
 #include "FaceCascade.h"
+
+// dlib's frontal detector stored raw at build time (libface_detector_gen).
+extern const unsigned char kLibFaceFrontalDetector[];
+extern const std::size_t kLibFaceFrontalDetectorSize;
 
 namespace aiengine {
 namespace {
@@ -474,6 +483,169 @@ int countSmallFaces(const cv::Mat& rgb, const FaceProposals* proposals)
         if (b.width >= 50 && facecascade::detectEyes(grey, b).empty())
             continue;
         ++count;
+    }
+    return count;
+}
+
+namespace {
+
+const int kSkinPatchSide = 160; // skin patches are found at this size
+const int kSkinPatchCount = 4; // the most distinct patches searched (two miss a turned face)
+const int kDetectorFace = 64; // a patch is enlarged to this size
+const int kDetectorLevels = 2; // faces of 80 to 96 pixels, 1.25 to 1.5 times the patch
+const double kMirrorScore = -0.6; // a neighbourhood scoring this is searched mirrored too
+
+struct PatchDetector {
+    std::mutex mutex;
+    bool tried = false;
+    dlib::frontal_face_detector detector;
+};
+
+// The detector, read once; without filters when it does not read. mutex is held.
+dlib::frontal_face_detector& loadedDetector(PatchDetector& d)
+{
+    if (!d.tried) {
+        d.tried = true;
+        try {
+            std::istringstream in(
+                std::string(reinterpret_cast<const char*>(kLibFaceFrontalDetector), kLibFaceFrontalDetectorSize));
+            dlib::frontal_face_detector full;
+            dlib::deserialize(full, in);
+            // The neighbourhood is enlarged to the size of the face: the
+            // detector's coarser levels would look for smaller faces.
+            dlib::frontal_face_detector::image_scanner_type scanner;
+            scanner.copy_configuration(full.get_scanner());
+            scanner.set_max_pyramid_levels(kDetectorLevels);
+            std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
+            for (unsigned long i = 0; i < full.num_detectors(); ++i)
+                weights.push_back(full.get_w(i));
+            d.detector = dlib::frontal_face_detector(scanner, full.get_overlap_tester(), weights);
+        } catch (const dlib::serialization_error&) {
+            d.detector = dlib::frontal_face_detector();
+        }
+    }
+    return d.detector;
+}
+
+PatchDetector& patchDetector()
+{
+    static PatchDetector d;
+    return d;
+}
+
+// Squares of mostly skin that stand out from less skin around them, from
+// a twentieth to a third of the short side, the most distinct first and
+// none overlapping another, in the picture small.
+std::vector<cv::Rect> skinPatches(const cv::Mat& small)
+{
+    cv::Mat mask(small.size(), CV_8U);
+    for (int y = 0; y < small.rows; ++y) {
+        const cv::Vec3b* row = small.ptr<cv::Vec3b>(y);
+        uint8_t* m = mask.ptr<uint8_t>(y);
+        for (int x = 0; x < small.cols; ++x)
+            m[x] = skinColour(row[x]) ? 1 : 0;
+    }
+    cv::Mat sum;
+    cv::integral(mask, sum, CV_32S);
+    const cv::Rect whole(0, 0, small.cols, small.rows);
+    auto skinOf = [&](const cv::Rect& r) {
+        return sum.at<int>(r.y + r.height, r.x + r.width) - sum.at<int>(r.y, r.x + r.width)
+            - sum.at<int>(r.y + r.height, r.x) + sum.at<int>(r.y, r.x);
+    };
+    const int shortSide = std::min(small.cols, small.rows);
+    std::vector<std::pair<float, cv::Rect>> found;
+    for (int side = std::max(6, shortSide / 20); side <= shortSide / 3; side = side * 4 / 3 + 1) {
+        const int step = std::max(1, side / 4);
+        // The columns from both sides, so that a mirrored picture gets the
+        // mirrored squares.
+        std::vector<int> columns;
+        for (int x = 0; x + side <= small.cols; x += step) {
+            columns.push_back(x);
+            columns.push_back(small.cols - side - x);
+        }
+        for (int y = 0; y + side <= small.rows; y += step)
+            for (int x : columns) {
+                const cv::Rect r(x, y, side, side);
+                const float inside = float(skinOf(r)) / r.area();
+                if (inside < 0.55f)
+                    continue;
+                const cv::Rect grown = cv::Rect(x - side / 2, y - side / 2, 2 * side, 2 * side) & whole;
+                const float ring = float(skinOf(grown) - skinOf(r)) / std::max(1, grown.area() - r.area());
+                if (inside - ring >= 0.25f)
+                    found.push_back({ inside - ring, r });
+            }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<cv::Rect> out;
+    for (const auto& f : found) {
+        bool apart = true;
+        for (const cv::Rect& o : out)
+            apart = apart && (o & f.second).area() * 4 < std::min(o.area(), f.second.area());
+        if (apart)
+            out.push_back(f.second);
+        if (int(out.size()) >= kSkinPatchCount)
+            break;
+    }
+    return out;
+}
+
+} // namespace
+
+int countSkinPatchFaces(const cv::Mat& rgb)
+{
+    if (rgb.empty())
+        return 0;
+    const cv::Mat small = resizedTo(rgb, kSkinPatchSide);
+    const std::vector<cv::Rect> patches = skinPatches(small);
+    if (patches.empty())
+        return 0;
+    const double back = double(rgb.cols) / small.cols;
+    PatchDetector& d = patchDetector();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    dlib::frontal_face_detector& detector = loadedDetector(d);
+    if (detector.num_detectors() == 0)
+        return 0;
+    int count = 0;
+    try {
+        for (const cv::Rect& p : patches) {
+            // The patch is most of a face: its neighbourhood of twice its
+            // side, enlarged so that the patch is kDetectorFace pixels (the
+            // detector's window is 80), and widened evenly to the window
+            // where it is smaller.
+            const double side = p.width * back;
+            const double cx = (p.x + p.width * 0.5) * back, cy = (p.y + p.height * 0.5) * back;
+            const cv::Rect area
+                = cv::Rect(int(cx - side), int(cy - side), int(2 * side + 1), int(2 * side + 1))
+                & cv::Rect(0, 0, rgb.cols, rgb.rows);
+            const double up = std::min(4.0, kDetectorFace / std::max(1.0, side));
+            cv::Mat grey, crop;
+            cv::cvtColor(rgb(area), grey, cv::COLOR_RGB2GRAY);
+            cv::resize(grey, crop, cv::Size(), up, up, up > 1 ? cv::INTER_LINEAR : cv::INTER_AREA);
+            if (crop.empty())
+                continue;
+            const int padX = std::max(0, 80 - crop.cols), padY = std::max(0, 80 - crop.rows);
+            if (padX > 0 || padY > 0)
+                cv::copyMakeBorder(
+                    crop, crop, padY / 2, padY - padY / 2, padX / 2, padX - padX / 2, cv::BORDER_REPLICATE);
+            // The detector's turned faces are not quite mirror images of
+            // each other: a neighbourhood that comes near a face is searched
+            // mirrored too, so that a mirrored picture gets the same answer.
+            std::vector<std::pair<double, dlib::rectangle>> found;
+            detector(dlib::cv_image<unsigned char>(crop), found, kMirrorScore);
+            double best = kMirrorScore - 1;
+            for (const auto& f : found)
+                best = std::max(best, f.first);
+            if (best >= kMirrorScore && best < 0) {
+                cv::Mat mirrored;
+                cv::flip(crop, mirrored, 1);
+                found.clear();
+                detector(dlib::cv_image<unsigned char>(mirrored), found, 0);
+                best = found.empty() ? best : 0;
+            }
+            count += best >= 0 ? 1 : 0;
+        }
+    } catch (const std::exception&) {
+        return 0;
     }
     return count;
 }

@@ -105,6 +105,10 @@ int countBodies(const cv::Mat& rgb);
 // where it decides). With the face search's proposals, only around every
 // place its quick cascade answered; on the whole picture without.
 int countSmallFaces(const cv::Mat& rgb, const FaceProposals* proposals = nullptr);
+// Faces that dlib's frontal detector finds around the head-sized patches
+// of skin, each patch's neighbourhood enlarged to the detector's own scale
+// (costly: asked for only where it decides).
+int countSkinPatchFaces(const cv::Mat& rgb);
 // Frontal cat faces in an 8-bit RGB picture.
 int countCatFaces(const cv::Mat& rgb);
 

@@ -755,4 +755,40 @@ TEST_F(Photos, HeldOutPackagesAreMostlyRight)
     EXPECT_GE(stable * 100, 2 * total * kHeldOutStable);
 }
 
+// Photographs of people from packages the model is not fitted on, whose
+// faces the portrait search does not find (small or turned; the two men
+// cooking and the mariachi players are answered Animals without the people
+// guard): never Animals, Food or Flowers, at 512 and 1024 pixels and
+// mirrored.
+TEST_F(Photos, PeopleWithoutAPortraitFaceAreNeverAnimalsFoodOrFlowers)
+{
+    std::string why;
+    const std::string folder = wallpaperFolder(&why);
+    VXM_NEED_TEST_PHOTOS(folder, why);
+    const std::string voc = "labelme-examples/usr/share/doc/labelme-examples/examples/semantic_segmentation/";
+    const std::string music = "gcompris-qt-data/usr/share/gcompris-qt/rcc/explore_world_music/gcompris/src/"
+                              "activities/explore_world_music/resource/music/";
+    const std::string braille
+        = "gcompris-qt-data/usr/share/gcompris-qt/rcc/louis-braille/gcompris/src/activities/louis-braille/resource/";
+    const std::vector<std::string> photos = {
+        voc + "data_annotated/2011_000003.jpg", // two men cooking, faces small
+        voc + "data_dataset_voc/JPEGImages/2011_000003.jpg", // the same, encoded again
+        voc + "data_annotated/2011_000006.jpg", // three women on a sofa
+        voc + "data_dataset_voc/JPEGImages/2011_000006.jpg",
+        music + "mexico.webp", // mariachi players, faces turned and tilted
+        music + "ireland.webp", // four musicians on a stage, far off
+        music + "italy.webp", // a group on a stage
+        braille + "fireplace.webp", // a seated figure of a boy
+    };
+    for (const std::string& path : photos) {
+        vxmtest::Rgb8 img;
+        ASSERT_TRUE(readManifestPhoto(folder + "/" + path, &img)) << path;
+        const int answers[] = { runAt(m_scene.get(), img, 512).sceneClass, runAt(m_scene.get(), img, 1024).sceneClass,
+            runAt(m_scene.get(), mirroredOf(img), 512).sceneClass };
+        std::printf("%-60s %d %d %d\n", path.substr(path.rfind('/') + 1).c_str(), answers[0], answers[1], answers[2]);
+        for (int c : answers)
+            EXPECT_TRUE(c != 57 && c != 58 && c != 59) << path << " answered " << c;
+    }
+}
+
 } // namespace
