@@ -146,6 +146,7 @@ template <typename T> T* copyBlock(const T* from, size_t count)
 
 std::unique_ptr<PrecalcParams> PrecalcParams::copy()
 {
+    waitUntilComplete();
     std::lock_guard<std::mutex> guard(lock);
     auto out = std::make_unique<PrecalcParams>(platform);
     out->copiedFrom = this;
@@ -370,6 +371,16 @@ int PrecalcParams::precalculateParams(VexmoorImageTransfer* img, VexmoorImageTra
     }
 
 
+    // A correction may start on the core's findings while the red eyes and
+    // faces are searched; it waits in waitUntilComplete for the rest.
+    struct Finishing {
+        PrecalcParams* self;
+        ~Finishing() { self->setFinishing(false); }
+    } finishing { this };
+    if (onCoreDone && (searchRedEye || doSFB || engine)) {
+        setFinishing(true);
+        onCoreDone();
+    }
     if (searchRedEye)
         redEyes();
     if (doSFB && !faceAnalysis.started())
@@ -381,6 +392,22 @@ int PrecalcParams::precalculateParams(VexmoorImageTransfer* img, VexmoorImageTra
         precalcDynamic(img, bgr);
     }
     return 0;
+}
+
+void PrecalcParams::setFinishing(bool finishing)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_finishingMutex);
+        m_finishing = finishing;
+    }
+    if (!finishing)
+        m_finished.notify_all();
+}
+
+void PrecalcParams::waitUntilComplete()
+{
+    std::unique_lock<std::mutex> guard(m_finishingMutex);
+    m_finished.wait(guard, [this] { return !m_finishing; });
 }
 
 void PrecalcParams::calcImageFingerprint(VexmoorImageTransfer* img)

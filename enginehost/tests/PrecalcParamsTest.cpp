@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "EngineHostTesting.h"
@@ -106,6 +108,38 @@ TEST_F(PrecalcParamsTest, RedEyeSearchesThePreviewWithTheFullImageAsExtraView)
     EXPECT_TRUE(pre.redeyeDetected());
     EXPECT_EQ(pre.reWidth, 200);
     EXPECT_TRUE(pre.reListsInitialised);
+}
+
+// The core's findings are announced before the red-eye search and face
+// analysis; waitUntilComplete returns once those are done.
+TEST_F(PrecalcParamsTest, CoreFindingsAreAnnouncedBeforeTheSearchesAfterThem)
+{
+    FakePupiloState* pupilo = fakePupilo();
+    ASSERT_TRUE(pupilo);
+    pupilo->detectResult = 0;
+    pupilo->detectDelayMs = 100;
+    Image img(64, 48);
+    PrecalcParams pre(m_platform);
+    int announced = 0, searchedThen = -1, calcsThen = -1;
+    std::thread waiter;
+    std::atomic<int> searchedAfterWait { -1 };
+    pre.onCoreDone = [&] {
+        ++announced;
+        searchedThen = pupilo->detectCalls;
+        calcsThen = fakeCore()->calcCalls;
+        waiter = std::thread([&] {
+            pre.waitUntilComplete();
+            searchedAfterWait = __atomic_load_n(&pupilo->detectCalls, __ATOMIC_SEQ_CST);
+        });
+    };
+    ASSERT_EQ(analyse(pre, img), 0);
+    waiter.join();
+    pupilo->detectDelayMs = 0;
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(calcsThen, 1);
+    EXPECT_EQ(searchedThen, 0);
+    EXPECT_EQ(searchedAfterWait, 2);
+    EXPECT_TRUE(pre.redeyeDetected());
 }
 
 TEST_F(PrecalcParamsTest, NoRedEyeSearchWithoutFlash)
