@@ -273,12 +273,19 @@ int PrecalcParams::precalculateParams(VexmoorImageTransfer* img, VexmoorImageTra
         info.size = sizeof(info);
         info.flags = RE_FLAG_FACES | RE_FLAG_DISCS | RE_FLAG_STRICT;
         info.extraImage = &extraView;
-        info.referenceWidth = img->width;
-        info.referenceHeight = img->height;
-        platform->fnReDetectAutoEx(&searched, &info, nullptr, nullptr, nullptr, 0, &reList);
-        info.referenceWidth = img2->width;
-        info.referenceHeight = img2->height;
-        const unsigned second = platform->fnReDetectAutoEx(&searched, &info, nullptr, nullptr, nullptr, 0, &reTagList);
+        // The same search in units of each image: once when the library
+        // fills both lists from one search.
+        tagRE_LIST* lists[2] = { &reList, &reTagList };
+        const int32_t sizes[4] = { img->width, img->height, img2->width, img2->height };
+        unsigned second = 0;
+        if (!platform->fnReDetectAutoExInto(&searched, &info, lists, sizes, 2, &second)) {
+            info.referenceWidth = img->width;
+            info.referenceHeight = img->height;
+            platform->fnReDetectAutoEx(&searched, &info, nullptr, nullptr, nullptr, 0, &reList);
+            info.referenceWidth = img2->width;
+            info.referenceHeight = img2->height;
+            second = platform->fnReDetectAutoEx(&searched, &info, nullptr, nullptr, nullptr, 0, &reTagList);
+        }
         swapRBinBGRA16(img, bgr);
         if (img2 != img)
             swapRBinBGRA16(img2, bgr);
