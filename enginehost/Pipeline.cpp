@@ -305,7 +305,7 @@ bool applyCorrectionToBuffer(VexmoorImageTransfer img, uint8_t* original, Parame
     stopped = progress.report(base + 4) || stopped;
     if (!stopped && redEye) {
         if (pre)
-            pre->waitUntilComplete();
+            pre->waitForRedEyes();
         DoRedEye(pre, &img, false);
     }
 

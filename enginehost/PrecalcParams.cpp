@@ -390,6 +390,7 @@ int PrecalcParams::precalculateParams(VexmoorImageTransfer* img, VexmoorImageTra
     }
     if (searchRedEye)
         redEyes();
+    setRedEyesDone();
     if (doSFB && !faceAnalysis.started())
         analyseFaces();
     faceAnalysis.join();
@@ -405,16 +406,33 @@ void PrecalcParams::setFinishing(bool finishing)
 {
     {
         std::lock_guard<std::mutex> guard(m_finishingMutex);
-        m_finishing = finishing;
+        m_finishing = m_redEyesPending = finishing;
     }
     if (!finishing)
         m_finished.notify_all();
+}
+
+void PrecalcParams::setRedEyesDone()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_finishingMutex);
+        if (!m_redEyesPending)
+            return;
+        m_redEyesPending = false;
+    }
+    m_finished.notify_all();
 }
 
 void PrecalcParams::waitUntilComplete()
 {
     std::unique_lock<std::mutex> guard(m_finishingMutex);
     m_finished.wait(guard, [this] { return !m_finishing; });
+}
+
+void PrecalcParams::waitForRedEyes()
+{
+    std::unique_lock<std::mutex> guard(m_finishingMutex);
+    m_finished.wait(guard, [this] { return !m_redEyesPending; });
 }
 
 void PrecalcParams::calcImageFingerprint(VexmoorImageTransfer* img)

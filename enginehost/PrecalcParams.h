@@ -69,6 +69,9 @@ public:
     // dynamic models of an analysis that may still be running calls this
     // first.
     void waitUntilComplete();
+    // Blocks until the red-eye lists are there: the same, without waiting
+    // for the face analysis and dynamic models that may still follow.
+    void waitForRedEyes();
 
     void calcImageFingerprint(VexmoorImageTransfer* img);
     // True for a 32-character fingerprint of the same size whose hash
@@ -154,8 +157,10 @@ public:
 private:
     void releaseProfile();
     void setFinishing(bool finishing);
+    void setRedEyesDone();
 
     std::mutex m_finishingMutex;
     std::condition_variable m_finished;
     bool m_finishing = false;
+    bool m_redEyesPending = false;
 };
