@@ -199,6 +199,12 @@ bool applyCorrectionToBuffer(VexmoorImageTransfer img, uint8_t* original, Parame
     const bool faces = p->doFB();
     const bool partial = p->pcOpacity >= 1 && p->pcOpacity <= 99;
 
+    // The analysis may still be searching red eyes and faces; the dynamic
+    // models come after them, and the pre-processing pass makes a fresh
+    // analysis.
+    if (pre && (p->dp2_bEnable || p->bDynamic))
+        pre->waitUntilComplete();
+
     Block ownOriginal;
     if (!original && partial)
         ownOriginal = copyOf(img);
@@ -297,11 +303,16 @@ bool applyCorrectionToBuffer(VexmoorImageTransfer img, uint8_t* original, Parame
     ownOriginal.reset();
 
     stopped = progress.report(base + 4) || stopped;
-    if (!stopped && redEye)
+    if (!stopped && redEye) {
+        if (pre)
+            pre->waitForRedEyes();
         DoRedEye(pre, &img, false);
+    }
 
     stopped = progress.report(base + 5) || stopped;
     if (!stopped && faces) {
+        if (pre)
+            pre->waitUntilComplete();
         const ParametersPC copy(*p);
         SFB_Process(copy, &img, false, true, true, pre);
     }
@@ -398,6 +409,7 @@ void backgroundSteps(VXMIMAGE* image, const VexmoorImageTransfer& img, const Par
     const bool balance = p.bgm_bApply;
     if (!detect && !balance)
         return;
+    pre->waitUntilComplete();
     VXM_BGPROFILE profile = platform->VXM_CreateBGProfile();
     if (!profile)
         return;

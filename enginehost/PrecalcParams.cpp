@@ -146,6 +146,7 @@ template <typename T> T* copyBlock(const T* from, size_t count)
 
 std::unique_ptr<PrecalcParams> PrecalcParams::copy()
 {
+    waitUntilComplete();
     std::lock_guard<std::mutex> guard(lock);
     auto out = std::make_unique<PrecalcParams>(platform);
     out->copiedFrom = this;
@@ -272,12 +273,19 @@ int PrecalcParams::precalculateParams(VexmoorImageTransfer* img, VexmoorImageTra
         info.size = sizeof(info);
         info.flags = RE_FLAG_FACES | RE_FLAG_DISCS | RE_FLAG_STRICT;
         info.extraImage = &extraView;
-        info.referenceWidth = img->width;
-        info.referenceHeight = img->height;
-        platform->fnReDetectAutoEx(&searched, &info, nullptr, nullptr, nullptr, 0, &reList);
-        info.referenceWidth = img2->width;
-        info.referenceHeight = img2->height;
-        const unsigned second = platform->fnReDetectAutoEx(&searched, &info, nullptr, nullptr, nullptr, 0, &reTagList);
+        // The same search in units of each image: once when the library
+        // fills both lists from one search.
+        tagRE_LIST* lists[2] = { &reList, &reTagList };
+        const int32_t sizes[4] = { img->width, img->height, img2->width, img2->height };
+        unsigned second = 0;
+        if (!platform->fnReDetectAutoExInto(&searched, &info, lists, sizes, 2, &second)) {
+            info.referenceWidth = img->width;
+            info.referenceHeight = img->height;
+            platform->fnReDetectAutoEx(&searched, &info, nullptr, nullptr, nullptr, 0, &reList);
+            info.referenceWidth = img2->width;
+            info.referenceHeight = img2->height;
+            second = platform->fnReDetectAutoEx(&searched, &info, nullptr, nullptr, nullptr, 0, &reTagList);
+        }
         swapRBinBGRA16(img, bgr);
         if (img2 != img)
             swapRBinBGRA16(img2, bgr);
@@ -370,8 +378,19 @@ int PrecalcParams::precalculateParams(VexmoorImageTransfer* img, VexmoorImageTra
     }
 
 
+    // A correction may start on the core's findings while the red eyes and
+    // faces are searched; it waits in waitUntilComplete for the rest.
+    struct Finishing {
+        PrecalcParams* self;
+        ~Finishing() { self->setFinishing(false); }
+    } finishing { this };
+    if (onCoreDone && (searchRedEye || doSFB || engine)) {
+        setFinishing(true);
+        onCoreDone();
+    }
     if (searchRedEye)
         redEyes();
+    setRedEyesDone();
     if (doSFB && !faceAnalysis.started())
         analyseFaces();
     faceAnalysis.join();
@@ -381,6 +400,39 @@ int PrecalcParams::precalculateParams(VexmoorImageTransfer* img, VexmoorImageTra
         precalcDynamic(img, bgr);
     }
     return 0;
+}
+
+void PrecalcParams::setFinishing(bool finishing)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_finishingMutex);
+        m_finishing = m_redEyesPending = finishing;
+    }
+    if (!finishing)
+        m_finished.notify_all();
+}
+
+void PrecalcParams::setRedEyesDone()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_finishingMutex);
+        if (!m_redEyesPending)
+            return;
+        m_redEyesPending = false;
+    }
+    m_finished.notify_all();
+}
+
+void PrecalcParams::waitUntilComplete()
+{
+    std::unique_lock<std::mutex> guard(m_finishingMutex);
+    m_finished.wait(guard, [this] { return !m_finishing; });
+}
+
+void PrecalcParams::waitForRedEyes()
+{
+    std::unique_lock<std::mutex> guard(m_finishingMutex);
+    m_finished.wait(guard, [this] { return !m_redEyesPending; });
 }
 
 void PrecalcParams::calcImageFingerprint(VexmoorImageTransfer* img)

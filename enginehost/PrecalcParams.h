@@ -12,7 +12,9 @@
 // members; everything else is used by one operation at a time. Arrays the
 // object owns are malloc blocks.
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,6 +59,19 @@ public:
         int iso, const char* cameraModel, bool flashNotFired, void* filterRecord, bool doCore, bool doNoise,
         bool doRedEye, bool doSFB, bool doFD, bool unused, bool bgr, int extra, const VXM_FACE* faces,
         int faceCount, const char* fingerprint, IVXMAIEngine* dynamicEngine);
+
+    // Called by precalculateParams on its thread once the core's analysis is
+    // there (the profile, its findings, the fingerprint) while the red-eye
+    // search, the face analysis or the dynamic models are still to come.
+    std::function<void()> onCoreDone;
+    // Blocks until precalculateParams has finished what it does after
+    // onCoreDone: whatever reads the red-eye lists, the face members or the
+    // dynamic models of an analysis that may still be running calls this
+    // first.
+    void waitUntilComplete();
+    // Blocks until the red-eye lists are there: the same, without waiting
+    // for the face analysis and dynamic models that may still follow.
+    void waitForRedEyes();
 
     void calcImageFingerprint(VexmoorImageTransfer* img);
     // True for a 32-character fingerprint of the same size whose hash
@@ -141,4 +156,11 @@ public:
 
 private:
     void releaseProfile();
+    void setFinishing(bool finishing);
+    void setRedEyesDone();
+
+    std::mutex m_finishingMutex;
+    std::condition_variable m_finished;
+    bool m_finishing = false;
+    bool m_redEyesPending = false;
 };

@@ -106,6 +106,7 @@ bool VXMPlatformImpl::LoadDynamicLibs()
 {
     m_pupilo = nullptr;
     m_ReDetectAutoEx = nullptr;
+    m_ReDetectAutoExInto = nullptr;
     m_ReCorrectAuto = nullptr;
     m_ReCorrectRegions = nullptr;
     m_ReListEmpty = nullptr;
@@ -145,6 +146,7 @@ bool VXMPlatformImpl::LoadDynamicLibs()
     m_pupilo = pupilo.empty() ? nullptr : dlopen(pupilo.c_str(), RTLD_LOCAL | RTLD_LAZY);
     if (m_pupilo) {
         lookUp(m_pupilo, "ReDetectAutoEx", &m_ReDetectAutoEx);
+        lookUp(m_pupilo, "ReDetectAutoExInto", &m_ReDetectAutoExInto);
         lookUp(m_pupilo, "ReCorrectAuto", &m_ReCorrectAuto);
         lookUp(m_pupilo, "ReCorrectRegions", &m_ReCorrectRegions);
         lookUp(m_pupilo, "ReListEmpty", &m_ReListEmpty);
@@ -502,6 +504,15 @@ unsigned VXMPlatformImpl::fnReDetectAutoEx(const _RE_IMAGE* image, _RE_EXTRA_INF
     if (!m_pupilo || !m_ReDetectAutoEx)
         return kRedEyeMissing;
     return m_ReDetectAutoEx(image, extra, roi, progress, context, value, list);
+}
+
+bool VXMPlatformImpl::fnReDetectAutoExInto(const _RE_IMAGE* image, _RE_EXTRA_INFO* extra, tagRE_LIST** lists,
+    const int32_t* referenceSizes, int count, unsigned* result)
+{
+    if (!m_pupilo || !m_ReDetectAutoExInto)
+        return false;
+    *result = m_ReDetectAutoExInto(image, extra, nullptr, nullptr, nullptr, 0, lists, referenceSizes, count);
+    return true;
 }
 
 unsigned VXMPlatformImpl::fnReCorrectAuto(

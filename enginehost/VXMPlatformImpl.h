@@ -111,6 +111,10 @@ public:
     // Red-eye library calls; 0xC0000005 when the library or the function is missing.
     unsigned fnReDetectAutoEx(const _RE_IMAGE* image, _RE_EXTRA_INFO* extra, const _RE_ROI* roi,
         RE_PROGRESS progress, void* context, unsigned value, tagRE_LIST* list);
+    // One search into several lists (ReDetectAutoExInto); false when the
+    // library has no such function, and the caller searches once per list.
+    bool fnReDetectAutoExInto(const _RE_IMAGE* image, _RE_EXTRA_INFO* extra, tagRE_LIST** lists,
+        const int32_t* referenceSizes, int count, unsigned* result);
     unsigned fnReCorrectAuto(_RE_IMAGE* image, const _RE_ROI* roi, RE_PROGRESS progress, void* context,
         unsigned flags, unsigned value);
     unsigned fnReCorrectRegions(_RE_IMAGE* image, tagRE_LIST* list, RE_PROGRESS progress, void* context,
@@ -161,6 +165,7 @@ private:
     VXMPlatformMac* m_mac = nullptr;
     void* m_pupilo = nullptr;
     PFN_ReDetectAutoEx m_ReDetectAutoEx = nullptr;
+    PFN_ReDetectAutoExInto m_ReDetectAutoExInto = nullptr;
     PFN_ReCorrectAuto m_ReCorrectAuto = nullptr;
     PFN_ReCorrectRegions m_ReCorrectRegions = nullptr;
     PFN_ReListEmpty m_ReListEmpty = nullptr;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -113,6 +114,22 @@ void VXMPlatformMac::waitForAnalysis() const
 {
     if (std::shared_ptr<SerialQueue> queue = precalcQueue())
         queue->waitUntilAllOperationsAreFinished();
+}
+
+void VXMPlatformMac::waitForCoreAnalysis()
+{
+    std::shared_ptr<SerialQueue> queue = precalcQueue();
+    if (!queue || SerialQueue::currentQueue() == queue.get())
+        return;
+    // An analysis cancelled before it ran says nothing: the count is looked
+    // at again now and then.
+    std::unique_lock<std::mutex> lock(m_stageMutex);
+    for (;;) {
+        const size_t count = queue->operationCount();
+        if (count == 0 || (count == 1 && m_coreAnalysed))
+            return;
+        m_stageChanged.wait_for(lock, std::chrono::milliseconds(2));
+    }
 }
 
 bool VXMPlatformMac::lockForReading(std::unique_lock<std::timed_mutex>* lock)
@@ -368,6 +385,22 @@ void VXMPlatformMac::doPrecalcPreview(const PrecalcRequest* request)
     delete m_precalc;
     m_precalc = new PrecalcParams(m_platformImpl);
     m_bgMaskManager = new BGMaskManager(m_platformImpl, m_precalc);
+    // A correction may start while the red eyes and faces are still
+    // searched; not in low-resolution mode, where the full-size images go
+    // once this is done.
+    const auto stage = [this](bool coreDone) {
+        {
+            std::lock_guard<std::mutex> lock(m_stageMutex);
+            m_coreAnalysed = coreDone;
+        }
+        m_stageChanged.notify_all();
+    };
+    struct Stage {
+        std::function<void(bool)> set;
+        ~Stage() { set(false); }
+    } ended { stage };
+    if (!m_bLowRes)
+        m_precalc->onCoreDone = [stage] { stage(true); };
 
     const std::string camera = asciiText(m_cameraModel, 255);
     const VXM_FACE* faces = m_detectionParams ? m_detectionParams->facesData() : nullptr;
@@ -375,6 +408,7 @@ void VXMPlatformMac::doPrecalcPreview(const PrecalcRequest* request)
     const int result = m_precalc->precalculateParams(analysed, &preview, nullptr, m_ISO, camera.c_str(),
         m_bFlashNotFired, m_filterRecord, r.correction, r.noise, r.redEye, r.sfb, false, false, false, 0, faces,
         faceCount, r.fingerprint.empty() ? nullptr : r.fingerprint.c_str(), r.aiEngine);
+    m_precalc->onCoreDone = nullptr;
     if (result != 0)
         qWarning("precalculateParams failed: %d", result);
     if (m_bLowRes)
@@ -513,7 +547,7 @@ PrecalcParams* VXMPlatformMac::getPrecalcParams()
 
 std::string VXMPlatformMac::imageFingerprint()
 {
-    waitForAnalysis();
+    waitForCoreAnalysis();
     return m_precalc ? m_precalc->imageFingerprint() : std::string(kNoFingerprint);
 }
 

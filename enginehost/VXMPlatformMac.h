@@ -19,6 +19,7 @@
 // readers; it is always taken inside the owner's processing lock.
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -184,6 +185,14 @@ private:
     std::shared_ptr<SerialQueue> precalcQueue() const;
     std::shared_ptr<SerialQueue> ensureApplyQueue();
     void waitForAnalysis() const;
+    // Waits until the queued analysis has the core's findings (then
+    // m_precalc is the new analysis; its red-eye lists, faces and dynamic
+    // models wait in PrecalcParams::waitUntilComplete), or until no analysis
+    // is queued.
+    void waitForCoreAnalysis();
+    std::mutex m_stageMutex;
+    std::condition_variable m_stageChanged;
+    bool m_coreAnalysed = false; // the running analysis has the core's findings
     mutable std::mutex m_queueMutex;
     std::shared_ptr<SerialQueue> m_precalcQueue;
     std::shared_ptr<SerialQueue> m_applyQueue;

@@ -84,9 +84,13 @@ bool VXMPlatformMac::applyCorrection(ParametersPCStack* stack, VXMDetector* dete
 {
     if (!stack || stack->count < 1 || !detector)
         return false;
-    waitForAnalysis();
+    // The correction's stages before its red-eye and face stages need only
+    // the core's findings: they run while the red eyes and faces are still
+    // searched (the pipeline waits for those).
+    waitForCoreAnalysis();
 
     if (m_bgMaskManager && stack->params[0].bgm_bApply) {
+        waitForAnalysis();
         VXMParams params;
         std::memset(&params, 0, sizeof(params));
         stack->params[0].ToVXMParams(&params);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include "BGMaskManager.h"
@@ -21,6 +22,7 @@
 #include "ParametersPC.h"
 #include "TestFiles.h"
 #include "VXMPlatformImpl.h"
+#include "VXMPlatformMac.h"
 
 using namespace testing_support;
 
@@ -136,6 +138,40 @@ TEST_F(HostCorrection, RepeatedRequestsFindNothingToDo)
     s.params[0].iDeltaR = 4;
     EXPECT_EQ(platform->ApplyCorrection(&s.stack, &detector, false), 0);
     EXPECT_EQ(red(false), before + 4);
+}
+
+// The fingerprint and the correction's first stages need only the core's
+// analysis; the red-eye correction waits for the search still running.
+TEST_F(HostCorrection, ACorrectionStartsWhileTheRedEyesAreStillSearched)
+{
+    FakePupiloState* pupilo = fakePupilo();
+    ASSERT_TRUE(pupilo);
+    static_cast<VXMPlatformImpl*>(platform)->imageState()->getPrecalcParams(); // the first load's analysis
+    pupilo->detectResult = 0;
+    pupilo->detectRegions = 1;
+    pupilo->detectDelayMs = 250;
+    const int before = pupilo->detectCalls;
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = { name, nullptr };
+    QCoreApplication app(argc, argv); // a load on the main thread queues its analysis
+    ASSERT_EQ(platform->LoadImageFromPath(file.c_str(), nullptr, 160, nullptr, nullptr, nullptr, nullptr), 0);
+    const int unchanged[2] = { red(false), red(true) };
+    std::string fingerprint;
+    platform->GetImageFingerprint(&fingerprint);
+    EXPECT_EQ(fingerprint.size(), 32u);
+    EXPECT_LT(__atomic_load_n(&pupilo->detectCalls, __ATOMIC_SEQ_CST) - before, 2)
+        << "the fingerprint waited for the red-eye search";
+
+    s.params[0].redeye = 1;
+    s.params[0].iDeltaR = 9;
+    for (const bool full : { false, true }) {
+        EXPECT_EQ(platform->ApplyCorrection(&s.stack, &detector, full), 0);
+        EXPECT_EQ(pupilo->correctCalls, full ? 2 : 1);
+        EXPECT_EQ(red(full), unchanged[full] + 9);
+    }
+    EXPECT_EQ(pupilo->detectCallsAtFirstCorrect - before, 2) << "the red eyes were corrected before they were found";
+    pupilo->detectDelayMs = 0;
 }
 
 TEST_F(HostCorrection, AStoppedCorrectionDoesNotCountAsApplied)

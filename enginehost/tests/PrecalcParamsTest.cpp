@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "EngineHostTesting.h"
@@ -106,6 +112,118 @@ TEST_F(PrecalcParamsTest, RedEyeSearchesThePreviewWithTheFullImageAsExtraView)
     EXPECT_TRUE(pre.redeyeDetected());
     EXPECT_EQ(pre.reWidth, 200);
     EXPECT_TRUE(pre.reListsInitialised);
+}
+
+// The core's findings are announced before the red-eye search and face
+// analysis; waitUntilComplete returns once those are done.
+TEST_F(PrecalcParamsTest, CoreFindingsAreAnnouncedBeforeTheSearchesAfterThem)
+{
+    FakePupiloState* pupilo = fakePupilo();
+    ASSERT_TRUE(pupilo);
+    pupilo->detectResult = 0;
+    pupilo->detectDelayMs = 100;
+    Image img(64, 48);
+    PrecalcParams pre(m_platform);
+    int announced = 0, searchedThen = -1, calcsThen = -1;
+    std::thread waiter;
+    std::atomic<int> searchedAfterWait { -1 };
+    pre.onCoreDone = [&] {
+        ++announced;
+        searchedThen = pupilo->detectCalls;
+        calcsThen = fakeCore()->calcCalls;
+        waiter = std::thread([&] {
+            pre.waitUntilComplete();
+            searchedAfterWait = __atomic_load_n(&pupilo->detectCalls, __ATOMIC_SEQ_CST);
+        });
+    };
+    ASSERT_EQ(analyse(pre, img), 0);
+    waiter.join();
+    pupilo->detectDelayMs = 0;
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(calcsThen, 1);
+    EXPECT_EQ(searchedThen, 0);
+    EXPECT_EQ(searchedAfterWait, 2);
+    EXPECT_TRUE(pre.redeyeDetected());
+}
+
+namespace {
+
+// An AI engine whose dynamic run holds until released.
+class HeldEngine : public IVXMAIEngine {
+public:
+    VXMAIDetection run(const uint8_t*, int, int, int, int, int, int, int32_t*, int32_t*, int32_t*) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_running = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_released; });
+        return VXMAIDetection {};
+    }
+    VXMAIDetection runWithDetection(const uint8_t*, int, int, int, int, int, int, const VXMAIDetection*) override
+    {
+        return VXMAIDetection {};
+    }
+    bool accepts(const VXMAIDetection*) override { return true; }
+    void reserved3() override { }
+    void reserved4() override { }
+    VXMAIModelInfo modelInfo(int) override { return VXMAIModelInfo { 4, 0, 0, 0, 1, 1 }; }
+    void reserved6() override { }
+    void reserved7() override { }
+    void release() override { }
+
+    bool waitUntilRunning()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_running; });
+    }
+    void letGo()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_running = false;
+    bool m_released = false;
+};
+
+} // namespace
+
+// The red-eye lists are there for a correction while the stages after them
+// (here the dynamic models) still run; waitUntilComplete waits for those.
+TEST_F(PrecalcParamsTest, RedEyeListsDoNotWaitForTheStagesAfterThem)
+{
+    FakePupiloState* pupilo = fakePupilo();
+    ASSERT_TRUE(pupilo);
+    pupilo->detectResult = 0;
+    Image img(64, 48);
+    PrecalcParams pre(m_platform);
+    pre.onCoreDone = [] {};
+    HeldEngine engine;
+    std::thread analysis([&] {
+        pre.precalculateParams(&img.desc, &img.desc, nullptr, 800, "Acme Z", false, nullptr, true, true, true, true,
+            false, false, false, 0, nullptr, 0, nullptr, &engine);
+    });
+    ASSERT_TRUE(engine.waitUntilRunning());
+    std::atomic<bool> complete { false };
+    std::thread completion([&] {
+        pre.waitUntilComplete();
+        complete = true;
+    });
+    auto redEyes = std::async(std::launch::async, [&] { pre.waitForRedEyes(); });
+    EXPECT_EQ(redEyes.wait_for(std::chrono::seconds(3)), std::future_status::ready)
+        << "the red-eye lists waited for the dynamic models";
+    EXPECT_EQ(pupilo->detectCalls, 2);
+    EXPECT_TRUE(pre.redeyeDetected());
+    EXPECT_FALSE(complete);
+    engine.letGo();
+    analysis.join();
+    completion.join();
+    redEyes.wait();
+    EXPECT_TRUE(complete);
 }
 
 TEST_F(PrecalcParamsTest, NoRedEyeSearchWithoutFlash)

@@ -58,6 +58,9 @@ struct FakePupiloState {
     int lastExtraImageWidth;
     int listEmptyCalls;
     int correctCalls;
+    int detectDelayMs; // ReDetectAutoEx sleeps this long
+    int detectRegions; // ReDetectAutoEx puts one region in its list
+    int detectCallsAtFirstCorrect; // searches made when ReCorrectRegions was first called
 };
 
 extern "C" {

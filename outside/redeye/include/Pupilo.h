@@ -93,6 +93,12 @@ typedef unsigned (*RE_PROGRESS)(void* context, unsigned done, unsigned total);
 // progress returns what was found so far.
 unsigned ReDetectAutoEx(const _RE_IMAGE* image, _RE_EXTRA_INFO* extra, const _RE_ROI* roi, RE_PROGRESS progress,
     void* context, unsigned reserved, tagRE_LIST* list);
+// One search of ReDetectAutoEx written into count lists (1 to 16), list i
+// in units of the reference size referenceSizes[2i] x referenceSizes[2i+1]
+// (extra's reference size is not used); the same as one ReDetectAutoEx per
+// list. extra is required.
+unsigned ReDetectAutoExInto(const _RE_IMAGE* image, _RE_EXTRA_INFO* extra, const _RE_ROI* roi, RE_PROGRESS progress,
+    void* context, unsigned reserved, tagRE_LIST** lists, const int32_t* referenceSizes, int count);
 // Detects and corrects in one call. flags as RE_FLAG_*; 0 selects both searches.
 // Returns 0 also when nothing was found; 2 for bad input.
 unsigned ReCorrectAuto(_RE_IMAGE* image, const _RE_ROI* roi, RE_PROGRESS progress, void* context, unsigned flags,
@@ -108,6 +114,8 @@ unsigned ReListEmpty(tagRE_LIST* list);
 
 typedef unsigned (*PFN_ReDetectAutoEx)(const _RE_IMAGE*, _RE_EXTRA_INFO*, const _RE_ROI*, RE_PROGRESS, void*, unsigned,
     tagRE_LIST*);
+typedef unsigned (*PFN_ReDetectAutoExInto)(const _RE_IMAGE*, _RE_EXTRA_INFO*, const _RE_ROI*, RE_PROGRESS, void*,
+    unsigned, tagRE_LIST**, const int32_t*, int);
 typedef unsigned (*PFN_ReCorrectAuto)(_RE_IMAGE*, const _RE_ROI*, RE_PROGRESS, void*, unsigned, unsigned);
 typedef unsigned (*PFN_ReCorrectRegions)(_RE_IMAGE*, tagRE_LIST*, RE_PROGRESS, void*, unsigned);
 typedef unsigned (*PFN_ReListEmpty)(tagRE_LIST*);

@@ -273,22 +273,32 @@ bool stopped(RE_PROGRESS progress, void* context, unsigned done, unsigned total)
     return progress && progress(context, done, total) != 0;
 }
 
-unsigned detect(const _RE_IMAGE* image, const _RE_IMAGE* extraImage, unsigned flags, int refW, int refH,
-    const _RE_ROI* roi, RE_PROGRESS progress, void* context, tagRE_LIST* list)
+// One list to fill and the reference size its regions are given in.
+struct Target {
+    tagRE_LIST* list;
+    int refW, refH;
+};
+
+unsigned detect(const _RE_IMAGE* image, const _RE_IMAGE* extraImage, unsigned flags, Target* targets, int count,
+    const _RE_ROI* roi, RE_PROGRESS progress, void* context)
 {
     ReFormat f;
-    if (!validImage(image, &f) || !listValid(list))
+    if (!validImage(image, &f) || count < 1)
         return kBadArgument;
+    for (int i = 0; i < count; ++i)
+        if (!listValid(targets[i].list))
+            return kBadArgument;
     cv::Rect area(0, 0, image->width, image->height);
     if (roi) {
         area &= cv::Rect(roi->x, roi->y, roi->width, roi->height);
         if (area.width <= 0 || area.height <= 0)
             return kBadArgument;
     }
-    if (refW <= 0 || refH <= 0) {
-        refW = image->width;
-        refH = image->height;
-    }
+    for (int i = 0; i < count; ++i)
+        if (targets[i].refW <= 0 || targets[i].refH <= 0) {
+            targets[i].refW = image->width;
+            targets[i].refH = image->height;
+        }
     if ((flags & (RE_FLAG_FACES | RE_FLAG_DISCS)) == 0)
         flags |= RE_FLAG_FACES | RE_FLAG_DISCS;
     const bool strict = flags & RE_FLAG_STRICT;
@@ -354,24 +364,27 @@ unsigned detect(const _RE_IMAGE* image, const _RE_IMAGE* extraImage, unsigned fl
     if (stopped(progress, context, 2, 3))
         return found.empty() ? kNone : kFound;
 
-    // Into units of the list's reference size.
-    if (list->next == list) {
-        list->referenceWidth = refW;
-        list->referenceHeight = refH;
-    }
-    const double kx = double(list->referenceWidth) / image->width / scale;
-    const double ky = double(list->referenceHeight) / image->height / scale;
-    const double ox = area.x * scale, oy = area.y * scale;
-    for (const Candidate& c : found) {
-        RE_REGION r;
-        r.centerX = float((c.cx + ox) * kx);
-        r.centerY = float((c.cy + oy) * ky);
-        r.radius = float(c.radius * 0.5 * (kx + ky));
-        r.strength = c.strength;
-        r.glintX = c.gx >= 0 ? float((c.gx + ox) * kx) : -1.0f;
-        r.glintY = c.gy >= 0 ? float((c.gy + oy) * ky) : -1.0f;
-        r.glintRadius = c.gx >= 0 ? float(c.gr * 0.5 * (kx + ky)) : 0.0f;
-        append(list, r);
+    // Into units of each list's reference size.
+    for (int i = 0; i < count; ++i) {
+        tagRE_LIST* list = targets[i].list;
+        if (list->next == list) {
+            list->referenceWidth = targets[i].refW;
+            list->referenceHeight = targets[i].refH;
+        }
+        const double kx = double(list->referenceWidth) / image->width / scale;
+        const double ky = double(list->referenceHeight) / image->height / scale;
+        const double ox = area.x * scale, oy = area.y * scale;
+        for (const Candidate& c : found) {
+            RE_REGION r;
+            r.centerX = float((c.cx + ox) * kx);
+            r.centerY = float((c.cy + oy) * ky);
+            r.radius = float(c.radius * 0.5 * (kx + ky));
+            r.strength = c.strength;
+            r.glintX = c.gx >= 0 ? float((c.gx + ox) * kx) : -1.0f;
+            r.glintY = c.gy >= 0 ? float((c.gy + oy) * ky) : -1.0f;
+            r.glintRadius = c.gx >= 0 ? float(c.gr * 0.5 * (kx + ky)) : 0.0f;
+            append(list, r);
+        }
     }
     progress && progress(context, 3, 3);
     return found.empty() ? kNone : kFound;
@@ -466,7 +479,24 @@ unsigned ReDetectAutoEx(const _RE_IMAGE* image, _RE_EXTRA_INFO* extra, const _RE
             refW = extra->referenceWidth;
             refH = extra->referenceHeight;
         }
-        return detect(image, extraImage, flags, refW, refH, roi, progress, context, list);
+        Target target { list, refW, refH };
+        return detect(image, extraImage, flags, &target, 1, roi, progress, context);
+    } catch (...) {
+        return kBadArgument;
+    }
+}
+
+unsigned ReDetectAutoExInto(const _RE_IMAGE* image, _RE_EXTRA_INFO* extra, const _RE_ROI* roi, RE_PROGRESS progress,
+    void* context, unsigned, tagRE_LIST** lists, const int32_t* referenceSizes, int count)
+{
+    try {
+        if (!extra || extra->size < int32_t(sizeof(_RE_EXTRA_INFO)) || !lists || !referenceSizes || count < 1
+            || count > 16)
+            return kBadArgument;
+        Target targets[16];
+        for (int i = 0; i < count; ++i)
+            targets[i] = Target { lists[i], referenceSizes[2 * i], referenceSizes[2 * i + 1] };
+        return detect(image, extra->extraImage, extra->flags, targets, count, roi, progress, context);
     } catch (...) {
         return kBadArgument;
     }
@@ -479,7 +509,8 @@ unsigned ReCorrectAuto(_RE_IMAGE* image, const _RE_ROI* roi, RE_PROGRESS progres
     RE_LIST_INIT(&list);
     unsigned rc = kBadArgument;
     try {
-        rc = detect(image, nullptr, flags, 0, 0, roi, progress, context, &list);
+        Target target { &list, 0, 0 };
+        rc = detect(image, nullptr, flags, &target, 1, roi, progress, context);
         if (rc == kFound)
             rc = correct(image, &list, nullptr, nullptr);
         else if (rc == kNone)

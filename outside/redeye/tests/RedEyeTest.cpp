@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <dlfcn.h>
@@ -19,6 +20,7 @@ struct Library {
     PFN_ReCorrectAuto correctAuto = nullptr;
     PFN_ReCorrectRegions correct = nullptr;
     PFN_ReListEmpty empty = nullptr;
+    PFN_ReDetectAutoExInto detectInto = nullptr;
     Library()
     {
         handle = dlopen(PUPILO_BIN_DIR "/libPupilo.so", RTLD_LOCAL | RTLD_LAZY);
@@ -28,6 +30,7 @@ struct Library {
         correctAuto = reinterpret_cast<PFN_ReCorrectAuto>(dlsym(handle, "ReCorrectAuto"));
         correct = reinterpret_cast<PFN_ReCorrectRegions>(dlsym(handle, "ReCorrectRegions"));
         empty = reinterpret_cast<PFN_ReListEmpty>(dlsym(handle, "ReListEmpty"));
+        detectInto = reinterpret_cast<PFN_ReDetectAutoExInto>(dlsym(handle, "ReDetectAutoExInto"));
     }
     ~Library()
     {
@@ -128,6 +131,55 @@ TEST_F(RedEye, FindsRedDiscsAndKeepsThemRelativeToTheReference)
     for (int y = 0; y < big.height; ++y)
         for (int x = 0; x < big.width; ++x)
             ASSERT_EQ(big.at(x, y)[3], before[(size_t(y) * big.width + x) * 4 + 3]);
+}
+
+// One search into several lists gives each list what a search of its own
+// would: the same answer and the same regions in its reference size.
+TEST_F(RedEye, OneSearchFillsSeveralListsAsSearchesOfTheirOwn)
+{
+    ASSERT_TRUE(lib.detectInto);
+    const auto regions = [](const tagRE_LIST& l) {
+        std::vector<std::vector<float>> out;
+        for (const tagRE_LIST* p = l.next; p != &l; p = p->next) {
+            const RE_REGION& r = p->region;
+            out.push_back({ r.centerX, r.centerY, r.radius, r.strength, r.glintX, r.glintY, r.glintRadius });
+        }
+        return out;
+    };
+    Picture small(1, RE_FMT_RGB8, 3);
+    Picture view(3, RE_FMT_RGBA8, 4);
+    Picture grey(1, RE_FMT_RGB8, 3);
+    std::fill(grey.px.begin(), grey.px.end(), uint8_t(140));
+    const int32_t sizes[4] = { 400, 300, 200, 150 };
+    for (Picture* searched : { &small, &grey })
+        for (const unsigned flags : { unsigned(RE_FLAG_DISCS), unsigned(RE_FLAG_FACES | RE_FLAG_DISCS | RE_FLAG_STRICT) }) {
+            _RE_EXTRA_INFO extra {};
+            extra.size = sizeof extra;
+            extra.flags = flags;
+            extra.extraImage = &view.image;
+            tagRE_LIST own[2], shared[2];
+            unsigned answers[2];
+            for (int i = 0; i < 2; ++i) {
+                RE_LIST_INIT(&own[i]);
+                RE_LIST_INIT(&shared[i]);
+                extra.referenceWidth = sizes[2 * i];
+                extra.referenceHeight = sizes[2 * i + 1];
+                answers[i] = lib.detect(&searched->image, &extra, nullptr, nullptr, nullptr, 0, &own[i]);
+            }
+            tagRE_LIST* lists[2] = { &shared[0], &shared[1] };
+            extra.referenceWidth = extra.referenceHeight = 0;
+            EXPECT_EQ(lib.detectInto(&searched->image, &extra, nullptr, nullptr, nullptr, 0, lists, sizes, 2), answers[1]);
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(answers[i], searched == &small ? 0u : 1u);
+                EXPECT_EQ(shared[i].referenceWidth, own[i].referenceWidth);
+                EXPECT_EQ(shared[i].referenceHeight, own[i].referenceHeight);
+                EXPECT_EQ(regions(shared[i]), regions(own[i])) << "list " << i << ", flags " << flags;
+                lib.empty(&own[i]);
+                lib.empty(&shared[i]);
+            }
+        }
+    tagRE_LIST* none[1] = { &list };
+    EXPECT_EQ(lib.detectInto(&small.image, nullptr, nullptr, nullptr, nullptr, 0, none, sizes, 1), 2u);
 }
 
 TEST_F(RedEye, CorrectsInOneCall)
