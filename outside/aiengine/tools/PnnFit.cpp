@@ -21,6 +21,12 @@
 //                   when the feature code changes)
 //   --exclude LIST  leave the features of LIST (indices and ranges, as in
 //                   61-78,99) out of the fitting: their weights stay 0
+//   --class-weight LIST  weigh classes more or less than the others (as in
+//                   60:1.5,58:2); default all alike
+//   --tie LIST      pairs of features that a mirror swaps (as in 33:35) get
+//                   one weight on the raw features: the answer stays mirrored
+//   --auto-below T  judge (not fit) with Auto where the top probability is
+//                   under T, as the engine's threshold does
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -47,6 +53,9 @@ const int kSteps = 4000;
 int kAugment = 0;
 double kGroupBalance = 0; // 0: class weights only; 1: each package's share of a class weighs alike
 std::vector<bool> kExcluded; // features left out of the fitting (weights 0)
+std::map<int, double> kClassWeight; // a class's weight over the others', 1 unless told
+double kAutoBelow = 0; // judging only: Auto when the top probability is under it
+std::vector<std::pair<int, int>> kTied; // pairs of features that a mirror swaps: one weight for both
 
 struct Sample {
     std::string key; // path and variant
@@ -197,8 +206,11 @@ Fitted fitModel(const std::vector<const Sample*>& fit)
         sampleWeight[k] = std::pow(double(cell[{ fit[k]->group, fit[k]->label }]), -kGroupBalance);
         classTotal[classIndex(fit[k]->label)] += sampleWeight[k];
     }
-    for (size_t k = 0; k < fit.size(); ++k)
-        sampleWeight[k] *= double(fit.size()) / (nc * classTotal[classIndex(fit[k]->label)]);
+    for (size_t k = 0; k < fit.size(); ++k) {
+        const auto extra = kClassWeight.find(fit[k]->label);
+        sampleWeight[k] *= double(fit.size()) / (nc * classTotal[classIndex(fit[k]->label)])
+            * (extra == kClassWeight.end() ? 1.0 : extra->second);
+    }
     // Standardised copies, for speed.
     std::vector<double> z(fit.size() * nf);
     for (size_t k = 0; k < fit.size(); ++k)
@@ -239,6 +251,19 @@ Fitted fitModel(const std::vector<const Sample*>& fit)
             const bool bias = k % (nf + 1) == size_t(nf);
             m.w[k] -= kStep * (grad[k] / weightSum + (bias ? 0.0 : kPenalty * m.w[k]));
         }
+        // A tied pair weighs the raw features alike, so that swapping them
+        // leaves the answer as it is.
+        for (const auto& t : kTied)
+            for (int c = 0; c < nc; ++c) {
+                double& a = m.w[size_t(c) * (nf + 1) + t.first];
+                double& b = m.w[size_t(c) * (nf + 1) + t.second];
+                const double sa = m.scale[t.first], sb = m.scale[t.second];
+                if (sa <= 0 || sb <= 0)
+                    continue;
+                const double u = 0.5 * (a * sa + b * sb);
+                a = u / sa;
+                b = u / sb;
+            }
     }
     return m;
 }
@@ -247,7 +272,8 @@ int predict(const Fitted& m, const Sample& s)
 {
     std::vector<double> p;
     probabilities(m, s.x, &p);
-    return kLabels[size_t(std::max_element(p.begin(), p.end()) - p.begin())];
+    const auto top = std::max_element(p.begin(), p.end());
+    return *top < kAutoBelow ? 60 : kLabels[size_t(top - p.begin())];
 }
 
 bool accepted(const Sample& s, int answer) { return answer == s.label || answer == s.also; }
@@ -267,7 +293,35 @@ int main(int argc, char** argv)
             kAugment = std::stoi(argv[++i]);
         else if (a == "--penalty" && i + 1 < argc)
             kPenalty = std::stod(argv[++i]);
-        else if (a == "--balance" && i + 1 < argc)
+        else if (a == "--tie" && i + 1 < argc) {
+            std::istringstream r(argv[++i]);
+            std::string part;
+            while (std::getline(r, part, ',')) {
+                const size_t colon = part.find(':');
+                const int a = std::stoi(part.substr(0, colon)), b = std::stoi(part.substr(colon + 1));
+                if (colon == std::string::npos || a < 0 || b < 0 || a >= aiengine::kFeatureCount
+                    || b >= aiengine::kFeatureCount) {
+                    std::cerr << "--tie: no pair of features: " << part << "\n";
+                    return 2;
+                }
+                kTied.push_back({ a, b });
+            }
+        } else if (a == "--auto-below" && i + 1 < argc)
+            kAutoBelow = std::stod(argv[++i]);
+        else if (a == "--class-weight" && i + 1 < argc) {
+            std::istringstream r(argv[++i]);
+            std::string part;
+            while (std::getline(r, part, ',')) {
+                const size_t colon = part.find(':');
+                const int label = std::stoi(part.substr(0, colon));
+                const double weight = colon == std::string::npos ? -1.0 : std::stod(part.substr(colon + 1));
+                if (classIndex(label) < 0 || !(weight > 0)) {
+                    std::cerr << "--class-weight: no class and weight: " << part << "\n";
+                    return 2;
+                }
+                kClassWeight[label] = weight;
+            }
+        } else if (a == "--balance" && i + 1 < argc)
             kGroupBalance = std::stod(argv[++i]);
         else if (a == "--exclude" && i + 1 < argc) {
             kExcluded.assign(aiengine::kFeatureCount, false);
@@ -286,6 +340,7 @@ int main(int argc, char** argv)
     }
     if (args.size() != 4) {
         std::cerr << "usage: pnn-fit [--cv] [--augment N] [--penalty P] [--balance B] [--cache FILE] [--exclude LIST] "
+                     "[--class-weight LIST] [--auto-below T] [--tie LIST] "
                      "<manifest> <wallpaper folder> "
                      "<template source> <out source>\n";
         return 2;
