@@ -10,6 +10,7 @@
 #include "FloatingWidget.h"
 #include "GraduatedFilterWidget.h"
 #include "ImageLoader.h"
+#include "LookPictureRows.h"
 #include "LooksViewWidget.h"
 #include "MainWindowOptions.h"
 #include "MainWindowResources.h"
@@ -111,6 +112,8 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
         if (!supported.isEmpty() && QFileInfo(supported.first()).isFile())
             m_imageLoader->prefetch(supported.first(), 1001);
     }
+    // The look rows' pictures are read while the form is built.
+    LookPictureRows::prefetch();
     // Before the form: changing the flags of a window that already has its
     // children re-resolves the fonts and styles of the whole tree.
     setWindowFlags(Qt::Window);

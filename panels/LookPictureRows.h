@@ -18,6 +18,10 @@ extern const char* const kBrown[5];
 // "BROWNFOLIAGE"), name, hovered, high density.
 QString path(const QString& kind, const QString& name, bool active, bool doubleSize);
 
+// Starts reading every picture, for the primary screen's pixel ratio now,
+// on a thread of its own, so that set() finds them read. Once per process.
+void prefetch();
+
 // Stores each picture as a QIcon (active and normal files) under
 // Qt::UserRole of the rows that exist. The icons are made once per file
 // and shared by every combo that shows them.

@@ -111,3 +111,41 @@ TEST(GraduatedFilterHiDpiTest, PanelsShareThePicturesOfEachRow)
 }
 
 } // namespace
+
+// Pictures read ahead on their own thread make the same icons as the files
+// read when the rows are filled.
+TEST(GraduatedFilterHiDpiTest, PicturesReadAheadMakeTheIconsOfTheFiles)
+{
+    ASSERT_TRUE(kScaled);
+    Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Panels Test"), QStringLiteral("1"));
+    LookPictureRows::prefetch();
+    LookGroup sky(QStringLiteral("Sky"), nullptr), green(QStringLiteral("Green"), nullptr),
+        brown(QStringLiteral("Brown"), nullptr);
+    addLooks(sky, 0x100, 6);
+    addLooks(green, 0x200, 5);
+    addLooks(brown, 0x300, 5);
+    GraduatedFilterWidget panel;
+    panel.setBuiltinLooksSky({ &sky });
+    panel.setBuiltinLooksFoliage({ &green }, { &brown });
+    for (const auto& list : kLists) {
+        auto* combo = panel.findChild<VisualComboBox*>(QLatin1String(list.combo));
+        ASSERT_NE(combo, nullptr);
+        for (int i = 0; i < list.count; ++i) {
+            SCOPED_TRACE(list.names[i]);
+            const QIcon icon = combo->itemData(list.first + i, Qt::UserRole).value<QIcon>();
+            QIcon files;
+            for (const bool active : { true, false })
+                files.addFile(LookPictureRows::path(QLatin1String(list.kind), QLatin1String(list.names[i]), active, true),
+                    QSize(), active ? QIcon::Active : QIcon::Normal, QIcon::Off);
+            for (const QIcon::Mode mode : { QIcon::Normal, QIcon::Active, QIcon::Selected, QIcon::Disabled }) {
+                EXPECT_EQ(icon.availableSizes(mode), files.availableSizes(mode)) << mode;
+                for (const QSize size : { QSize(300, 100), QSize(150, 50), QSize(96, 32) }) {
+                    EXPECT_EQ(icon.actualSize(size, mode), files.actualSize(size, mode)) << mode;
+                    const QPixmap a = icon.pixmap(size, mode), b = files.pixmap(size, mode);
+                    EXPECT_EQ(a.devicePixelRatio(), b.devicePixelRatio()) << mode;
+                    EXPECT_EQ(a.toImage(), b.toImage()) << mode << " " << size.width();
+                }
+            }
+        }
+    }
+}
