@@ -228,11 +228,26 @@ float estimatesMeet(const LearnedCast& learned, Chroma e, Chroma edges)
     return near(learned.u, learned.v, kMeetWidth) * near(edges.u, edges.v, 2.0f * kMeetWidth) * vague;
 }
 
-// Gains that bring the light e to a slightly warm white, which people
-// prefer to a strict grey, and keep the luminance.
-void gainsFor(Chroma e, float gain[3])
+// How far the warm white is aimed at for the light e. A sure estimate is
+// removed nearly whole, and the warm white would then be a tint of its
+// own: it aims mostly at grey. A deep cool light (open shade), which some
+// estimate sees however sure the others are, aims at the warm white still:
+// what of it stays is cool, and the warmth offsets it.
+float warmthFor(Chroma e, float sure, float coolest)
 {
-    const float g[3] = {std::exp(-(e.u - kWarmWhite.u)), 1.0f, std::exp(-(e.v - kWarmWhite.v))};
+    const float along = std::min(0.6f * e.u - 0.8f * e.v, coolest); // warm > 0, cool < 0
+    const float deep = std::clamp((-0.3f - along) / 0.2f, 0.0f, 1.0f);
+    return deep + (1.0f - deep) * (1.0f - 0.7f * std::clamp(sure, 0.0f, 1.0f));
+}
+
+// Gains that bring the light e to grey or toward a slightly warm white,
+// which people prefer to a strict grey, as far as warmthFor says, and keep
+// the luminance.
+void gainsFor(Chroma e, float gain[3], float sure = 0.0f, float coolest = 1e9f)
+{
+    const float w = warmthFor(e, sure, coolest);
+    const Chroma t {w * kWarmWhite.u, w * kWarmWhite.v};
+    const float g[3] = {std::exp(-(e.u - t.u)), 1.0f, std::exp(-(e.v - t.v))};
     const float norm = luma(g[0], g[1], g[2]);
     for (int c = 0; c < 3; ++c)
         gain[c] = g[c] / norm;
@@ -411,7 +426,6 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
 
     out.light[0] = e.u;
     out.light[1] = e.v;
-    gainsFor(e, out.gain);
     // The warm white is where a balanced picture is taken, not what makes a
     // cast slight: a light on the line from candle light to shade counts
     // as a cast as far out as it lies from grey. Lights off that line
@@ -434,6 +448,12 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
         const float fromSpread = std::min(out.uncertainty, 0.02f + 0.4f * out.disagreement);
         out.uncertainty += lightLike * (fromSpread - out.uncertainty);
     }
+    // How sure the light is, for the white it is brought to: sure where the
+    // three estimates lie closest together.
+    const float settled = 1.0f - std::clamp((out.uncertainty - 0.03f) / 0.02f, 0.0f, 1.0f);
+    auto along = [](float u, float v) { return 0.6f * u - 0.8f * v; };
+    const float coolest = learned.valid ? std::min(along(learned.u, learned.v), along(edges.u, edges.v)) : 1e9f;
+    gainsFor(e, out.gain, settled, coolest);
     return out;
 }
 
