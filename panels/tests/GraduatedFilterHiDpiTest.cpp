@@ -30,6 +30,25 @@ void addLooks(LookGroup& group, int first, int count)
     }
 }
 
+// The sky, green and brown foliage looks the panels show pictures for.
+struct BuiltinLooks {
+    LookGroup sky { QStringLiteral("Sky"), nullptr }, green { QStringLiteral("Green"), nullptr },
+        brown { QStringLiteral("Brown"), nullptr };
+
+    BuiltinLooks()
+    {
+        addLooks(sky, 0x100, 6);
+        addLooks(green, 0x200, 5);
+        addLooks(brown, 0x300, 5);
+    }
+
+    void giveTo(GraduatedFilterWidget& panel)
+    {
+        panel.setBuiltinLooksSky({ &sky });
+        panel.setBuiltinLooksFoliage({ &green }, { &brown });
+    }
+};
+
 // Each combo of looks with pictures: its look kind, the picture names and
 // the index of its first look.
 const struct {
@@ -44,36 +63,39 @@ const struct {
     { "foliageEnhancement2ComboBox", "BROWNFOLIAGE", LookPictureRows::kBrown, 5, 1 },
 };
 
+// Calls check(list, i, icon) with the icon of every row with a picture.
+template <typename Check>
+void forEachPicture(const GraduatedFilterWidget& panel, Check check)
+{
+    for (const auto& list : kLists) {
+        auto* combo = panel.findChild<VisualComboBox*>(QLatin1String(list.combo));
+        ASSERT_NE(combo, nullptr);
+        for (int i = 0; i < list.count; ++i) {
+            SCOPED_TRACE(list.names[i]);
+            check(list, i, combo->itemData(list.first + i, Qt::UserRole).value<QIcon>());
+        }
+    }
+}
+
 TEST(GraduatedFilterHiDpiTest, EveryPictureIsTheDoubleSizeFile)
 {
     ASSERT_TRUE(kScaled);
     ASSERT_GE(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
     Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Panels Test"), QStringLiteral("1"));
     QSettings().clear();
-    LookGroup sky(QStringLiteral("Sky"), nullptr), green(QStringLiteral("Green"), nullptr),
-        brown(QStringLiteral("Brown"), nullptr);
-    addLooks(sky, 0x100, 6);
-    addLooks(green, 0x200, 5);
-    addLooks(brown, 0x300, 5);
+    BuiltinLooks looks;
     GraduatedFilterWidget panel;
-    panel.setBuiltinLooksSky({ &sky });
-    panel.setBuiltinLooksFoliage({ &green }, { &brown });
+    looks.giveTo(panel);
     int pictures = 0;
-    for (const auto& list : kLists) {
-        auto* combo = panel.findChild<VisualComboBox*>(QLatin1String(list.combo));
-        ASSERT_NE(combo, nullptr);
-        for (int i = 0; i < list.count; ++i) {
-            SCOPED_TRACE(list.names[i]);
-            const QIcon icon = combo->itemData(list.first + i, Qt::UserRole).value<QIcon>();
-            const QImage expected(
-                LookPictureRows::path(QLatin1String(list.kind), QLatin1String(list.names[i]), false, true));
-            ASSERT_EQ(expected.size(), QSize(300, 100));
-            EXPECT_EQ(icon.availableSizes(QIcon::Normal), QList<QSize>{ QSize(300, 100) });
-            EXPECT_EQ(icon.pixmap(QSize(300, 100), QIcon::Normal).toImage().convertToFormat(expected.format()),
-                      expected);
-            ++pictures;
-        }
-    }
+    forEachPicture(panel, [&](const auto& list, int i, const QIcon& icon) {
+        const QImage expected(
+            LookPictureRows::path(QLatin1String(list.kind), QLatin1String(list.names[i]), false, true));
+        ASSERT_EQ(expected.size(), QSize(300, 100));
+        EXPECT_EQ(icon.availableSizes(QIcon::Normal), QList<QSize>{ QSize(300, 100) });
+        EXPECT_EQ(icon.pixmap(QSize(300, 100), QIcon::Normal).toImage().convertToFormat(expected.format()),
+                  expected);
+        ++pictures;
+    });
     EXPECT_EQ(pictures, 16);
 }
 
@@ -81,16 +103,10 @@ TEST(GraduatedFilterHiDpiTest, PanelsShareThePicturesOfEachRow)
 {
     ASSERT_TRUE(kScaled);
     Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Panels Test"), QStringLiteral("1"));
-    LookGroup sky(QStringLiteral("Sky"), nullptr), green(QStringLiteral("Green"), nullptr),
-        brown(QStringLiteral("Brown"), nullptr);
-    addLooks(sky, 0x100, 6);
-    addLooks(green, 0x200, 5);
-    addLooks(brown, 0x300, 5);
+    BuiltinLooks looks;
     GraduatedFilterWidget first, second;
-    for (GraduatedFilterWidget* panel : { &first, &second }) {
-        panel->setBuiltinLooksSky({ &sky });
-        panel->setBuiltinLooksFoliage({ &green }, { &brown });
-    }
+    for (GraduatedFilterWidget* panel : { &first, &second })
+        looks.giveTo(*panel);
     for (const auto& list : kLists) {
         auto* a = first.findChild<VisualComboBox*>(QLatin1String(list.combo));
         auto* b = second.findChild<VisualComboBox*>(QLatin1String(list.combo));
@@ -110,8 +126,6 @@ TEST(GraduatedFilterHiDpiTest, PanelsShareThePicturesOfEachRow)
     }
 }
 
-} // namespace
-
 // Pictures read ahead on their own thread make the same icons as the files
 // read when the rows are filled.
 TEST(GraduatedFilterHiDpiTest, PicturesReadAheadMakeTheIconsOfTheFiles)
@@ -119,33 +133,24 @@ TEST(GraduatedFilterHiDpiTest, PicturesReadAheadMakeTheIconsOfTheFiles)
     ASSERT_TRUE(kScaled);
     Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Panels Test"), QStringLiteral("1"));
     LookPictureRows::prefetch();
-    LookGroup sky(QStringLiteral("Sky"), nullptr), green(QStringLiteral("Green"), nullptr),
-        brown(QStringLiteral("Brown"), nullptr);
-    addLooks(sky, 0x100, 6);
-    addLooks(green, 0x200, 5);
-    addLooks(brown, 0x300, 5);
+    BuiltinLooks looks;
     GraduatedFilterWidget panel;
-    panel.setBuiltinLooksSky({ &sky });
-    panel.setBuiltinLooksFoliage({ &green }, { &brown });
-    for (const auto& list : kLists) {
-        auto* combo = panel.findChild<VisualComboBox*>(QLatin1String(list.combo));
-        ASSERT_NE(combo, nullptr);
-        for (int i = 0; i < list.count; ++i) {
-            SCOPED_TRACE(list.names[i]);
-            const QIcon icon = combo->itemData(list.first + i, Qt::UserRole).value<QIcon>();
-            QIcon files;
-            for (const bool active : { true, false })
-                files.addFile(LookPictureRows::path(QLatin1String(list.kind), QLatin1String(list.names[i]), active, true),
-                    QSize(), active ? QIcon::Active : QIcon::Normal, QIcon::Off);
-            for (const QIcon::Mode mode : { QIcon::Normal, QIcon::Active, QIcon::Selected, QIcon::Disabled }) {
-                EXPECT_EQ(icon.availableSizes(mode), files.availableSizes(mode)) << mode;
-                for (const QSize size : { QSize(300, 100), QSize(150, 50), QSize(96, 32) }) {
-                    EXPECT_EQ(icon.actualSize(size, mode), files.actualSize(size, mode)) << mode;
-                    const QPixmap a = icon.pixmap(size, mode), b = files.pixmap(size, mode);
-                    EXPECT_EQ(a.devicePixelRatio(), b.devicePixelRatio()) << mode;
-                    EXPECT_EQ(a.toImage(), b.toImage()) << mode << " " << size.width();
-                }
+    looks.giveTo(panel);
+    forEachPicture(panel, [&](const auto& list, int i, const QIcon& icon) {
+        QIcon files;
+        for (const bool active : { true, false })
+            files.addFile(LookPictureRows::path(QLatin1String(list.kind), QLatin1String(list.names[i]), active, true),
+                QSize(), active ? QIcon::Active : QIcon::Normal, QIcon::Off);
+        for (const QIcon::Mode mode : { QIcon::Normal, QIcon::Active, QIcon::Selected, QIcon::Disabled }) {
+            EXPECT_EQ(icon.availableSizes(mode), files.availableSizes(mode)) << mode;
+            for (const QSize size : { QSize(300, 100), QSize(150, 50), QSize(96, 32) }) {
+                EXPECT_EQ(icon.actualSize(size, mode), files.actualSize(size, mode)) << mode;
+                const QPixmap a = icon.pixmap(size, mode), b = files.pixmap(size, mode);
+                EXPECT_EQ(a.devicePixelRatio(), b.devicePixelRatio()) << mode;
+                EXPECT_EQ(a.toImage(), b.toImage()) << mode << " " << size.width();
             }
         }
-    }
+    });
 }
+
+} // namespace
