@@ -16,6 +16,7 @@
 //                   (mirrored, cropped); default kAugment
 //   --surround N    also fit on each fitted cut-out seen on N plain
 //                   surrounds (grey, table and cloth colours) besides white
+//   --surround-only LIST  only the cut-outs of these classes (as in 58,57)
 //   --penalty P     the L2 penalty; default kPenalty
 //   --balance B     within a class, each package's share weighs by its
 //                   count to the power 1 - B; default 0 (by its count)
@@ -54,6 +55,7 @@ const double kStep = 0.5;
 const int kSteps = 4000;
 int kAugment = 0;
 int kSurrounds = 0; // copies of each fitted cut-out on plain surrounds
+std::set<int> kSurroundOnly; // the classes whose cut-outs get them, every class when empty
 double kGroupBalance = 0; // 0: class weights only; 1: each package's share of a class weighs alike
 std::vector<bool> kExcluded; // features left out of the fitting (weights 0)
 std::map<int, double> kClassWeight; // a class's weight over the others', 1 unless told
@@ -305,6 +307,12 @@ int main(int argc, char** argv)
             kAugment = std::stoi(argv[++i]);
         else if (a == "--surround" && i + 1 < argc)
             kSurrounds = std::clamp(std::stoi(argv[++i]), 0, kSurroundCount);
+        else if (a == "--surround-only" && i + 1 < argc) {
+            std::istringstream r(argv[++i]);
+            std::string part;
+            while (std::getline(r, part, ','))
+                kSurroundOnly.insert(std::stoi(part));
+        }
         else if (a == "--penalty" && i + 1 < argc)
             kPenalty = std::stod(argv[++i]);
         else if (a == "--tie" && i + 1 < argc) {
@@ -353,8 +361,8 @@ int main(int argc, char** argv)
             args.push_back(a);
     }
     if (args.size() != 4) {
-        std::cerr << "usage: pnn-fit [--cv] [--augment N] [--surround N] [--penalty P] [--balance B] [--cache FILE] "
-                     "[--exclude LIST] [--class-weight LIST] [--auto-below T] [--tie LIST] "
+        std::cerr << "usage: pnn-fit [--cv] [--augment N] [--surround N] [--surround-only LIST] [--penalty P] "
+                     "[--balance B] [--cache FILE] [--exclude LIST] [--class-weight LIST] [--auto-below T] [--tie LIST] "
                      "<manifest> <wallpaper folder> "
                      "<template source> <out source>\n";
         return 2;
@@ -421,7 +429,8 @@ int main(int argc, char** argv)
         }
         // A fitted cut-out on plain surrounds as well (variants after the altered ones).
         bool cutOut = false;
-        if (!s.held && classIndex(s.label) >= 0 && kSurrounds > 0)
+        if (!s.held && classIndex(s.label) >= 0 && kSurrounds > 0
+            && (kSurroundOnly.empty() || kSurroundOnly.count(s.label)))
             readPhoto(file, 0, &cutOut);
         for (int k = 1; cutOut && k <= kSurrounds; ++k) {
             Sample c = s;
