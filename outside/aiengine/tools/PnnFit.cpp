@@ -14,6 +14,9 @@
 //                   (each gcompris pack) in turn is left out of the fitting
 //   --augment N     also fit on N altered copies of each fitted photograph
 //                   (mirrored, cropped); default kAugment
+//   --surround N    also fit on each fitted cut-out seen on N plain
+//                   surrounds (grey, table and cloth colours) besides white
+//   --surround-only LIST  only the cut-outs of these classes (as in 58,57)
 //   --penalty P     the L2 penalty; default kPenalty
 //   --balance B     within a class, each package's share weighs by its
 //                   count to the power 1 - B; default 0 (by its count)
@@ -51,6 +54,8 @@ double kPenalty = 0.01;
 const double kStep = 0.5;
 const int kSteps = 4000;
 int kAugment = 0;
+int kSurrounds = 0; // copies of each fitted cut-out on plain surrounds
+std::set<int> kSurroundOnly; // the classes whose cut-outs get them, every class when empty
 double kGroupBalance = 0; // 0: class weights only; 1: each package's share of a class weighs alike
 std::vector<bool> kExcluded; // features left out of the fitting (weights 0)
 std::map<int, double> kClassWeight; // a class's weight over the others', 1 unless told
@@ -75,8 +80,14 @@ int classIndex(int label)
     return -1;
 }
 
-// An 8-bit RGB photograph; a cut-out (with transparency) is seen on white.
-cv::Mat readPhoto(const std::string& path)
+// The plain surrounds that a cut-out is seen on for --surround, RGB.
+const cv::Vec3b kSurround[] = { { 128, 128, 128 }, { 200, 182, 150 }, { 92, 64, 44 }, { 108, 134, 92 },
+    { 96, 112, 136 }, { 40, 38, 36 } };
+const int kSurroundCount = int(sizeof(kSurround) / sizeof(kSurround[0]));
+
+// An 8-bit RGB photograph; a cut-out (with transparency) is seen on white,
+// or on `surround` (1 on) of kSurround. cutOut tells whether it is one.
+cv::Mat readPhoto(const std::string& path, int surround = 0, bool* cutOut = nullptr)
 {
     cv::Mat img = cv::imread(path, cv::IMREAD_UNCHANGED);
     if (img.empty())
@@ -84,7 +95,10 @@ cv::Mat readPhoto(const std::string& path)
     if (img.depth() != CV_8U)
         img.convertTo(img, CV_8U, img.depth() == CV_16U ? 1.0 / 257.0 : 1.0);
     cv::Mat rgb;
+    if (cutOut)
+        *cutOut = img.channels() == 4;
     if (img.channels() == 4) {
+        const cv::Vec3b back = surround > 0 ? kSurround[surround - 1] : cv::Vec3b(255, 255, 255);
         rgb.create(img.size(), CV_8UC3);
         for (int y = 0; y < img.rows; ++y) {
             const cv::Vec4b* s = img.ptr<cv::Vec4b>(y);
@@ -92,7 +106,7 @@ cv::Mat readPhoto(const std::string& path)
             for (int x = 0; x < img.cols; ++x) {
                 const int a = s[x][3];
                 for (int c = 0; c < 3; ++c)
-                    d[x][c] = uint8_t((s[x][2 - c] * a + 255 * (255 - a) + 127) / 255);
+                    d[x][c] = uint8_t((s[x][2 - c] * a + back[c] * (255 - a) + 127) / 255);
             }
         }
     } else if (img.channels() == 1) {
@@ -291,6 +305,14 @@ int main(int argc, char** argv)
             cv = true;
         else if (a == "--augment" && i + 1 < argc)
             kAugment = std::stoi(argv[++i]);
+        else if (a == "--surround" && i + 1 < argc)
+            kSurrounds = std::clamp(std::stoi(argv[++i]), 0, kSurroundCount);
+        else if (a == "--surround-only" && i + 1 < argc) {
+            std::istringstream r(argv[++i]);
+            std::string part;
+            while (std::getline(r, part, ','))
+                kSurroundOnly.insert(std::stoi(part));
+        }
         else if (a == "--penalty" && i + 1 < argc)
             kPenalty = std::stod(argv[++i]);
         else if (a == "--tie" && i + 1 < argc) {
@@ -339,8 +361,8 @@ int main(int argc, char** argv)
             args.push_back(a);
     }
     if (args.size() != 4) {
-        std::cerr << "usage: pnn-fit [--cv] [--augment N] [--penalty P] [--balance B] [--cache FILE] [--exclude LIST] "
-                     "[--class-weight LIST] [--auto-below T] [--tie LIST] "
+        std::cerr << "usage: pnn-fit [--cv] [--augment N] [--surround N] [--surround-only LIST] [--penalty P] "
+                     "[--balance B] [--cache FILE] [--exclude LIST] [--class-weight LIST] [--auto-below T] [--tie LIST] "
                      "<manifest> <wallpaper folder> "
                      "<template source> <out source>\n";
         return 2;
@@ -401,6 +423,24 @@ int main(int argc, char** argv)
                     }
                 }
                 c.x = aiengine::measure(v == 0 ? at512(img) : altered(img, v)).features;
+                cache[c.key] = c.x;
+            }
+            samples.push_back(c);
+        }
+        // A fitted cut-out on plain surrounds as well (variants after the altered ones).
+        bool cutOut = false;
+        if (!s.held && classIndex(s.label) >= 0 && kSurrounds > 0
+            && (kSurroundOnly.empty() || kSurroundOnly.count(s.label)))
+            readPhoto(file, 0, &cutOut);
+        for (int k = 1; cutOut && k <= kSurrounds; ++k) {
+            Sample c = s;
+            c.variant = 100 + k;
+            c.key = package + "/" + path + "#s" + std::to_string(k);
+            auto hit = cache.find(c.key);
+            if (hit != cache.end()) {
+                c.x = hit->second;
+            } else {
+                c.x = aiengine::measure(at512(readPhoto(file, k))).features;
                 cache[c.key] = c.x;
             }
             samples.push_back(c);
