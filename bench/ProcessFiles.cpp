@@ -137,14 +137,10 @@ int main(int argc, char** argv)
         platform->GetImageFingerprint(&fingerprint); // waits for the analysis
         std::printf("  load     %8.1f ms  (result %d)\n", msSince(t), loaded);
 
-        // The preview is corrected, as a host shows it; the full-size
-        // correction is the write's own, from its own analysis of the file.
+        // No corrected preview is shown here: the write analyses and
+        // corrects the file on its own.
         VXMDetector detector;
         std::memset(&detector, 0, sizeof(detector));
-        t = Clock::now();
-        const int applied = platform->ApplyCorrection(&s.stack, &detector, false);
-        std::printf("  apply    %8.1f ms  (result %d, preview)\n", msSince(t), applied);
-
         VXMSaveSettings save;
         std::memset(&save, 0, sizeof(save));
         save.JPEGQuality = o.quality;
