@@ -137,12 +137,10 @@ int main(int argc, char** argv)
         platform->GetImageFingerprint(&fingerprint); // waits for the analysis
         std::printf("  load     %8.1f ms  (result %d)\n", msSince(t), loaded);
 
+        // No corrected preview is shown here: the write analyses and
+        // corrects the file on its own.
         VXMDetector detector;
         std::memset(&detector, 0, sizeof(detector));
-        t = Clock::now();
-        const int applied = platform->ApplyCorrection(&s.stack, &detector, true);
-        std::printf("  apply    %8.1f ms  (result %d, full size)\n", msSince(t), applied);
-
         VXMSaveSettings save;
         std::memset(&save, 0, sizeof(save));
         save.JPEGQuality = o.quality;
