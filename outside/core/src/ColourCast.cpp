@@ -26,6 +26,9 @@ Chroma chromaOf(const double e[3])
 // Log-chroma distance within which two estimates of a light meet.
 constexpr float kMeetWidth = 0.18f;
 
+// Log-chroma width within which grey edge alone meets the grey surfaces' light.
+constexpr float kEdgeMeetWidth = 0.09f;
+
 // The white a balanced picture aims at: a little toward warm light.
 constexpr Chroma kWarmWhite {0.06f, -0.08f};
 
@@ -389,7 +392,13 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
     // however few grey surfaces there are: the learned one (even where it
     // is vague of itself) and grey edge, which goes by the edges alone.
     const float meets = estimatesMeet(learned, e, edges);
-    const float surer = std::max(agreement, meets);
+    // Grey edge alone meeting the grey surfaces' light counts for less: a
+    // scene ruled by its own colour can lead both to it.
+    const float edgeMeets = [&] {
+        const float d2 = (e.u - edges.u) * (e.u - edges.u) + (e.v - edges.v) * (e.v - edges.v);
+        return std::exp(-d2 / (2.0f * kEdgeMeetWidth * kEdgeMeetWidth));
+    }();
+    const float surer = std::max({agreement, meets, 0.7f * edgeMeets});
     if (out.uncertainty > 0.06f) {
         out.uncertainty -= (out.uncertainty - 0.04f) * 0.8f * surer;
         out.usable += (1.0f - out.usable) * 0.6f * surer;
@@ -445,7 +454,11 @@ CastEstimate estimateCast(const uint8_t* rgb, int width, int height)
         const float lightLike = std::clamp((0.15f - magenta) / 0.1f, 0.0f, 1.0f)
             * std::clamp((out.magnitude - 0.2f) / 0.1f, 0.0f, 1.0f)
             * std::clamp((out.support - 0.005f) / 0.015f, 0.0f, 1.0f);
-        const float fromSpread = std::min(out.uncertainty, 0.02f + 0.4f * out.disagreement);
+        // The learned estimate is often far off where grey edge and the
+        // grey surfaces meet (a strong light beyond what it learned): their
+        // pair's spread, a little widened, says as much as the three's.
+        const float pair = 0.75f * std::hypot(fromGrey.u - edges.u, fromGrey.v - edges.v);
+        const float fromSpread = std::min(out.uncertainty, 0.02f + 0.4f * std::min(out.disagreement, pair));
         out.uncertainty += lightLike * (fromSpread - out.uncertainty);
     }
     // How sure the light is, for the white it is brought to: sure where the

@@ -83,12 +83,12 @@ struct Light {
 };
 
 const Light kLights[] = {
-    {"tungsten", {1.45, 1.0, 0.58}, 6.5, 0.46},
+    {"tungsten", {1.45, 1.0, 0.58}, 6.5, 0.45},
     {"shade", {0.66, 1.0, 1.65}, 8.0, 0.58},
-    {"fluorescent", {0.78, 1.1, 0.8}, 5.0, 0.58},
-    {"warm", {1.18, 1.0, 0.78}, 5.0, 0.56},
+    {"fluorescent", {0.78, 1.1, 0.8}, 5.0, 0.57},
+    {"warm", {1.18, 1.0, 0.78}, 5.0, 0.55},
     {"cool", {0.84, 1.0, 1.24}, 6.5, 0.56},
-    {"green", {0.88, 1.14, 0.86}, 4.5, 0.54},
+    {"green", {0.88, 1.14, 0.86}, 4.5, 0.53},
 };
 
 // The share of a warm cast that may stay on a dark photograph once corrected.
