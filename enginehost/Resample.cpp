@@ -57,14 +57,21 @@ void resampleRows(const Bitmap& src, const Bitmap& dst, int y0, int y1, const st
     const Acc round = Acc(1) << (shift - 1);
     for (int y = y0; y < y1; ++y) {
         const Tap& r = rows[size_t(y)];
-        std::fill(acc.begin(), acc.end(), Acc(0));
-        for (int k = 0; k < r.count; ++k) {
+        // The first tap sets the sums, the others add to them.
+        Acc* __restrict a = acc.data();
+        {
+            const Acc w = rowWeights[size_t(r.weightOffset)];
+            const auto* __restrict in = reinterpret_cast<const Sample*>(src.row(r.first));
+            for (int i = 0; i < sw * 4; ++i)
+                a[i] = Acc(in[i]) * w;
+        }
+        for (int k = 1; k < r.count; ++k) {
             const Acc w = rowWeights[size_t(r.weightOffset + k)];
             if (w == 0)
                 continue;
-            const auto* in = reinterpret_cast<const Sample*>(src.row(r.first + k));
+            const auto* __restrict in = reinterpret_cast<const Sample*>(src.row(r.first + k));
             for (int i = 0; i < sw * 4; ++i)
-                acc[size_t(i)] += Acc(in[i]) * w;
+                a[i] += Acc(in[i]) * w;
         }
         auto* out = reinterpret_cast<Sample*>(dst.row(y));
         for (int x = 0; x < dst.width(); ++x) {
