@@ -88,6 +88,26 @@ inline void convolve(const float* __restrict in, size_t step, const float* __res
     float* __restrict out)
 {
     int i = 0;
+    // Four vectors at a time, so that their additions overlap.
+    for (; i + 32 <= n; i += 32) {
+        Float8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+        for (int k = 0; k < taps; ++k) {
+            const float* p = in + i + k * step;
+            Float8 v0, v1, v2, v3;
+            std::memcpy(&v0, p, sizeof(v0));
+            std::memcpy(&v1, p + 8, sizeof(v1));
+            std::memcpy(&v2, p + 16, sizeof(v2));
+            std::memcpy(&v3, p + 24, sizeof(v3));
+            a0 += kernel[k] * v0;
+            a1 += kernel[k] * v1;
+            a2 += kernel[k] * v2;
+            a3 += kernel[k] * v3;
+        }
+        std::memcpy(out + i, &a0, sizeof(a0));
+        std::memcpy(out + i + 8, &a1, sizeof(a1));
+        std::memcpy(out + i + 16, &a2, sizeof(a2));
+        std::memcpy(out + i + 24, &a3, sizeof(a3));
+    }
     for (; i + 8 <= n; i += 8) {
         Float8 acc = {};
         for (int k = 0; k < taps; ++k) {
