@@ -47,6 +47,31 @@ void buildTaps(int sourceSize, int destinationSize, int unit, std::vector<Tap>* 
     }
 }
 
+// acc[i] (=|+=) in[i] * w over n samples: the bulk of a reduction's work,
+// built for AVX2 as well as for the baseline, chosen when loaded.
+template <typename Sample, typename Acc> inline void weighRow(Acc* __restrict acc, const Sample* __restrict in, Acc w, int n, bool first)
+{
+    if (first)
+        for (int i = 0; i < n; ++i)
+            acc[i] = Acc(in[i]) * w;
+    else
+        for (int i = 0; i < n; ++i)
+            acc[i] += Acc(in[i]) * w;
+}
+
+__attribute__((target_clones("avx2", "default"))) void weighRow8(uint32_t* acc, const uint8_t* in, uint32_t w, int n, bool first)
+{
+    weighRow(acc, in, w, n, first);
+}
+
+template <typename Sample, typename Acc> void weighRowOf(Acc* acc, const Sample* in, Acc w, int n, bool first)
+{
+    if constexpr (sizeof(Sample) == 1)
+        weighRow8(acc, in, w, n, first);
+    else
+        weighRow(acc, in, w, n, first);
+}
+
 template <typename Sample, typename Acc, int RowBits, int ColBits>
 void resampleRows(const Bitmap& src, const Bitmap& dst, int y0, int y1, const std::vector<Tap>& rows,
     const std::vector<uint32_t>& rowWeights, const std::vector<Tap>& cols, const std::vector<uint32_t>& colWeights)
@@ -57,14 +82,12 @@ void resampleRows(const Bitmap& src, const Bitmap& dst, int y0, int y1, const st
     const Acc round = Acc(1) << (shift - 1);
     for (int y = y0; y < y1; ++y) {
         const Tap& r = rows[size_t(y)];
-        std::fill(acc.begin(), acc.end(), Acc(0));
+        // The first tap sets the sums, the others add to them.
         for (int k = 0; k < r.count; ++k) {
             const Acc w = rowWeights[size_t(r.weightOffset + k)];
-            if (w == 0)
+            if (w == 0 && k > 0)
                 continue;
-            const auto* in = reinterpret_cast<const Sample*>(src.row(r.first + k));
-            for (int i = 0; i < sw * 4; ++i)
-                acc[size_t(i)] += Acc(in[i]) * w;
+            weighRowOf<Sample, Acc>(acc.data(), reinterpret_cast<const Sample*>(src.row(r.first + k)), w, sw * 4, k == 0);
         }
         auto* out = reinterpret_cast<Sample*>(dst.row(y));
         for (int x = 0; x < dst.width(); ++x) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ThreadPool.h"
@@ -65,9 +66,11 @@ void processBands(const VXMIMAGE& image, int halo, int threads,
         f.y0 = b * bandRows;
         f.y1 = std::min(h, f.y0 + bandRows);
         f.halo = halo;
-        std::vector<uint8_t> own(size_t(f.y1 - f.y0) * stride);
-        std::memcpy(own.data(), image.pixels + stride * f.y0, own.size());
-        f.own = own.data();
+        // Not zeroed: the copy fills it.
+        const size_t bytes = size_t(f.y1 - f.y0) * stride;
+        std::unique_ptr<uint8_t[]> own(new uint8_t[bytes]);
+        std::memcpy(own.get(), image.pixels + stride * f.y0, bytes);
+        f.own = own.get();
         f.above = saved[b].data();
         f.aboveFirst = savedFirst[b];
         f.below = saved[b + 1].data();

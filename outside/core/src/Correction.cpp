@@ -738,6 +738,7 @@ void lightDiffusion(const VXMIMAGE& image, const Format& fmt, float amount, int 
 constexpr int kGrid = 33;
 
 typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
 
 // The correction sampled on a kGrid^3 lattice of input colours, each node
 // the output red, green, blue (and a pad) already scaled to the output
@@ -745,19 +746,6 @@ typedef float Float4 __attribute__((vector_size(16)));
 struct Grid {
     std::vector<Float4> node; // red index slowest
     static constexpr int strideB = 1, strideG = kGrid, strideR = kGrid * kGrid;
-    // The two middle corners of the tetrahedron, as offsets from the lower
-    // corner, for each order of the fractions: bit 0 r >= g, bit 1 g >= b,
-    // bit 2 r >= b (3 and 4 cannot happen).
-    int cornerA[8], cornerB[8];
-    Grid()
-    {
-        const int orders[8][2] = {{strideB, strideG}, {strideB, strideR}, {strideG, strideB}, {strideR, strideG},
-            {strideB, strideG}, {strideR, strideB}, {strideG, strideR}, {strideR, strideG}};
-        for (int k = 0; k < 8; ++k) {
-            cornerA[k] = orders[k][0];
-            cornerB[k] = orders[k][0] + orders[k][1];
-        }
-    }
 };
 
 Grid buildGrid(const Plan& plan, float scale, int threads)
@@ -778,67 +766,81 @@ Grid buildGrid(const Plan& plan, float scale, int threads)
     return grid;
 }
 
-// Interpolates at lattice cell `base` with fractions fr, fg, fb (0..1),
-// without branches: the order of the fractions picks the tetrahedron.
-inline Float4 tetrahedral(const Grid& grid, const Float4* base, float fr, float fg, float fb)
-{
-    const int order = int(fr >= fg) | int(fg >= fb) << 1 | int(fr >= fb) << 2;
-    const float hi = std::max(fr, std::max(fg, fb)), lo = std::min(fr, std::min(fg, fb));
-    // The median itself, not the sum less the others: on the grey diagonal
-    // the two off-diagonal corners then weigh exactly nothing.
-    const float mid = std::max(std::min(fr, fg), std::min(std::max(fr, fg), fb));
-    const Float4 c0 = base[0], c1 = base[grid.cornerA[order]], c2 = base[grid.cornerB[order]];
-    const Float4 c3 = base[Grid::strideR + Grid::strideG + Grid::strideB];
-    return c0 * (1.0f - hi) + c1 * (hi - mid) + c2 * (mid - lo) + c3 * lo;
-}
+typedef float Float8 __attribute__((vector_size(32)));
+typedef int32_t Int8 __attribute__((vector_size(32)));
 
-// Lattice cell offset and fraction of every 8-bit level along one axis.
-struct AxisTable {
-    int cell[256];
-    float frac[256];
-    explicit AxisTable(int stride)
-    {
-        for (int v = 0; v < 256; ++v) {
-            const float x = v * float(kGrid - 1) / 255.0f;
-            const int i = std::min(kGrid - 2, int(x));
-            cell[v] = i * stride;
-            frac[v] = x - float(i);
-        }
-    }
-};
-
-// One loop per sample layout, so that the offsets are constants.
+// One loop per sample layout, so that the offsets are constants. A row
+// goes in chunks: first the lattice cell, the two middle corners and the
+// four weights of every pixel, eight pixels at a time, then the
+// interpolation itself.
 template <typename T, int N, bool BGR>
 void gridRowsOf(const VXMIMAGE& image, const Grid& grid, int y0, int y1)
 {
     constexpr int ri = BGR ? 2 : 0, bi = BGR ? 0 : 2;
-    static const AxisTable axR(Grid::strideR), axG(Grid::strideG), axB(Grid::strideB);
-    const float k = float(kGrid - 1) / 65535.0f;
+    constexpr int chunk = 64;
+    constexpr int far = Grid::strideR + Grid::strideG + Grid::strideB;
+    const Float8 zero = {}, one = zero + 1.0f;
+    const Int8 top = Int8 {} + (kGrid - 2);
+    // The lattice cell and fraction of levels v along one axis.
+    const auto axis = [&](const Int8& v, Int8* cell, Float8* frac) {
+        const Float8 f = __builtin_convertvector(v, Float8);
+        const Float8 x = sizeof(T) == 1 ? f * float(kGrid - 1) / 255.0f : f * (float(kGrid - 1) / 65535.0f);
+        const Int8 i = __builtin_convertvector(x, Int8);
+        *cell = i > top ? top : i;
+        *frac = x - __builtin_convertvector(*cell, Float8);
+    };
     const Float4* nodes = grid.node.data();
     const int w = image.width;
+    alignas(32) int32_t level[3][chunk];
+    alignas(32) int32_t cell[chunk], cornerA[chunk], cornerB[chunk];
+    alignas(32) float w0[chunk], w1[chunk], w2[chunk], w3[chunk];
     for (int y = y0; y < y1; ++y) {
-        T* p = reinterpret_cast<T*>(rowPtrMut(image, y));
-        for (int x = 0; x < w; ++x, p += N) {
-            const Float4* base;
-            float fr, fg, fb;
-            if constexpr (sizeof(T) == 1) {
-                const int r = p[ri], g = p[1], b = p[bi];
-                base = nodes + axR.cell[r] + axG.cell[g] + axB.cell[b];
-                fr = axR.frac[r];
-                fg = axG.frac[g];
-                fb = axB.frac[b];
-            } else {
-                const float vr = p[ri] * k, vg = p[1] * k, vb = p[bi] * k;
-                const int ir = std::min(kGrid - 2, int(vr)), ig = std::min(kGrid - 2, int(vg)), ib = std::min(kGrid - 2, int(vb));
-                base = nodes + ir * Grid::strideR + ig * Grid::strideG + ib;
-                fr = vr - float(ir);
-                fg = vg - float(ig);
-                fb = vb - float(ib);
+        T* row = reinterpret_cast<T*>(rowPtrMut(image, y));
+        for (int x0 = 0; x0 < w; x0 += chunk) {
+            const int m = std::min(chunk, w - x0);
+            T* __restrict p = row + size_t(x0) * N;
+            for (int i = 0; i < m; ++i) {
+                level[0][i] = p[N * i + ri];
+                level[1][i] = p[N * i + 1];
+                level[2][i] = p[N * i + bi];
             }
-            const Float4 o = tetrahedral(grid, base, fr, fg, fb);
-            p[ri] = T(o[0] + 0.5f);
-            p[1] = T(o[1] + 0.5f);
-            p[bi] = T(o[2] + 0.5f);
+            for (int i = m; i < chunk; ++i)
+                level[0][i] = level[1][i] = level[2][i] = 0;
+            for (int i = 0; i < m; i += 8) {
+                Int8 ir, ig, ib;
+                Float8 fr, fg, fb;
+                axis(*reinterpret_cast<const Int8*>(&level[0][i]), &ir, &fr);
+                axis(*reinterpret_cast<const Int8*>(&level[1][i]), &ig, &fg);
+                axis(*reinterpret_cast<const Int8*>(&level[2][i]), &ib, &fb);
+                *reinterpret_cast<Int8*>(&cell[i]) = ir * Grid::strideR + ig * Grid::strideG + ib * Grid::strideB;
+                // As std::max and std::min would, lane by lane.
+                const Float8 maxGB = fg < fb ? fb : fg, minGB = fb < fg ? fb : fg;
+                const Float8 maxRG = fr < fg ? fg : fr, minRG = fg < fr ? fg : fr;
+                const Float8 hi = fr < maxGB ? maxGB : fr, lo = minGB < fr ? minGB : fr;
+                // The median itself, not the sum less the others: on the grey
+                // diagonal the two off-diagonal corners then weigh exactly nothing.
+                const Float8 minMax = fb < maxRG ? fb : maxRG;
+                const Float8 mid = minRG < minMax ? minMax : minRG;
+                // The first middle corner steps along the axis of the largest
+                // fraction, the second along all but the smallest's (where
+                // fractions tie, the corner's weight is zero).
+                const Int8 sR = Int8 {} + Grid::strideR, sG = Int8 {} + Grid::strideG, sB = Int8 {} + Grid::strideB;
+                *reinterpret_cast<Int8*>(&cornerA[i]) = (fr >= fg && fr >= fb) ? sR : (fg >= fb ? sG : sB);
+                *reinterpret_cast<Int8*>(&cornerB[i]) = far - ((fr < fg && fr < fb) ? sR : (fg < fb ? sG : sB));
+                *reinterpret_cast<Float8*>(&w0[i]) = one - hi;
+                *reinterpret_cast<Float8*>(&w1[i]) = hi - mid;
+                *reinterpret_cast<Float8*>(&w2[i]) = mid - lo;
+                *reinterpret_cast<Float8*>(&w3[i]) = lo;
+            }
+            for (int i = 0; i < m; ++i) {
+                const Float4* base = nodes + cell[i];
+                const Float4 v = base[0] * w0[i] + base[cornerA[i]] * w1[i] + base[cornerB[i]] * w2[i] + base[far] * w3[i];
+                // Rounded all at once (the values are never negative).
+                const Int4 o = __builtin_convertvector(v + 0.5f, Int4);
+                p[N * i + ri] = T(o[0]);
+                p[N * i + 1] = T(o[1]);
+                p[N * i + bi] = T(o[2]);
+            }
         }
     }
 }

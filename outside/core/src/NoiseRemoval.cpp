@@ -12,19 +12,28 @@ namespace {
 
 // Planes of one strip and the rows the box sums run over.
 struct Work {
-    std::vector<float> Y, Cb, Cr, A, B, rowsA, rowsB;
+    std::vector<float> Y, Cb, Cr, A, B, rowsA;
 };
 
-// Box sums of radius R along a row: out[x] = norm * (in[x] + ... + in[x + 2R]),
-// in padded by R samples at each end.
-template <int R> inline void rowBox(const float* __restrict in, float* __restrict out, int w, float norm)
+// Box sum of radius R along a row: in[x] + ... + in[x + 2R], added in that
+// order, in padded by R samples at each end.
+template <int R> inline float boxAt(const float* __restrict in, int x)
 {
-    for (int x = 0; x < w; ++x) {
-        float s = in[x];
-        for (int k = 1; k <= 2 * R; ++k)
-            s += in[x + k];
-        out[x] = s * norm;
-    }
+    float s = in[x];
+    for (int k = 1; k <= 2 * R; ++k)
+        s += in[x + k];
+    return s;
+}
+
+// a * b + c, fused where the build has FMA: with both products in one
+// expression, the compiler would be free to fuse either.
+inline float mulAdd(float a, float b, float c)
+{
+#ifdef __FMA__
+    return __builtin_fmaf(a, b, c);
+#else
+    return a * b + c;
+#endif
 }
 
 // Replicates the first and last of the w samples at acc + R into the R
@@ -49,11 +58,8 @@ template <int R> void guided(float* plane, int w, int h, float eps, float detail
     work.B.resize(n);
     const size_t padded = size_t(w) + 2 * R;
     work.rowsA.resize(padded * 2);
-    work.rowsB.resize(size_t(w) * 2);
     float* __restrict accP = work.rowsA.data();
     float* __restrict accQ = accP + padded;
-    float* __restrict m = work.rowsB.data();
-    float* __restrict s = m + w;
     const auto row = [&](const float* p, int y) { return p + size_t(std::clamp(y, 0, h - 1)) * w; };
 
     // Means of the plane and of its square, then the linear coefficients.
@@ -68,15 +74,14 @@ template <int R> void guided(float* plane, int w, int h, float eps, float detail
     for (int y = 0; y < h; ++y) {
         padEnds<R>(accP, w);
         padEnds<R>(accQ, w);
-        rowBox<R>(accP, m, w, norm);
-        rowBox<R>(accQ, s, w, norm);
         float* __restrict a = work.A.data() + size_t(y) * w;
         float* __restrict b = work.B.data() + size_t(y) * w;
         for (int x = 0; x < w; ++x) {
-            const float var = std::max(0.0f, s[x] - m[x] * m[x]);
+            const float mean = boxAt<R>(accP, x) * norm, square = boxAt<R>(accQ, x) * norm;
+            const float var = std::max(0.0f, mulAdd(-mean, mean, square));
             const float k = var / (var + eps);
             a[x] = k;
-            b[x] = m[x] - k * m[x];
+            b[x] = mulAdd(-k, mean, mean);
         }
         const float* __restrict add = row(plane, y + R + 1);
         const float* __restrict sub = row(plane, y - R);
@@ -99,11 +104,9 @@ template <int R> void guided(float* plane, int w, int h, float eps, float detail
     for (int y = 0; y < h; ++y) {
         padEnds<R>(accP, w);
         padEnds<R>(accQ, w);
-        rowBox<R>(accP, m, w, norm);
-        rowBox<R>(accQ, s, w, norm);
         float* __restrict p = plane + size_t(y) * w;
         for (int x = 0; x < w; ++x) {
-            const float q = m[x] * p[x] + s[x];
+            const float q = mulAdd(boxAt<R>(accP, x) * norm, p[x], boxAt<R>(accQ, x) * norm);
             p[x] = q + detail * (p[x] - q);
         }
         const float* __restrict addA = row(work.A.data(), y + R + 1);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -79,6 +80,51 @@ void addDetailRow(T* __restrict px, const float* __restrict y, const float* __re
     }
 }
 
+typedef float Float8 __attribute__((vector_size(32)));
+
+// out[i] = the sum over k of kernel[k] * in[i + k * step], the terms added
+// in the order of k, each sample's sum kept in a register until it is done.
+inline void convolve(const float* __restrict in, size_t step, const float* __restrict kernel, int taps, int n,
+    float* __restrict out)
+{
+    int i = 0;
+    // Four vectors at a time, so that their additions overlap.
+    for (; i + 32 <= n; i += 32) {
+        Float8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+        for (int k = 0; k < taps; ++k) {
+            const float* p = in + i + k * step;
+            Float8 v0, v1, v2, v3;
+            std::memcpy(&v0, p, sizeof(v0));
+            std::memcpy(&v1, p + 8, sizeof(v1));
+            std::memcpy(&v2, p + 16, sizeof(v2));
+            std::memcpy(&v3, p + 24, sizeof(v3));
+            a0 += kernel[k] * v0;
+            a1 += kernel[k] * v1;
+            a2 += kernel[k] * v2;
+            a3 += kernel[k] * v3;
+        }
+        std::memcpy(out + i, &a0, sizeof(a0));
+        std::memcpy(out + i + 8, &a1, sizeof(a1));
+        std::memcpy(out + i + 16, &a2, sizeof(a2));
+        std::memcpy(out + i + 24, &a3, sizeof(a3));
+    }
+    for (; i + 8 <= n; i += 8) {
+        Float8 acc = {};
+        for (int k = 0; k < taps; ++k) {
+            Float8 v;
+            std::memcpy(&v, in + i + k * step, sizeof(v));
+            acc += kernel[k] * v;
+        }
+        std::memcpy(out + i, &acc, sizeof(acc));
+    }
+    for (; i < n; ++i) {
+        float acc = 0.0f;
+        for (int k = 0; k < taps; ++k)
+            acc += kernel[k] * in[i + k * step];
+        out[i] = acc;
+    }
+}
+
 template <typename T, int N, bool BGR>
 void sharpenSmallOf(const VXMIMAGE& image, float gain, float threshold, const std::vector<float>& kernel, int threads)
 {
@@ -103,25 +149,13 @@ void sharpenSmallOf(const VXMIMAGE& image, float gain, float threshold, const st
                 // Vertical, then horizontal along the row padded with its
                 // end samples.
                 float* __restrict t = padded.data() + R;
-                std::fill(t, t + pw, 0.0f);
-                for (int k = -R; k <= R; ++k) {
-                    const float* __restrict src = &Y[size_t(j + k) * pw];
-                    const float kk = kernel[size_t(k + R)];
-                    for (int i = 0; i < pw; ++i)
-                        t[i] += kk * src[i];
-                }
+                convolve(&Y[size_t(j - R) * pw], size_t(pw), kernel.data(), 2 * R + 1, pw, t);
                 for (int k = 1; k <= R; ++k) {
                     t[-k] = t[0];
                     t[pw - 1 + k] = t[pw - 1];
                 }
                 float* __restrict hb = H.data();
-                std::fill(hb, hb + n, 0.0f);
-                for (int k = -R; k <= R; ++k) {
-                    const float* __restrict tk = t + i0 + k;
-                    const float kk = kernel[size_t(k + R)];
-                    for (int i = 0; i < n; ++i)
-                        hb[i] += kk * tk[i];
-                }
+                convolve(t + i0 - R, 1, kernel.data(), 2 * R + 1, n, hb);
                 addDetailRow<T, N, BGR>(reinterpret_cast<T*>(rowPtrMut(image, y)) + size_t(x0) * N,
                     &Y[size_t(j) * pw + i0], hb, n, gain, threshold);
             }

@@ -79,6 +79,15 @@ std::vector<std::vector<AreaTap>> areaTaps(int sourceSize, int size, double scal
     return taps;
 }
 
+// acc[i] += w * in[i]: the bulk of the reduction's work, built for AVX2 (no
+// fused multiply-adds, so the sums are the baseline's) as well as for the
+// baseline, chosen when loaded.
+__attribute__((target_clones("avx2", "default"))) void weighRow(float* __restrict acc, const uint8_t* __restrict in, float w, int n)
+{
+    for (int i = 0; i < n; ++i)
+        acc[i] += w * float(in[i]);
+}
+
 // Area-averaging reduction of an 8-bit region to red, green, blue: the rows
 // of each output row are summed first, over contiguous samples, then the
 // columns; output rows are shared out between threads.
@@ -95,13 +104,8 @@ cv::Mat reduceArea8(const cv::Mat& part, const ReFormat& f, double scale)
         std::vector<float> acc(static_cast<size_t>(samples));
         for (int dy = range.start; dy < range.end; ++dy) {
             std::fill(acc.begin(), acc.end(), 0.0f);
-            for (const AreaTap& ty : ys[static_cast<size_t>(dy)]) {
-                const uint8_t* src = part.ptr<uint8_t>(ty.index);
-                float* a = acc.data();
-                const float w = ty.weight;
-                for (int i = 0; i < samples; ++i)
-                    a[i] += w * float(src[i]);
-            }
+            for (const AreaTap& ty : ys[static_cast<size_t>(dy)])
+                weighRow(acc.data(), part.ptr<uint8_t>(ty.index), ty.weight, samples);
             uint8_t* out = rgb.ptr<uint8_t>(dy);
             for (int dx = 0; dx < size.width; ++dx, out += 3) {
                 float r = 0, g = 0, b = 0;
