@@ -433,6 +433,7 @@ extern "C" __attribute__((visibility("default"))) IVXMAIEngine* createVXMAIEngin
         pnn::Model model;
         if (!pnn::load(modelPath, &model))
             return nullptr;
+        startLabTables();
         switch (model.kind) {
         case pnn::KindScene:
             return new SceneEngine(std::move(model));

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -43,8 +45,29 @@ cv::Mat resizedTo(const cv::Mat& img, int side)
     return out;
 }
 
+// OpenCV fills its Lab tables on the process's first Lab conversion (some
+// 150 ms), without a lock: filled once, on a thread of their own, and every
+// conversion waits for that.
+const std::shared_future<void>& labTables()
+{
+    static const std::shared_future<void> filled = [] {
+        const auto fill = [] {
+            const cv::Mat one(1, 1, CV_32FC3, cv::Scalar(0.5, 0.5, 0.5));
+            cv::Mat lab;
+            cv::cvtColor(one, lab, cv::COLOR_RGB2Lab);
+        };
+        try {
+            return std::async(std::launch::async, fill).share();
+        } catch (const std::system_error&) {
+            return std::async(std::launch::deferred, fill).share();
+        }
+    }();
+    return filled;
+}
+
 cv::Mat labOf(const cv::Mat& rgb)
 {
+    labTables().wait();
     cv::Mat f, lab;
     rgb.convertTo(f, CV_32FC3, 1.0 / 255.0);
     cv::cvtColor(f, lab, cv::COLOR_RGB2Lab);
@@ -303,6 +326,11 @@ void lbpHistogram(const cv::Mat& grey, float* out)
 }
 
 } // namespace
+
+void startLabTables()
+{
+    labTables();
+}
 
 cv::Mat rgbFromInput(const uint8_t* pixels, int width, int height, int stride, int depth16, int bgr, int alpha)
 {

@@ -95,6 +95,10 @@ struct Measurement {
 // costly and asked for only where it decides).
 Measurement measure(const cv::Mat& rgb);
 
+// Starts filling OpenCV's Lab tables on a thread of their own; measure waits
+// for them.
+void startLabTables();
+
 // Frontal faces that look like faces (eyes or skin inside), largest first.
 // proposals, when given, receives the places of the quick search.
 std::vector<cv::Rect> findFaces(const cv::Mat& rgb, FaceProposals* proposals = nullptr);
