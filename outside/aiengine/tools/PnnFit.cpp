@@ -292,6 +292,17 @@ int predict(const Fitted& m, const Sample& s)
 
 bool accepted(const Sample& s, int answer) { return answer == s.label || answer == s.also; }
 
+// The parts of a comma-separated option.
+std::vector<std::string> commaList(const char* text)
+{
+    std::vector<std::string> parts;
+    std::istringstream r(text);
+    std::string part;
+    while (std::getline(r, part, ','))
+        parts.push_back(part);
+    return parts;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -308,32 +319,26 @@ int main(int argc, char** argv)
         else if (a == "--surround" && i + 1 < argc)
             kSurrounds = std::clamp(std::stoi(argv[++i]), 0, kSurroundCount);
         else if (a == "--surround-only" && i + 1 < argc) {
-            std::istringstream r(argv[++i]);
-            std::string part;
-            while (std::getline(r, part, ','))
+            for (const std::string& part : commaList(argv[++i]))
                 kSurroundOnly.insert(std::stoi(part));
         }
         else if (a == "--penalty" && i + 1 < argc)
             kPenalty = std::stod(argv[++i]);
         else if (a == "--tie" && i + 1 < argc) {
-            std::istringstream r(argv[++i]);
-            std::string part;
-            while (std::getline(r, part, ',')) {
+            for (const std::string& part : commaList(argv[++i])) {
                 const size_t colon = part.find(':');
-                const int a = std::stoi(part.substr(0, colon)), b = std::stoi(part.substr(colon + 1));
-                if (colon == std::string::npos || a < 0 || b < 0 || a >= aiengine::kFeatureCount
-                    || b >= aiengine::kFeatureCount) {
+                const int f = std::stoi(part.substr(0, colon));
+                const int g = colon == std::string::npos ? -1 : std::stoi(part.substr(colon + 1));
+                if (f < 0 || g < 0 || f >= aiengine::kFeatureCount || g >= aiengine::kFeatureCount) {
                     std::cerr << "--tie: no pair of features: " << part << "\n";
                     return 2;
                 }
-                kTied.push_back({ a, b });
+                kTied.push_back({ f, g });
             }
         } else if (a == "--auto-below" && i + 1 < argc)
             kAutoBelow = std::stod(argv[++i]);
         else if (a == "--class-weight" && i + 1 < argc) {
-            std::istringstream r(argv[++i]);
-            std::string part;
-            while (std::getline(r, part, ',')) {
+            for (const std::string& part : commaList(argv[++i])) {
                 const size_t colon = part.find(':');
                 const int label = std::stoi(part.substr(0, colon));
                 const double weight = colon == std::string::npos ? -1.0 : std::stod(part.substr(colon + 1));
@@ -347,9 +352,7 @@ int main(int argc, char** argv)
             kGroupBalance = std::stod(argv[++i]);
         else if (a == "--exclude" && i + 1 < argc) {
             kExcluded.assign(aiengine::kFeatureCount, false);
-            std::istringstream r(argv[++i]);
-            std::string part;
-            while (std::getline(r, part, ',')) {
+            for (const std::string& part : commaList(argv[++i])) {
                 const size_t dash = part.find('-');
                 const int lo = std::stoi(part.substr(0, dash)), hi = dash == std::string::npos ? lo : std::stoi(part.substr(dash + 1));
                 for (int k = lo; k <= hi && k < aiengine::kFeatureCount; ++k)
