@@ -20,6 +20,10 @@ const char SELECT_OLDEST_SESSIONID_STMT[] = "SELECT session_id FROM metrics ORDE
 const char SELECT_CLIENT_ID_STMT[] = "SELECT client_id FROM config LIMIT 1;";
 const char INSERT_CLIENT_ID_STMT[] = "INSERT OR REPLACE INTO config (id, client_id) VALUES (1,?);";
 const char VACUUM_STMT[] = "VACUUM";
+// Events are written one by one as they happen, on the caller's thread: a
+// write-ahead log commits them without waiting for the disk. A crash of the
+// program loses none; a power cut may lose the last few.
+const char JOURNAL_STMT[] = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
 
 const int kMaxEvents = 1000;
 
@@ -50,6 +54,7 @@ Persister::Persister(const std::string& path)
         m_db = nullptr;
         return;
     }
+    sqlite3_exec(m_db, JOURNAL_STMT, nullptr, nullptr, nullptr);
     sqlite3_exec(m_db, CREATE_TABLES_QUERY, nullptr, nullptr, &m_errorMessage);
     sqlite3_free(m_errorMessage);
     m_errorMessage = nullptr;

@@ -316,6 +316,27 @@ int run(int argc, char** argv)
     parser.addOption(endOption);
     parser.process(QCoreApplication::arguments());
 
+    const QStringList positional = parser.positionalArguments();
+    const bool exportServer = parser.isSet(presetOption) && parser.isSet(qualityOption);
+    // A process that only hands a quit or its files to the primary needs no
+    // engines: it starts once per file the external editor sends.
+    if (!exportServer) {
+        if (parser.isSet(endOption)) {
+            if (app.isSecondary())
+                app.sendMessage(QByteArrayLiteral("quit"), 100);
+            lock.unlock();
+            return 0;
+        }
+        const bool forwards = app.isSecondary()
+            && (positional.size() == 1 || (!parser.isSet(listOption) && positional.size() >= 2));
+        if (forwards) {
+            programmessages::connectReply(&app, positional.size() == 1);
+            app.sendMessage(programmessages::messageForFiles(positional), 100);
+            lock.unlock();
+            return app.exec();
+        }
+    }
+
     const QString userModel = Environment::presetsLocation() + QStringLiteral("pro_and_universal_20211221.pnn");
     const QString colourModel = resources + QStringLiteral("aicolor.pnn");
 
@@ -330,29 +351,11 @@ int run(int argc, char** argv)
 
     StartMarks::installFromEnvironment();
     int result = 0;
-    const QStringList positional = parser.positionalArguments();
-    if (parser.isSet(presetOption) && parser.isSet(qualityOption)) {
+    if (exportServer) {
         result = runExportServer(app, lock, parser, presetOption, qualityOption, resources, openGL);
     } else {
         qWarning() << "after Connect ";
-        if (parser.isSet(endOption)) {
-            if (app.isSecondary())
-                app.sendMessage(QByteArrayLiteral("quit"), 100);
-            lock.unlock();
-            result = 0;
-        } else if (app.isSecondary() && positional.size() == 1) {
-            programmessages::connectReply(&app, true);
-            app.sendMessage(programmessages::messageForFiles(positional), 100);
-            lock.unlock();
-            result = app.exec();
-        } else if (app.isSecondary() && !parser.isSet(listOption) && positional.size() >= 2) {
-            programmessages::connectReply(&app, false);
-            app.sendMessage(programmessages::messageForFiles(positional), 100);
-            lock.unlock();
-            result = app.exec();
-        } else {
-            result = runEditor(app, lock, parser, listOption, resources);
-        }
+        result = runEditor(app, lock, parser, listOption, resources);
     }
     Environment::setAiEngineAicolor(nullptr);
     Environment::setAiEngineDynamic(nullptr);
