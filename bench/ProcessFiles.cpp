@@ -129,16 +129,10 @@ int main(int argc, char** argv)
         IVXMPlatform* platform = VxmPlatformCreate("Lumvane", bin.c_str(), "", "", true, false, 0);
         std::printf("  create   %8.1f ms\n", msSince(t));
 
+        // Corrected file to file, as the export server and the batch save do:
+        // nothing here shows the picture or reads a load's analysis, so the
+        // file is not loaded first and the write decodes and analyses it once.
         Stack s;
-        t = Clock::now();
-        float scaling = 0;
-        const int loaded = platform->LoadImageFromPath(source.c_str(), &s.stack, 2400, &scaling, raw, nullptr, nullptr);
-        std::string fingerprint;
-        platform->GetImageFingerprint(&fingerprint); // waits for the analysis
-        std::printf("  load     %8.1f ms  (result %d)\n", msSince(t), loaded);
-
-        // No corrected preview is shown here: the write analyses and
-        // corrects the file on its own.
         VXMDetector detector;
         std::memset(&detector, 0, sizeof(detector));
         VXMSaveSettings save;
