@@ -32,7 +32,7 @@ if [ "$wallpapers" -eq 1 ]; then
   folder="$cache/wallpapers"
   for pkg in mate-backgrounds lomiri-wallpapers-16.04 plasma-workspace-wallpapers lomiri-wallpapers-20.04 \
     ukui-wallpapers opencv-doc python3-skimage python-matplotlib-data gcompris-qt-data tuxpaint-stamps-default \
-    palapeli-data python3-sklearn imagemagick-6-doc lxqt-themes gtkmorph-example labelme-examples; do
+    palapeli-data python3-sklearn imagemagick-6-doc lxqt-themes gtkmorph-example labelme-examples kphotoalbum; do
     [ -d "$folder/$pkg" ] && continue
     work=$(mktemp -d "$cache/fetch.XXXXXX")
     (

@@ -622,8 +622,8 @@ TEST_F(Photos, ColourModelAnswersTheCast)
 // What the held-out packages reach, in percent: overall, per class (the
 // classes with too few held-out photographs to be measured are left out),
 // and the same class at 1024 pixels and mirrored.
-const int kHeldOutAccepted = 77;
-const std::map<int, int> kHeldOutPerClass = { { 1, 75 }, { 51, 91 }, { 57, 66 }, { 58, 40 }, { 59, 71 }, { 60, 85 } };
+const int kHeldOutAccepted = 80;
+const std::map<int, int> kHeldOutPerClass = { { 1, 75 }, { 51, 95 }, { 57, 69 }, { 58, 40 }, { 59, 71 }, { 60, 90 } };
 const int kHeldOutStable = 98;
 
 // The wallpaper packages' photographs (scripts/fetch-test-photos.sh

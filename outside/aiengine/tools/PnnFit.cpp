@@ -17,6 +17,8 @@
 //   --surround N    also fit on each fitted cut-out seen on N plain
 //                   surrounds (grey, table and cloth colours) besides white
 //   --surround-only LIST  only the cut-outs of these classes (as in 58,57)
+//   --fill N        also fit on each such cut-out cropped to itself on N of
+//                   the surrounds, so that it fills the picture (a close-up)
 //   --penalty P     the L2 penalty; default kPenalty
 //   --balance B     within a class, each package's share weighs by its
 //                   count to the power 1 - B; default 0 (by its count)
@@ -55,6 +57,7 @@ const double kStep = 0.5;
 const int kSteps = 4000;
 int kAugment = 0;
 int kSurrounds = 0; // copies of each fitted cut-out on plain surrounds
+int kFills = 0; // copies of each fitted cut-out cropped to itself, on plain surrounds
 std::set<int> kSurroundOnly; // the classes whose cut-outs get them, every class when empty
 double kGroupBalance = 0; // 0: class weights only; 1: each package's share of a class weighs alike
 std::vector<bool> kExcluded; // features left out of the fitting (weights 0)
@@ -86,12 +89,26 @@ const cv::Vec3b kSurround[] = { { 128, 128, 128 }, { 200, 182, 150 }, { 92, 64, 
 const int kSurroundCount = int(sizeof(kSurround) / sizeof(kSurround[0]));
 
 // An 8-bit RGB photograph; a cut-out (with transparency) is seen on white,
-// or on `surround` (1 on) of kSurround. cutOut tells whether it is one.
-cv::Mat readPhoto(const std::string& path, int surround = 0, bool* cutOut = nullptr)
+// or on `surround` (1 on) of kSurround, cropped to its opaque part and a
+// tenth around it when `fill`. cutOut tells whether it is one.
+cv::Mat readPhoto(const std::string& path, int surround = 0, bool* cutOut = nullptr, bool fill = false)
 {
     cv::Mat img = cv::imread(path, cv::IMREAD_UNCHANGED);
     if (img.empty())
         return img;
+    if (fill && img.channels() == 4) {
+        std::vector<cv::Mat> planes;
+        cv::split(img, planes);
+        cv::Mat opaque = planes[3] > (img.depth() == CV_16U ? 32767 : 127);
+        if (img.depth() != CV_8U)
+            opaque.convertTo(opaque, CV_8U);
+        const cv::Rect box = cv::boundingRect(opaque);
+        if (box.area() > 0) {
+            const int mx = box.width / 10, my = box.height / 10;
+            const cv::Rect grown(box.x - mx, box.y - my, box.width + 2 * mx, box.height + 2 * my);
+            img = img(grown & cv::Rect(0, 0, img.cols, img.rows)).clone();
+        }
+    }
     if (img.depth() != CV_8U)
         img.convertTo(img, CV_8U, img.depth() == CV_16U ? 1.0 / 257.0 : 1.0);
     cv::Mat rgb;
@@ -318,6 +335,8 @@ int main(int argc, char** argv)
             kAugment = std::stoi(argv[++i]);
         else if (a == "--surround" && i + 1 < argc)
             kSurrounds = std::clamp(std::stoi(argv[++i]), 0, kSurroundCount);
+        else if (a == "--fill" && i + 1 < argc)
+            kFills = std::clamp(std::stoi(argv[++i]), 0, kSurroundCount);
         else if (a == "--surround-only" && i + 1 < argc) {
             for (const std::string& part : commaList(argv[++i]))
                 kSurroundOnly.insert(std::stoi(part));
@@ -432,7 +451,7 @@ int main(int argc, char** argv)
         }
         // A fitted cut-out on plain surrounds as well (variants after the altered ones).
         bool cutOut = false;
-        if (!s.held && classIndex(s.label) >= 0 && kSurrounds > 0
+        if (!s.held && classIndex(s.label) >= 0 && (kSurrounds > 0 || kFills > 0)
             && (kSurroundOnly.empty() || kSurroundOnly.count(s.label)))
             readPhoto(file, 0, &cutOut);
         for (int k = 1; cutOut && k <= kSurrounds; ++k) {
@@ -444,6 +463,19 @@ int main(int argc, char** argv)
                 c.x = hit->second;
             } else {
                 c.x = aiengine::measure(at512(readPhoto(file, k))).features;
+                cache[c.key] = c.x;
+            }
+            samples.push_back(c);
+        }
+        for (int k = 1; cutOut && k <= kFills; ++k) {
+            Sample c = s;
+            c.variant = 200 + k;
+            c.key = package + "/" + path + "#f" + std::to_string(k);
+            auto hit = cache.find(c.key);
+            if (hit != cache.end()) {
+                c.x = hit->second;
+            } else {
+                c.x = aiengine::measure(at512(readPhoto(file, k, nullptr, true))).features;
                 cache[c.key] = c.x;
             }
             samples.push_back(c);
