@@ -12,6 +12,8 @@
 //   taskset -c 0-7 build/bin/batch_save_bench --peak-single   (one file alone)
 //   taskset -c 0-7 build/bin/batch_save_bench --peak-job      (one job)
 // The two --peak modes print the process's peak resident memory in MB.
+// cpu_s is the processor time (user and system, all threads) of one
+// iteration: on a busy machine it moves less than the wall time.
 //
 // The file is made once, as file_to_file_bench makes its file, and copied
 // 50 times into a temporary folder. Scene detection answers from a test
@@ -157,6 +159,15 @@ Fixture& fixture()
     return f;
 }
 
+// Processor time of the whole process so far, user and system, in seconds.
+double processorSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double peakMegabytes()
 {
     rusage usage {};
@@ -206,10 +217,13 @@ void BM_JobSaveFilesTask(benchmark::State& state)
 {
     double wait = 0;
     double waitSum = 0;
+    fixture();
+    const double cpu0 = processorSeconds();
     for (auto _ : state) {
         runJob(false, true, &wait);
         waitSum += wait;
     }
+    state.counters["cpu_s"] = (processorSeconds() - cpu0) / state.iterations();
     state.counters["display_load_wait_ms"] = waitSum / state.iterations();
     state.counters["peak_rss_MB"] = peakMegabytes();
 }
@@ -249,6 +263,7 @@ void BM_FloorTurboJpegEightThreads(benchmark::State& state)
     for (const QString& file : f.files)
         paths.push_back(file.toStdString());
     const std::string out = f.dir.filePath("floor").toStdString();
+    const double cpu0 = processorSeconds();
     for (auto _ : state) {
         std::atomic<int> next { 0 };
         std::vector<std::thread> threads;
@@ -274,6 +289,7 @@ void BM_FloorTurboJpegEightThreads(benchmark::State& state)
         for (std::thread& t : threads)
             t.join();
     }
+    state.counters["cpu_s"] = (processorSeconds() - cpu0) / state.iterations();
 }
 
 } // namespace

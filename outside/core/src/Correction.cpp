@@ -6,6 +6,10 @@
 #include <new>
 #include <vector>
 
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
+
 #include <opencv2/imgproc.hpp>
 
 #include "Analysis.h"
@@ -837,6 +841,20 @@ void gridRowsOf(const VXMIMAGE& image, const Grid& grid, int y0, int y1)
                 const Float4 v = base[0] * w0[i] + base[cornerA[i]] * w1[i] + base[cornerB[i]] * w2[i] + base[far] * w3[i];
                 // Rounded all at once (the values are never negative).
                 const Int4 o = __builtin_convertvector(v + 0.5f, Int4);
+#ifdef __AVX2__
+                if constexpr (sizeof(T) == 1 && N == 4) {
+                    // The low bytes of the three levels in their places,
+                    // written with the fourth sample in one store.
+                    const __m128i order = BGR ? _mm_setr_epi8(8, 4, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)
+                                              : _mm_setr_epi8(0, 4, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+                    const uint32_t colours = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi8(__m128i(o), order)));
+                    uint32_t pixel;
+                    std::memcpy(&pixel, p + N * i, sizeof(pixel));
+                    pixel = (pixel & 0xFF000000u) | colours;
+                    std::memcpy(p + N * i, &pixel, sizeof(pixel));
+                    continue;
+                }
+#endif
                 p[N * i + ri] = T(o[0]);
                 p[N * i + 1] = T(o[1]);
                 p[N * i + bi] = T(o[2]);

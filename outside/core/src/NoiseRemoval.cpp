@@ -2,6 +2,10 @@
 #include <cmath>
 #include <vector>
 
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
+
 #include "Bands.h"
 #include "Filters.h"
 #include "PixelFormat.h"
@@ -148,6 +152,28 @@ inline int32_t clampLevel(int32_t v, int32_t maxLevel)
     return v < maxLevel ? v : maxLevel;
 }
 
+#ifdef __AVX2__
+// The first pixels of a row of four 8-bit samples a pixel from three rows
+// of levels already clamped, eight pixels at a time; the fourth sample
+// keeps its value. Returns how many pixels are done.
+inline int interleave8(const int32_t* s0, const int32_t* s1, const int32_t* s2, int n, uint8_t* __restrict out)
+{
+    const __m256i fourth = _mm256_set1_epi32(int32_t(0xFF000000u));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i* q = reinterpret_cast<__m256i*>(out + size_t(i) * 4);
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s0 + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s1 + i));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s2 + i));
+        const __m256i colours = _mm256_or_si256(a, _mm256_or_si256(_mm256_slli_epi32(b, 8), _mm256_slli_epi32(c, 16)));
+        _mm256_storeu_si256(q, _mm256_or_si256(colours, _mm256_and_si256(_mm256_loadu_si256(q), fourth)));
+    }
+    return i;
+}
+#else
+inline int interleave8(const int32_t*, const int32_t*, const int32_t*, int, uint8_t*) { return 0; }
+#endif
+
 // Back from luma and colour differences; the fourth sample is left alone.
 // The colours are rounded in chunks of planar samples first, so that the
 // arithmetic runs over contiguous values.
@@ -176,7 +202,10 @@ void fromPlanes(const float* __restrict yy, const float* __restrict cb, const fl
             b8[i] = clampLevel(int32_t(b * fromLevels + 0.5f), maxLevel);
         }
         T* __restrict o = out + size_t(c0) * N;
-        for (int i = 0; i < m; ++i) {
+        int i = 0;
+        if constexpr (sizeof(T) == 1 && N == 4)
+            i = BGR ? interleave8(b8, g8, r8, m, o) : interleave8(r8, g8, b8, m, o);
+        for (; i < m; ++i) {
             o[N * i + ri] = T(r8[i]);
             o[N * i + 1] = T(g8[i]);
             o[N * i + bi] = T(b8[i]);

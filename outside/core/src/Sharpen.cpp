@@ -3,6 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
+
 #include <opencv2/imgproc.hpp>
 
 #include "SmallCopy.h"
@@ -50,6 +54,44 @@ inline int32_t clampLevel(int32_t v, int32_t maxLevel)
     return v < maxLevel ? v : maxLevel;
 }
 
+typedef float Float8 __attribute__((vector_size(32)));
+#ifdef __AVX2__
+// The detail of the first pixels of a row of four 8-bit samples a pixel,
+// eight pixels at a time, two to a vector of whole pixels: each colour
+// sample gets what the one-sample loop gives it (the saturating packs clamp
+// as clampLevel does) and the fourth keeps its value. Returns how many
+// pixels are done.
+inline int addDetail8(uint8_t* __restrict p, const float* __restrict d, int n)
+{
+    const __m256i fourth = _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m256i inOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i spread[4] = {
+        _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1),
+        _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
+        _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5),
+        _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7),
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint8_t* q = p + size_t(i) * 4;
+        const __m256 dd = _mm256_loadu_ps(d + i);
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        __m256i out[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + 8 * k));
+            const __m256 in = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(two));
+            out[k] = _mm256_cvttps_epi32(_mm256_add_ps(in, _mm256_permutevar8x32_ps(dd, spread[k])));
+        }
+        const __m256i words = _mm256_packus_epi16(_mm256_packus_epi32(out[0], out[1]), _mm256_packus_epi32(out[2], out[3]));
+        const __m256i pixels = _mm256_permutevar8x32_epi32(words, inOrder);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_blendv_epi8(pixels, bytes, fourth));
+    }
+    return i;
+}
+#else
+inline int addDetail8(uint8_t*, const float*, int) { return 0; }
+#endif
+
 // Adds the detail of luma y over its blur to every colour sample of the
 // row; the fourth sample is left alone.
 template <typename T, int N, bool BGR>
@@ -72,15 +114,16 @@ void addDetailRow(T* __restrict px, const float* __restrict y, const float* __re
             d[i] = std::copysign(over, diff) * scale + 0.5f;
         }
         T* __restrict p = px + size_t(c0) * N;
-        for (int i = 0; i < m; ++i) {
+        int i = 0;
+        if constexpr (sizeof(T) == 1 && N == 4)
+            i = addDetail8(p, d, m);
+        for (; i < m; ++i) {
             p[N * i + ri] = T(clampLevel(int32_t(p[N * i + ri] + d[i]), maxLevel));
             p[N * i + 1] = T(clampLevel(int32_t(p[N * i + 1] + d[i]), maxLevel));
             p[N * i + bi] = T(clampLevel(int32_t(p[N * i + bi] + d[i]), maxLevel));
         }
     }
 }
-
-typedef float Float8 __attribute__((vector_size(32)));
 
 // out[i] = the sum over k of kernel[k] * in[i + k * step], the terms added
 // in the order of k, each sample's sum kept in a register until it is done.

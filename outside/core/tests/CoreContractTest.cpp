@@ -413,6 +413,91 @@ TEST_P(CoreContract, NoiseFindingsNeedTheNoiseFeature)
     lib.ReleaseProfile(with);
 }
 
+// The correction with noise removal gives each colour sample the same value
+// whether the pixel has a fourth sample or not: the rows of four samples
+// take their own paths. The width is no multiple of eight.
+TEST_P(CoreContract, CorrectionSameColoursWithAndWithoutFourthSample)
+{
+    const FormatCase pairs[2][2] = {
+        { { VXM_FMT_RGB8, false, false, 3 }, { VXM_FMT_RGBA8, false, false, 4 } },
+        { { VXM_FMT_BGR8, false, true, 3 }, { VXM_FMT_BGRA8, false, true, 4 } },
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair[1].code);
+        TestImage three(pair[0], 331, 203), four(pair[1], 331, 203);
+        for (TestImage* t : { &three, &four }) {
+            uint32_t seed = 7;
+            for (int y = 0; y < t->height; ++y)
+                for (int x = 0; x < t->width; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        seed = seed * 1664525u + 1013904223u;
+                        uint8_t& v = t->bytes[size_t(y) * t->stride + size_t(x) * t->fmt.channels + c];
+                        v = uint8_t(std::clamp(int(v) + int(seed >> 27) - 16, 0, 255));
+                    }
+        }
+        std::vector<uint8_t> corrected[2];
+        TestImage* images[2] = { &three, &four };
+        for (int k = 0; k < 2; ++k) {
+            VXMIMAGE img = images[k]->image();
+            VXM_PROFILE profile = analyse(&img);
+            ASSERT_NE(profile, nullptr);
+            EXPECT_EQ(lib.IsNoiseDetected(profile, 0), 1);
+            VXMPARAM p = toCoreParams(automaticSettings(true));
+            EXPECT_EQ(lib.Apply(&img, engine, profile, &p, 0, 100, 0), 0);
+            lib.ReleaseProfile(profile);
+            for (int y = 0; y < img.height; ++y)
+                for (int x = 0; x < img.width; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        corrected[k].push_back(images[k]->bytes[size_t(y) * img.stride + size_t(x) * images[k]->fmt.channels + c]);
+        }
+        int differing = 0;
+        for (size_t i = 0; i < corrected[0].size(); ++i)
+            differing += corrected[0][i] != corrected[1][i];
+        EXPECT_EQ(differing, 0);
+        EXPECT_TRUE(four.alphaIntact());
+        EXPECT_TRUE(four.paddingIntact());
+    }
+}
+
+// Sharpening gives each colour sample the same value whether the pixel has a
+// fourth sample or not: the rows of four samples take their own path. Hard
+// stripes make it clamp at both ends; the width is no multiple of eight.
+TEST_P(CoreContract, SharpenSameColoursWithAndWithoutFourthSample)
+{
+    const FormatCase pairs[2][2] = {
+        { { VXM_FMT_RGB8, false, false, 3 }, { VXM_FMT_RGBA8, false, false, 4 } },
+        { { VXM_FMT_BGR8, false, true, 3 }, { VXM_FMT_BGRA8, false, true, 4 } },
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair[1].code);
+        TestImage three(pair[0], 203, 37), four(pair[1], 203, 37);
+        for (TestImage* t : { &three, &four })
+            for (int y = 0; y < t->height; ++y)
+                for (int x = 0; x < t->width; ++x)
+                    if ((x / 5 + y / 9) % 3 != 0)
+                        for (int c = 0; c < 3; ++c)
+                            t->bytes[size_t(y) * t->stride + size_t(x) * t->fmt.channels + c]
+                                = uint8_t((x / 5) % 2 ? 250 - 40 * c : 6 + 30 * c);
+        VXMIMAGE a = three.image(), b = four.image();
+        ASSERT_EQ(lib.Sharpen(&a, 400, 0, 1.5f), 0);
+        ASSERT_EQ(lib.Sharpen(&b, 400, 0, 1.5f), 0);
+        int differing = 0, zeros = 0, full = 0;
+        for (int y = 0; y < three.height; ++y)
+            for (int x = 0; x < three.width; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const uint8_t v = three.bytes[size_t(y) * three.stride + size_t(x) * 3 + c];
+                    differing += v != four.bytes[size_t(y) * four.stride + size_t(x) * 4 + c];
+                    zeros += v == 0;
+                    full += v == 255;
+                }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(zeros, 0);
+        EXPECT_GT(full, 0);
+        EXPECT_TRUE(four.alphaIntact());
+        EXPECT_TRUE(four.paddingIntact());
+    }
+}
+
 TEST_P(CoreContract, ResizeCropSharpenAndBackground)
 {
     for (const FormatCase& f : kFormats) {
