@@ -454,32 +454,24 @@ int main(int argc, char** argv)
         if (!s.held && classIndex(s.label) >= 0 && (kSurrounds > 0 || kFills > 0)
             && (kSurroundOnly.empty() || kSurroundOnly.count(s.label)))
             readPhoto(file, 0, &cutOut);
-        for (int k = 1; cutOut && k <= kSurrounds; ++k) {
+        // Variant k of the cut-out: on surround k, or cropped to itself on it.
+        const auto addCutOut = [&](int k, bool fill) {
             Sample c = s;
-            c.variant = 100 + k;
-            c.key = package + "/" + path + "#s" + std::to_string(k);
+            c.variant = (fill ? 200 : 100) + k;
+            c.key = package + "/" + path + (fill ? "#f" : "#s") + std::to_string(k);
             auto hit = cache.find(c.key);
             if (hit != cache.end()) {
                 c.x = hit->second;
             } else {
-                c.x = aiengine::measure(at512(readPhoto(file, k))).features;
+                c.x = aiengine::measure(at512(readPhoto(file, k, nullptr, fill))).features;
                 cache[c.key] = c.x;
             }
             samples.push_back(c);
-        }
-        for (int k = 1; cutOut && k <= kFills; ++k) {
-            Sample c = s;
-            c.variant = 200 + k;
-            c.key = package + "/" + path + "#f" + std::to_string(k);
-            auto hit = cache.find(c.key);
-            if (hit != cache.end()) {
-                c.x = hit->second;
-            } else {
-                c.x = aiengine::measure(at512(readPhoto(file, k, nullptr, true))).features;
-                cache[c.key] = c.x;
-            }
-            samples.push_back(c);
-        }
+        };
+        for (int k = 1; cutOut && k <= kSurrounds; ++k)
+            addCutOut(k, false);
+        for (int k = 1; cutOut && k <= kFills; ++k)
+            addCutOut(k, true);
     }
     if (!cachePath.empty() && cache.size() != cachedBefore) {
         std::ofstream out(cachePath);
