@@ -413,16 +413,18 @@ TEST_P(CoreContract, NoiseFindingsNeedTheNoiseFeature)
     lib.ReleaseProfile(with);
 }
 
+// The 8-bit formats without and with a fourth sample, in both orders.
+const FormatCase kThreeAndFourSamples[2][2] = {
+    { { VXM_FMT_RGB8, false, false, 3 }, { VXM_FMT_RGBA8, false, false, 4 } },
+    { { VXM_FMT_BGR8, false, true, 3 }, { VXM_FMT_BGRA8, false, true, 4 } },
+};
+
 // The correction with noise removal gives each colour sample the same value
 // whether the pixel has a fourth sample or not: the rows of four samples
 // take their own paths. The width is no multiple of eight.
 TEST_P(CoreContract, CorrectionSameColoursWithAndWithoutFourthSample)
 {
-    const FormatCase pairs[2][2] = {
-        { { VXM_FMT_RGB8, false, false, 3 }, { VXM_FMT_RGBA8, false, false, 4 } },
-        { { VXM_FMT_BGR8, false, true, 3 }, { VXM_FMT_BGRA8, false, true, 4 } },
-    };
-    for (const auto& pair : pairs) {
+    for (const auto& pair : kThreeAndFourSamples) {
         SCOPED_TRACE(pair[1].code);
         TestImage three(pair[0], 331, 203), four(pair[1], 331, 203);
         for (TestImage* t : { &three, &four }) {
@@ -464,11 +466,7 @@ TEST_P(CoreContract, CorrectionSameColoursWithAndWithoutFourthSample)
 // stripes make it clamp at both ends; the width is no multiple of eight.
 TEST_P(CoreContract, SharpenSameColoursWithAndWithoutFourthSample)
 {
-    const FormatCase pairs[2][2] = {
-        { { VXM_FMT_RGB8, false, false, 3 }, { VXM_FMT_RGBA8, false, false, 4 } },
-        { { VXM_FMT_BGR8, false, true, 3 }, { VXM_FMT_BGRA8, false, true, 4 } },
-    };
-    for (const auto& pair : pairs) {
+    for (const auto& pair : kThreeAndFourSamples) {
         SCOPED_TRACE(pair[1].code);
         TestImage three(pair[0], 203, 37), four(pair[1], 203, 37);
         for (TestImage* t : { &three, &four })
