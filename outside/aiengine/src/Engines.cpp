@@ -207,18 +207,11 @@ private:
             confidence = 1.0;
         }
         d.value2 = int32_t(confidence * 100.0 + 0.5);
-        // The small-face and body searches are costly: only for these answers
-        // and where some skin shows.
-        if ((scene == kAnimals || scene == kFood || scene == kFlowers)
-            && (faceSeen
-                || (f[FSkinShare] >= t(TBodySearchSkin)
-                    && (countSmallFaces(rgb, &m.proposals) > 0 || countBodies(rgb) > 0
-                        || countSkinPatchFaces(rgb) > 0))))
-            scene = kAuto;
 
         // Measured refinements of a landscape-like answer: Landscape, Auto,
-        // or any answer the model is not sure of.
-        if (scene == kLandscape || scene == kAuto || confidence < t(TRefineConfidence)) {
+        // or any answer the model is not sure of; -1 where none applies.
+        int refined = -1;
+        {
             const float r = m.meanRgb[0], g = m.meanRgb[1], b = m.meanRgb[2];
             // Blue-green water, not the pure blue of a sky; a dark scene
             // with lights, not the shade of a forest.
@@ -226,13 +219,25 @@ private:
             // Blue sky over a yellowish ground (hills, a field) is no water.
             if (r < t(TUnderwaterRed) * g && r < t(TUnderwaterRed) * b && (g + b) * 0.5f > 50.f
                 && g > t(TUnderwaterGreen) * b && m.bottomB < t(TUnderwaterGroundB))
-                scene = kUnderwater;
+                refined = kUnderwater;
             else if (f[FP50] < t(TNightP50) && f[FBrightPoints] > t(TNightPoints) && greenShare < t(TNightGreenShare))
-                scene = kNight;
+                refined = kNight;
             else if (m.bottomL > t(TSnowBottomL) && m.bottomB < t(TSnowBottomB) && m.bottomChroma < t(TSnowChroma)
                 && f[FBand0 + 4 * 0 + 2] * 100.f < m.bottomB + 5.f)
-                scene = kWinter;
+                refined = kWinter;
         }
+        const bool unsure = confidence < t(TRefineConfidence);
+
+        // The small-face and body searches are costly: only for these answers,
+        // where some skin shows and where a refinement does not decide anyway.
+        if ((scene == kAnimals || scene == kFood || scene == kFlowers) && !(unsure && refined >= 0)
+            && (faceSeen
+                || (f[FSkinShare] >= t(TBodySearchSkin)
+                    && (countSmallFaces(rgb, &m.proposals) > 0 || countBodies(rgb) > 0
+                        || countSkinPatchFaces(rgb) > 0))))
+            scene = kAuto;
+        if ((scene == kLandscape || scene == kAuto || unsure) && refined >= 0)
+            scene = refined;
         d.sceneClass = scene;
         return d;
     }

@@ -480,19 +480,17 @@ std::vector<cv::Rect> smallFaceBoxes(const cv::Mat& eq, const std::vector<cv::Re
 
 int countSmallFaces(const cv::Mat& rgb, const FaceProposals* proposals)
 {
-    if (rgb.empty())
+    const bool proposed = proposals && proposals->searched;
+    if (rgb.empty() || (proposed && proposals->places.empty()))
         return 0;
     const cv::Mat small = resizedTo(rgb, kSmallFaceSide);
     std::vector<cv::Rect> places;
-    bool proposed = proposals && proposals->searched;
     if (proposed) {
         // Every place the portrait search's quick cascade answered, searched
         // as the portrait search does.
         const double k = double(small.cols) / rgb.cols;
         for (const cv::Rect& r : proposals->places)
             places.push_back(cv::Rect(int(r.x * k), int(r.y * k), int(r.width * k), int(r.height * k)));
-        if (proposed && places.empty())
-            return 0;
     }
     cv::Mat grey, eq;
     cv::cvtColor(small, grey, cv::COLOR_RGB2GRAY);
