@@ -10,7 +10,7 @@ packages=(
   build-essential cmake pkg-config ninja-build python3 openssl
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5opengl5-dev
   qttools5-dev qttools5-dev-tools
-  libraw-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libtiff-dev
+  libraw-dev libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs libpng-dev libtiff-dev
   liblcms2-dev libexiv2-dev libyuv-dev
   libsqlite3-dev libjsoncpp-dev libcurl4-openssl-dev libcurlpp-dev
   libopencv-dev opencv-data zlib1g-dev
