@@ -282,7 +282,9 @@ protected:
 std::string PluginHost::s_photos;
 IVXMPlatform* PluginHost::s_engine = nullptr;
 
-TEST_F(PluginHost, ExportsExactlyTheSixEntryFunctions)
+// The six entry functions and the six of the engine host, whose object a
+// host makes through the library.
+TEST_F(PluginHost, ExportsTheEntryAndEngineHostFunctionsOnly)
 {
     QProcess nm;
     nm.start(QStringLiteral("nm"), { QStringLiteral("-D"), QStringLiteral("--defined-only"), QLatin1String(kLibrary) });
@@ -293,9 +295,11 @@ TEST_F(PluginHost, ExportsExactlyTheSixEntryFunctions)
         if (fields.size() == 3)
             names.insert(fields[2].toStdString());
     }
-    const std::set<std::string> six { "CalcAutoSDParameters", "DoAbout", "DoUI", "_Z12configureAppPKc",
-        "_Z20startQApplicationWinPKcS0_S0_", "_Z24addQtPluginsPathOrbelinev" };
-    EXPECT_EQ(names, six);
+    const std::set<std::string> exported { "CalcAutoSDParameters", "DoAbout", "DoUI", "_Z12configureAppPKc",
+        "_Z20startQApplicationWinPKcS0_S0_", "_Z24addQtPluginsPathOrbelinev", "VxmPlatformCreate",
+        "VxmPlatformCreateCopy", "VxmPlatformRawInit", "VxmPlatformRawTerminate", "VxmPlatformRawIsSupported",
+        "VxmPlatformUpdateFaceRectAndAngle" };
+    EXPECT_EQ(names, exported);
 }
 
 TEST_F(PluginHost, ConfigureAppSetsUpTheProcessAndReturnsTheStyleSheet)

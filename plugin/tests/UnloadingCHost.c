@@ -101,10 +101,24 @@ int main(int argc, char** argv)
         fprintf(stderr, "cannot unload: %s\n", dlerror());
         return 3;
     }
+    /* The library stays resident (it registers types with Qt): unloading
+     * leaves it in place, and loading it again gives the same copy, which
+     * still answers. */
     void* still = dlopen(argv[1], RTLD_NOW | RTLD_NOLOAD);
     fprintf(stderr, "library %s\n", still ? "still loaded" : "unloaded");
     if (still)
         dlclose(still);
+    void* again = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (!again) {
+        fprintf(stderr, "cannot load again: %s\n", dlerror());
+        return 4;
+    }
+    CalcFn calcAgain = (CalcFn)symbol(again, "CalcAutoSDParameters");
+    const int foundAgain = calcAgain ? calcAgain(product, NULL, NULL, &hostObject, &stack, NULL, NULL, NULL, "") : 0;
+    fprintf(stderr, "calls after loading again: scene %d\n", foundAgain);
+    dlclose(again);
+    if (foundAgain != 1)
+        return 5;
     fprintf(stderr, "host warning after unload\n");
     free(stack.params);
     free(stack.masks);

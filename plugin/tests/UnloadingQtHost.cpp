@@ -144,7 +144,17 @@ int main(int argc, char** argv)
     if (still)
         dlclose(still);
     hostWarns("after unloading");
-    check(!QFile::exists(QStringLiteral(":/Style/lumvane.css")), "the library's resources go with it");
+    // The library stays resident, so its resources stay registered; loaded
+    // again, it is the same copy and answers as before.
+    check(QFile::exists(QStringLiteral(":/Style/lumvane.css")), "the resident library's resources");
+    void* again = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    check(again == library, "loading again gives the resident copy");
+    if (again) {
+        auto configureAgain = reinterpret_cast<ConfigureFn>(dlsym(again, "_Z12configureAppPKc"));
+        check(configureAgain && configureAgain(kProduct).size() > 100, "configureApp after loading again");
+        hostWarns("after loading again");
+        dlclose(again);
+    }
     check(QCoreApplication::organizationName() == QLatin1String("Orbeline"), "the library's organisation name stays");
     check(!QCoreApplication::applicationName().isEmpty(), "an application name");
     return g_failures == 0 ? 0 : 1;
