@@ -19,7 +19,9 @@ clang=${LUMVANE_CLANG:-clang}
 cmake -S "$here" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER="$clang" -DCMAKE_CXX_COMPILER="$clang++" \
   -DLUMVANE_SANITIZE=address,undefined -DLUMVANE_FUZZ=ON -DLUMVANE_BENCHMARKS=OFF
-cmake --build "$tree" -j "$jobs" --target fuzzers
+# The build runs sanitized tools; the runtime's TLS defect (see
+# scripts/sanitizer-env.sh) is avoided there too.
+ASAN_OPTIONS=intercept_tls_get_addr=0 cmake --build "$tree" -j "$jobs" --target fuzzers
 
 # shellcheck source=scripts/sanitizer-env.sh
 . "$here/scripts/sanitizer-env.sh"

@@ -13,6 +13,10 @@ tree="$here/build-tsan"
 cmake -S "$here" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+# The thread sanitizer's runtime has the same __tls_get_addr defect as the
+# address sanitizer's (see scripts/sanitizer-env.sh): it would reset the
+# shadow of a wild range. Off for the build's tools and the tests alike.
+export TSAN_OPTIONS="intercept_tls_get_addr=0 ${TSAN_OPTIONS:-}"
 cmake --build "$tree" -j "${JOBS:-4}" --target faceengine_test faceengine_warp_test faceengine_regions_test \
   faceengine_eye_positions_test faceengine_smooth_test faceengine_correction_test
 
