@@ -519,15 +519,19 @@ TEST_F(Program, InPlaceWritesKeepTheModeAndFollowLinks)
             const QString photo = QDir(linked ? photos : folder).filePath(QStringLiteral("p.jpg"));
             const QString given = QDir(folder).filePath(linked ? QStringLiteral("link.jpg") : QStringLiteral("p.jpg"));
             ASSERT_TRUE(writePicture(photo, "JPG"));
-            if (row.kind == Private || row.kind == Link)
-                ASSERT_EQ(::chmod(QFile::encodeName(photo).constData(), 0600), 0);
-            if (row.kind == Group)
-                ASSERT_EQ(::chmod(QFile::encodeName(photo).constData(), 0640), 0);
-            const QString linkText = row.kind == Link ? QStringLiteral("../%1/p.jpg").arg(QFileInfo(photos).fileName())
-                : row.kind == Dangling                ? QStringLiteral("../%1/gone.jpg").arg(QFileInfo(photos).fileName())
-                                                      : photo + QStringLiteral("/inner.jpg");
-            if (linked)
+            if (row.kind == Private || row.kind == Link || row.kind == Group) {
+                const mode_t wanted = row.kind == Group ? 0640 : 0600;
+                ASSERT_EQ(::chmod(QFile::encodeName(photo).constData(), wanted), 0);
+            }
+            const QString relative = QStringLiteral("../") + QFileInfo(photos).fileName();
+            QString linkText = photo + QStringLiteral("/inner.jpg");
+            if (row.kind == Link)
+                linkText = relative + QStringLiteral("/p.jpg");
+            else if (row.kind == Dangling)
+                linkText = relative + QStringLiteral("/gone.jpg");
+            if (linked) {
                 ASSERT_EQ(::symlink(QFile::encodeName(linkText).constData(), QFile::encodeName(given).constData()), 0);
+            }
             const mode_t mode = modeOf(photo);
             const QByteArray before = readAll(photo);
             const QMap<QString, QByteArray> folderBefore = folderState(folder), photosBefore = folderState(photos);
