@@ -55,8 +55,13 @@ QString LRMainWindow::inPlaceDestination(const QString& source)
     const QFileInfo info(source);
     const QString folder = info.absolutePath();
     const QString name = info.completeBaseName();
+    // A link that names nothing takes the name too.
+    const auto taken = [](const QString& path) {
+        const QFileInfo entry(path);
+        return entry.exists() || entry.isSymLink();
+    };
     QString destination = QStringLiteral("%1/%2.%3").arg(folder, name, QStringLiteral("jpg"));
-    for (int n = 1; QFileInfo::exists(destination); ++n)
+    for (int n = 1; taken(destination); ++n)
         destination = QStringLiteral("%1/%2_%3.%4").arg(folder, name).arg(n).arg(QStringLiteral("jpg"));
     return destination;
 }

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,21 +68,81 @@ AtomicFile::~AtomicFile()
     discard();
 }
 
+bool AtomicFile::resolve()
+{
+    m_file.clear();
+    m_replaces = false;
+    struct stat st;
+    if (::lstat(m_target.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return false;
+        m_file = m_target;
+        return true;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        // The final file of a chain of links; none when the chain ends
+        // nowhere.
+        char* real = ::realpath(m_target.c_str(), nullptr);
+        if (!real)
+            return false;
+        m_file.assign(real);
+        std::free(real);
+        if (::stat(m_file.c_str(), &st) != 0)
+            return false;
+    } else {
+        m_file = m_target;
+    }
+    m_replaces = true;
+    m_mode = st.st_mode & 07777;
+    m_owner = st.st_uid;
+    m_group = st.st_gid;
+    return true;
+}
+
+// The replaced file's owner, group and mode on the open temporary file.
+// While content is written the owner may also write, and the special bits
+// wait for the final call. Each step is best effort: the file starts
+// private to the process's user.
+bool AtomicFile::applyMode(int fd, bool final) const
+{
+    if (!m_replaces)
+        return ::fchmod(fd, 0666 & ~currentUmask()) == 0;
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    if (st.st_uid != m_owner || st.st_gid != m_group) {
+        if (::fchown(fd, m_owner, m_group) != 0)
+            static_cast<void>(::fchown(fd, uid_t(-1), m_group) == 0);
+        if (::fstat(fd, &st) != 0)
+            return false;
+    }
+    mode_t mode = m_mode;
+    // Another group never gets more than everybody else may.
+    if (st.st_gid != m_group)
+        mode = (mode & ~mode_t(070)) | (mode & ((mode & 07) << 3));
+    if (!final)
+        mode = (mode & 0777) | S_IRUSR | S_IWUSR;
+    return ::fchmod(fd, mode) == 0;
+}
+
 bool AtomicFile::open()
 {
     discard();
-    // Hidden, with the target's extension kept so that tools that look at
+    if (!resolve())
+        return false;
+    // Hidden, with the file's extension kept so that tools that look at
     // the name see the right type.
-    const std::string name = nameOf(m_target);
+    const std::string name = nameOf(m_file);
     const size_t dot = name.find_last_of('.');
     const std::string suffix = dot == std::string::npos ? std::string(".tmp") : ".tmp" + name.substr(dot);
-    std::string pattern = folderOf(m_target) + "/." + name.substr(0, std::min<size_t>(dot, 64)) + ".XXXXXX" + suffix;
+    std::string pattern = folderOf(m_file) + "/." + name.substr(0, std::min<size_t>(dot, 64)) + ".XXXXXX" + suffix;
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back(0);
+    // Created with mode 0600, then given the replaced file's.
     const int fd = ::mkostemps(buffer.data(), int(suffix.size()), O_CLOEXEC);
     if (fd < 0)
         return false;
-    ::fchmod(fd, 0666 & ~currentUmask());
+    applyMode(fd, false);
     ::close(fd);
     m_temp.assign(buffer.data());
     return true;
@@ -90,12 +152,21 @@ bool AtomicFile::commit()
 {
     if (m_temp.empty())
         return false;
-    if (!syncPath(m_temp, O_RDONLY) || std::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    // Whatever wrote the content may have made the file anew: the mode is
+    // set again, with the special bits.
+    const int fd = ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    bool ok = fd >= 0;
+    if (ok) {
+        applyMode(fd, true);
+        ok = ::fsync(fd) == 0;
+        ::close(fd);
+    }
+    if (!ok || std::rename(m_temp.c_str(), m_file.c_str()) != 0) {
         discard();
         return false;
     }
     m_temp.clear();
-    syncPath(folderOf(m_target), O_RDONLY | O_DIRECTORY);
+    syncPath(folderOf(m_file), O_RDONLY | O_DIRECTORY);
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Environment.h"
 #include "Preset.h"
@@ -155,7 +156,18 @@ TEST_F(LumvaneLRProcess, ExportServerAnswersEachSecondaryAndEndsWithTheSession)
     ASSERT_FALSE(preset.isEmpty());
     const QString photo = path(QStringLiteral("export.jpg"));
     ASSERT_TRUE(writePicture(photo));
+    ASSERT_EQ(::chmod(QFile::encodeName(photo).constData(), 0640), 0);
     const QByteArray before = readAll(photo);
+    // A link to a private photograph in another folder.
+    const QString named = path(QStringLiteral("photos/named.jpg")), link = path(QStringLiteral("link.jpg"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("photos"))));
+    ASSERT_TRUE(writePicture(named));
+    ASSERT_EQ(::chmod(QFile::encodeName(named).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("photos/named.jpg", QFile::encodeName(link).constData()), 0);
+    const auto modeOf = [](const QString& file) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode : mode_t(0);
+    };
 
     QProcess* server = start({ QStringLiteral("-p"), preset, QStringLiteral("-q"), QStringLiteral("0.9") });
     ASSERT_TRUE(waitForPrimary(server));
@@ -163,6 +175,11 @@ TEST_F(LumvaneLRProcess, ExportServerAnswersEachSecondaryAndEndsWithTheSession)
     EXPECT_EQ(run({ photo }), 0);
     EXPECT_NE(readAll(photo), before);
     EXPECT_TRUE(readAll(photo).contains("VexmoorSummitLR"));
+    EXPECT_EQ(modeOf(photo) & 07777, 0640u);
+    EXPECT_EQ(run({ link }), 0);
+    EXPECT_TRUE(S_ISLNK(modeOf(link)));
+    EXPECT_TRUE(readAll(named).contains("VexmoorSummitLR"));
+    EXPECT_EQ(modeOf(named) & 07777, 0600u);
     EXPECT_NE(run({ path(QStringLiteral("missing.jpg")) }), 0) << "the engine's failure code";
     // A second server could never hear a message.
     EXPECT_EQ(run({ QStringLiteral("-p"), preset, QStringLiteral("-q"), QStringLiteral("0.9") }), 1);

@@ -13,9 +13,13 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Environment.h"
 #include "EventLoopWaits.h"
@@ -261,6 +265,7 @@ TEST_F(Program, InPlaceDestinationsNeverReplaceAnotherFile)
 {
     ASSERT_TRUE(writePicture(path(QStringLiteral("pair.jpg")), "JPG"));
     ASSERT_TRUE(writePicture(path(QStringLiteral("pair_1.jpg")), "JPG"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("nowhere.jpg")), path(QStringLiteral("lost.jpg"))));
     const struct {
         QString source;
         QString destination;
@@ -272,6 +277,7 @@ TEST_F(Program, InPlaceDestinationsNeverReplaceAnotherFile)
         { path(QStringLiteral("a.bmp")), path(QStringLiteral("a.jpg")) },
         { path(QStringLiteral("pair.dng")), path(QStringLiteral("pair_2.jpg")) },
         { path(QStringLiteral("pair.bmp")), path(QStringLiteral("pair_2.jpg")) },
+        { path(QStringLiteral("lost.bmp")), path(QStringLiteral("lost_1.jpg")) },
     };
     for (const auto& c : cases)
         EXPECT_EQ(LRMainWindow::inPlaceDestination(c.source), c.destination) << c.source.toStdString();
@@ -420,4 +426,140 @@ TEST_F(Program, SaveKeysCorrectInPlaceAndTheWindowStays)
     QCoreApplication::processEvents();
     EXPECT_FALSE(quit);
     EXPECT_TRUE(m_messages.isEmpty());
+}
+
+namespace {
+
+// What a folder holds, entry by entry: kind, mode and the bytes of a file
+// or the text of a link (links that name nothing included).
+QMap<QString, QByteArray> folderState(const QString& folder)
+{
+    QMap<QString, QByteArray> state;
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        struct stat st;
+        const QByteArray name = QFile::encodeName(entry.absoluteFilePath());
+        if (::lstat(name.constData(), &st) != 0)
+            continue;
+        QByteArray value = QByteArray::number(uint(st.st_mode), 8) + ':';
+        if (S_ISLNK(st.st_mode)) {
+            char text[4096];
+            const ssize_t size = ::readlink(name.constData(), text, sizeof(text));
+            value += QByteArray(text, int(std::max<ssize_t>(size, 0)));
+        } else {
+            value += readAll(entry.absoluteFilePath());
+        }
+        state.insert(entry.fileName(), value);
+    }
+    return state;
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+} // namespace
+
+// The same photograph written over by the window's Save all and by the
+// export server: a private photograph stays private, a symbolic link stays
+// a link and the photograph it names is corrected, and a link that names
+// nothing is an error that changes nothing.
+TEST_F(Program, InPlaceWritesKeepTheModeAndFollowLinks)
+{
+    const QSharedPointer<Preset> preset = programentry::getPresetWithName(QString());
+    ASSERT_TRUE(preset);
+    SDGroupManager scenes;
+    programmessages::ExportServer server(
+        new QVXMPlatform, 0.9f, &scenes, preset->name(QString()), preset, nullptr, nullptr);
+
+    enum Kind { Plain, Private, Group, Link, Dangling, BelowAFile };
+    const struct {
+        const char* name;
+        Kind kind;
+    } rows[] = {
+        { "plain file", Plain },
+        { "mode 600", Private },
+        { "mode 640", Group },
+        { "symbolic link", Link },
+        { "dangling link", Dangling },
+        { "link below a file", BelowAFile },
+    };
+    const struct {
+        const char* name;
+        const char* software;
+        std::function<bool(const QString&)> save;
+    } ways[] = {
+        { "Save all", "Lumvane Photo",
+            [&](const QString& file) {
+                m_messages.clear();
+                {
+                    LRMainWindow window(nullptr, nullptr, new MainWindowOptions);
+                    window.openFiles({ file });
+                    window.on_actionSaveAll_triggered();
+                }
+                QThreadPool::globalInstance()->waitForDone();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return m_messages.isEmpty();
+            } },
+        { "export server", "VexmoorSummitLR", [&](const QString& file) { return server.exportFile(file) == 0; } },
+    };
+
+    int n = 0;
+    for (const auto& way : ways) {
+        for (const auto& row : rows) {
+            const std::string what = std::string(way.name) + ", " + row.name;
+            // The given file in one folder, a link's photograph in another.
+            const QString folder = path(QStringLiteral("given%1").arg(n));
+            const QString photos = path(QStringLiteral("photos%1").arg(n++));
+            ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(photos));
+            const bool linked = row.kind >= Link;
+            const QString photo = QDir(linked ? photos : folder).filePath(QStringLiteral("p.jpg"));
+            const QString given = QDir(folder).filePath(linked ? QStringLiteral("link.jpg") : QStringLiteral("p.jpg"));
+            ASSERT_TRUE(writePicture(photo, "JPG"));
+            if (row.kind == Private || row.kind == Link || row.kind == Group) {
+                const mode_t wanted = row.kind == Group ? 0640 : 0600;
+                ASSERT_EQ(::chmod(QFile::encodeName(photo).constData(), wanted), 0);
+            }
+            const QString relative = QStringLiteral("../") + QFileInfo(photos).fileName();
+            QString linkText = photo + QStringLiteral("/inner.jpg");
+            if (row.kind == Link)
+                linkText = relative + QStringLiteral("/p.jpg");
+            else if (row.kind == Dangling)
+                linkText = relative + QStringLiteral("/gone.jpg");
+            if (linked) {
+                ASSERT_EQ(::symlink(QFile::encodeName(linkText).constData(), QFile::encodeName(given).constData()), 0);
+            }
+            const mode_t mode = modeOf(photo);
+            const QByteArray before = readAll(photo);
+            const QMap<QString, QByteArray> folderBefore = folderState(folder), photosBefore = folderState(photos);
+
+            const bool saved = way.save(given);
+
+            if (row.kind == Dangling || row.kind == BelowAFile) {
+                EXPECT_FALSE(saved) << what << ": reported";
+                EXPECT_EQ(readAll(photo), before) << what;
+                EXPECT_EQ(folderState(folder), folderBefore) << what << ": nothing written, nothing left";
+                EXPECT_EQ(folderState(photos), photosBefore) << what;
+                continue;
+            }
+            EXPECT_TRUE(saved) << what;
+            const QByteArray after = readAll(photo);
+            EXPECT_NE(after, before) << what;
+            EXPECT_TRUE(after.contains(way.software)) << what;
+            EXPECT_FALSE(QImage(photo).isNull()) << what;
+            EXPECT_EQ(modeOf(photo), mode) << what << ": mode " << std::oct << (modeOf(photo) & 07777);
+            EXPECT_EQ(folderState(folder).keys(), folderBefore.keys()) << what << ": no temporary file stays";
+            EXPECT_EQ(folderState(photos).keys(), photosBefore.keys()) << what;
+            if (linked) {
+                EXPECT_TRUE(QFileInfo(given).isSymLink()) << what << ": still a link";
+                EXPECT_EQ(QFileInfo(given).canonicalFilePath(), QFileInfo(photo).canonicalFilePath()) << what;
+                EXPECT_EQ(folderState(folder), folderBefore) << what << ": the link itself unchanged";
+            }
+        }
+    }
+    QTimer::singleShot(0, [&] { server.handle("quit", nullptr); });
+    QCoreApplication::exec();
 }

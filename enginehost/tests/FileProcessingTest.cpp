@@ -334,6 +334,37 @@ TEST_F(FileProcessing, WrittenFilesGetTheUsualMode)
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+TEST_F(FileProcessing, FilesWrittenOverKeepTheirModeAndLinksStay)
+{
+    // Every output type, metadata written after the image included.
+    const std::string in = jpeg("source.jpg", 48, 32);
+    ASSERT_EQ(::mkdir(path("kept").c_str(), 0755), 0);
+    for (const char* type : { "jpg", "tif", "png", "bmp" }) {
+        for (const bool link : { false, true }) {
+            const std::string name = std::string(link ? "link." : "file.") + type;
+            const std::string file = path(("kept/" + name).c_str());
+            const std::string given = link ? path(name.c_str()) : file;
+            ASSERT_TRUE(testimages::writeAll(file, { 'o', 'l', 'd' }));
+            ASSERT_EQ(::chmod(file.c_str(), link ? 0600 : 0640), 0);
+            if (link) {
+                ASSERT_EQ(::symlink(("kept/" + name).c_str(), given.c_str()), 0);
+            }
+
+            ASSERT_EQ(process(in, given), 0) << name;
+            struct stat st;
+            ASSERT_EQ(::lstat(file.c_str(), &st), 0) << name;
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+            EXPECT_EQ(st.st_mode & 07777, link ? 0600u : 0640u) << name;
+            EXPECT_EQ(readWritten(file).image.pixels.width(), 48) << name;
+            ASSERT_EQ(::lstat(given.c_str(), &st), 0) << name;
+            EXPECT_EQ(S_ISLNK(st.st_mode), link) << name;
+        }
+    }
+    EXPECT_EQ(folderEntries(path("kept").c_str()),
+        (std::vector<std::string> { "file.bmp", "file.jpg", "file.png", "file.tif", "link.bmp", "link.jpg",
+            "link.png", "link.tif" }));
+}
+
 TEST_F(FileProcessing, SmallImagesAreWrittenUncorrected)
 {
     // The analysis refuses images under 32 pixels a side; the file is still written.

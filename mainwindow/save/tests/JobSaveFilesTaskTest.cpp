@@ -10,6 +10,9 @@
 
 #include <QDirIterator>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using savetest::BatchSaveTest;
 using savetest::JobRun;
 using savetest::readAll;
@@ -328,4 +331,49 @@ TEST_F(JobSaveFilesTaskTest, OneJobNeverWritesTwoImagesToOneFile)
     EXPECT_EQ(b.size(), secondPixels.size());
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("out/far.jpg"))));
     EXPECT_EQ(filesBelow(path(QStringLiteral("out"))).size(), 3u);
+}
+
+// In place with backups beside the sources: a private photograph stays
+// private, a link stays a link and the photograph it names is corrected and
+// backed up; a link that names nothing fails and nothing changes.
+TEST_F(JobSaveFilesTaskTest, InPlaceJobsKeepTheModeAndFollowLinks)
+{
+    const auto modeOf = [](const QString& file) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode : mode_t(0);
+    };
+    const QString kept = writePhoto(QStringLiteral("src/kept.jpg"), "astronaut.png");
+    const QString named = writePhoto(QStringLiteral("photos/named.jpg"), "coffee.png");
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(named).constData(), 0600), 0);
+    const QString link = path(QStringLiteral("src/link.jpg")), dangling = path(QStringLiteral("src/dangling.jpg"));
+    ASSERT_EQ(::symlink("../photos/named.jpg", QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::symlink("../photos/gone.jpg", QFile::encodeName(dangling).constData()), 0);
+    const QByteArray keptBefore = readAll(kept), namedBefore = readAll(named);
+
+    const JobRun run
+        = BatchSaveTest::run({ document(kept), document(link), document(dangling) }, configuration(2, 0, 1));
+
+    EXPECT_EQ(run.failed, 1);
+    for (const JobRun::File& f : run.files)
+        EXPECT_EQ(f.status == 0, f.from != dangling) << f.from.toStdString();
+    for (const QString& file : { kept, named }) {
+        EXPECT_TRUE(readAll(file).contains(comment().toUtf8())) << file.toStdString();
+        EXPECT_TRUE(S_ISREG(modeOf(file))) << file.toStdString();
+    }
+    EXPECT_EQ(modeOf(kept) & 07777, 0640u);
+    EXPECT_EQ(modeOf(named) & 07777, 0600u);
+    EXPECT_TRUE(S_ISLNK(modeOf(link)));
+    EXPECT_EQ(QFile::symLinkTarget(link), QFileInfo(named).absoluteFilePath());
+    EXPECT_TRUE(S_ISLNK(modeOf(dangling)));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("photos/gone.jpg"))));
+    // The backups hold the photographs as they were, as private as they.
+    EXPECT_EQ(readAll(path(QStringLiteral("src/backup/kept.jpg"))), keptBefore);
+    EXPECT_EQ(readAll(path(QStringLiteral("src/backup/link.jpg"))), namedBefore);
+    EXPECT_EQ(modeOf(path(QStringLiteral("src/backup/kept.jpg"))) & 07777, 0640u);
+    EXPECT_EQ(modeOf(path(QStringLiteral("src/backup/link.jpg"))) & 07777, 0600u);
+    EXPECT_EQ(filesBelow(root(), QStringLiteral("work")),
+        (std::set<QString> { QStringLiteral("photos/named.jpg"), QStringLiteral("src/kept.jpg"),
+            QStringLiteral("src/link.jpg"), QStringLiteral("src/backup/kept.jpg"),
+            QStringLiteral("src/backup/link.jpg") }));
 }
