@@ -160,6 +160,10 @@ void MainWindow::connectUndoAndCrop()
         for (const SharedVxmImage& image : images)
             if (image && image->undoStack())
                 m_undoGroup->addStack(image->undoStack());
+        // Removing the active stack left the group without one: Undo
+        // stays on the current image.
+        if (m_currentImage && m_undoGroup->stacks().contains(m_currentImage->undoStack()))
+            m_undoGroup->setActiveStack(m_currentImage->undoStack());
     });
 }
 

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -70,6 +72,22 @@ void selectGuid(QComboBox* combo, const VXM_GUID& guid)
         combo->setCurrentIndex(row);
 }
 
+// Keeps a word-wrapped label at least as tall as its lines at the width
+// it is given. The panel's width is fixed, but the layout above it asks
+// for its height at its own, wider width, where the captions take fewer
+// lines; without this the rows are squeezed and cut.
+class WrappedLinesHeight : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            if (auto* label = qobject_cast<QLabel*>(watched))
+                label->setMinimumHeight(label->heightForWidth(label->width()));
+        return false;
+    }
+};
+
 } // namespace
 
 ColorWidget::ColorWidget(QWidget* parent)
@@ -89,6 +107,10 @@ ColorWidget::ColorWidget(QWidget* parent)
     auto* wheelFilter = new WheelEventFilter(this);
     for (QObject* object : findChildren<QObject*>())
         object->installEventFilter(wheelFilter);
+    auto* linesHeight = new WrappedLinesHeight(this);
+    for (QLabel* label : ui->groupBox->findChildren<QLabel*>())
+        if (label->wordWrap())
+            label->installEventFilter(linesHeight);
 
     setGroupEnabler(ui->colorRadioButton);
     addEnablerGroup({ ui->vibrancyCheckBox, ui->label_2, ui->vibrancySlider, ui->vibrancySpinBox });

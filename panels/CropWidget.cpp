@@ -398,8 +398,13 @@ void CropWidget::transform(const std::function<void(TransformModel&)>& change)
     const QTransform previous = m_transformModel.getTransformation();
     change(m_transformModel);
     applyTransformationsToCrop(previous);
+    // The crop in force, turned with the picture: in crop mode the one kept
+    // from before it, else the applied one. Entering crop mode shows the
+    // whole image, which must not become the crop.
+    CropSettings settings = getCropSettings();
+    settings.rect = m_overlay ? m_cropRect : m_appliedRect;
     m_ui->cropModePushButton->setChecked(true);
-    emit requestSettingsChange(getCropSettings(), true);
+    emit requestSettingsChange(settings, true);
 }
 
 void CropWidget::fill(QVXMPlatform* platform, bool original, VXMCropSettings* crop)

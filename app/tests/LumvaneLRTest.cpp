@@ -12,7 +12,11 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QAction>
 #include <QTimer>
+#include <QToolButton>
+#include <QUndoGroup>
+#include <QUndoStack>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -562,4 +566,41 @@ TEST_F(Program, InPlaceWritesKeepTheModeAndFollowLinks)
     }
     QTimer::singleShot(0, [&] { server.handle("quit", nullptr); });
     QCoreApplication::exec();
+}
+
+// A later instance's files join the window; Undo and Redo stay with the
+// photograph being edited.
+TEST_F(Program, FilesOfALaterInstanceKeepUndoOnTheCurrentPhotograph)
+{
+    const QString a = path(QStringLiteral("a.jpg")), b = path(QStringLiteral("b.jpg"));
+    ASSERT_TRUE(writePicture(a, "JPG"));
+    ASSERT_TRUE(writePicture(b, "JPG"));
+    LRMainWindow window(nullptr, nullptr, new MainWindowOptions);
+    window.resize(1280, 800);
+    window.show();
+    window.openFiles({ a });
+    ASSERT_TRUE(waitUntil([&] {
+        const SharedVxmImage current = window.currentImage();
+        return current && current->loadStatus() == VxmImage::READY
+            && window.undoGroup()->activeStack() == current->undoStack();
+    }, 120000));
+    const SharedVxmImage image = window.currentImage();
+    const int before = image->exposureStrength();
+    const int edited = before == 40 ? 60 : 40;
+    window.changeExposure(image, edited, true);
+    ASSERT_EQ(image->exposureStrength(), edited);
+    ASSERT_TRUE(window.undoGroup()->canUndo());
+
+    window.openFiles({ b });
+    ASSERT_EQ(window.fileManager()->images().size(), 2);
+    EXPECT_EQ(window.currentImage(), image) << "the later file does not take over";
+    EXPECT_EQ(window.undoGroup()->activeStack(), image->undoStack());
+    auto* button = window.findChild<QToolButton*>(QStringLiteral("undoButton"));
+    ASSERT_NE(button, nullptr);
+    QAction* undo = button->defaultAction();
+    ASSERT_NE(undo, nullptr);
+    EXPECT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(image->exposureStrength(), before);
+    EXPECT_TRUE(window.undoGroup()->canRedo());
 }

@@ -19,6 +19,7 @@
 #include "OpenFileManager.h"
 #include "PageGridView.h"
 #include "PageItemWidget.h"
+#include "RectFrame.h"
 #include "SingleImageArea.h"
 
 #include <QCheckBox>
@@ -181,6 +182,79 @@ TEST_F(WindowCrop, OneToOneCropAppliedAndSavedGivesASquareFile)
     EXPECT_EQ(saved.width(), saved.height());
     EXPECT_GE(saved.width(), 19);
     EXPECT_LE(saved.width(), 20);
+}
+
+// A turn or flip after an applied crop keeps the crop, turned with the
+// picture, in the stored settings and in the written file.
+TEST_F(WindowCrop, TurnsAndFlipsAfterAnAppliedCropKeepIt)
+{
+    const struct {
+        const char* name;
+        const char* button;
+        int presses;
+        QRectF crop; // of the turned picture
+        double angle;
+        bool flipH;
+        bool flipV;
+        QSize written;
+    } cases[] = {
+        { "right", "rotateCWButton", 1, QRectF(0.25, 0.5, 0.75, 0.5), 90, false, false, QSize(24, 32) },
+        { "left", "rotateCWButton", 3, QRectF(0, 0, 0.75, 0.5), 270, false, false, QSize(24, 32) },
+        { "flipH", "horizontalFlipButton", 1, QRectF(0, 0, 0.5, 0.75), 0, true, false, QSize(32, 24) },
+        { "flipV", "verticalFlipButton", 1, QRectF(0.5, 0.25, 0.5, 0.75), 0, false, true, QSize(32, 24) },
+    };
+    QDir().mkpath(path(QStringLiteral("src")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QLatin1String(c.name) + QStringLiteral(".jpg");
+        const QString source = path(QStringLiteral("src/") + name);
+        ASSERT_TRUE(testimages::writeJpeg(source.toStdString(), 64, 32, wideGradient(64)));
+        open({ source });
+        const SharedVxmImage image = m_window->currentImage();
+        CropWidget* panel = ui()->cropWidget;
+
+        // The right half, the upper three quarters: 32 x 24 pixels.
+        panel->findChild<QPushButton*>(QStringLiteral("startCroppingButton"))->click();
+        QCoreApplication::processEvents();
+        ASSERT_NE(panel->overlay(), nullptr);
+        panel->findChild<QComboBox*>(QStringLiteral("aspectRatioComboBox"))->setCurrentIndex(FreeResize);
+        panel->overlay()->setCropRect(RectFrame(QRectF(0.5, 0, 0.5, 0.75)));
+        panel->findChild<QPushButton*>(QStringLiteral("applyCropButton"))->click();
+        QCoreApplication::processEvents();
+        const QRectF applied = image->cropSettings().rect;
+        ASSERT_NEAR(applied.x(), 0.5, 0.02);
+        ASSERT_NEAR(applied.width(), 0.5, 0.02);
+        ASSERT_NEAR(applied.height(), 0.75, 0.02);
+
+        for (int i = 0; i < c.presses; ++i) {
+            panel->findChild<QPushButton*>(QLatin1String(c.button))->click();
+            QCoreApplication::processEvents();
+        }
+        const CropSettings kept = image->cropSettings();
+        EXPECT_EQ(kept.angle, c.angle);
+        EXPECT_EQ(kept.flipH, c.flipH);
+        EXPECT_EQ(kept.flipV, c.flipV);
+        EXPECT_NEAR(kept.rect.x(), c.crop.x(), 0.02);
+        EXPECT_NEAR(kept.rect.y(), c.crop.y(), 0.02);
+        EXPECT_NEAR(kept.rect.width(), c.crop.width(), 0.02);
+        EXPECT_NEAR(kept.rect.height(), c.crop.height(), 0.02);
+        EXPECT_EQ(panel->getCropSettings(), kept) << "the panel shows the stored crop";
+        EXPECT_EQ(panel->overlay(), nullptr);
+
+        JobConfiguration configuration;
+        configuration.sourceDir = QDir(path(QStringLiteral("src")));
+        configuration.destinationMode = 0;
+        configuration.destination = path(QStringLiteral("out"));
+        m_window->saveAndCloseImagesWithProgress({ image }, configuration);
+        ASSERT_TRUE(waitUntil([&] { return m_window->fileManager()->images().isEmpty(); }, 60000));
+        const QImage saved = decode(path(QStringLiteral("out/") + name));
+        ASSERT_FALSE(saved.isNull());
+        EXPECT_NEAR(saved.width(), c.written.width(), 1);
+        EXPECT_NEAR(saved.height(), c.written.height(), 1);
+        m_window.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // Crop mode shows the edited picture alone: the before/after labels go

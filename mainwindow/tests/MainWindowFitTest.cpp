@@ -4,7 +4,9 @@
 // screen as the programs size it, the window lies on the screen, and every
 // control of Quick Edit (the first screen) in the right column, the top
 // bar and the footer lies inside the window and inside the widgets that
-// hold it, with room for its text; the footer's buttons keep apart.
+// hold it, with room for its text; the footer's buttons keep apart. So do
+// the rows of Detailed Edit's colour panel, in height too, and the
+// graduated filter's side buttons read clearly whichever side is chosen.
 
 #include "MainWindow.h"
 
@@ -24,6 +26,9 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QDialogButtonBox>
 #include <QHash>
 #include <QHeaderView>
@@ -41,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iostream>
 #include <memory>
 
@@ -117,10 +123,24 @@ int textRoom(const QWidget* w)
     return w->width();
 }
 
+// The height a control's text takes, 0 without text: a word-wrapped
+// label's lines at its width, otherwise the size hint's height.
+int textHeightNeeded(const QWidget* w)
+{
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->text().isEmpty())
+            return 0;
+        return label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        return button->text().isEmpty() ? 0 : button->sizeHint().height();
+    return 0;
+}
+
 // What of the controls under root is cut: outside the window, cut off by
 // an ancestor (a scroll area may hide it vertically: it scrolls), or
-// narrower than its text needs.
-QStringList cutControls(const QWidget* root, const QWidget* window)
+// narrower (with checkHeights also lower) than its text needs.
+QStringList cutControls(const QWidget* root, const QWidget* window, bool checkHeights = false)
 {
     QStringList cut;
     for (const QWidget* w : root->findChildren<QWidget*>()) {
@@ -135,15 +155,19 @@ QStringList cutControls(const QWidget* root, const QWidget* window)
             cut << QStringLiteral("outside the window: ") + QString::fromStdString(describe(w, r));
             continue;
         }
+        // What a scroll area shows of the control, for the holders above it.
+        QRect seen = r;
         for (const QWidget* up = w->parentWidget(); up && up != window; up = up->parentWidget()) {
-            QRect holder = inWindow(up, window);
+            const QRect holder = inWindow(up, window);
             const bool scrolls = qobject_cast<const QAbstractScrollArea*>(up->parentWidget())
                 && up == static_cast<const QAbstractScrollArea*>(up->parentWidget())->viewport();
             if (scrolls) {
-                holder.setTop(std::min(holder.top(), r.top()));
-                holder.setBottom(std::max(holder.bottom(), r.bottom()));
+                seen.setTop(std::max(seen.top(), holder.top()));
+                seen.setBottom(std::min(seen.bottom(), holder.bottom()));
+                if (seen.isEmpty())
+                    break;
             }
-            if (!holder.contains(r)) {
+            if (!holder.contains(seen)) {
                 cut << QStringLiteral("cut by %1: ").arg(up->objectName()) + QString::fromStdString(describe(w, r));
                 break;
             }
@@ -154,6 +178,12 @@ QStringList cutControls(const QWidget* root, const QWidget* window)
                 + QString::fromStdString(describe(w, r));
         if (auto* spin = qobject_cast<const QAbstractSpinBox*>(w); spin && spin->sizeHint().width() > w->width() + 1)
             cut << QStringLiteral("number wider than its box: ") + QString::fromStdString(describe(w, r));
+        if (checkHeights) {
+            const int tall = textHeightNeeded(w);
+            if (tall > w->height() + 1)
+                cut << QStringLiteral("text taller than its room (%1 > %2): ").arg(tall).arg(w->height())
+                    + QString::fromStdString(describe(w, r));
+        }
     }
     return cut;
 }
@@ -174,6 +204,29 @@ QColor groundOf(const QImage& picture, const QRect& area)
             best = it.key();
         }
     return QColor(best);
+}
+
+// The contrast ratio (1 .. 21, as for web text) between the ground of an
+// area and the pixel that differs most from it in luminance: its text.
+double textContrast(const QImage& picture, const QRect& area)
+{
+    const auto luminance = [](QRgb p) {
+        const auto linear = [](int c) {
+            const double v = c / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(p)) + 0.7152 * linear(qGreen(p)) + 0.0722 * linear(qBlue(p));
+    };
+    const double ground = luminance(groundOf(picture, area).rgb());
+    double text = ground;
+    const QRect r = area.intersected(picture.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const double l = luminance(picture.pixel(x, y));
+            if (std::abs(l - ground) > std::abs(text - ground))
+                text = l;
+        }
+    return (std::max(text, ground) + 0.05) / (std::min(text, ground) + 0.05);
 }
 
 class ProgramLook : public ::testing::Test {
@@ -216,6 +269,64 @@ class MainWindowFit : public ProgramLook, public ::testing::WithParamInterface<Q
 };
 
 class MainWindowDialogs : public ProgramLook {
+};
+
+// The window on a photograph, loaded, shown at the screen's size.
+class MainWindowPanels : public ProgramLook {
+protected:
+    void openWindow()
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        const QString path = m_work.filePath(QStringLiteral("photo.jpg"));
+        QImage photo(600, 400, QImage::Format_RGB888);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+        ASSERT_TRUE(photo.save(path, "JPEG", 90));
+        auto* options = new MainWindowOptions;
+        options->allowUpdateCheck = false;
+        options->preloadOnPageLoad = true;
+        options->multiImageSession = true;
+        options->showCrop = true;
+        options->files = QStringList(path);
+        m_window = std::make_unique<MainWindow>(nullptr, nullptr, options);
+        fitWindowToScreen(m_window.get());
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_EQ(m_window->fileManager()->images().size(), 1);
+        const SharedVxmImage image = m_window->fileManager()->images().first();
+        for (int i = 0; i < 1500 && image->loadStatus() != VxmImage::READY; ++i)
+            QTest::qWait(20);
+        ASSERT_EQ(image->loadStatus(), VxmImage::READY);
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        ProgramLook::TearDown();
+    }
+
+    // The window as drawn, with widget's area in its pixels.
+    QImage shot(const char* name) const
+    {
+        QTest::qWait(100);
+        QApplication::processEvents();
+        const QImage picture = m_window->grab().toImage();
+        if (qEnvironmentVariableIsSet("LUMVANE_SHOTS"))
+            picture.save(QString::fromLocal8Bit(qgetenv("LUMVANE_SHOTS"))
+                + QStringLiteral("/%1-%2x%3.png")
+                      .arg(QLatin1String(name))
+                      .arg(QGuiApplication::primaryScreen()->size().width())
+                      .arg(QGuiApplication::primaryScreen()->size().height()));
+        return picture;
+    }
+    QRect pixelsOf(const QWidget* w, const QImage& picture) const
+    {
+        const QRect r = inWindow(w, m_window.get());
+        const qreal ratio = picture.devicePixelRatio();
+        return QRect(r.topLeft() * ratio, r.size() * ratio);
+    }
+
+    std::unique_ptr<MainWindow> m_window;
 };
 
 // A photograph, and a 1 x 1 image (shown at a zoom of many thousand per
@@ -352,4 +463,62 @@ TEST_F(MainWindowDialogs, FitAndAreReadable)
     window.createPreset(nullptr, QString());
     MainWindow::setModalRunner([](QDialog*) { return int(QDialog::Rejected); });
     EXPECT_EQ(seen.size(), 4) << seen.join(QLatin1Char(' ')).toStdString();
+}
+
+
+// Detailed Edit's colour panel, opened: every row shows its whole text,
+// the two-line label and the Standard / Vivid choice included.
+TEST_F(MainWindowPanels, ColorPanelOfDetailedEditFits)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    Ui_MainWindow* ui = m_window->form();
+    ui->modeButtonEdit->click();
+    ui->toolTabWidget->setCurrentIndex(0);
+    QWidget* panel = ui->colorWidget;
+    auto* open = panel->findChild<QToolButton*>(QStringLiteral("showButton"));
+    ASSERT_NE(open, nullptr);
+    if (!open->isChecked())
+        open->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(panel->isVisible());
+    ui->scrollAreaEdit->ensureWidgetVisible(panel->findChild<QWidget*>(QStringLiteral("FoliageLabel")), 0, 0);
+    shot("detailed-edit-color");
+    const QStringList cut = cutControls(panel, m_window.get(), true);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+// The graduated filter's sides: the chosen one and the other both read
+// clearly on their grounds, whichever is chosen.
+TEST_F(MainWindowPanels, GraduatedFilterSidesAreReadable)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    Ui_MainWindow* ui = m_window->form();
+    ui->modeButtonColorGrade->click();
+    ui->toolTabWidgetColor->setCurrentIndex(1);
+    QWidget* panel = ui->graduatedFilterWidget;
+    auto* enable = panel->findChild<QRadioButton*>(QStringLiteral("graduatedFilterRadioButton"));
+    ASSERT_NE(enable, nullptr);
+    if (!enable->isChecked())
+        enable->click();
+    auto* inside = panel->findChild<QPushButton*>(QStringLiteral("insideButton"));
+    auto* outside = panel->findChild<QPushButton*>(QStringLiteral("outsideButton"));
+    ASSERT_TRUE(inside && outside);
+    // White on the accent blue of the chosen mode button reaches 2.9; the
+    // same label on the light fill of an unstyled checked button about 1.0.
+    const double kReadable = 2.5;
+    for (const char* kind : { "radialGradientButton", "linearGradientButton" }) {
+        panel->findChild<QPushButton*>(QLatin1String(kind))->click();
+        ui->scrollAreaFinishing->ensureWidgetVisible(inside);
+        for (QPushButton* chosen : { inside, outside }) {
+            chosen->click();
+            ASSERT_TRUE(chosen->isChecked());
+            const QString name = QStringLiteral("graduated-%1").arg(chosen->text().toLower());
+            const QImage picture = shot(name.toLatin1().constData());
+            for (QPushButton* side : { inside, outside }) {
+                ASSERT_TRUE(side->isVisible() && side->isEnabled());
+                EXPECT_GE(textContrast(picture, pixelsOf(side, picture).adjusted(2, 2, -2, -2)), kReadable)
+                    << side->text().toStdString() << (side == chosen ? " (chosen)" : "");
+            }
+        }
+    }
 }

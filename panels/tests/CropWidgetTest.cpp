@@ -197,20 +197,25 @@ TEST_F(CropWidgetTest, TurnsAndFlipsMapTheCropAndKeepWhatLiesInside)
         { "verticalFlipButton", QRectF(0.5, 0, 0.5, 0.5), QRectF(0.5, 0.5, 0.5, 0.5), false, true, 0 },
         { "horizontalFlipButton", QRectF(0.8, 0, 0.4, 0.5), QRectF(0, 0, 0.2, 0.5), true, false, 0 },
     };
-    for (const auto& c : cases) {
-        makePanel();
-        panel->setOverlayTarget(nullptr);
-        show(cropped(c.crop));
-        button(c.button)->click();
-        EXPECT_TRUE(button("cropModePushButton")->isChecked()) << c.button;
-        ASSERT_EQ(spies->settings.count(), 1) << c.button;
-        EXPECT_TRUE(lastRecord());
-        const CropSettings s = lastSettings();
-        expectRect(s.rect, c.expected);
-        EXPECT_EQ(s.flipH, c.flipH) << c.button;
-        EXPECT_EQ(s.flipV, c.flipV) << c.button;
-        EXPECT_EQ(s.angle, c.angle) << c.button;
-    }
+    // Over a view the turn enters crop mode, which first shows the whole
+    // image; the recorded crop is still the mapped one.
+    for (const bool overView : { false, true })
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.button) + (overView ? " over the view" : ""));
+            makePanel();
+            if (!overView)
+                panel->setOverlayTarget(nullptr);
+            show(cropped(c.crop));
+            button(c.button)->click();
+            EXPECT_TRUE(button("cropModePushButton")->isChecked()) << c.button;
+            ASSERT_EQ(spies->settings.count(), overView ? 2 : 1);
+            EXPECT_TRUE(lastRecord());
+            const CropSettings s = lastSettings();
+            expectRect(s.rect, c.expected);
+            EXPECT_EQ(s.flipH, c.flipH) << c.button;
+            EXPECT_EQ(s.flipV, c.flipV) << c.button;
+            EXPECT_EQ(s.angle, c.angle) << c.button;
+        }
 
     // In crop mode the frame and the kept crop turn too.
     makePanel();
