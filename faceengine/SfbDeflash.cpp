@@ -608,6 +608,33 @@ SfbResult Deflash::shineMarks()
 // runs on it: the stage still succeeds.
 SfbResult Deflash::weightMap()
 {
+    // The eyes and mouth are cleared from the map first: they need no eighth
+    // image, and the map is used as it stands when the refinement below
+    // cannot get its memory.
+    GT_IMAGE& weights = core->deflashWeightMap;
+    const int32_t hx = int32_t(factor(qW, core->workWidth)), hy = int32_t(factor(qH, core->workHeight));
+    const auto clear = [&](const SfbBox& b) {
+        const int32_t x = clampTo(R(b.x, hx), 0, qW - 1), y = clampTo(R(b.y, hy), 0, qH - 1);
+        const int32_t w = std::min(R(b.width, hx), qW - x), h = std::min(R(b.height, hy), qH - y);
+        for (int32_t j = 0; j < h; ++j)
+            if (w > 0)
+                std::memset(px(weights, x, y + j), 0, size_t(w));
+    };
+    for (int n = 0; n < core->faceRegionCount; ++n) {
+        const SfbFaceRegions& rec = core->faceRegions[n];
+        if (!rec.valid || !rec.shineFound)
+            continue;
+        const SfbBox& f = rec.coreFace.faceBox;
+        for (const SfbBox* e : { &rec.coreFace.eyeBox2, &rec.coreFace.eyeBox1 })
+            if (e->width != 0 && e->x >= f.x && e->y >= f.y && e->x + e->width <= f.x + f.width
+                && e->y + e->height <= f.y + f.height)
+                clear(*e);
+        SfbBox mouth{};
+        SfbMouthBoxFromEyes(core, &rec.coreFace.eyeBox1, &rec.coreFace.eyeBox2, rec.coreFace.rollAngle, &mouth);
+        if (mouth.width != 0)
+            clear(mouth);
+    }
+
     SfbResult r = allocGrey(a, &eighthShine, eW, eH);
     if (r == SFB_ERR_OUT_OF_MEMORY)
         return SFB_OK;
@@ -633,29 +660,6 @@ SfbResult Deflash::weightMap()
     const SfbBox U = { ul & ~1, ut & ~1, std::min(eW - ul, right - left + 2 * margin) & ~1,
         std::min(eH - ut, bottom - top + 2 * margin) & ~1 };
 
-    GT_IMAGE& weights = core->deflashWeightMap;
-    const int32_t hx = int32_t(factor(qW, core->workWidth)), hy = int32_t(factor(qH, core->workHeight));
-    const auto clear = [&](const SfbBox& b) {
-        const int32_t x = clampTo(R(b.x, hx), 0, qW - 1), y = clampTo(R(b.y, hy), 0, qH - 1);
-        const int32_t w = std::min(R(b.width, hx), qW - x), h = std::min(R(b.height, hy), qH - y);
-        for (int32_t j = 0; j < h; ++j)
-            if (w > 0)
-                std::memset(px(weights, x, y + j), 0, size_t(w));
-    };
-    for (int n = 0; n < core->faceRegionCount; ++n) {
-        const SfbFaceRegions& rec = core->faceRegions[n];
-        if (!rec.valid || !rec.shineFound)
-            continue;
-        const SfbBox& f = rec.coreFace.faceBox;
-        for (const SfbBox* e : { &rec.coreFace.eyeBox2, &rec.coreFace.eyeBox1 })
-            if (e->width != 0 && e->x >= f.x && e->y >= f.y && e->x + e->width <= f.x + f.width
-                && e->y + e->height <= f.y + f.height)
-                clear(*e);
-        SfbBox mouth{};
-        SfbMouthBoxFromEyes(core, &rec.coreFace.eyeBox1, &rec.coreFace.eyeBox2, rec.coreFace.rollAngle, &mouth);
-        if (mouth.width != 0)
-            clear(mouth);
-    }
     const bool hasU = U.width > 0 && U.height > 0;
     if (hasU)
         for (int32_t Y = U.y; Y < U.y + U.height; ++Y)

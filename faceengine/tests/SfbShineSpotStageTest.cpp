@@ -15,6 +15,7 @@
 #include "PhotoIO.h"
 #include "SfbBlemish.h"
 #include "SfbDeflash.h"
+#include "SfbSkinBoxes.h"
 #include "StageCore.h"
 #include "TestPhotos.h"
 
@@ -234,6 +235,77 @@ TEST_F(ShineSpotStage, DeflashRefusalsLeaveNothingBehind)
             EXPECT_TRUE(r.second) << n;
         else
             EXPECT_EQ(r, std::make_pair(SFB_ERR_OUT_OF_MEMORY, false)) << n;
+    }
+}
+
+// Without memory for an eighth image the weight map is used as it stands,
+// the eyes and mouth cleared from it all the same: their pixels are left as
+// they were while the shine around them is still corrected.
+TEST_F(ShineSpotStage, DeflashWithoutItsEighthImageLeavesTheEyesAndMouth)
+{
+    // 1004 pixels, as above: the eighth images are found by their size.
+    vxmtest::Rgb8 big = sfbtest::enlarged(photo, 2);
+    vxmtest::Rgb8 cut;
+    cut.width = cut.height = 1004;
+    cut.pixels.resize(size_t(3) * 1004 * 1004);
+    for (int y = 0; y < 1004; ++y)
+        std::memcpy(&cut.pixels[size_t(3) * y * 1004], &big.pixels[size_t(3) * y * big.width], 3 * 1004);
+    const OwnedImage source = sfbtest::toEngine(cut, GT_YUV420_P3);
+
+    // How the luma of the eye and mouth boxes (in image pixels) changed in a
+    // run, and whether anything changed at all.
+    const auto run = [&](SfbAllocator* a, bool* changed) {
+        OwnedImage image = copyOf(source);
+        SfbCore* core = nullptr;
+        EXPECT_EQ(SfbCoreCreate(a, &core), SFB_OK);
+        EXPECT_EQ(SfbCorePrepareRun(core, &image.image, nullptr, nullptr), SFB_OK);
+        core->deflashStrength = 255;
+        StageCore shape(&allocator);
+        shape.core = core;
+        SfbFaceRegions& face = addMeasured(shape, 2);
+        EXPECT_EQ(SfbDeflashStage(core), SFB_OK);
+        EXPECT_EQ(face.shineFound, 1);
+        SfbBox mouth{};
+        SfbMouthBoxFromEyes(core, &face.coreFace.eyeBox1, &face.coreFace.eyeBox2, face.coreFace.rollAngle, &mouth);
+        std::vector<SfbBox> boxes = { face.coreFace.eyeBox1, face.coreFace.eyeBox2, mouth };
+        std::vector<uint8_t> luma;
+        for (SfbBox& b : boxes) {
+            EXPECT_GT(b.width, 0);
+            const int32_t sx = core->workToImageScaleX, sy = core->workToImageScaleY;
+            const int x0 = b.x * sx / 1024, y0 = b.y * sy / 1024;
+            const int x1 = std::min<int>((b.x + b.width) * sx / 1024, image.image.width);
+            const int y1 = std::min<int>((b.y + b.height) * sy / 1024, image.image.height);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const size_t at = size_t(y) * image.image.planes[0].stride + x;
+                    luma.push_back(uint8_t(image.image.planes[0].plane[at] - source.image.planes[0].plane[at]));
+                }
+        }
+        *changed = bytesOf(image.image) != bytesOf(source.image);
+        shape.core = nullptr;
+        core->faceRegions = nullptr;
+        core->faceRegionCount = 0;
+        core->ops->Release(core);
+        return luma;
+    };
+    bool changed = false;
+    SizeLog log;
+    const std::vector<uint8_t> full = run(&log.base, &changed);
+    EXPECT_TRUE(changed);
+    ASSERT_FALSE(full.empty());
+    std::vector<int> eighth;
+    for (size_t i = 0; i < log.sizes.size(); ++i)
+        if (log.sizes[i] == 125u * 125u)
+            eighth.push_back(int(i) + 1);
+    ASSERT_EQ(eighth.size(), 2u);
+    for (int n : eighth) {
+        SCOPED_TRACE(n);
+        SizeLog refuse;
+        refuse.inner.refuseAt = n;
+        const std::vector<uint8_t> luma = run(&refuse.base, &changed);
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(luma, std::vector<uint8_t>(full.size(), 0));
+        EXPECT_EQ(refuse.inner.live.load(), 0);
     }
 }
 
