@@ -688,7 +688,13 @@ TEST_F(MainWindowStartTest, TheFirstStartFileIsReadWhileTheWindowIsBuiltAndItsSc
     for (int i = 0; i < 200 && image->loadStatus() != VxmImage::READY; ++i)
         QTest::qWait(10);
     ASSERT_EQ(image->loadStatus(), VxmImage::READY);
-    EXPECT_EQ(m_sceneEngine.calls.size(), runs) << "the file was read again";
+    // The load takes the early read's scene. The shown image is then raised
+    // to full resolution, which reads the file anew with a scene run of its
+    // own, at a moment of its own: counted once it has ended.
+    for (int i = 0; i < 1500 && !image->availableImages().testFlag(VxmImage::ORIGINAL_FULLRES); ++i)
+        QTest::qWait(10);
+    const size_t raised = image->availableImages().testFlag(VxmImage::ORIGINAL_FULLRES) ? 1 : 0;
+    EXPECT_EQ(m_sceneEngine.calls.size(), runs + raised) << "the file was read again";
     EXPECT_EQ(image->detectedClass().sceneClass, 3);
     PresetManager* manager = window->presetManager();
     const QSharedPointer<Preset> expected = manager->presetForCategory(3);
