@@ -72,6 +72,20 @@ SfbBox times(const SfbBox& b, int k)
     return { b.x * k, b.y * k, b.width * k, b.height * k };
 }
 
+// The photograph twice its size, cut to 1004 pixels: the deflash stage's
+// eighth images (125 x 125) then differ in size from the skin mask
+// (126 x 126), so their requests can be found by size.
+OwnedImage eighthSizedFace(const vxmtest::Rgb8& photo)
+{
+    const vxmtest::Rgb8 big = sfbtest::enlarged(photo, 2);
+    vxmtest::Rgb8 cut;
+    cut.width = cut.height = 1004;
+    cut.pixels.resize(size_t(3) * 1004 * 1004);
+    for (int y = 0; y < 1004; ++y)
+        std::memcpy(&cut.pixels[size_t(3) * y * 1004], &big.pixels[size_t(3) * y * big.width], 3 * 1004);
+    return sfbtest::toEngine(cut, GT_YUV420_P3);
+}
+
 class ShineSpotStage : public sfbtest::AstronautTest {
 protected:
     SfbFaceRegions& addMeasured(StageCore& run, int k = 1)
@@ -176,15 +190,7 @@ TEST_F(ShineSpotStage, DeflashCorrectsOverlappingFacesOnce)
 
 TEST_F(ShineSpotStage, DeflashRefusalsLeaveNothingBehind)
 {
-    // 1004 pixels: the eighth images (125 x 125) differ in size from the
-    // skin mask (126 x 126), so their requests can be found by size.
-    vxmtest::Rgb8 big = sfbtest::enlarged(photo, 2);
-    vxmtest::Rgb8 cut;
-    cut.width = cut.height = 1004;
-    cut.pixels.resize(size_t(3) * 1004 * 1004);
-    for (int y = 0; y < 1004; ++y)
-        std::memcpy(&cut.pixels[size_t(3) * y * 1004], &big.pixels[size_t(3) * y * big.width], 3 * 1004);
-    const OwnedImage source = sfbtest::toEngine(cut, GT_YUV420_P3);
+    const OwnedImage source = eighthSizedFace(photo);
     const std::vector<uint8_t> original = bytesOf(source.image);
 
     const auto runWith = [&](SfbAllocator* a, int* requests) {
@@ -243,14 +249,7 @@ TEST_F(ShineSpotStage, DeflashRefusalsLeaveNothingBehind)
 // they were while the shine around them is still corrected.
 TEST_F(ShineSpotStage, DeflashWithoutItsEighthImageLeavesTheEyesAndMouth)
 {
-    // 1004 pixels, as above: the eighth images are found by their size.
-    vxmtest::Rgb8 big = sfbtest::enlarged(photo, 2);
-    vxmtest::Rgb8 cut;
-    cut.width = cut.height = 1004;
-    cut.pixels.resize(size_t(3) * 1004 * 1004);
-    for (int y = 0; y < 1004; ++y)
-        std::memcpy(&cut.pixels[size_t(3) * y * 1004], &big.pixels[size_t(3) * y * big.width], 3 * 1004);
-    const OwnedImage source = sfbtest::toEngine(cut, GT_YUV420_P3);
+    const OwnedImage source = eighthSizedFace(photo);
 
     // How the luma of the eye and mouth boxes (in image pixels) changed in a
     // run, and whether anything changed at all.
