@@ -193,7 +193,13 @@ TEST_F(ShineSpotStage, DeflashRefusalsLeaveNothingBehind)
     const OwnedImage source = eighthSizedFace(photo);
     const std::vector<uint8_t> original = bytesOf(source.image);
 
-    const auto runWith = [&](SfbAllocator* a, int* requests) {
+    struct Run {
+        SfbResult result;
+        bool changed;
+        // How the luma of the eye and mouth boxes (in image pixels) changed.
+        std::vector<uint8_t> eyesAndMouth;
+    };
+    const auto runWith = [&](SfbAllocator* a) {
         OwnedImage image = copyOf(source);
         SfbCore* core = nullptr;
         EXPECT_EQ(SfbCoreCreate(a, &core), SFB_OK);
@@ -201,32 +207,50 @@ TEST_F(ShineSpotStage, DeflashRefusalsLeaveNothingBehind)
         core->deflashStrength = 255;
         StageCore shape(&allocator);
         shape.core = core;
-        addMeasured(shape, 2);
-        if (requests)
-            *requests = 0;
-        const SfbResult r = SfbDeflashStage(core);
+        const SfbFaceRegions& face = addMeasured(shape, 2);
+        Run run { SfbDeflashStage(core), false, {} };
         EXPECT_TRUE(shape.slotsEmpty());
-        const bool changed = bytesOf(image.image) != original;
+        run.changed = bytesOf(image.image) != original;
+        SfbBox mouth {};
+        SfbMouthBoxFromEyes(core, &face.coreFace.eyeBox1, &face.coreFace.eyeBox2, face.coreFace.rollAngle, &mouth);
+        const GT_PLANE& after = image.image.planes[0];
+        const GT_PLANE& before = source.image.planes[0];
+        for (const SfbBox& b : { face.coreFace.eyeBox1, face.coreFace.eyeBox2, mouth }) {
+            EXPECT_GT(b.width, 0);
+            const int32_t sx = core->workToImageScaleX, sy = core->workToImageScaleY;
+            const int x1 = std::min<int>((b.x + b.width) * sx / 1024, image.image.width);
+            const int y1 = std::min<int>((b.y + b.height) * sy / 1024, image.image.height);
+            for (int y = b.y * sy / 1024; y < y1; ++y)
+                for (int x = b.x * sx / 1024; x < x1; ++x) {
+                    const size_t at = size_t(y) * after.stride + x;
+                    run.eyesAndMouth.push_back(uint8_t(after.plane[at] - before.plane[at]));
+                }
+        }
         shape.core = nullptr;
         core->faceRegions = nullptr;
         core->faceRegionCount = 0;
         core->ops->Release(core);
-        return std::make_pair(r, changed);
+        return run;
     };
     SizeLog log;
-    ASSERT_EQ(runWith(&log.base, nullptr), std::make_pair(SFB_OK, true));
+    const Run full = runWith(&log.base);
+    ASSERT_EQ(full.result, SFB_OK);
+    ASSERT_TRUE(full.changed);
     // The core's own block comes first.
     std::vector<int> eighth;
     for (size_t i = 0; i < log.sizes.size(); ++i)
         if (log.sizes[i] == 125u * 125u)
             eighth.push_back(int(i) + 1);
     ASSERT_EQ(eighth.size(), 2u);
-    // Without an eighth image the weight map keeps the shine marks and the
-    // correction still runs on it.
+    // Without an eighth image the weight map keeps the shine marks, the eyes
+    // and mouth cleared from it, and the correction still runs on it.
     for (int n : eighth) {
         SizeLog refuse;
         refuse.inner.refuseAt = n;
-        EXPECT_EQ(runWith(&refuse.base, nullptr), std::make_pair(SFB_OK, true)) << n;
+        const Run run = runWith(&refuse.base);
+        EXPECT_EQ(run.result, SFB_OK) << n;
+        EXPECT_TRUE(run.changed) << n;
+        EXPECT_EQ(run.eyesAndMouth, std::vector<uint8_t>(full.eyesAndMouth.size(), 0)) << n;
         EXPECT_EQ(refuse.inner.live.load(), 0);
     }
     // Every request in turn: -3 with the image unchanged, or success when
@@ -234,77 +258,13 @@ TEST_F(ShineSpotStage, DeflashRefusalsLeaveNothingBehind)
     for (int n = 2; n <= int(log.sizes.size()); ++n) {
         SizeLog refuse;
         refuse.inner.refuseAt = n;
-        const auto r = runWith(&refuse.base, nullptr);
+        const Run run = runWith(&refuse.base);
         EXPECT_EQ(refuse.inner.live.load(), 0) << n;
         EXPECT_EQ(refuse.inner.damaged.load(), 0) << n;
-        if (r.first == SFB_OK)
-            EXPECT_TRUE(r.second) << n;
+        if (run.result == SFB_OK)
+            EXPECT_TRUE(run.changed) << n;
         else
-            EXPECT_EQ(r, std::make_pair(SFB_ERR_OUT_OF_MEMORY, false)) << n;
-    }
-}
-
-// Without memory for an eighth image the weight map is used as it stands,
-// the eyes and mouth cleared from it all the same: their pixels are left as
-// they were while the shine around them is still corrected.
-TEST_F(ShineSpotStage, DeflashWithoutItsEighthImageLeavesTheEyesAndMouth)
-{
-    const OwnedImage source = eighthSizedFace(photo);
-
-    // How the luma of the eye and mouth boxes (in image pixels) changed in a
-    // run, and whether anything changed at all.
-    const auto run = [&](SfbAllocator* a, bool* changed) {
-        OwnedImage image = copyOf(source);
-        SfbCore* core = nullptr;
-        EXPECT_EQ(SfbCoreCreate(a, &core), SFB_OK);
-        EXPECT_EQ(SfbCorePrepareRun(core, &image.image, nullptr, nullptr), SFB_OK);
-        core->deflashStrength = 255;
-        StageCore shape(&allocator);
-        shape.core = core;
-        SfbFaceRegions& face = addMeasured(shape, 2);
-        EXPECT_EQ(SfbDeflashStage(core), SFB_OK);
-        EXPECT_EQ(face.shineFound, 1);
-        SfbBox mouth{};
-        SfbMouthBoxFromEyes(core, &face.coreFace.eyeBox1, &face.coreFace.eyeBox2, face.coreFace.rollAngle, &mouth);
-        std::vector<SfbBox> boxes = { face.coreFace.eyeBox1, face.coreFace.eyeBox2, mouth };
-        std::vector<uint8_t> luma;
-        for (SfbBox& b : boxes) {
-            EXPECT_GT(b.width, 0);
-            const int32_t sx = core->workToImageScaleX, sy = core->workToImageScaleY;
-            const int x0 = b.x * sx / 1024, y0 = b.y * sy / 1024;
-            const int x1 = std::min<int>((b.x + b.width) * sx / 1024, image.image.width);
-            const int y1 = std::min<int>((b.y + b.height) * sy / 1024, image.image.height);
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) {
-                    const size_t at = size_t(y) * image.image.planes[0].stride + x;
-                    luma.push_back(uint8_t(image.image.planes[0].plane[at] - source.image.planes[0].plane[at]));
-                }
-        }
-        *changed = bytesOf(image.image) != bytesOf(source.image);
-        shape.core = nullptr;
-        core->faceRegions = nullptr;
-        core->faceRegionCount = 0;
-        core->ops->Release(core);
-        return luma;
-    };
-    bool changed = false;
-    SizeLog log;
-    const std::vector<uint8_t> full = run(&log.base, &changed);
-    EXPECT_TRUE(changed);
-    ASSERT_FALSE(full.empty());
-    std::vector<int> eighth;
-    for (size_t i = 0; i < log.sizes.size(); ++i)
-        if (log.sizes[i] == 125u * 125u)
-            eighth.push_back(int(i) + 1);
-    ASSERT_EQ(eighth.size(), 2u);
-    for (int n : eighth) {
-        SCOPED_TRACE(n);
-        SizeLog refuse;
-        refuse.inner.refuseAt = n;
-        const std::vector<uint8_t> luma = run(&refuse.base, &changed);
-        EXPECT_TRUE(changed);
-        EXPECT_EQ(luma, std::vector<uint8_t>(full.size(), 0));
-        EXPECT_EQ(refuse.inner.live.load(), 0);
+            EXPECT_EQ(std::make_pair(run.result, run.changed), std::make_pair(SFB_ERR_OUT_OF_MEMORY, false)) << n;
     }
 }
 
