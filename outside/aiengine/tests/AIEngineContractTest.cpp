@@ -790,6 +790,45 @@ TEST_F(Photos, HeldOutPackagesAreMostlyRight)
     EXPECT_GE(stable * 100, 2 * total * kHeldOutStable);
 }
 
+// The held-out photographs of people of models/manifest-people.txt, at the
+// program's 512 pixels: a group of three faces or more is People - Groups
+// in five of six, and every one is a People class.
+TEST_F(Photos, HeldOutPeopleAreFoundAndCounted)
+{
+    std::string why;
+    const std::string folder = wallpaperFolder(&why);
+    VXM_NEED_TEST_PHOTOS(folder, why);
+    std::ifstream manifest(AI_SOURCE_DIR "/outside/aiengine/models/manifest-people.txt");
+    ASSERT_TRUE(manifest.good());
+    std::string line;
+    int groups = 0, groupsRight = 0, photos = 0, people = 0;
+    while (std::getline(manifest, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream in(line);
+        std::string package, path, use;
+        int faces = 0;
+        ASSERT_TRUE(bool(in >> package >> path >> faces >> use)) << line;
+        if (use != "held")
+            continue;
+        vxmtest::Rgb8 img;
+        ASSERT_TRUE(readManifestPhoto(folder + "/" + package + "/" + path, &img)) << path;
+        const VXMAIDetection d = runAt(m_scene.get(), img, 512);
+        std::printf("%-40s faces %d found %d answered %d\n", path.substr(path.rfind('/') + 1).c_str(), faces, d.value4,
+            d.sceneClass);
+        ++photos;
+        people += isPeople(d.sceneClass);
+        EXPECT_TRUE(isPeople(d.sceneClass)) << path << " answered " << d.sceneClass;
+        if (faces >= 3) {
+            ++groups;
+            groupsRight += d.sceneClass == 7;
+        }
+    }
+    std::printf("held out: groups %d of %d People - Groups, %d of %d People\n", groupsRight, groups, people, photos);
+    ASSERT_GE(groups, 6);
+    EXPECT_GE(groupsRight * 6, groups * 5);
+}
+
 // Photographs of people from packages the model is not fitted on, whose
 // faces the portrait search does not find (small or turned; the two men
 // cooking and the mariachi players are answered Animals without the people
