@@ -447,8 +447,8 @@ TEST_F(Photos, EveryFaceCountsTowardsAGroup)
     head.height = 180;
     head.pixels.resize(size_t(head.width) * head.height * 3);
     for (int y = 0; y < head.height; ++y)
-        std::memcpy(&head.pixels[size_t(y) * head.width * 3], &astronaut.pixels[(size_t(y + 20) * astronaut.width + 140) * 3],
-            size_t(head.width) * 3);
+        std::memcpy(&head.pixels[size_t(y) * head.width * 3],
+            &astronaut.pixels[(size_t(y + 20) * astronaut.width + 140) * 3], size_t(head.width) * 3);
     const vxmtest::Rgb8 back = resized(photo("coffee.png"), 1024);
     const vxmtest::Rgb8 small = resized(head, int(back.height * 0.14 * 170 / 99));
     // copies, whether the answer is People - Groups
@@ -459,8 +459,8 @@ TEST_F(Photos, EveryFaceCountsTowardsAGroup)
         for (int i = 0; i < c.first; ++i) {
             const int x0 = gap + i * (small.width + gap), y0 = back.height / 3 + (i % 2) * small.height / 3;
             for (int y = 0; y < small.height; ++y)
-                std::memcpy(&img.pixels[(size_t(y + y0) * img.width + x0) * 3], &small.pixels[size_t(y) * small.width * 3],
-                    size_t(small.width) * 3);
+                std::memcpy(&img.pixels[(size_t(y + y0) * img.width + x0) * 3],
+                    &small.pixels[size_t(y) * small.width * 3], size_t(small.width) * 3);
         }
         for (const vxmtest::Rgb8& v : { img, mirroredOf(img) }) {
             const VXMAIDetection d = runOn(m_scene.get(), v);
