@@ -6,7 +6,8 @@
 # Prints the folder that holds the photographs. Safe to run from several
 # processes at once; does nothing when the photographs are already there.
 # With --wallpapers it fetches the packages whose photographs the scene
-# classifier is fitted and checked on (outside/aiengine/models/manifest.txt),
+# classifier is fitted and checked on (outside/aiengine/models/manifest.txt
+# and manifest-people.txt),
 # each unpacked into a folder of its name, and prints the folder that holds
 # them. gcompris-qt-data keeps its photographs in Qt resource files: the
 # packs the manifest names are unpacked next to them
@@ -32,7 +33,8 @@ if [ "$wallpapers" -eq 1 ]; then
   folder="$cache/wallpapers"
   for pkg in mate-backgrounds lomiri-wallpapers-16.04 plasma-workspace-wallpapers lomiri-wallpapers-20.04 \
     ukui-wallpapers opencv-doc python3-skimage python-matplotlib-data gcompris-qt-data tuxpaint-stamps-default \
-    palapeli-data python3-sklearn imagemagick-6-doc lxqt-themes gtkmorph-example labelme-examples kphotoalbum; do
+    palapeli-data python3-sklearn imagemagick-6-doc lxqt-themes gtkmorph-example labelme-examples kphotoalbum \
+    libdlib19.1; do
     [ -d "$folder/$pkg" ] && continue
     work=$(mktemp -d "$cache/fetch.XXXXXX")
     (

@@ -14,7 +14,7 @@ packages=(
   liblcms2-dev libexiv2-dev libyuv-dev
   libsqlite3-dev libjsoncpp-dev libcurl4-openssl-dev libcurlpp-dev
   libopencv-dev opencv-data zlib1g-dev
-  libdlib-dev libdlib-data
+  libdlib-dev libdlib-data libdlib19.1
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libglu1-mesa-dev xvfb xauth fonts-dejavu-core fonts-wqy-microhei
   locales qttranslations5-l10n dbus libxcb1-dev xdotool imagemagick

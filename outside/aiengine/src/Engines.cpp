@@ -127,6 +127,23 @@ protected:
 private:
     float t(SceneThreshold i) const { return m_model.thresholds[i]; }
 
+    // The People class of one or two people by the scene: a dark scene, else
+    // the brightness and neutrality of the border around the faces.
+    int peopleByScene(const Measurement& m) const
+    {
+        if (m.features[FP50] < t(TDarkSceneP50))
+            return kPeopleNight;
+        if (m.faces.empty())
+            return kPeople;
+        if (m.borderChroma < t(TBgNeutralChroma) && m.borderL > t(TWhiteBgL))
+            return kWhiteBg;
+        if (m.borderL < t(TDarkBgL))
+            return kDarkBg;
+        if (m.borderChroma < t(TBgNeutralChroma) && m.borderL > t(TLightBgL))
+            return kLightBg;
+        return kPeople;
+    }
+
     VXMAIDetection classify(const cv::Mat& rgb) const
     {
         Measurement m = measure(rgb);
@@ -135,15 +152,16 @@ private:
         d.done = 1;
         d.skinValue = -1;
 
-        // Faces large enough to make a portrait.
-        std::vector<cv::Rect> faces;
+        // Every face found counts towards a group; the skin tone is read
+        // from faces large enough to make a portrait only.
+        std::vector<cv::Rect> portraits;
         const float minSide = t(TFaceMinSide) * std::min(rgb.cols, rgb.rows);
         for (const cv::Rect& r : m.faces)
             if (r.width >= minSide)
-                faces.push_back(r);
-        d.value4 = int32_t(faces.size());
-        if (!faces.empty()) {
-            const int type = skinType(rgb, faces, defaultSkinThresholds());
+                portraits.push_back(r);
+        d.value4 = int32_t(m.faces.size());
+        if (!portraits.empty()) {
+            const int type = skinType(rgb, portraits, defaultSkinThresholds());
             d.skinValue = type;
             d.darkSkin = type >= kDarkSkinType ? 1 : 0;
         }
@@ -153,25 +171,11 @@ private:
             d.value2 = 100;
             return d;
         }
-        if (!faces.empty()) {
+        if (!m.faces.empty()) {
             d.value2 = 100;
-            if (int(faces.size()) >= int(t(TGroupFaces)))
-                d.sceneClass = kGroups;
-            else if (f[FP50] < t(TDarkSceneP50))
-                d.sceneClass = kPeopleNight;
-            else if (m.borderChroma < t(TBgNeutralChroma) && m.borderL > t(TWhiteBgL))
-                d.sceneClass = kWhiteBg;
-            else if (m.borderL < t(TDarkBgL))
-                d.sceneClass = kDarkBg;
-            else if (m.borderChroma < t(TBgNeutralChroma) && m.borderL > t(TLightBgL))
-                d.sceneClass = kLightBg;
-            else
-                d.sceneClass = kPeople;
+            d.sceneClass = int(m.faces.size()) >= int(t(TGroupFaces)) ? kGroups : peopleByScene(m);
             return d;
         }
-        // A face too small for a portrait or a body still shows people, who
-        // are never animals, food or flowers.
-        const bool faceSeen = !m.faces.empty();
 
         // Softmax over the standardised features.
         const uint32_t nf = m_model.features, nc = m_model.classes;
@@ -202,7 +206,7 @@ private:
         for (size_t c = 0; c < z.size(); ++c)
             if (m_model.labels[c] == kAnimals)
                 animals = z[c] / total;
-        if (scene != kAnimals && !faceSeen && animals >= t(TCatSearchAnimals) && countCatFaces(rgb) > 0) {
+        if (scene != kAnimals && animals >= t(TCatSearchAnimals) && countCatFaces(rgb) > 0) {
             scene = kAnimals;
             confidence = 1.0;
         }
@@ -230,12 +234,13 @@ private:
 
         // The small-face and body searches are costly: only for these answers,
         // where some skin shows and where a refinement does not decide anyway.
+        // People found by them are never animals, food or flowers.
         if ((scene == kAnimals || scene == kFood || scene == kFlowers) && !(unsure && refined >= 0)
-            && (faceSeen
-                || (f[FSkinShare] >= t(TBodySearchSkin)
-                    && (countSmallFaces(rgb, &m.proposals) > 0 || countBodies(rgb) > 0
-                        || countSkinPatchFaces(rgb) > 0))))
-            scene = kAuto;
+            && f[FSkinShare] >= t(TBodySearchSkin)
+            && (countSmallFaces(rgb, &m.proposals) > 0 || countBodies(rgb) > 0 || countSkinPatchFaces(rgb) > 0)) {
+            d.sceneClass = peopleByScene(m);
+            return d;
+        }
         if ((scene == kLandscape || scene == kAuto || unsure) && refined >= 0)
             scene = refined;
         d.sceneClass = scene;

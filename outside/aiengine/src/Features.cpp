@@ -27,10 +27,14 @@ namespace {
 
 const int kMaxSide = 32768;
 const int kMeasureSide = 256; // colour and texture are measured at this size
-const int kFaceSide = 320; // faces are searched at most at this size
+const int kFaceSide = 400; // faces are searched at most at this size
 const int kCatSide = 512; // cat faces, which the cascade finds only near their own scale
 const int kBodySide = 200; // bodies large enough to count
 const int kSmallFaceSide = 400; // faces too small for a portrait
+// The share of a quick-cascade box that dlib's detector confirms as the face.
+const double kProposalToPatch = 0.8;
+// The share of skin that the middle of a face of dlib's detector needs (it answers on grey textures too).
+const float kDetectorFaceSkin = 0.25f;
 const float kPi = 3.14159265f;
 
 cv::Mat resizedTo(const cv::Mat& img, int side)
@@ -291,6 +295,18 @@ bool skinColour(const cv::Vec3b& p)
 }
 
 
+// The share of skin-coloured pixels in the middle half of a face's box.
+float innerSkinShare(const cv::Mat& rgb, const cv::Rect& box)
+{
+    const cv::Rect inner = cv::Rect(box.x + box.width / 4, box.y + box.height / 4, box.width / 2, box.height / 2)
+        & cv::Rect(0, 0, rgb.cols, rgb.rows);
+    int skin = 0;
+    for (int y = inner.y; y < inner.y + inner.height; ++y)
+        for (int x = inner.x; x < inner.x + inner.width; ++x)
+            skin += skinColour(rgb.at<cv::Vec3b>(y, x)) ? 1 : 0;
+    return inner.area() > 0 ? float(skin) / inner.area() : 0.f;
+}
+
 // Rotation-invariant uniform local binary patterns of a grey picture (8
 // neighbours at distance 1) on its textured pixels (a neighbour differs by
 // more than kFlat): the share of them with 0 to 8 neighbours at least as
@@ -359,6 +375,111 @@ cv::Mat rgbFromInput(const uint8_t* pixels, int width, int height, int stride, i
     return out;
 }
 
+namespace {
+
+const int kDetectorFace = 64; // a face's neighbourhood is enlarged so that the face is this size
+const int kDetectorLevels = 2; // faces of 80 to 96 pixels, 1.25 to 1.5 times the patch
+const double kMirrorScore = -0.6; // a neighbourhood scoring this is searched mirrored too
+
+struct PatchDetector {
+    std::mutex mutex;
+    bool tried = false;
+    dlib::frontal_face_detector detector;
+};
+
+// The detector, read once; without filters when it does not read. mutex is held.
+dlib::frontal_face_detector& loadedDetector(PatchDetector& d)
+{
+    if (!d.tried) {
+        d.tried = true;
+        try {
+            std::istringstream in(
+                std::string(reinterpret_cast<const char*>(kLibFaceFrontalDetector), kLibFaceFrontalDetectorSize));
+            dlib::frontal_face_detector full;
+            dlib::deserialize(full, in);
+            // The neighbourhood is enlarged to the size of the face: the
+            // detector's coarser levels would look for smaller faces.
+            dlib::frontal_face_detector::image_scanner_type scanner;
+            scanner.copy_configuration(full.get_scanner());
+            scanner.set_max_pyramid_levels(kDetectorLevels);
+            std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
+            for (unsigned long i = 0; i < full.num_detectors(); ++i)
+                weights.push_back(full.get_w(i));
+            d.detector = dlib::frontal_face_detector(scanner, full.get_overlap_tester(), weights);
+        } catch (const dlib::serialization_error&) {
+            d.detector = dlib::frontal_face_detector();
+        }
+    }
+    return d.detector;
+}
+
+PatchDetector& patchDetector()
+{
+    static PatchDetector d;
+    return d;
+}
+
+// dlib's frontal detector on the neighbourhood of a face of about `side`
+// pixels centred at (cx, cy) in rgb, enlarged so that the face is
+// kDetectorFace pixels; the best score (below kMirrorScore when nothing
+// comes near) and, from score 0 up, the face's box in rgb. A neighbourhood
+// that comes near a face is searched mirrored too, so that a mirrored
+// picture gets the same answer. The detector's mutex is held.
+double detectorFaceAround(dlib::frontal_face_detector& detector, const cv::Mat& rgb, double cx, double cy,
+    double side, cv::Rect* face)
+{
+    const cv::Rect area = cv::Rect(int(cx - side), int(cy - side), int(2 * side + 1), int(2 * side + 1))
+        & cv::Rect(0, 0, rgb.cols, rgb.rows);
+    if (area.width < 4 || area.height < 4)
+        return kMirrorScore - 1;
+    const double up = std::min(4.0, kDetectorFace / std::max(1.0, side));
+    cv::Mat grey, crop;
+    cv::cvtColor(rgb(area), grey, cv::COLOR_RGB2GRAY);
+    cv::resize(grey, crop, cv::Size(), up, up, up > 1 ? cv::INTER_LINEAR : cv::INTER_AREA);
+    if (crop.empty())
+        return kMirrorScore - 1;
+    // Widened evenly to the detector's window (80) where it is smaller.
+    const int padX = std::max(0, 80 - crop.cols), padY = std::max(0, 80 - crop.rows);
+    if (padX > 0 || padY > 0)
+        cv::copyMakeBorder(crop, crop, padY / 2, padY - padY / 2, padX / 2, padX - padX / 2, cv::BORDER_REPLICATE);
+    std::vector<std::pair<double, dlib::rectangle>> found;
+    detector(dlib::cv_image<unsigned char>(crop), found, kMirrorScore);
+    double best = kMirrorScore - 1;
+    dlib::rectangle box;
+    bool mirrored = false;
+    for (const auto& f : found)
+        if (f.first > best) {
+            best = f.first;
+            box = f.second;
+        }
+    if (best >= kMirrorScore && best < 0) {
+        cv::Mat flipped;
+        cv::flip(crop, flipped, 1);
+        found.clear();
+        detector(dlib::cv_image<unsigned char>(flipped), found, 0);
+        for (const auto& f : found)
+            if (f.first >= 0 && (!mirrored || f.first > best)) {
+                best = f.first;
+                box = f.second;
+                mirrored = true;
+            }
+    }
+    if (best >= 0 && face) {
+        double left = box.left(), right = box.right() + 1.0;
+        if (mirrored) {
+            left = crop.cols - (box.right() + 1.0);
+            right = crop.cols - box.left();
+        }
+        const double x0 = left - padX / 2, y0 = double(box.top()) - padY / 2;
+        *face = cv::Rect(area.x + int(x0 / up), area.y + int(y0 / up), std::max(1, int((right - left) / up)),
+                    std::max(1, int((box.bottom() + 1.0 - box.top()) / up)))
+            & cv::Rect(0, 0, rgb.cols, rgb.rows);
+    }
+    return best;
+}
+
+} // namespace
+
 std::vector<cv::Rect> findFaces(const cv::Mat& rgb, FaceProposals* proposals)
 {
     std::vector<cv::Rect> faces;
@@ -372,7 +493,7 @@ std::vector<cv::Rect> findFaces(const cv::Mat& rgb, FaceProposals* proposals)
     cv::cvtColor(small, grey, cv::COLOR_RGB2GRAY);
     const int minFace = std::max(20, int(std::min(small.cols, small.rows) * 0.07));
     std::vector<cv::Rect> loose;
-    const std::vector<facecascade::Face> found = facesOf(grey, minFace, proposals ? &loose : nullptr);
+    const std::vector<facecascade::Face> found = facesOf(grey, minFace, &loose);
     if (proposals && !proposalCascade().cascade.empty()) {
         proposals->searched = true;
         for (const cv::Rect& r : loose)
@@ -384,20 +505,43 @@ std::vector<cv::Rect> findFaces(const cv::Mat& rgb, FaceProposals* proposals)
         // Keep boxes with eyes or with enough skin inside: the cascade alone
         // answers on textures too.
         const bool eyes = !f.eyes[0].empty() || !f.eyes[1].empty();
-        const cv::Rect inner(f.box.x + f.box.width / 4, f.box.y + f.box.height / 4, f.box.width / 2, f.box.height / 2);
-        int skin = 0, total = 0;
-        const cv::Rect clipped = inner & cv::Rect(0, 0, small.cols, small.rows);
-        for (int y = clipped.y; y < clipped.y + clipped.height; ++y)
-            for (int x = clipped.x; x < clipped.x + clipped.width; ++x) {
-                ++total;
-                skin += skinColour(small.at<cv::Vec3b>(y, x)) ? 1 : 0;
-            }
-        const float skinShare = total ? float(skin) / total : 0.f;
+        const float skinShare = innerSkinShare(small, f.box);
         if (!((eyes && skinShare > 0.25f) || (f.neighbours >= 12 && skinShare > 0.5f)))
             continue;
         faces.push_back(cv::Rect(int(f.box.x * back), int(f.box.y * back), int(f.box.width * back),
                             int(f.box.height * back))
             & cv::Rect(0, 0, rgb.cols, rgb.rows));
+    }
+    // Faces too small here for the eye search to confirm (most of a group's):
+    // dlib's frontal detector on every other place the quick cascade answered.
+    if (!loose.empty()) {
+        PatchDetector& d = patchDetector();
+        std::lock_guard<std::mutex> lock(d.mutex);
+        dlib::frontal_face_detector& detector = loadedDetector(d);
+        try {
+            for (const cv::Rect& r : loose) {
+                if (detector.num_detectors() == 0)
+                    break;
+                const cv::Rect place(int(r.x * back), int(r.y * back), int(r.width * back), int(r.height * back));
+                bool known = false;
+                for (const cv::Rect& f : faces)
+                    known = known || (f & place).area() * 2 > std::min(f.area(), place.area());
+                if (known)
+                    continue;
+                cv::Rect face;
+                if (detectorFaceAround(detector, rgb, place.x + place.width * 0.5, place.y + place.height * 0.5,
+                        place.width * kProposalToPatch, &face)
+                        < 0
+                    || innerSkinShare(rgb, face) <= kDetectorFaceSkin)
+                    continue;
+                bool same = false;
+                for (const cv::Rect& f : faces)
+                    same = same || (f & face).area() * 2 > std::min(f.area(), face.area());
+                if (!same)
+                    faces.push_back(face);
+            }
+        } catch (const std::exception&) {
+        }
     }
     std::sort(faces.begin(), faces.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
     return faces;
@@ -508,6 +652,20 @@ int countSmallFaces(const cv::Mat& rgb, const FaceProposals* proposals)
             continue;
         if (b.width >= 50 && facecascade::detectEyes(grey, b).empty())
             continue;
+        // The cascade alone answers on animals' faces too: dlib's detector confirms.
+        const double back = double(rgb.cols) / small.cols;
+        PatchDetector& d = patchDetector();
+        std::lock_guard<std::mutex> lock(d.mutex);
+        dlib::frontal_face_detector& detector = loadedDetector(d);
+        try {
+            if (detector.num_detectors() > 0
+                && detectorFaceAround(detector, rgb, (b.x + b.width * 0.5) * back, (b.y + b.height * 0.5) * back,
+                       b.width * back * kProposalToPatch, nullptr)
+                    < 0)
+                continue;
+        } catch (const std::exception&) {
+            continue;
+        }
         ++count;
     }
     return count;
@@ -517,48 +675,6 @@ namespace {
 
 const int kSkinPatchSide = 160; // skin patches are found at this size
 const int kSkinPatchCount = 4; // the most distinct patches searched (two miss a turned face)
-const int kDetectorFace = 64; // a patch is enlarged to this size
-const int kDetectorLevels = 2; // faces of 80 to 96 pixels, 1.25 to 1.5 times the patch
-const double kMirrorScore = -0.6; // a neighbourhood scoring this is searched mirrored too
-
-struct PatchDetector {
-    std::mutex mutex;
-    bool tried = false;
-    dlib::frontal_face_detector detector;
-};
-
-// The detector, read once; without filters when it does not read. mutex is held.
-dlib::frontal_face_detector& loadedDetector(PatchDetector& d)
-{
-    if (!d.tried) {
-        d.tried = true;
-        try {
-            std::istringstream in(
-                std::string(reinterpret_cast<const char*>(kLibFaceFrontalDetector), kLibFaceFrontalDetectorSize));
-            dlib::frontal_face_detector full;
-            dlib::deserialize(full, in);
-            // The neighbourhood is enlarged to the size of the face: the
-            // detector's coarser levels would look for smaller faces.
-            dlib::frontal_face_detector::image_scanner_type scanner;
-            scanner.copy_configuration(full.get_scanner());
-            scanner.set_max_pyramid_levels(kDetectorLevels);
-            std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
-            for (unsigned long i = 0; i < full.num_detectors(); ++i)
-                weights.push_back(full.get_w(i));
-            d.detector = dlib::frontal_face_detector(scanner, full.get_overlap_tester(), weights);
-        } catch (const dlib::serialization_error&) {
-            d.detector = dlib::frontal_face_detector();
-        }
-    }
-    return d.detector;
-}
-
-PatchDetector& patchDetector()
-{
-    static PatchDetector d;
-    return d;
-}
-
 // Squares of mostly skin that stand out from less skin around them, from
 // a twentieth to a third of the short side, the most distinct first and
 // none overlapping another, in the picture small.
@@ -634,41 +750,13 @@ int countSkinPatchFaces(const cv::Mat& rgb)
     int count = 0;
     try {
         for (const cv::Rect& p : patches) {
-            // The patch is most of a face: its neighbourhood of twice its
-            // side, enlarged so that the patch is kDetectorFace pixels (the
-            // detector's window is 80), and widened evenly to the window
-            // where it is smaller.
+            // The patch is most of a face: its neighbourhood of twice its side.
             const double side = p.width * back;
-            const double cx = (p.x + p.width * 0.5) * back, cy = (p.y + p.height * 0.5) * back;
-            const cv::Rect area
-                = cv::Rect(int(cx - side), int(cy - side), int(2 * side + 1), int(2 * side + 1))
-                & cv::Rect(0, 0, rgb.cols, rgb.rows);
-            const double up = std::min(4.0, kDetectorFace / std::max(1.0, side));
-            cv::Mat grey, crop;
-            cv::cvtColor(rgb(area), grey, cv::COLOR_RGB2GRAY);
-            cv::resize(grey, crop, cv::Size(), up, up, up > 1 ? cv::INTER_LINEAR : cv::INTER_AREA);
-            if (crop.empty())
-                continue;
-            const int padX = std::max(0, 80 - crop.cols), padY = std::max(0, 80 - crop.rows);
-            if (padX > 0 || padY > 0)
-                cv::copyMakeBorder(
-                    crop, crop, padY / 2, padY - padY / 2, padX / 2, padX - padX / 2, cv::BORDER_REPLICATE);
-            // The detector's turned faces are not quite mirror images of
-            // each other: a neighbourhood that comes near a face is searched
-            // mirrored too, so that a mirrored picture gets the same answer.
-            std::vector<std::pair<double, dlib::rectangle>> found;
-            detector(dlib::cv_image<unsigned char>(crop), found, kMirrorScore);
-            double best = kMirrorScore - 1;
-            for (const auto& f : found)
-                best = std::max(best, f.first);
-            if (best >= kMirrorScore && best < 0) {
-                cv::Mat mirrored;
-                cv::flip(crop, mirrored, 1);
-                found.clear();
-                detector(dlib::cv_image<unsigned char>(mirrored), found, 0);
-                best = found.empty() ? best : 0;
-            }
-            count += best >= 0 ? 1 : 0;
+            count += detectorFaceAround(detector, rgb, (p.x + p.width * 0.5) * back, (p.y + p.height * 0.5) * back,
+                         side, nullptr)
+                    >= 0
+                ? 1
+                : 0;
         }
     } catch (const std::exception&) {
         return 0;

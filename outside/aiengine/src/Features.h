@@ -99,7 +99,8 @@ Measurement measure(const cv::Mat& rgb);
 // for them.
 void startLabTables();
 
-// Frontal faces that look like faces (eyes or skin inside), largest first.
+// Frontal faces that look like faces (eyes or skin inside, or confirmed by
+// dlib's detector with skin inside), largest first.
 // proposals, when given, receives the places of the quick search.
 std::vector<cv::Rect> findFaces(const cv::Mat& rgb, FaceProposals* proposals = nullptr);
 // Upper bodies and full bodies of people in an 8-bit RGB picture (costly:

@@ -436,6 +436,41 @@ TEST_F(Photos, PeopleAreNeverAnimalsFoodOrFlowers)
     }
 }
 
+// The astronaut's head (his face at 172, 64, 99 x 99) in a row of copies
+// before coffee, each face a seventh of the short side (150 pixels of 1067): three or more are a
+// group, fewer are people, and none is food, mirrored too.
+TEST_F(Photos, EveryFaceCountsTowardsAGroup)
+{
+    const vxmtest::Rgb8 astronaut = photo("astronaut.png");
+    vxmtest::Rgb8 head;
+    head.width = 170;
+    head.height = 180;
+    head.pixels.resize(size_t(head.width) * head.height * 3);
+    for (int y = 0; y < head.height; ++y)
+        std::memcpy(&head.pixels[size_t(y) * head.width * 3],
+            &astronaut.pixels[(size_t(y + 20) * astronaut.width + 140) * 3], size_t(head.width) * 3);
+    const vxmtest::Rgb8 back = resized(photo("coffee.png"), 1024);
+    const vxmtest::Rgb8 small = resized(head, int(back.height * 0.14 * 170 / 99));
+    // copies, whether the answer is People - Groups
+    const std::vector<std::pair<int, bool>> cases = { { 1, false }, { 2, false }, { 3, true }, { 5, true } };
+    for (const auto& c : cases) {
+        vxmtest::Rgb8 img = back;
+        const int gap = (back.width - c.first * small.width) / (c.first + 1);
+        for (int i = 0; i < c.first; ++i) {
+            const int x0 = gap + i * (small.width + gap), y0 = back.height / 3 + (i % 2) * small.height / 3;
+            for (int y = 0; y < small.height; ++y)
+                std::memcpy(&img.pixels[(size_t(y + y0) * img.width + x0) * 3],
+                    &small.pixels[size_t(y) * small.width * 3], size_t(small.width) * 3);
+        }
+        for (const vxmtest::Rgb8& v : { img, mirroredOf(img) }) {
+            const VXMAIDetection d = runOn(m_scene.get(), v);
+            EXPECT_EQ(d.value4, c.first) << c.first << " faces";
+            EXPECT_TRUE(isPeople(d.sceneClass)) << c.first << " faces answered " << d.sceneClass;
+            EXPECT_EQ(d.sceneClass == 7, c.second) << c.first << " faces answered " << d.sceneClass;
+        }
+    }
+}
+
 // Made-up scenes for the measured rules.
 vxmtest::Rgb8 scene(int w, int h, const std::function<void(int, int, uint8_t*)>& paint)
 {
@@ -753,6 +788,45 @@ TEST_F(Photos, HeldOutPackagesAreMostlyRight)
         EXPECT_GE(rightPerLabel[bar.first] * 100, perLabel[bar.first] * bar.second) << "class " << bar.first;
     EXPECT_EQ(peopleAmongOthers, 0);
     EXPECT_GE(stable * 100, 2 * total * kHeldOutStable);
+}
+
+// The held-out photographs of people of models/manifest-people.txt, at the
+// program's 512 pixels: a group of three faces or more is People - Groups
+// in five of six, and every one is a People class.
+TEST_F(Photos, HeldOutPeopleAreFoundAndCounted)
+{
+    std::string why;
+    const std::string folder = wallpaperFolder(&why);
+    VXM_NEED_TEST_PHOTOS(folder, why);
+    std::ifstream manifest(AI_SOURCE_DIR "/outside/aiengine/models/manifest-people.txt");
+    ASSERT_TRUE(manifest.good());
+    std::string line;
+    int groups = 0, groupsRight = 0, photos = 0, people = 0;
+    while (std::getline(manifest, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream in(line);
+        std::string package, path, use;
+        int faces = 0;
+        ASSERT_TRUE(bool(in >> package >> path >> faces >> use)) << line;
+        if (use != "held")
+            continue;
+        vxmtest::Rgb8 img;
+        ASSERT_TRUE(readManifestPhoto(folder + "/" + package + "/" + path, &img)) << path;
+        const VXMAIDetection d = runAt(m_scene.get(), img, 512);
+        std::printf("%-40s faces %d found %d answered %d\n", path.substr(path.rfind('/') + 1).c_str(), faces, d.value4,
+            d.sceneClass);
+        ++photos;
+        people += isPeople(d.sceneClass);
+        EXPECT_TRUE(isPeople(d.sceneClass)) << path << " answered " << d.sceneClass;
+        if (faces >= 3) {
+            ++groups;
+            groupsRight += d.sceneClass == 7;
+        }
+    }
+    std::printf("held out: groups %d of %d People - Groups, %d of %d People\n", groupsRight, groups, people, photos);
+    ASSERT_GE(groups, 6);
+    EXPECT_GE(groupsRight * 6, groups * 5);
 }
 
 // Photographs of people from packages the model is not fitted on, whose
