@@ -465,7 +465,6 @@ TEST_F(MainWindowDialogs, FitAndAreReadable)
     EXPECT_EQ(seen.size(), 4) << seen.join(QLatin1Char(' ')).toStdString();
 }
 
-
 // Detailed Edit's colour panel, opened: every row shows its whole text,
 // the two-line label and the Standard / Vivid choice included.
 TEST_F(MainWindowPanels, ColorPanelOfDetailedEditFits)

@@ -518,26 +518,25 @@ std::vector<cv::Rect> findFaces(const cv::Mat& rgb, FaceProposals* proposals)
         PatchDetector& d = patchDetector();
         std::lock_guard<std::mutex> lock(d.mutex);
         dlib::frontal_face_detector& detector = loadedDetector(d);
+        // Whether a box is mostly a face already found.
+        const auto known = [&faces](const cv::Rect& box) {
+            for (const cv::Rect& f : faces)
+                if ((f & box).area() * 2 > std::min(f.area(), box.area()))
+                    return true;
+            return false;
+        };
         try {
             for (const cv::Rect& r : loose) {
                 if (detector.num_detectors() == 0)
                     break;
                 const cv::Rect place(int(r.x * back), int(r.y * back), int(r.width * back), int(r.height * back));
-                bool known = false;
-                for (const cv::Rect& f : faces)
-                    known = known || (f & place).area() * 2 > std::min(f.area(), place.area());
-                if (known)
+                if (known(place))
                     continue;
                 cv::Rect face;
                 if (detectorFaceAround(detector, rgb, place.x + place.width * 0.5, place.y + place.height * 0.5,
                         place.width * kProposalToPatch, &face)
-                        < 0
-                    || innerSkinShare(rgb, face) <= kDetectorFaceSkin)
-                    continue;
-                bool same = false;
-                for (const cv::Rect& f : faces)
-                    same = same || (f & face).area() * 2 > std::min(f.area(), face.area());
-                if (!same)
+                        >= 0
+                    && innerSkinShare(rgb, face) > kDetectorFaceSkin && !known(face))
                     faces.push_back(face);
             }
         } catch (const std::exception&) {
@@ -639,21 +638,15 @@ int countSmallFaces(const cv::Mat& rgb, const FaceProposals* proposals)
     cv::Mat grey, eq;
     cv::cvtColor(small, grey, cv::COLOR_RGB2GRAY);
     cv::equalizeHist(grey, eq);
+    const double back = double(rgb.cols) / small.cols;
     int count = 0;
     for (const cv::Rect& b : smallFaceBoxes(eq, proposed ? &places : nullptr)) {
         // Mostly skin inside, and eyes where the face is large enough to show them.
-        const cv::Rect inner = cv::Rect(b.x + b.width / 4, b.y + b.height / 4, b.width / 2, b.height / 2)
-            & cv::Rect(0, 0, small.cols, small.rows);
-        int skin = 0;
-        for (int y = inner.y; y < inner.y + inner.height; ++y)
-            for (int x = inner.x; x < inner.x + inner.width; ++x)
-                skin += skinColour(small.at<cv::Vec3b>(y, x)) ? 1 : 0;
-        if (skin < 0.5f * std::max(1, inner.area()))
+        if (innerSkinShare(small, b) < 0.5f)
             continue;
         if (b.width >= 50 && facecascade::detectEyes(grey, b).empty())
             continue;
         // The cascade alone answers on animals' faces too: dlib's detector confirms.
-        const double back = double(rgb.cols) / small.cols;
         PatchDetector& d = patchDetector();
         std::lock_guard<std::mutex> lock(d.mutex);
         dlib::frontal_face_detector& detector = loadedDetector(d);
