@@ -21,7 +21,7 @@ cmake -S "$here" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLUMVANE_SANITIZE=address,undefined -DLUMVANE_FUZZ=ON -DLUMVANE_BENCHMARKS=OFF
 # The build runs sanitized tools; the runtime's TLS defect (see
 # scripts/sanitizer-env.sh) is avoided there too.
-ASAN_OPTIONS=intercept_tls_get_addr=0 cmake --build "$tree" -j "$jobs" --target fuzzers
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0" cmake --build "$tree" -j "$jobs" --target fuzzers
 
 # shellcheck source=scripts/sanitizer-env.sh
 . "$here/scripts/sanitizer-env.sh"

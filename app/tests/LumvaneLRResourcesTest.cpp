@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramTestSupport.h"
+#include "TestPhotos.h"
 
 namespace {
 
@@ -54,8 +55,7 @@ bool loaded(const QString& log, const QString& model)
 TEST(LumvaneLRResources, FindsItsModelsAndDetectsTheSceneByRelativeAndAbsolutePath)
 {
     const QString photo = landscape();
-    if (photo.isEmpty())
-        GTEST_SKIP() << "no wallpaper package (scripts/setup.sh installs them)";
+    VXM_NEED_TEST_DATA(!photo.isEmpty(), "no wallpaper package (scripts/setup.sh installs them)");
     const QString program = QFileInfo(QStringLiteral(LUMVANELR_PATH)).absoluteFilePath();
     const QString root = QStringLiteral(LUMVANE_SOURCE_DIR);
     const QString relative = QDir(root).relativeFilePath(program);

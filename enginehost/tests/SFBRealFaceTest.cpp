@@ -21,8 +21,7 @@ TEST(SFBGlueRealFaces, AstronautFoundThroughTheGlue)
 {
     std::string why;
     const std::string folder = vxmtest::testPhotoFolder(&why);
-    if (folder.empty())
-        GTEST_SKIP() << why;
+    VXM_NEED_TEST_PHOTOS(folder, why);
     vxmtest::Rgb8 rgb;
     ASSERT_TRUE(vxmtest::loadPhoto(folder + "/astronaut.png", &rgb));
     TestImage img;

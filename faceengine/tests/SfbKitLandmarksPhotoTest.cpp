@@ -192,8 +192,7 @@ protected:
 #endif
         std::string why;
         folder = vxmtest::testPhotoFolder(&why);
-        if (folder.empty())
-            GTEST_SKIP() << why;
+        VXM_NEED_TEST_PHOTOS(folder, why);
         ASSERT_TRUE(sfbtest::astronautFace(&measured, &why)) << why;
         vxmtest::Rgb8 rgb;
         ASSERT_TRUE(vxmtest::loadPhoto(folder + "/astronaut.png", &rgb));

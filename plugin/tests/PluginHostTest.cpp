@@ -235,6 +235,15 @@ QString logText()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// In a test body: the suite's engine host with the test photograph open.
+// Without the photographs this fails under CI=true and skips elsewhere; an
+// engine host that did not open it fails.
+#define NEED_ENGINE()                                                                                            \
+    do {                                                                                                         \
+        VXM_NEED_TEST_PHOTOS(s_photos, "no test photographs (scripts/fetch-test-photos.sh)");                    \
+        ASSERT_NE(s_engine, nullptr) << "the engine host did not open coffee.png";                               \
+    } while (0)
+
 class PluginHost : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -263,11 +272,6 @@ protected:
     {
         ASSERT_TRUE(library().complete()) << dlerror();
         library().configure(kProduct); // the host's QSettings then share the library's
-    }
-    void needPhoto()
-    {
-        if (!s_engine)
-            GTEST_SKIP() << "no test photographs (scripts/fetch-test-photos.sh)";
     }
     int doUI(int flags, HostRecords& host, IVXMPlatform* engine = nullptr)
     {
@@ -360,7 +364,7 @@ TEST_F(PluginHost, RefusesUnusableRecordsWithoutTouchingThem)
 
 TEST_F(PluginHost, StartFlagsNameAndOpenGLChoiceAndCancelRestoresTheRecords)
 {
-    needPhoto();
+    NEED_ENGINE();
     struct Case {
         int flags;
         const char* name;
@@ -417,7 +421,7 @@ TEST_F(PluginHost, StartFlagsNameAndOpenGLChoiceAndCancelRestoresTheRecords)
 
 TEST_F(PluginHost, CtrlEqualsZoomsInByOneStep)
 {
-    needPhoto();
+    NEED_ENGINE();
     HostRecords host;
     std::atomic<int> steps { -1 };
     std::atomic<bool> larger { false };
@@ -447,7 +451,7 @@ TEST_F(PluginHost, CtrlEqualsZoomsInByOneStep)
 
 TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
 {
-    needPhoto();
+    NEED_ENGINE();
     QSettings().remove(QStringLiteral("VXMPluginMainWindow"));
     QSettings().setValue(QStringLiteral("useDynamicOpenGL"), true);
     struct Case {
@@ -550,7 +554,7 @@ TEST_F(PluginHost, ApplyHandsBackTheImageStackAndCloseKeepsTheGeometry)
 
 TEST_F(PluginHost, ComputesScenePresetParametersWithoutAWindow)
 {
-    needPhoto();
+    NEED_ENGINE();
     struct Case {
         const char* what;
         const char* group;
@@ -609,7 +613,7 @@ TEST_F(PluginHost, AboutBoxShowsProductAndVersionAndEndsWhenClosed)
 
 TEST_F(PluginHost, WithoutADisplayNoWindowIsTriedAndScenesRunOffscreen)
 {
-    needPhoto();
+    NEED_ENGINE();
     const QByteArray display = qgetenv("DISPLAY");
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     // No display at all, and an X server named that does not answer: Qt
@@ -695,8 +699,7 @@ QList<QStringList> shippedGroupNames()
 TEST_F(PluginHost, ModelsOfTheLibrarysResourcesFolderDetectTheScene)
 {
     const QString landscape = QStringLiteral("/usr/share/wallpapers/EveningGlow/contents/images/1280x800.jpg");
-    if (!QFile::exists(landscape))
-        GTEST_SKIP() << "no wallpaper package (scripts/setup.sh installs them)";
+    VXM_NEED_TEST_DATA(QFile::exists(landscape), "no wallpaper package (scripts/setup.sh installs them)");
     void* ai = dlopen(LUMVANE_BIN_DIR "/libVXMAIEngine.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(ai, nullptr) << dlerror();
     auto create = reinterpret_cast<PFN_createVXMAIEngine>(dlsym(ai, "createVXMAIEngine"));
@@ -736,7 +739,7 @@ TEST_F(PluginHost, ModelsOfTheLibrarysResourcesFolderDetectTheScene)
 // into the looks folder and lists them in its looks panel.
 TEST_F(PluginHost, WindowListsTheOutputLooksOfItsResourcesFolder)
 {
-    needPhoto();
+    NEED_ENGINE();
     HostRecords host;
     std::atomic<int> groups { -1 };
     {

@@ -24,33 +24,68 @@ const int kCancelFromRight = 175;
 const int kApplyFromRight = 73;
 const int kTopBarMiddle = 25;
 
-QString xdotool(const QStringList& arguments)
+// How long the host may take for one round (two windows, each shown with
+// its photograph and answered); the test's whole time stays well under
+// ctest's limit, so a failure still prints the host's output.
+const qint64 kRoundLimitMs = 90000;
+
+// One run of xdotool: its output, or why it failed (it could not start,
+// did not end, or ended with an error). A search that finds nothing ends
+// with status 1 and no message, which is no failure.
+struct ToolRun {
+    QString output;
+    QString error;
+};
+
+ToolRun xdotool(const QStringList& arguments)
 {
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(30000))
+    ToolRun run;
+    if (!tool.waitForStarted(10000)) {
+        run.error = QStringLiteral("xdotool could not be started (scripts/setup.sh installs it): ") + tool.errorString();
+        return run;
+    }
+    if (!tool.waitForFinished(20000)) {
         tool.kill();
-    return QString::fromUtf8(tool.readAllStandardOutput());
+        tool.waitForFinished();
+        run.error = QStringLiteral("xdotool did not end: xdotool ") + arguments.join(QLatin1Char(' '));
+        return run;
+    }
+    run.output = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString message = QString::fromUtf8(tool.readAllStandardError()).trimmed();
+    const bool nothingFound = arguments.value(0) == QLatin1String("search") && tool.exitCode() == 1
+        && message.isEmpty();
+    if (tool.exitStatus() != QProcess::NormalExit || (tool.exitCode() != 0 && !nothingFound))
+        run.error = QStringLiteral("xdotool %1 failed (status %2): %3")
+                        .arg(arguments.join(QLatin1Char(' ')))
+                        .arg(tool.exitCode())
+                        .arg(message);
+    return run;
 }
 
-// The host's visible window, or empty.
-QString hostWindow(qint64 pid)
+// The host's visible window, or empty; *error says why xdotool failed.
+QString hostWindow(qint64 pid, QString* error)
 {
-    return xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                       QString::number(pid) })
-        .section(QLatin1Char('\n'), 0, 0)
-        .trimmed();
+    const ToolRun run = xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+        QString::number(pid) });
+    *error = run.error;
+    return run.output.section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
 // Clicks at a point of the top bar of the window, fromRight pixels from its
-// right edge.
-void clickTopBar(const QString& window, int fromRight)
+// right edge. False when the click was not made: *error says why xdotool
+// failed, or is empty for a window not yet wide enough.
+bool clickTopBar(const QString& window, int fromRight, QString* error)
 {
+    const ToolRun geometry = xdotool({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window });
+    *error = geometry.error;
+    if (!error->isEmpty())
+        return false;
     int x = 0;
     int y = 0;
     int width = 0;
-    for (const QString& line : xdotool({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window })
-                                   .split(QLatin1Char('\n'))) {
+    for (const QString& line : geometry.output.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("X=")))
             x = line.mid(2).toInt();
         else if (line.startsWith(QLatin1String("Y=")))
@@ -59,21 +94,25 @@ void clickTopBar(const QString& window, int fromRight)
             width = line.mid(6).toInt();
     }
     if (width <= fromRight)
-        return;
-    xdotool({ QStringLiteral("mousemove"), QString::number(x + width - fromRight), QString::number(y + kTopBarMiddle),
-        QStringLiteral("click"), QStringLiteral("1") });
+        return false;
+    *error = xdotool({ QStringLiteral("mousemove"), QString::number(x + width - fromRight),
+        QString::number(y + kTopBarMiddle), QStringLiteral("click"), QStringLiteral("1") })
+                 .error;
+    return error->isEmpty();
 }
 
 struct HostRun {
     bool finished = false;
     bool crashed = false;
     int status = -1;
-    int windows = 0; // windows that returned after a click
+    int windows = 0; // windows found and clicked that then returned
+    QString toolError; // why xdotool failed, if it did
     QString output;
 };
 
 // Runs the host for rounds rounds and plays the person: for each window it
-// announces, clicks the button it waits for until the window returns.
+// announces, finds the host's window and clicks the button it waits for
+// until the window returns. A failing xdotool ends the run at once.
 HostRun runHost(const QString& photo, int rounds)
 {
     QTemporaryDir home;
@@ -89,30 +128,45 @@ HostRun runHost(const QString& photo, int rounds)
             | QFileDevice::ExeOwner);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
 
+    HostRun run;
+    run.toolError = xdotool({ QStringLiteral("version") }).error;
+    if (!run.toolError.isEmpty())
+        return run;
+
     QProcess host;
     host.setProcessEnvironment(environment);
     host.setProcessChannelMode(QProcess::MergedChannels);
     host.start(QStringLiteral(WINDOW_HOST), { QStringLiteral(LUMVANE_LIBRARY), photo, QString::number(rounds) });
-    HostRun run;
     if (!host.waitForStarted(30000))
         return run;
     QElapsedTimer waited;
     waited.start();
-    const qint64 limit = 300000LL * rounds;
-    while (host.state() != QProcess::NotRunning && waited.elapsed() < limit) {
+    // Windows are announced and return in turn: the n-th return answers the
+    // n-th announcement, and counts only when that window was clicked.
+    int clickedFor = 0; // the last announced window found and clicked
+    int returned = 0;
+    const auto countReturns = [&] {
+        for (const int now = run.output.count(QStringLiteral("\nreturned ")); returned < now;) {
+            ++returned;
+            if (clickedFor == returned)
+                ++run.windows;
+        }
+    };
+    while (host.state() != QProcess::NotRunning && waited.elapsed() < kRoundLimitMs * rounds
+        && run.toolError.isEmpty()) {
         host.waitForReadyRead(200);
         run.output += QString::fromLocal8Bit(host.readAll());
         const int announced = run.output.count(QStringLiteral("waiting for "));
-        const int returned = run.output.count(QStringLiteral("\nreturned "));
-        run.windows = returned;
+        countReturns();
         if (announced <= returned)
             continue;
-        const QString window = hostWindow(host.processId());
+        const QString window = hostWindow(host.processId(), &run.toolError);
         if (window.isEmpty())
             continue;
         const bool cancel = run.output.lastIndexOf(QStringLiteral("waiting for cancel"))
             > run.output.lastIndexOf(QStringLiteral("waiting for apply"));
-        clickTopBar(window, cancel ? kCancelFromRight : kApplyFromRight);
+        if (clickTopBar(window, cancel ? kCancelFromRight : kApplyFromRight, &run.toolError))
+            clickedFor = announced;
         // The window needs a moment to show the photograph and enable Apply.
         QThread::msleep(500);
     }
@@ -123,7 +177,7 @@ HostRun runHost(const QString& photo, int rounds)
         run.finished = true;
     }
     run.output += QString::fromLocal8Bit(host.readAll());
-    run.windows = run.output.count(QStringLiteral("\nreturned "));
+    countReturns();
     run.crashed = host.exitStatus() == QProcess::CrashExit;
     run.status = host.exitCode();
     return run;
@@ -135,13 +189,13 @@ TEST(PluginWindowHost, CancelThenApplyOnAFreshHomeAndUnloadingAndLoadingAgain)
 {
     std::string why;
     const std::string photos = vxmtest::testPhotoFolder(&why);
-    if (photos.empty())
-        GTEST_SKIP() << why;
+    VXM_NEED_TEST_PHOTOS(photos, why);
     const QString photo = QString::fromStdString(photos) + QStringLiteral("/coffee.png");
     for (const int rounds : { 1, 2 }) {
         SCOPED_TRACE(rounds);
         const HostRun run = runHost(photo, rounds);
         const std::string output = run.output.toStdString();
+        ASSERT_TRUE(run.toolError.isEmpty()) << run.toolError.toStdString() << "\n" << output;
         EXPECT_TRUE(run.finished) << output;
         EXPECT_FALSE(run.crashed) << output;
         EXPECT_EQ(run.status, 0) << output;

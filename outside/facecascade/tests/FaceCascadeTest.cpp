@@ -41,8 +41,8 @@ cv::Mat astronaut()
 
 #define NEED_ASTRONAUT(grey)                                                                                     \
     do {                                                                                                         \
-        if (!fs::exists(std::string(kSystemFolder) + "/haarcascade_frontalface_default.xml"))                  \
-            GTEST_SKIP() << "no cascades in " << kSystemFolder << " (opencv-data)";                             \
+        VXM_NEED_TEST_DATA(fs::exists(std::string(kSystemFolder) + "/haarcascade_frontalface_default.xml"),     \
+            "no cascades in " << kSystemFolder << " (opencv-data)");                                             \
         VXM_NEED_TEST_PHOTOS((grey).empty() ? std::string() : std::string("ok"), "no astronaut photograph");    \
     } while (0)
 

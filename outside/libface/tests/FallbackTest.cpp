@@ -60,8 +60,7 @@ TEST(RealFacesWithoutModel, AstronautStillFound)
     setenv("LIBFACE_LANDMARK_MODEL", "", 1);
     std::string why;
     const std::string folder = vxmtest::testPhotoFolder(&why);
-    if (folder.empty())
-        GTEST_SKIP() << why;
+    VXM_NEED_TEST_PHOTOS(folder, why);
     vxmtest::Rgb8 rgb;
     ASSERT_TRUE(vxmtest::loadPhoto(folder + "/astronaut.png", &rgb));
     const std::vector<uint8_t> grey = greyOf(rgb);
@@ -96,8 +95,7 @@ TEST(RealFacesWithoutModel, CascadeEyesOnTheEyes)
     setenv("LIBFACE_LANDMARK_MODEL", "", 1);
     std::string why;
     const std::string skimage = vxmtest::testPhotoFolder(&why);
-    if (skimage.empty())
-        GTEST_SKIP() << why;
+    VXM_NEED_TEST_PHOTOS(skimage, why);
     const std::string wider = vxmtest::widerPhotoFolder(&why);
     struct Case {
         std::string path;

@@ -150,8 +150,7 @@ protected:
     {
         std::string why;
         folder = vxmtest::testPhotoFolder(&why);
-        if (folder.empty())
-            GTEST_SKIP() << why;
+        VXM_NEED_TEST_PHOTOS(folder, why);
     }
     Grey photo(const std::string& name)
     {

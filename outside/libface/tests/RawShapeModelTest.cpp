@@ -32,8 +32,8 @@ class RawModel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (sizeOf(kDlibModel) == 0 || sizeOf(LIBFACE_RAW_MODEL) == 0)
-            GTEST_SKIP() << "no dlib landmark model (libdlib-data) or no raw copy of it";
+        VXM_NEED_TEST_DATA(sizeOf(kDlibModel) != 0 && sizeOf(LIBFACE_RAW_MODEL) != 0,
+            "no dlib landmark model (libdlib-data) or no raw copy of it");
     }
 };
 

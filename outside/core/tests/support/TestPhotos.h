@@ -24,6 +24,18 @@ bool testPhotosRequired();
 
 } // namespace vxmtest
 
+// In a test body or SetUp: without data or a package that scripts/setup.sh
+// provides (present is false), fail where it is required and skip elsewhere,
+// with the reason why (text, or a chain of << operands).
+#define VXM_NEED_TEST_DATA(present, why)                                                                         \
+    do {                                                                                                         \
+        if (!(present)) {                                                                                        \
+            if (::vxmtest::testPhotosRequired())                                                                 \
+                FAIL() << why << " (CI=true requires it: scripts/setup.sh provides it)";                         \
+            GTEST_SKIP() << why;                                                                                 \
+        }                                                                                                        \
+    } while (0)
+
 // In a test body or SetUp: without the photographs (an empty folder), fail
 // where they are required and skip elsewhere, with the reason why.
 #define VXM_NEED_TEST_PHOTOS(folder, why)                                                                        \
