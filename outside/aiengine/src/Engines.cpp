@@ -27,7 +27,7 @@ const int kDarkSkinType = 8;
 enum SceneThreshold {
     TBwChromaShare,
     TBwMeanChroma,
-    TFaceMinSide,
+    TUnusedFaceMinSide, // not read: the portrait size is the face search's (portraitFaces)
     TGroupFaces,
     TDarkSceneP50,
     TWhiteBgL,
@@ -154,11 +154,7 @@ private:
 
         // Every face found counts towards a group; the skin tone is read
         // from faces large enough to make a portrait only.
-        std::vector<cv::Rect> portraits;
-        const float minSide = t(TFaceMinSide) * std::min(rgb.cols, rgb.rows);
-        for (const cv::Rect& r : m.faces)
-            if (r.width >= minSide)
-                portraits.push_back(r);
+        const std::vector<cv::Rect> portraits = portraitFaces(m.faces, rgb.size());
         d.value4 = int32_t(m.faces.size());
         if (!portraits.empty()) {
             const int type = skinType(rgb, portraits, defaultSkinThresholds());
@@ -266,8 +262,13 @@ public:
         if (rgb.empty())
             return kNothing;
         try {
+            // The skin tone of the faces large enough for a portrait, as the
+            // scene engine reads it; none without such a face.
             const std::vector<cv::Rect> faces = findFaces(rgb);
-            const int type = skinType(rgb, faces, m_model.thresholds);
+            const std::vector<cv::Rect> portraits = portraitFaces(faces, rgb.size());
+            if (portraits.empty())
+                return kNothing;
+            const int type = skinType(rgb, portraits, m_model.thresholds);
             if (type < 0)
                 return kNothing;
             VXMAIDetection d = kNothing;

@@ -428,6 +428,8 @@ PatchDetector& patchDetector()
 double detectorFaceAround(dlib::frontal_face_detector& detector, const cv::Mat& rgb, double cx, double cy,
     double side, cv::Rect* face)
 {
+    if (faceCheckHook)
+        faceCheckHook(cx, cy, side);
     const cv::Rect area = cv::Rect(int(cx - side), int(cy - side), int(2 * side + 1), int(2 * side + 1))
         & cv::Rect(0, 0, rgb.cols, rgb.rows);
     if (area.width < 4 || area.height < 4)
@@ -478,7 +480,21 @@ double detectorFaceAround(dlib::frontal_face_detector& detector, const cv::Mat& 
     return best;
 }
 
+// detectorFaceAround, where a check that fails (cv::resize refuses a
+// degenerate crop) finds nothing, so that it loses only its own place.
+double checkedFaceAround(dlib::frontal_face_detector& detector, const cv::Mat& rgb, double cx, double cy,
+    double side, cv::Rect* face)
+{
+    try {
+        return detectorFaceAround(detector, rgb, cx, cy, side, face);
+    } catch (const std::exception&) {
+        return kMirrorScore - 1;
+    }
+}
+
 } // namespace
+
+void (*faceCheckHook)(double, double, double) = nullptr;
 
 std::vector<cv::Rect> findFaces(const cv::Mat& rgb, FaceProposals* proposals)
 {
@@ -525,25 +541,32 @@ std::vector<cv::Rect> findFaces(const cv::Mat& rgb, FaceProposals* proposals)
                     return true;
             return false;
         };
-        try {
-            for (const cv::Rect& r : loose) {
-                if (detector.num_detectors() == 0)
-                    break;
-                const cv::Rect place(int(r.x * back), int(r.y * back), int(r.width * back), int(r.height * back));
-                if (known(place))
-                    continue;
-                cv::Rect face;
-                if (detectorFaceAround(detector, rgb, place.x + place.width * 0.5, place.y + place.height * 0.5,
-                        place.width * kProposalToPatch, &face)
-                        >= 0
-                    && innerSkinShare(rgb, face) > kDetectorFaceSkin && !known(face))
-                    faces.push_back(face);
-            }
-        } catch (const std::exception&) {
+        for (const cv::Rect& r : loose) {
+            if (detector.num_detectors() == 0)
+                break;
+            const cv::Rect place(int(r.x * back), int(r.y * back), int(r.width * back), int(r.height * back));
+            if (known(place))
+                continue;
+            cv::Rect face;
+            if (checkedFaceAround(detector, rgb, place.x + place.width * 0.5, place.y + place.height * 0.5,
+                    place.width * kProposalToPatch, &face)
+                    >= 0
+                && innerSkinShare(rgb, face) > kDetectorFaceSkin && !known(face))
+                faces.push_back(face);
         }
     }
     std::sort(faces.begin(), faces.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
     return faces;
+}
+
+std::vector<cv::Rect> portraitFaces(const std::vector<cv::Rect>& faces, const cv::Size& picture)
+{
+    const float minSide = kPortraitFaceShare * std::min(picture.width, picture.height);
+    std::vector<cv::Rect> portraits;
+    for (const cv::Rect& r : faces)
+        if (r.width >= minSide)
+            portraits.push_back(r);
+    return portraits;
 }
 
 int countBodies(const cv::Mat& rgb)
@@ -650,15 +673,11 @@ int countSmallFaces(const cv::Mat& rgb, const FaceProposals* proposals)
         PatchDetector& d = patchDetector();
         std::lock_guard<std::mutex> lock(d.mutex);
         dlib::frontal_face_detector& detector = loadedDetector(d);
-        try {
-            if (detector.num_detectors() > 0
-                && detectorFaceAround(detector, rgb, (b.x + b.width * 0.5) * back, (b.y + b.height * 0.5) * back,
-                       b.width * back * kProposalToPatch, nullptr)
-                    < 0)
-                continue;
-        } catch (const std::exception&) {
+        if (detector.num_detectors() > 0
+            && checkedFaceAround(detector, rgb, (b.x + b.width * 0.5) * back, (b.y + b.height * 0.5) * back,
+                   b.width * back * kProposalToPatch, nullptr)
+                < 0)
             continue;
-        }
         ++count;
     }
     return count;
@@ -741,18 +760,14 @@ int countSkinPatchFaces(const cv::Mat& rgb)
     if (detector.num_detectors() == 0)
         return 0;
     int count = 0;
-    try {
-        for (const cv::Rect& p : patches) {
-            // The patch is most of a face: its neighbourhood of twice its side.
-            const double side = p.width * back;
-            count += detectorFaceAround(detector, rgb, (p.x + p.width * 0.5) * back, (p.y + p.height * 0.5) * back,
-                         side, nullptr)
-                    >= 0
-                ? 1
-                : 0;
-        }
-    } catch (const std::exception&) {
-        return 0;
+    for (const cv::Rect& p : patches) {
+        // The patch is most of a face: its neighbourhood of twice its side.
+        const double side = p.width * back;
+        count += checkedFaceAround(detector, rgb, (p.x + p.width * 0.5) * back, (p.y + p.height * 0.5) * back, side,
+                     nullptr)
+                >= 0
+            ? 1
+            : 0;
     }
     return count;
 }

@@ -103,6 +103,16 @@ void startLabTables();
 // dlib's detector with skin inside), largest first.
 // proposals, when given, receives the places of the quick search.
 std::vector<cv::Rect> findFaces(const cv::Mat& rgb, FaceProposals* proposals = nullptr);
+// The faces large enough for a portrait, whose skin tone is read: a side of
+// at least kPortraitFaceShare of the picture's short side (smaller ones count
+// towards a group only). The scene engine and its skin-tone companion both
+// keep these.
+const float kPortraitFaceShare = 0.07f;
+std::vector<cv::Rect> portraitFaces(const std::vector<cv::Rect>& faces, const cv::Size& picture);
+// Called before each check of a place by dlib's detector with the place's
+// centre and size in the picture checked; what it throws fails that check
+// (for tests; null otherwise).
+extern void (*faceCheckHook)(double cx, double cy, double side);
 // Upper bodies and full bodies of people in an 8-bit RGB picture (costly:
 // asked for only where it decides).
 int countBodies(const cv::Mat& rgb);

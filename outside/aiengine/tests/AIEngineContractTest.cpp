@@ -608,6 +608,62 @@ TEST_F(Photos, SkinToneFollowsTheSkin)
     EXPECT_EQ(skinOn(m_skin.get(), photo("coffee.png"), none).done, 0);
 }
 
+// The astronaut's head (his face 99 pixels of the 180 cut) pasted on a
+// square crop of coffee, one a face of each share of the short side.
+vxmtest::Rgb8 headsOnCoffee(
+    const vxmtest::Rgb8& astronaut, const vxmtest::Rgb8& coffee, const std::vector<double>& shares)
+{
+    const cv::Mat astro(astronaut.height, astronaut.width, CV_8UC3, const_cast<uint8_t*>(astronaut.pixels.data()));
+    const cv::Mat head = astro(cv::Rect(140, 20, 170, 180));
+    cv::Mat img;
+    cv::resize(cv::Mat(coffee.height, coffee.width, CV_8UC3, const_cast<uint8_t*>(coffee.pixels.data())), img,
+        cv::Size(512, 512), 0, 0, cv::INTER_AREA);
+    std::vector<cv::Mat> heads;
+    int width = 0;
+    for (double share : shares) {
+        const int h = int(img.rows * share * 180 / 99);
+        heads.emplace_back();
+        cv::resize(head, heads.back(), cv::Size(h * 170 / 180, h), 0, 0, cv::INTER_AREA);
+        width += heads.back().cols;
+    }
+    const int gap = (img.cols - width) / int(heads.size() + 1);
+    int x = gap;
+    for (size_t i = 0; i < heads.size(); ++i) {
+        heads[i].copyTo(img(cv::Rect(x, img.rows / 3 + int(i % 2) * heads[i].rows / 3, heads[i].cols, heads[i].rows)));
+        x += heads[i].cols + gap;
+    }
+    vxmtest::Rgb8 out;
+    out.width = img.cols;
+    out.height = img.rows;
+    out.pixels.assign(img.data, img.data + img.total() * 3);
+    return out;
+}
+
+// The skin tone is read from faces large enough for a portrait only, by the
+// scene engine and by its companion alike: where every face found is
+// smaller, neither answers a skin type.
+TEST_F(Photos, SkinToneOnlyFromPortraitSizedFaces)
+{
+    const vxmtest::Rgb8 astronaut = photo("astronaut.png"), coffee = photo("coffee.png");
+    // faces' shares of the short side (a portrait needs 0.07), whether a skin type is answered
+    const std::vector<std::pair<std::vector<double>, bool>> cases = {
+        { { 0.065, 0.065, 0.065 }, false },
+        { { 0.15, 0.065, 0.065 }, true },
+    };
+    for (const auto& c : cases) {
+        const vxmtest::Rgb8 img = headsOnCoffee(astronaut, coffee, c.first);
+        const VXMAIDetection d = runOn(m_scene.get(), img);
+        const std::string what = c.second ? "a portrait-sized face among small ones" : "small faces only";
+        ASSERT_GE(d.value4, 2) << what;
+        EXPECT_EQ(d.skinValue >= 0, c.second) << what << ": skin " << d.skinValue;
+        ASSERT_TRUE(m_skin->accepts(&d)) << what;
+        const VXMAIDetection s = skinOn(m_skin.get(), img, d);
+        EXPECT_EQ(s.done != 0, c.second) << what << ": skin-tone answer " << s.sceneClass;
+        if (c.second && s.done != 0)
+            EXPECT_EQ(s.sceneClass, d.skinValue) << what;
+    }
+}
+
 // The colour shift in percent that the bridge makes of a raw gain.
 int colourShift(int32_t raw)
 {
