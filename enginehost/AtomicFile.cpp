@@ -176,10 +176,10 @@ bool AtomicFile::open()
         ::unlink(buffer.data());
         return fail(std::strerror(why));
     }
+    m_fd = fd;
     m_device = st.st_dev;
     m_inode = st.st_ino;
     applyMode(fd, false);
-    ::close(fd);
     m_temp.assign(buffer.data());
     return true;
 }
@@ -228,6 +228,8 @@ bool AtomicFile::commit()
         return false;
     }
     m_temp.clear();
+    ::close(m_fd);
+    m_fd = -1;
     syncPath(folderOf(m_file), O_RDONLY | O_DIRECTORY);
     return true;
 }
@@ -241,4 +243,6 @@ void AtomicFile::discard()
     if (::lstat(m_temp.c_str(), &st) == 0 && isTemporary(st))
         ::unlink(m_temp.c_str());
     m_temp.clear();
+    ::close(m_fd);
+    m_fd = -1;
 }

@@ -60,7 +60,9 @@ private:
     mode_t m_mode = 0;
     uid_t m_owner = 0;
     gid_t m_group = 0;
-    // The temporary file as open() made it.
+    // The temporary file as open() made it, held open so that its inode
+    // number is not given to another file.
+    int m_fd = -1;
     dev_t m_device = 0;
     ino_t m_inode = 0;
     bool m_replacedAllowed = false;

@@ -117,6 +117,13 @@ private:
     int m_saved;
 };
 
+std::string octal(mode_t mode)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%04o", unsigned(mode));
+    return text;
+}
+
 const uid_t kOtherUser = 4242;
 const gid_t kOtherGroup = 4343;
 
@@ -359,7 +366,7 @@ TEST_F(AtomicFileTest, SetIdBitsStayOnlyWithTheOwnerOrGroupKept)
         })) << c.name;
         const struct stat written = lstatOf(target);
         EXPECT_EQ(readAll(target), "their picture") << c.name;
-        EXPECT_EQ(written.st_mode & 07777, c.mode) << c.name;
+        EXPECT_EQ(octal(written.st_mode & 07777), octal(c.mode)) << c.name;
         EXPECT_EQ(written.st_uid, c.user) << c.name;
         EXPECT_EQ(written.st_gid, c.user == 0 ? kOtherGroup : c.group) << c.name;
         EXPECT_EQ(entries(folder), shared) << c.name;
@@ -393,6 +400,7 @@ TEST_F(AtomicFileTest, TemporaryFilesSwappedBeforeCommitAreLeftAlone)
         std::function<bool(const std::string& temp)> swap;
         bool replacedAllowed;
         bool commits;
+        uid_t owner = 0; // of the photograph
     } cases[] = {
         { "another user's pipe", asOther([](const std::string& t) { return ::mkfifo(t.c_str(), 0644) == 0; }), false,
             false },
@@ -402,6 +410,9 @@ TEST_F(AtomicFileTest, TemporaryFilesSwappedBeforeCommitAreLeftAlone)
             false },
         { "another user's file, replacing allowed",
             asOther([](const std::string& t) { return writeAll(t, "their bytes"); }), true, false },
+        // Its owner may replace the photograph, not the file written.
+        { "the photograph's owner's file",
+            asOther([](const std::string& t) { return writeAll(t, "their bytes"); }), false, false, kOtherUser },
         { "a second link to a file of ours, replacing allowed",
             asOther([&](const std::string& t) { return ::link(ours.c_str(), t.c_str()) == 0; }), true, false },
         // As a metadata library does: a copy renamed over the file.
@@ -413,6 +424,7 @@ TEST_F(AtomicFileTest, TemporaryFilesSwappedBeforeCommitAreLeftAlone)
             true, true },
     };
     for (const auto& c : cases) {
+        ASSERT_EQ(::chown(target.c_str(), c.owner, c.owner), 0) << c.name;
         const std::set<std::string> shared = entries(folder);
         const std::string photo = describe(target, false), other = describe(ours, false);
         const std::string before = readAll(target);
