@@ -145,7 +145,7 @@ bool AtomicFile::isTemporary(const struct stat& st) const
 {
     if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
         return false;
-    if (st.st_uid != ::geteuid() && !(m_replaces && st.st_uid == m_owner))
+    if (st.st_uid != ::geteuid() && st.st_uid != m_madeOwner && !(m_replaces && st.st_uid == m_owner))
         return false;
     return m_replacedAllowed || (st.st_dev == m_device && st.st_ino == m_inode);
 }
@@ -179,6 +179,7 @@ bool AtomicFile::open()
     m_fd = fd;
     m_device = st.st_dev;
     m_inode = st.st_ino;
+    m_madeOwner = st.st_uid;
     applyMode(fd, false);
     m_temp.assign(buffer.data());
     return true;

@@ -65,6 +65,9 @@ private:
     int m_fd = -1;
     dev_t m_device = 0;
     ino_t m_inode = 0;
+    // Its owner as the file system made it: the process's user, or the
+    // one a network or foreign file system maps that user to.
+    uid_t m_madeOwner = 0;
     bool m_replacedAllowed = false;
     std::string m_error;
 };
