@@ -68,14 +68,22 @@ AtomicFile::~AtomicFile()
     discard();
 }
 
+bool AtomicFile::fail(const char* why)
+{
+    m_error = why;
+    return false;
+}
+
 bool AtomicFile::resolve()
 {
     m_file.clear();
     m_replaces = false;
+    if (m_target.empty())
+        return fail("empty path");
     struct stat st;
     if (::lstat(m_target.c_str(), &st) != 0) {
         if (errno != ENOENT)
-            return false;
+            return fail(std::strerror(errno));
         m_file = m_target;
         return true;
     }
@@ -84,14 +92,17 @@ bool AtomicFile::resolve()
         // nowhere.
         char* real = ::realpath(m_target.c_str(), nullptr);
         if (!real)
-            return false;
+            return fail(std::strerror(errno));
         m_file.assign(real);
         std::free(real);
         if (::stat(m_file.c_str(), &st) != 0)
-            return false;
+            return fail(std::strerror(errno));
     } else {
         m_file = m_target;
     }
+    // A pipe, device or folder is never replaced by a file.
+    if (!S_ISREG(st.st_mode))
+        return fail("not a regular file");
     m_replaces = true;
     m_mode = st.st_mode & 07777;
     m_owner = st.st_uid;
@@ -117,17 +128,33 @@ bool AtomicFile::applyMode(int fd, bool final) const
             return false;
     }
     mode_t mode = m_mode;
-    // Another group never gets more than everybody else may.
+    // The set-ID bits never pass to another owner or group, and another
+    // group never gets more than everybody else may.
+    if (st.st_uid != m_owner)
+        mode &= ~mode_t(S_ISUID);
     if (st.st_gid != m_group)
-        mode = (mode & ~mode_t(070)) | (mode & ((mode & 07) << 3));
+        mode = (mode & ~mode_t(S_ISGID | 070)) | (mode & ((mode & 07) << 3));
     if (!final)
         mode = (mode & 0777) | S_IRUSR | S_IWUSR;
     return ::fchmod(fd, mode) == 0;
 }
 
+// Whether st is the file to rename: the one open() made, or one the writer
+// made in its place where that is allowed.
+bool AtomicFile::isTemporary(const struct stat& st) const
+{
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
+        return false;
+    if (st.st_uid != ::geteuid() && st.st_uid != m_madeOwner && !(m_replaces && st.st_uid == m_owner))
+        return false;
+    return m_replacedAllowed || (st.st_dev == m_device && st.st_ino == m_inode);
+}
+
 bool AtomicFile::open()
 {
     discard();
+    m_error.clear();
+    m_replacedAllowed = false;
     if (!resolve())
         return false;
     // Hidden, with the file's extension kept so that tools that look at
@@ -141,39 +168,82 @@ bool AtomicFile::open()
     // Created with mode 0600, then given the replaced file's.
     const int fd = ::mkostemps(buffer.data(), int(suffix.size()), O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return fail(std::strerror(errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int why = errno;
+        ::close(fd);
+        ::unlink(buffer.data());
+        return fail(std::strerror(why));
+    }
+    m_fd = fd;
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+    m_madeOwner = st.st_uid;
     applyMode(fd, false);
-    ::close(fd);
     m_temp.assign(buffer.data());
     return true;
 }
 
 bool AtomicFile::commit()
 {
-    if (m_temp.empty())
+    if (m_temp.empty()) {
+        if (m_error.empty())
+            m_error = "not open";
         return false;
+    }
+    // Never blocks on a pipe nor follows a link put at the name; whatever
+    // is there is checked before anything is done to it.
+    const int fd = ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        fail(std::strerror(errno));
+        discard();
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !isTemporary(st)) {
+        ::close(fd);
+        fail("the temporary file was replaced");
+        discard();
+        return false;
+    }
     // Whatever wrote the content may have made the file anew: the mode is
     // set again, with the special bits.
-    const int fd = ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    bool ok = fd >= 0;
-    if (ok) {
-        applyMode(fd, true);
-        ok = ::fsync(fd) == 0;
-        ::close(fd);
+    applyMode(fd, true);
+    bool ok = ::fsync(fd) == 0;
+    if (!ok)
+        fail(std::strerror(errno));
+    ::close(fd);
+    // The name still holds the file checked.
+    struct stat named;
+    if (ok && (::lstat(m_temp.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino)) {
+        ok = false;
+        fail("the temporary file was replaced");
     }
-    if (!ok || std::rename(m_temp.c_str(), m_file.c_str()) != 0) {
+    if (ok && std::rename(m_temp.c_str(), m_file.c_str()) != 0) {
+        ok = false;
+        fail(std::strerror(errno));
+    }
+    if (!ok) {
         discard();
         return false;
     }
     m_temp.clear();
+    ::close(m_fd);
+    m_fd = -1;
     syncPath(folderOf(m_file), O_RDONLY | O_DIRECTORY);
     return true;
 }
 
+// Removes the temporary file, and nothing that another put at its name.
 void AtomicFile::discard()
 {
     if (m_temp.empty())
         return;
-    ::unlink(m_temp.c_str());
+    struct stat st;
+    if (::lstat(m_temp.c_str(), &st) == 0 && isTemporary(st))
+        ::unlink(m_temp.c_str());
     m_temp.clear();
+    ::close(m_fd);
+    m_fd = -1;
 }

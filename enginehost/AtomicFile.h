@@ -7,11 +7,18 @@
 //
 // A file written over keeps its permission bits, and its owner and group
 // where the process may set them; the temporary file has them before any
-// content goes in. A symbolic link is followed: the file it names is
-// replaced and the link stays. A link that names nothing is an error.
+// content goes in; the set-user-ID and set-group-ID bits only where the
+// owner and the group were kept. A symbolic link is followed: the file it
+// names is replaced and the link stays. A link that names nothing, an
+// empty path and a target that is not a regular file are errors.
+//
+// commit() renames only the file open() made (or, where allowed, a file
+// the writer made anew in its place): anything else found under the
+// temporary name is left as it is.
 
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 class AtomicFile {
@@ -22,19 +29,29 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // Creates the temporary file; false when the target is a link that
-    // names nothing or the folder of the file replaced cannot be written.
+    // names nothing, is not a regular file, or the folder of the file
+    // replaced cannot be written.
     bool open();
     const std::string& temporaryPath() const { return m_temp; }
     // The file that commit() replaces: the target, or the file its link
     // names. Known once open() succeeded.
     const std::string& replacedPath() const { return m_file; }
+    // For writers that replace the temporary file themselves (write a copy
+    // and rename it over temporaryPath()): commit() then takes a new file,
+    // still only a regular one with one link owned by the process's user
+    // or the replaced file's owner.
+    void allowReplacedTemporary() { m_replacedAllowed = true; }
     // Flushes the temporary file to disk and renames it over the file.
     bool commit();
     void discard();
+    // Why open() or commit() failed.
+    const std::string& error() const { return m_error; }
 
 private:
     bool resolve();
     bool applyMode(int fd, bool final) const;
+    bool isTemporary(const struct stat& st) const;
+    bool fail(const char* why);
 
     std::string m_target;
     std::string m_file;
@@ -43,4 +60,14 @@ private:
     mode_t m_mode = 0;
     uid_t m_owner = 0;
     gid_t m_group = 0;
+    // The temporary file as open() made it, held open so that its inode
+    // number is not given to another file.
+    int m_fd = -1;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    // Its owner as the file system made it: the process's user, or the
+    // one a network or foreign file system maps that user to.
+    uid_t m_madeOwner = 0;
+    bool m_replacedAllowed = false;
+    std::string m_error;
 };

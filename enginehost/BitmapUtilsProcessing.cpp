@@ -279,7 +279,7 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
 
     AtomicFile file(toPath);
     if (!file.open()) {
-        qWarning("Write file %s failed, probably insufficient rights!", toPath.c_str());
+        qWarning("Write file %s failed, probably insufficient rights! (%s)", toPath.c_str(), file.error().c_str());
         return -1;
     }
     std::string error;
@@ -288,6 +288,8 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
         return -1;
     }
     if (!metadataWritten) {
+        // The metadata library may write a copy and rename it over the file.
+        file.allowReplacedTemporary();
         if (!metadata.writeInto(file.temporaryPath(), changes, &error)) {
             // The image matters more than its metadata: write it again without.
             qWarning("processImageFromPath: metadata not written to %s: %s", toPath.c_str(), error.c_str());
@@ -298,7 +300,7 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
         }
     }
     if (!file.commit()) {
-        qWarning("Write file %s failed, probably insufficient rights!", toPath.c_str());
+        qWarning("Write file %s failed, probably insufficient rights! (%s)", toPath.c_str(), file.error().c_str());
         return -1;
     }
     qDebug("image processed to %s", toPath.c_str());

@@ -1,10 +1,14 @@
 // Replacing a file through AtomicFile: the mode (and owner) of the file
 // written over, symbolic links followed, and failures that leave every
-// file as it was.
+// file as it was, also when another user swaps the temporary file.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +17,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <QTemporaryDir>
 
@@ -65,6 +70,63 @@ struct stat lstatOf(const std::string& path)
     return st;
 }
 
+// What identifies a file and what a write could change of it; all zero
+// when there is none.
+std::string describe(const std::string& path, bool follow)
+{
+    struct stat st {};
+    if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
+        return std::string();
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + " mode " + std::to_string(st.st_mode)
+        + " owner " + std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " device "
+        + std::to_string(st.st_rdev) + " size " + std::to_string(st.st_size);
+}
+
+// Runs f in a child process as another user and group (the process must be
+// the superuser); true when f did.
+bool runAs(uid_t uid, gid_t gid, const std::function<bool()>& f)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const bool ok = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 && f();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Relative paths are taken inside folder while this lives.
+class InFolder {
+public:
+    explicit InFolder(const std::string& folder)
+        : m_saved(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        EXPECT_EQ(::chdir(folder.c_str()), 0) << folder;
+    }
+    ~InFolder()
+    {
+        if (m_saved >= 0) {
+            EXPECT_EQ(::fchdir(m_saved), 0);
+            ::close(m_saved);
+        }
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    int m_saved;
+};
+
+std::string octal(mode_t mode)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%04o", unsigned(mode));
+    return text;
+}
+
+const uid_t kOtherUser = 4242;
+const gid_t kOtherGroup = 4343;
+
 class AtomicFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -108,6 +170,10 @@ TEST_F(AtomicFileTest, WrittenOverFilesKeepTheirModeAndLinksAreFollowed)
         { "read only",
             [&](const std::string& t) { return writeAll(t, before) && ::chmod(t.c_str(), 0444) == 0 ? t : ""; },
             0444, false },
+        // Owner and group kept: so are the set-ID bits.
+        { "set-user-ID and set-group-ID",
+            [&](const std::string& t) { return writeAll(t, before) && ::chmod(t.c_str(), 06755) == 0 ? t : ""; },
+            06755, false },
         { "link to another folder",
             [&](const std::string& t) {
                 const std::string file = path("photos/p.jpg");
@@ -154,9 +220,9 @@ TEST_F(AtomicFileTest, WrittenOverFilesKeepTheirModeAndLinksAreFollowed)
         AtomicFile write(target);
         ASSERT_TRUE(write.open()) << c.name;
         // Before any content goes in, the temporary file is no more open
-        // than the file it replaces (its owner may write).
+        // than the file it replaces (its owner may write, no set-ID bits).
         const struct stat temp = lstatOf(write.temporaryPath());
-        EXPECT_EQ(temp.st_mode & 07777, c.mode | 0600) << c.name;
+        EXPECT_EQ(temp.st_mode & 07777, (c.mode & 0777) | 0600) << c.name;
         ASSERT_TRUE(writeAll(write.temporaryPath(), after)) << c.name;
         ASSERT_TRUE(write.commit()) << c.name;
 
@@ -180,7 +246,8 @@ TEST_F(AtomicFileTest, WrittenOverFilesKeepTheirModeAndLinksAreFollowed)
 TEST_F(AtomicFileTest, TargetsThatCannotBeWrittenFailAndLoseNothing)
 {
     // Paths even the superuser cannot write: below a regular file, or a
-    // link that names nothing.
+    // link that names nothing; and targets that are not regular files,
+    // which are never replaced by one.
     const std::string blocker = path("blocker");
     const std::string blockerBytes = "a regular file, not a folder";
     ASSERT_TRUE(writeAll(blocker, blockerBytes));
@@ -188,22 +255,58 @@ TEST_F(AtomicFileTest, TargetsThatCannotBeWrittenFailAndLoseNothing)
     ASSERT_EQ(::symlink("../blocker/p.jpg", path("shots/under-a-file.jpg").c_str()), 0);
     ASSERT_EQ(::symlink("loop-b.jpg", path("shots/loop-a.jpg").c_str()), 0);
     ASSERT_EQ(::symlink("loop-a.jpg", path("shots/loop-b.jpg").c_str()), 0);
-    const char* cases[] = { "shots/dangling.jpg", "shots/under-a-file.jpg", "shots/loop-a.jpg", "blocker/p.jpg",
-        "missing/p.jpg" };
+    ASSERT_EQ(::mkfifo(path("shots/pipe.jpg").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(path("shots/folder.jpg").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("../photos", path("shots/to-folder.jpg").c_str()), 0);
+    const char* notRegular = "not a regular file";
+    struct Case {
+        const char* name;
+        std::string target;
+        const char* reason; // any when null
+    };
+    std::vector<Case> cases = {
+        { "dangling link", path("shots/dangling.jpg"), nullptr },
+        { "link below a file", path("shots/under-a-file.jpg"), nullptr },
+        { "loop of links", path("shots/loop-a.jpg"), nullptr },
+        { "below a file", path("blocker/p.jpg"), nullptr },
+        { "missing folder", path("missing/p.jpg"), nullptr },
+        { "pipe", path("shots/pipe.jpg"), notRegular },
+        { "folder", path("shots/folder.jpg"), notRegular },
+        { "link to a folder", path("shots/to-folder.jpg"), notRegular },
+        // Made in the current folder if taken as a name.
+        { "empty path", std::string(), nullptr },
+    };
+    // A device node of the test's own, never a system one: a faulty write
+    // would replace it.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mknod(path("device").c_str(), S_IFCHR | 0644, makedev(1, 3)), 0);
+        ASSERT_EQ(::symlink("../device", path("shots/to-device.jpg").c_str()), 0);
+        cases.push_back({ "link to a device", path("shots/to-device.jpg"), notRegular });
+    }
 
+    InFolder inShots(path("shots"));
     const std::set<std::string> root = entries(m_root), shots = entries(path("shots")),
                                 photos = entries(path("photos"));
-    for (const char* name : cases) {
-        const std::string target = path(name);
-        const std::string link = linkText(target);
-        AtomicFile write(target);
-        EXPECT_FALSE(write.open()) << name;
-        EXPECT_FALSE(write.commit()) << name;
-        EXPECT_EQ(linkText(target), link) << name;
-        EXPECT_EQ(readAll(blocker), blockerBytes) << name;
-        EXPECT_EQ(entries(m_root), root) << name;
-        EXPECT_EQ(entries(path("shots")), shots) << name;
-        EXPECT_EQ(entries(path("photos")), photos) << name;
+    for (const Case& c : cases) {
+        const std::string link = linkText(c.target);
+        const std::string itself = describe(c.target, false), named = describe(c.target, true);
+        AtomicFile write(c.target);
+        EXPECT_FALSE(write.open()) << c.name;
+        if (c.reason)
+            EXPECT_EQ(write.error(), c.reason) << c.name;
+        else
+            EXPECT_FALSE(write.error().empty()) << c.name;
+        EXPECT_EQ(entries(m_root), root) << c.name << ": nothing made";
+        EXPECT_EQ(entries(path("shots")), shots) << c.name << ": nothing made";
+        EXPECT_EQ(entries(path("photos")), photos) << c.name << ": nothing made";
+        EXPECT_FALSE(write.commit()) << c.name;
+        EXPECT_EQ(linkText(c.target), link) << c.name;
+        EXPECT_EQ(describe(c.target, false), itself) << c.name;
+        EXPECT_EQ(describe(c.target, true), named) << c.name;
+        EXPECT_EQ(readAll(blocker), blockerBytes) << c.name;
+        EXPECT_EQ(entries(m_root), root) << c.name;
+        EXPECT_EQ(entries(path("shots")), shots) << c.name;
+        EXPECT_EQ(entries(path("photos")), photos) << c.name;
     }
 }
 
@@ -228,4 +331,128 @@ TEST_F(AtomicFileTest, OwnerAndGroupAreKeptWhereTheProcessMaySetThem)
     EXPECT_EQ(written.st_gid, 4343u);
     EXPECT_EQ(written.st_mode & 07777, 0640u);
     EXPECT_EQ(readAll(file), "corrected");
+}
+
+TEST_F(AtomicFileTest, SetIdBitsStayOnlyWithTheOwnerOrGroupKept)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser writes as another user";
+    // A folder every user may write, holding the superuser's set-ID files.
+    ASSERT_EQ(::chmod(m_root.c_str(), 0755), 0);
+    const std::string folder = path("shared");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const struct {
+        const char* name;
+        uid_t user; // the writer
+        gid_t group;
+        mode_t mode; // of the file written
+    } cases[] = {
+        { "owner and group kept", 0, 0, 06755 },
+        { "another user in the file's group", kOtherUser, kOtherGroup, 02755 },
+        { "another user and group", kOtherUser, kOtherUser, 0755 },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string target = folder + "/t" + std::to_string(n++) + ".jpg";
+        ASSERT_TRUE(writeAll(target, "the program"));
+        ASSERT_EQ(::chown(target.c_str(), 0, kOtherGroup), 0);
+        ASSERT_EQ(::chmod(target.c_str(), 06755), 0);
+        const std::set<std::string> shared = entries(folder);
+
+        ASSERT_TRUE(runAs(c.user, c.group, [&] {
+            AtomicFile write(target);
+            return write.open() && writeAll(write.temporaryPath(), "their picture") && write.commit();
+        })) << c.name;
+        const struct stat written = lstatOf(target);
+        EXPECT_EQ(readAll(target), "their picture") << c.name;
+        EXPECT_EQ(octal(written.st_mode & 07777), octal(c.mode)) << c.name;
+        EXPECT_EQ(written.st_uid, c.user) << c.name;
+        EXPECT_EQ(written.st_gid, c.user == 0 ? kOtherGroup : c.group) << c.name;
+        EXPECT_EQ(entries(folder), shared) << c.name;
+    }
+}
+
+TEST_F(AtomicFileTest, TemporaryFilesSwappedBeforeCommitAreLeftAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser acts as another user";
+    // A folder another user may write: they can put anything at the
+    // temporary file's name.
+    ASSERT_EQ(::chmod(m_root.c_str(), 0755), 0);
+    const std::string folder = path("shared");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const std::string target = folder + "/photo.jpg";
+    const std::string ours = folder + "/ours.jpg";
+    ASSERT_TRUE(writeAll(target, "the photograph"));
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ASSERT_TRUE(writeAll(ours, "another file of ours"));
+    ASSERT_EQ(::chmod(ours.c_str(), 0666), 0);
+
+    const auto asOther = [](std::function<bool(const std::string&)> swap) {
+        return [swap](const std::string& temp) {
+            return runAs(kOtherUser, kOtherUser, [&] { return ::unlink(temp.c_str()) == 0 && swap(temp); });
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& temp)> swap;
+        bool replacedAllowed;
+        bool commits;
+        uid_t owner = 0; // of the photograph
+    } cases[] = {
+        { "another user's pipe", asOther([](const std::string& t) { return ::mkfifo(t.c_str(), 0644) == 0; }), false,
+            false },
+        { "another user's pipe, replacing allowed",
+            asOther([](const std::string& t) { return ::mkfifo(t.c_str(), 0644) == 0; }), true, false },
+        { "another user's file", asOther([](const std::string& t) { return writeAll(t, "their bytes"); }), false,
+            false },
+        { "another user's file, replacing allowed",
+            asOther([](const std::string& t) { return writeAll(t, "their bytes"); }), true, false },
+        // Its owner may replace the photograph, not the file written.
+        { "the photograph's owner's file",
+            asOther([](const std::string& t) { return writeAll(t, "their bytes"); }), false, false, kOtherUser },
+        { "a second link to a file of ours, replacing allowed",
+            asOther([&](const std::string& t) { return ::link(ours.c_str(), t.c_str()) == 0; }), true, false },
+        // As a metadata library does: a copy renamed over the file.
+        { "made anew by the writer, replacing allowed",
+            [](const std::string& t) {
+                return writeAll(t + ".copy", "the corrected photograph")
+                    && std::rename((t + ".copy").c_str(), t.c_str()) == 0;
+            },
+            true, true },
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(::chown(target.c_str(), c.owner, c.owner), 0) << c.name;
+        const std::set<std::string> shared = entries(folder);
+        const std::string photo = describe(target, false), other = describe(ours, false);
+        const std::string before = readAll(target);
+        AtomicFile write(target);
+        ASSERT_TRUE(write.open()) << c.name;
+        const std::string temp = write.temporaryPath();
+        ASSERT_TRUE(writeAll(temp, "the corrected photograph")) << c.name;
+        ASSERT_TRUE(c.swap(temp)) << c.name;
+        if (c.replacedAllowed)
+            write.allowReplacedTemporary();
+        const std::string swapped = describe(temp, false);
+
+        EXPECT_EQ(write.commit(), c.commits) << c.name;
+        if (c.commits) {
+            EXPECT_EQ(readAll(target), "the corrected photograph") << c.name;
+            EXPECT_EQ(lstatOf(target).st_mode & 07777, 0640u) << c.name;
+            EXPECT_EQ(entries(folder), shared) << c.name;
+        } else {
+            EXPECT_FALSE(write.error().empty()) << c.name;
+            EXPECT_EQ(readAll(target), before) << c.name;
+            EXPECT_EQ(describe(target, false), photo) << c.name;
+            EXPECT_EQ(describe(temp, false), swapped) << c.name << ": what was put there stays as it was";
+            std::set<std::string> expected = shared;
+            expected.insert(temp.substr(temp.find_last_of('/') + 1));
+            EXPECT_EQ(entries(folder), expected) << c.name;
+        }
+        EXPECT_EQ(describe(ours, false), other) << c.name;
+        EXPECT_EQ(readAll(ours), "another file of ours") << c.name;
+        ::unlink(temp.c_str());
+    }
 }
