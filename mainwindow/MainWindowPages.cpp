@@ -225,6 +225,7 @@ void MainWindow::showNoPhotograph()
     ui->sceneWidget->setCurrentPreset(QSharedPointer<Preset>());
     ui->presetWidget->setCurrentPreset(QSharedPointer<Preset>());
     CategoryBroadcaster::instance()->setCurrentImagePresets(QSharedPointer<Preset>(), QSharedPointer<Preset>());
+    ui->tooltipResetButton->setEnabled(false);
     // The undo keys and buttons would act on the photograph shown before.
     m_undoGroup->setActiveStack(nullptr);
 }
