@@ -107,6 +107,15 @@ void PresetDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     renderer.render(painter, iconRect(option.rect));
 }
 
+void PresetDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->decorationSize.isEmpty()) {
+        option->features &= ~QStyleOptionViewItem::HasDecoration;
+        option->icon = QIcon();
+    }
+}
+
 bool PresetDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
     const QModelIndex& index)
 {

@@ -37,6 +37,11 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
         const QModelIndex& index) override;
 
+protected:
+    // A list shown with no room for icons (icon size 0 x 0) draws none: a
+    // selected row's icon would be tinted on an empty picture.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
 signals:
     void requestDeletePreset(QSharedPointer<Preset> preset);
     void requestDeleteGroup(PresetGroup* group);

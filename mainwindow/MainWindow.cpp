@@ -213,6 +213,7 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
     finishConstruction();
     setViewMode();
     addMenuKeysToWindow();
+    watchNumberBoxUndoKeys();
 
     // Without update checks the update button stays only for the partner plug-in.
     if (!m_options->allowUpdateCheck) {

@@ -106,6 +106,10 @@ public:
     void updateRawWidget();
     void resetView(bool toggleOrientation);
     void setCurrentImage();
+    // A current image that could not be read: nothing of another
+    // photograph stays shown, and the tools and presets are off.
+    void showNoPhotograph();
+    void setEditingEnabled(bool enabled);
     void showPage(QList<SharedVxmImage> images);
     void unsupportedFilesDialog(const QString& text);
     void updatePreloadCache(QList<SharedVxmImage> images, bool preloadOnlyPassedImages);
@@ -357,6 +361,10 @@ private:
     void changeColorChannel(int channel, int value, bool relative);
     void togglePanels();
     void cyclePanels();
+    // The number boxes leave the undo and redo keys to the window once a
+    // typed value is taken.
+    void watchNumberBoxUndoKeys();
+    static bool leavesUndoKeyToWindow(QObject* watched, QEvent* event);
     // Per quantity: +5, -5, +1, -1, minimum, maximum, reset.
     QList<QList<QAction*>> m_quickCorrectActions;
     QAction* m_panelsAction = nullptr;

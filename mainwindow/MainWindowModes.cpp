@@ -266,7 +266,7 @@ void MainWindow::onSettingsChanged(bool moving)
 {
     QObject* source = sender();
     auto* panel = dynamic_cast<VXMParamsFill*>(source);
-    if (!panel || !m_currentImage)
+    if (!panel || !m_currentImage || m_currentImage->isUnreadable())
         return;
     const QSharedPointer<Preset> preset = m_currentImage->preset();
     if (!preset || !preset->paramsStack())
@@ -296,7 +296,7 @@ void MainWindow::onRawSettingsChanged()
 
 void MainWindow::onUberChanged(int value, bool moving)
 {
-    if (m_currentImage)
+    if (m_currentImage && !m_currentImage->isUnreadable())
         m_currentImage->setUberValue(value, moving ? PUSH_MERGEABLE : PUSH, false);
 }
 

@@ -8,6 +8,7 @@
 
 #include "AsyncFuture.h"
 #include "CategoryBroadcaster.h"
+#include "ColorGradeWidget.h"
 #include "CropWidget.h"
 #include "FaceSelectionWidget.h"
 #include "FilmStripWidget.h"
@@ -179,6 +180,9 @@ void MainWindow::setCurrentImage()
 
     if (image->visibilityStatus() == VxmImage::HIDDEN) {
         ui->pageGridView->setCurrentImage(image);
+        setEditingEnabled(!image->isUnreadable());
+        if (image->isUnreadable())
+            showNoPhotograph();
         if (image->loadStatus() == VxmImage::READY) {
             ui->navigator->setVxmImage(image);
             const QSharedPointer<UberSettings> uber = image->uber();
@@ -210,6 +214,31 @@ void MainWindow::setCurrentImage()
 
     for (ToolPresetWidget* widget : findChildren<ToolPresetWidget*>())
         widget->setCurrentImageFilePath(image->filePath());
+}
+
+void MainWindow::showNoPhotograph()
+{
+    ui->navigator->setVxmImage(SharedVxmImage());
+    ui->cropWidget->clear();
+    ui->colorGradeWidget->clear();
+    ui->sceneWidget->setCurrentImage(SharedVxmImage());
+    ui->sceneWidget->setCurrentPreset(QSharedPointer<Preset>());
+    ui->presetWidget->setCurrentPreset(QSharedPointer<Preset>());
+    CategoryBroadcaster::instance()->setCurrentImagePresets(QSharedPointer<Preset>(), QSharedPointer<Preset>());
+    ui->tooltipResetButton->setEnabled(false);
+    // The undo keys and buttons would act on the photograph shown before.
+    m_undoGroup->setActiveStack(nullptr);
+}
+
+void MainWindow::setEditingEnabled(bool enabled)
+{
+    const QList<QWidget*> editing { ui->sceneWidget, ui->presetWidget, ui->smartEditingWidget, ui->aiWidget,
+        ui->colorGradeWidget, ui->cropWidget, ui->toolTabWidget, ui->toolTabWidgetColor, ui->SavePresetButton,
+        ui->ResetButton, ui->savePresetMainButton };
+    for (QWidget* widget : editing)
+        widget->setEnabled(enabled);
+    if (m_floatingWidget)
+        m_floatingWidget->setEnabled(enabled);
 }
 
 void MainWindow::connectCurrentImage()

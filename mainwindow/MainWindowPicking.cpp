@@ -124,6 +124,11 @@ QColor MainWindow::pickScreenColor()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Not taken here, the key goes on to the window's shortcuts.
+    if (leavesUndoKeyToWindow(watched, event)) {
+        event->ignore();
+        return true;
+    }
     if (m_colorPicking) {
         if (event->type() == QEvent::MouseButtonPress) {
             mousePressEvent(static_cast<QMouseEvent*>(event));

@@ -796,7 +796,7 @@ void MainWindow::finishConstruction()
 
 void MainWindow::applyCategoryPresetToCurrentImage()
 {
-    if (!m_currentImage)
+    if (!m_currentImage || m_currentImage->isUnreadable())
         return;
     if (const QSharedPointer<Preset> preset = m_presetManager->presetForCategory(m_currentImage->detectedClass().sceneClass))
         m_currentImage->setPreset(preset, QString(), PUSH);

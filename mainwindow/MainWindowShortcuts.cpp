@@ -17,7 +17,10 @@
 #include "QuickCorrectWidget.h"
 #include "StrengthWidget.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <algorithm>
 
@@ -41,7 +44,7 @@ QAction* MainWindow::addWindowAction(const QKeySequence& key, QWidget* attachedT
 
 void MainWindow::changeDynamicStrength(int value, bool relative)
 {
-    if (!m_currentImage || !m_currentImage->preset())
+    if (!m_currentImage || m_currentImage->isUnreadable() || !m_currentImage->preset())
         return;
     VXMParams params = *m_currentImage->preset()->params(0);
     params.iDynamic = std::clamp(relative ? params.iDynamic + value : value, 0, 100);
@@ -51,7 +54,7 @@ void MainWindow::changeDynamicStrength(int value, bool relative)
 
 void MainWindow::changeColorChannel(int channel, int value, bool relative)
 {
-    if (!m_currentImage || !m_currentImage->preset())
+    if (!m_currentImage || m_currentImage->isUnreadable() || !m_currentImage->preset())
         return;
     VXMParams params = *m_currentImage->preset()->params(0);
     params.bGroupQuickCorrect = true;
@@ -59,6 +62,43 @@ void MainWindow::changeColorChannel(int channel, int value, bool relative)
     if (member)
         *member = std::clamp(relative ? *member + value : value, -kChannelLimit, kChannelLimit);
     m_currentImage->setCorrectionParams(params, QStringLiteral("color"), PUSH);
+}
+
+// A number box's text field takes the undo and redo keys for its own text
+// whenever it has the focus. Once a typed value is taken (Return, or the box
+// losing the focus) nothing of the typing is left to undo there, and the keys
+// go to the window's undo stack, as after a slider drag.
+void MainWindow::watchNumberBoxUndoKeys()
+{
+    for (QAbstractSpinBox* box : findChildren<QAbstractSpinBox*>()) {
+        QLineEdit* edit = box->findChild<QLineEdit*>();
+        if (!edit)
+            continue;
+        box->installEventFilter(this);
+        edit->installEventFilter(this);
+        connect(box, &QAbstractSpinBox::editingFinished, edit, [edit] {
+            // The same text again empties the field's undo history.
+            if (edit->isUndoAvailable() || edit->isRedoAvailable())
+                edit->setText(edit->text());
+        });
+    }
+}
+
+bool MainWindow::leavesUndoKeyToWindow(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool undo = key->matches(QKeySequence::Undo);
+    if (!undo && !key->matches(QKeySequence::Redo))
+        return false;
+    auto* box = qobject_cast<QAbstractSpinBox*>(watched);
+    if (!box && qobject_cast<QLineEdit*>(watched))
+        box = qobject_cast<QAbstractSpinBox*>(watched->parent());
+    const QLineEdit* edit = box ? box->findChild<QLineEdit*>() : nullptr;
+    if (!edit)
+        return false;
+    return undo ? !edit->isUndoAvailable() : !edit->isRedoAvailable();
 }
 
 void MainWindow::togglePanels()

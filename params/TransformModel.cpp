@@ -2,6 +2,8 @@
 
 #include "CropSettings.h"
 
+#include <cmath>
+
 TransformModel::TransformModel(const CropSettings& settings)
 {
     if (settings.flipH)
@@ -13,9 +15,11 @@ TransformModel::TransformModel(const CropSettings& settings)
 
 namespace {
 
+// An odd number of quarter turns either way (90, 270, -90, -270): the image
+// is shown on its side, so the screen's axes are the image's other axes.
 bool quarterTurned(float angle)
 {
-    return angle > 0.0f && angle < 180.0f;
+    return std::abs(std::lround(angle / 90.0f)) % 2 == 1;
 }
 
 } // namespace

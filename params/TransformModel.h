@@ -15,8 +15,8 @@ public:
     explicit TransformModel(const CropSettings& settings);
 
     // Mirror the image as it is shown, left to right / top to bottom: while
-    // the angle lies strictly between 0 and 180 degrees each toggles the
-    // other axis' flag.
+    // the angle is an odd number of quarter turns (90, 270, -90, ...) each
+    // toggles the other axis' flag.
     void flipH();
     void flipV();
     // Adds to the angle, kept within (-360, 360).

@@ -1,8 +1,10 @@
 // Crop and clipping in the editing window over the real engine host, as a
 // person uses them: the crop frame on the shown picture, a 1:1 crop
-// applied and saved, the clipping display kept when the page grid is
-// rebuilt for another page shape, and the read-outs and views that follow
-// the active area and the current image.
+// applied and saved, flips of the turned picture, the clipping display kept
+// when the page grid is rebuilt for another page shape, the read-outs and
+// views that follow the active area and the current image (also one that
+// cannot be read, and files handed over by a second start), and the undo
+// keys after a value is taken from a control.
 
 #include "BatchSaveFixture.h"
 
@@ -13,7 +15,16 @@
 #include "CropOverlay.h"
 #include "CropWidget.h"
 #include "CropWidgetUtils.h"
+#include "CategoryBroadcaster.h"
 #include "EventLoopWaits.h"
+#include "FakeAIEngine.h"
+#include "FilmStripWidget.h"
+#include "Histogram.h"
+#include "ImageNavigator.h"
+#include "PresetWidget.h"
+#include "SceneDetectionWidget.h"
+#include "SliderWrapper.h"
+#include "SpinBoxWrapper.h"
 #include "ImageArea.h"
 #include "MainWindowOptions.h"
 #include "OpenFileManager.h"
@@ -22,14 +33,25 @@
 #include "RectFrame.h"
 #include "SingleImageArea.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QTest>
 #include <QThreadPool>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUndoStack>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 
 using savetest::BatchSaveTest;
@@ -68,6 +90,7 @@ protected:
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MainWindow::setModalRunner({});
+        Environment::setAiEngine(nullptr);
     }
 
     // The session window of the program on the files, shown.
@@ -111,6 +134,24 @@ protected:
         // few seconds this needs alone.
         ASSERT_TRUE(everyFileLoaded(files, 180000));
         QCoreApplication::processEvents();
+    }
+
+    // The window made the active one, for the keys of its shortcuts.
+    void activate()
+    {
+        QApplication::setActiveWindow(m_window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    // The current image shown and wired to the panels.
+    bool currentShown(const SharedVxmImage& image, int timeoutMs = 180000)
+    {
+        return waitUntil(
+            [&] {
+                return m_window->currentImage() == image && image->visibilityStatus() == VxmImage::HIDDEN
+                    && (image->loadStatus() == VxmImage::READY || image->isUnreadable());
+            },
+            timeoutMs);
     }
 
     Ui_MainWindow* ui() const { return m_window->form(); }
@@ -412,4 +453,364 @@ TEST_F(WindowCrop, LoupeViewIsAppliedToTheNextImageAndTheSplitResetShowsItsCapti
     EXPECT_EQ(ui()->after_v_label->isHidden(), !horizontal);
     EXPECT_EQ(ui()->before_h_label->isHidden(), horizontal);
     EXPECT_EQ(ui()->after_h_label->isHidden(), horizontal);
+}
+
+namespace {
+
+// Four quadrants of plain colours: red, green, blue and yellow.
+uint32_t quadrants(int x, int y, int width, int height)
+{
+    const bool right = x >= width / 2;
+    const bool bottom = y >= height / 2;
+    static const uint32_t colours[] = { 0xdc1e1e, 0x1ec81e, 0x1e1edc, 0xe6dc1e };
+    return colours[(bottom ? 2 : 0) + (right ? 1 : 0)];
+}
+
+// The letters of the quadrant colours at the top left, top right, bottom
+// left and bottom right of the picture as drawn, or less when a colour is
+// missing: each colour's pixels are found, and their centres placed
+// against the middle of all four.
+QString cornerColours(QWidget* area)
+{
+    const QImage shot = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const struct {
+        QChar letter;
+        QColor colour;
+    } references[] = { { QLatin1Char('R'), QColor(0xdc, 0x1e, 0x1e) }, { QLatin1Char('G'), QColor(0x1e, 0xc8, 0x1e) },
+        { QLatin1Char('B'), QColor(0x1e, 0x1e, 0xdc) }, { QLatin1Char('Y'), QColor(0xe6, 0xdc, 0x1e) } };
+    QPointF sums[4];
+    int counts[4] = {};
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor pixel(shot.pixel(x, y));
+            for (int i = 0; i < 4; ++i) {
+                const QColor& c = references[i].colour;
+                if (std::abs(pixel.red() - c.red()) < 45 && std::abs(pixel.green() - c.green()) < 45
+                    && std::abs(pixel.blue() - c.blue()) < 45) {
+                    sums[i] += QPointF(x, y);
+                    ++counts[i];
+                }
+            }
+        }
+    }
+    QPointF middle;
+    for (int i = 0; i < 4; ++i) {
+        if (counts[i] < 20)
+            return QString();
+        sums[i] /= counts[i];
+        middle += sums[i] / 4;
+    }
+    QString corners(4, QLatin1Char('?'));
+    for (int i = 0; i < 4; ++i)
+        corners[(sums[i].y() > middle.y() ? 2 : 0) + (sums[i].x() > middle.x() ? 1 : 0)] = references[i].letter;
+    return corners;
+}
+
+// The picture mirrored left to right, or top to bottom, by corner letters.
+QString mirrored(const QString& corners, bool leftToRight)
+{
+    QString out(corners);
+    if (corners.size() != 4)
+        return out;
+    const int pairs[2][2][2] = { { { 0, 2 }, { 1, 3 } }, { { 0, 1 }, { 2, 3 } } };
+    for (const auto& pair : pairs[leftToRight ? 1 : 0]) {
+        out[pair[0]] = corners[pair[1]];
+        out[pair[1]] = corners[pair[0]];
+    }
+    return out;
+}
+
+} // namespace
+
+// Flip horizontal mirrors the picture as it was shown left to right, and
+// Flip vertical top to bottom, whatever the turn: none, the Rotate button
+// pressed once to three times, or a stored turn of -90 degrees.
+TEST_F(WindowCrop, FlipsMirrorThePictureAsShownAtEveryTurn)
+{
+    const struct {
+        const char* name;
+        int rotatePresses;
+        double storedAngle;
+    } cases[] = { { "0", 0, 0 }, { "90", 1, 0 }, { "180", 2, 0 }, { "270", 3, 0 }, { "-90", 0, -90 } };
+    QDir().mkpath(path(QStringLiteral("src")));
+    const QString source = path(QStringLiteral("src/quadrants.jpg"));
+    ASSERT_TRUE(testimages::writeJpeg(
+        source.toStdString(), 160, 100, [](int x, int y) { return quadrants(x, y, 160, 100); }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open({ source });
+        const SharedVxmImage image = m_window->currentImage();
+        // No correction: the colours stay as written.
+        image->setPreset(QSharedPointer<Preset>::create(), QString(), NO_PUSH);
+        ui()->singleViewButton->click();
+        CropWidget* panel = ui()->cropWidget;
+        if (c.storedAngle != 0) {
+            CropSettings turned;
+            turned.angle = c.storedAngle;
+            image->setCropSettings(turned, PUSH);
+        }
+        for (int i = 0; i < c.rotatePresses; ++i) {
+            panel->findChild<QPushButton*>(QStringLiteral("rotateCWButton"))->click();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(image->cropSettings().angle, c.rotatePresses ? 90.0 * c.rotatePresses : c.storedAngle);
+        const auto area = [&] { return ui()->pageGridView->activeItem()->imageArea(); };
+        QString shown;
+        ASSERT_TRUE(waitUntil([&] { return (shown = cornerColours(area())).size() == 4; }, 30000))
+            << "the four colours on screen";
+
+        for (const bool leftToRight : { true, false }) {
+            SCOPED_TRACE(leftToRight ? "flip horizontal" : "flip vertical");
+            const QString expected = mirrored(shown, leftToRight);
+            panel->findChild<QPushButton*>(
+                     QLatin1String(leftToRight ? "horizontalFlipButton" : "verticalFlipButton"))->click();
+            waitUntil([&] { return cornerColours(area()) == expected; }, 10000);
+            EXPECT_EQ(cornerColours(area()), expected) << "shown before: " << shown.toStdString();
+            shown = cornerColours(area());
+        }
+        m_window.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A photograph that cannot be read, selected after a good one: nothing of
+// the good one stays on screen (navigator, histogram, the scene detected),
+// a preset or a tool used on it changes nothing, and no painting fails.
+TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
+{
+    FakeAIEngine scene(4);
+    scene.info.needsResize = 1;
+    scene.info.squareInput = 1;
+    scene.info.inputSize = 32;
+    scene.result = VXMAIDetection { 3, 0, 0, 0, 1, 0 };
+    Environment::setNeedSkintoneDetection(false);
+    Environment::setAiEngine(&scene);
+
+    static QStringList painterWarnings;
+    painterWarnings.clear();
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (text.contains(QLatin1String("QPainter")) || text.contains(QLatin1String("Painter not active")))
+            painterWarnings << text;
+        if (previous)
+            previous(type, context, text);
+    });
+    struct Restore {
+        ~Restore() { qInstallMessageHandler(previous); }
+    } restore;
+
+    QDir().mkpath(path(QStringLiteral("src")));
+    const QString good = path(QStringLiteral("src/good.jpg"));
+    const QString bad = path(QStringLiteral("src/bad.jpg"));
+    ASSERT_TRUE(testimages::writeJpeg(good.toStdString(), 160, 100, wideGradient(160)));
+    ASSERT_TRUE(testimages::writeJpeg(bad.toStdString(), 400, 300, wideGradient(400)));
+    {
+        // The picture data cut off after its first part.
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() / 3));
+    }
+    ASSERT_NO_FATAL_FAILURE(start({ good, bad }));
+    ui()->modeButtonEdit->click();
+    const QList<SharedVxmImage> images = m_window->fileManager()->images();
+    ASSERT_EQ(images.size(), 2);
+    ASSERT_TRUE(currentShown(images[0]));
+    QCoreApplication::processEvents();
+    auto* detect = ui()->sceneWidget->findChild<QPushButton*>(QStringLiteral("sdDetectButton"));
+    ASSERT_TRUE(detect);
+    ASSERT_EQ(detect->text(), QStringLiteral("Detected")) << "the good photograph's scene";
+    ASSERT_GT(images[0]->undoStack()->count() + 1, 0);
+
+    // A preset chosen in the list for the good one, its row drawn selected.
+    auto* presets = ui()->presetWidget->findChild<QTreeView*>(QStringLiteral("presetTextView"));
+    ASSERT_TRUE(presets);
+    QModelIndex firstGroup;
+    for (int row = 0; row < presets->model()->rowCount() && !firstGroup.isValid(); ++row)
+        if (!presets->isRowHidden(row, QModelIndex()))
+            firstGroup = presets->model()->index(row, 0);
+    ASSERT_TRUE(firstGroup.isValid());
+    presets->expand(firstGroup);
+    QCoreApplication::processEvents();
+    const auto clickRow = [&](const QModelIndex& index) {
+        presets->scrollTo(index);
+        QTest::mouseClick(presets->viewport(), Qt::LeftButton, {}, presets->visualRect(index).center());
+        QCoreApplication::processEvents();
+        presets->viewport()->grab();
+    };
+    clickRow(presets->model()->index(0, 0, firstGroup));
+
+    // The unreadable one, picked in the film strip.
+    auto* strip = ui()->filmStripWidget->findChild<QListView*>(QStringLiteral("filmStrip"));
+    ASSERT_TRUE(strip && strip->model());
+    const QModelIndex badItem = strip->model()->index(1, 0);
+    QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualRect(badItem).center());
+    ASSERT_TRUE(currentShown(images[1]));
+    ASSERT_TRUE(images[1]->isUnreadable());
+    QCoreApplication::processEvents();
+
+    // The navigator and the histograms show nothing.
+    const QImage navigator = ui()->navigator->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < navigator.height(); ++y)
+        for (int x = 0; x < navigator.width(); ++x)
+            colours.insert(navigator.pixel(x, y));
+    EXPECT_LE(colours.size(), 2) << "the navigator draws a picture";
+    const VXM_HISTOGRAM empty {};
+    EXPECT_EQ(std::memcmp(&ui()->cropWidget->histogram()->histogram(), &empty, sizeof(empty)), 0);
+    auto* gradeHistogram = ui()->colorGradeWidget->findChild<Histogram*>();
+    ASSERT_TRUE(gradeHistogram);
+    EXPECT_EQ(std::memcmp(&gradeHistogram->histogram(), &empty, sizeof(empty)), 0);
+
+    // No scene shown as detected, no preset shown as chosen.
+    EXPECT_NE(detect->text(), QStringLiteral("Detected"));
+    auto* scenes = ui()->sceneWidget->findChild<QTreeView*>(QStringLiteral("presetTextView"));
+    ASSERT_TRUE(scenes);
+    EXPECT_FALSE(scenes->selectionModel()->hasSelection());
+    EXPECT_FALSE(presets->selectionModel()->hasSelection());
+
+    // A preset click, a scene click and an Enhance drag change nothing, on
+    // either photograph; no undo step is offered.
+    const QSharedPointer<Preset> badPreset = images[1]->preset();
+    const QSharedPointer<Preset> goodPreset = images[0]->preset();
+    const int badSteps = images[1]->undoStack()->count();
+    const int goodSteps = images[0]->undoStack()->count();
+    clickRow(presets->model()->index(1, 0, firstGroup));
+    QTest::mouseClick(scenes->viewport(), Qt::LeftButton, {}, scenes->visualRect(scenes->model()->index(1, 0)).center());
+    auto* enhance = ui()->smartEditingWidget->findChild<SliderWrapper*>(QStringLiteral("dynamicSlider"));
+    ASSERT_TRUE(enhance);
+    QTest::mouseClick(enhance, Qt::LeftButton, {}, QPoint(enhance->width() / 5, enhance->height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(images[1]->preset(), badPreset);
+    EXPECT_EQ(images[0]->preset(), goodPreset);
+    EXPECT_EQ(images[1]->undoStack()->count(), badSteps);
+    EXPECT_EQ(images[0]->undoStack()->count(), goodSteps);
+    EXPECT_FALSE(ui()->undoButton->isEnabled());
+    EXPECT_TRUE(painterWarnings.isEmpty()) << painterWarnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// A file handed over by a second start is added behind the current one,
+// which stays current and marked in the film strip.
+TEST_F(WindowCrop, FilesHandedOverKeepTheCurrentOneMarkedInTheFilmStrip)
+{
+    QStringList files;
+    ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
+    open({ files[0] });
+    auto* strip = ui()->filmStripWidget->findChild<QListView*>(QStringLiteral("filmStrip"));
+    ASSERT_TRUE(strip && strip->model());
+    ASSERT_TRUE(strip->selectionModel()->isSelected(strip->model()->index(0, 0)));
+
+    // What the hand-off does with the path of a second start.
+    m_window->addFiles({ files[1] }, m_window->fileManager()->images().isEmpty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_window->fileManager()->images().size(), 2);
+    EXPECT_EQ(m_window->fileManager()->currentFileIndex(), 0);
+    ASSERT_EQ(strip->model()->rowCount(), 2);
+    EXPECT_TRUE(strip->selectionModel()->isSelected(strip->model()->index(0, 0)));
+    EXPECT_EQ(strip->currentIndex().row(), 0);
+    EXPECT_FALSE(strip->selectionModel()->isSelected(strip->model()->index(1, 0)));
+}
+
+// A value taken from a number box (typed, then Return), a slider drag or
+// a drop-down choice: the undo key takes it back and the redo key brings it
+// again, through the window's undo stack, while the control keeps the focus.
+TEST_F(WindowCrop, UndoKeysTakeBackAValueTakenFromAControl)
+{
+    QStringList files;
+    ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
+    open({ files[0] });
+    ASSERT_NO_FATAL_FAILURE(activate());
+    const SharedVxmImage image = m_window->currentImage();
+    ASSERT_TRUE(image && image->preset());
+    Ui_MainWindow* ui = m_window->form();
+    // The controls of the cases switched on.
+    VXMParams params = *image->preset()->params(0);
+    params.bDynamic = true;
+    params.iDynamic = 40;
+    params.tintOn = true;
+    params.tintMethod = 1;
+    image->setCorrectionParams(params, QStringLiteral("test"), PUSH);
+    QCoreApplication::processEvents();
+    auto* box = ui->smartEditingWidget->findChild<SpinBoxWrapper*>(QStringLiteral("dynamicSpinBox"));
+    auto* slider = ui->smartEditingWidget->findChild<SliderWrapper*>(QStringLiteral("dynamicSlider"));
+    auto* tint = ui->colorWidget->findChild<QComboBox*>(QStringLiteral("comboBoxTint"));
+    ASSERT_TRUE(box && slider && tint);
+    QLineEdit* boxText = box->findChild<QLineEdit*>();
+    ASSERT_TRUE(boxText);
+    // The keys the window gives its Undo and Redo.
+    const QKeySequence undoKey = ui->undoButton->defaultAction()->shortcut();
+    const QKeySequence redoKey = ui->redoButton->defaultAction()->shortcut();
+    ASSERT_FALSE(undoKey.isEmpty() || redoKey.isEmpty());
+    const auto dynamic = [&] { return image->preset()->params(0)->iDynamic; };
+    const auto tintMethod = [&] { return image->preset()->params(0)->tintMethod; };
+
+    const struct {
+        const char* name;
+        QAbstractButton* mode;
+        QWidget* control;
+        std::function<void()> edit;
+        std::function<int()> value;
+    } cases[] = {
+        { "number box, Return", ui->modeButtonSimple, box,
+            [&] {
+                QTest::mouseClick(boxText, Qt::LeftButton);
+                QTest::keyClick(boxText, Qt::Key_End);
+                QTest::keyClick(boxText, Qt::Key_Home, Qt::ShiftModifier);
+                QTest::keyClicks(boxText, QStringLiteral("70"));
+                QTest::keyClick(boxText, Qt::Key_Return);
+            },
+            dynamic },
+        { "slider drag", ui->modeButtonSimple, slider,
+            [&] {
+                const int y = slider->height() / 2;
+                QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() / 5, y));
+                QTest::mouseMove(slider, QPoint(slider->width() / 2, y));
+                QTest::mouseMove(slider, QPoint(slider->width() * 4 / 5, y));
+                QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() * 4 / 5, y));
+            },
+            dynamic },
+        { "drop-down", ui->modeButtonEdit, tint,
+            [&] {
+                QTest::mouseClick(tint, Qt::LeftButton);
+                QCoreApplication::processEvents();
+                QTest::keyClick(tint->view(), Qt::Key_Down);
+                QTest::keyClick(tint->view(), Qt::Key_Return);
+            },
+            tintMethod },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.mode->click();
+        if (c.control == tint && !tint->isVisible())
+            ui->colorWidget->findChild<QToolButton*>(QStringLiteral("showButton"))->click();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c.control->isVisible());
+        ASSERT_TRUE(c.control->isEnabled());
+        QUndoStack* undo = image->undoStack();
+        const int steps = undo->index();
+        const int before = c.value();
+        c.edit();
+        QCoreApplication::processEvents();
+        const int taken = c.value();
+        ASSERT_NE(taken, before) << "the edit changed nothing";
+        ASSERT_GT(undo->index(), steps);
+        ASSERT_TRUE(c.control->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == c.control);
+
+        QTest::keySequence(QApplication::focusWidget(), undoKey);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.value(), before) << "undo key";
+        QTest::keySequence(QApplication::focusWidget(), redoKey);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.value(), taken) << "redo key";
+    }
+
+    // While the typing goes on the box takes the undo key back for its text.
+    ui->modeButtonSimple->click();
+    QTest::mouseClick(boxText, Qt::LeftButton);
+    QTest::keyClick(boxText, Qt::Key_End);
+    const QString text = boxText->text();
+    QTest::keyClick(boxText, Qt::Key_Backspace);
+    ASSERT_NE(boxText->text(), text);
+    QTest::keySequence(boxText, undoKey);
+    EXPECT_EQ(boxText->text(), text);
 }

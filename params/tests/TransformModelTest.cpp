@@ -11,7 +11,8 @@ TEST(TransformModel, FlipsWhileQuarterTurnedMirrorTheOtherAxis)
     struct Case {
         float angle;
         bool flipsV; // flipH() changes the vertical flag
-    } const cases[] = { { 0, false }, { 90, true }, { 179, true }, { 180, false }, { 270, false }, { -90, false } };
+    } const cases[] = { { 0, false }, { 90, true }, { 180, false }, { 270, true }, { -90, true }, { -180, false },
+        { -270, true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
         TransformModel model;

@@ -161,6 +161,12 @@ void FilmStripWidget::rebuildModel(const QList<SharedVxmImage>& images)
     if (m_model)
         m_model->deleteLater();
     m_model = model;
+    // The new model has no selection: the current file stays marked.
+    if (OpenFileManager* files = m_cache->getFileManager()) {
+        const int current = files->currentFileIndex();
+        if (current >= 0 && current < model->rowCount())
+            m_ui->filmStrip->setCurrentIndex(model->index(current, 0));
+    }
     reportVisibleRange();
 }
 

@@ -25,6 +25,11 @@ void ColorGradeWidget::fill(QVXMPlatform* platform, bool original, VXMCropSettin
     m_ui->HistoContent->fill(platform, original, crop);
 }
 
+void ColorGradeWidget::clear()
+{
+    m_ui->HistoContent->clear();
+}
+
 StrengthWidget* ColorGradeWidget::getStrengthWidget() const
 {
     return m_ui->strengthWidget;

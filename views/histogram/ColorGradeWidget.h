@@ -17,6 +17,8 @@ public:
     ~ColorGradeWidget() override;
 
     void fill(QVXMPlatform* platform, bool original, VXMCropSettings* crop);
+    // An empty histogram.
+    void clear();
     StrengthWidget* getStrengthWidget() const;
     // Sets the strength silently, then emits uberChanged(value).
     void setDevelop(int value);

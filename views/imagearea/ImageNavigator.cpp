@@ -68,6 +68,8 @@ void ImageNavigator::setVxmImage(SharedVxmImage image)
         connect(m_image.data(), &VxmImage::requestImageChange, this, [this] { update(); });
         connect(m_image.data(), &VxmImage::requestImageModelChange, this, &ImageNavigator::setImageModel);
         setImageModel(m_image->imageModel());
+    } else {
+        setImageModel(nullptr);
     }
 }
 
