@@ -13,6 +13,7 @@
 
 #include <libraw/libraw.h>
 
+#include "LibRawPreview.h"
 #include "ParametersPCStack.h"
 #include "Pipeline.h"
 #include "PrecalcParams.h"
@@ -55,6 +56,7 @@ struct VXMRawEngine::Library {
     libraw_processed_image_t* (*makeMemThumb)(libraw_data_t*, int*) = nullptr;
     void (*clearMem)(libraw_processed_image_t*) = nullptr;
     void (*close)(libraw_data_t*) = nullptr;
+    LibRawPreviewReaders previewReaders;
 };
 
 namespace {
@@ -102,6 +104,7 @@ VXMRawEngine::Library resolve(void* handle)
     lookUp(handle, "libraw_dcraw_make_mem_thumb", &l.makeMemThumb);
     lookUp(handle, "libraw_dcraw_clear_mem", &l.clearMem);
     lookUp(handle, "libraw_close", &l.close);
+    l.previewReaders = lookUpPreviewReaders(handle);
     return l;
 }
 
@@ -387,6 +390,9 @@ bool VXMRawEngine::deliverImage(int mode, int size, VXMImageTransfer* transfer, 
             return false;
         const libraw_thumbnail_t& t = processor->thumbnail;
         const bool fits = t.twidth > 0 && t.theight > 0 && t.twidth < size && t.theight < size;
+        // A preview that LibRaw would read past its buffers is not read.
+        if (!previewReadIsBounded(processor, m_lib->previewReaders))
+            return false;
         if (m_lib->unpackThumbEx) {
             // One list entry in this layout: index 1 (the count) is refused.
             if (m_lib->unpackThumbEx(processor, fits ? 0 : 1) != LIBRAW_SUCCESS)

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <cstdio>
 #include <cstring>
+
+#include <QFile>
 
 #include "EngineHostTesting.h"
 #include "FileTesting.h"
@@ -293,4 +296,61 @@ TEST_F(RawEngine, DngToCorrectedFiles)
         0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(readWritten(out).image.pixels.width(), kPreviewW);
+}
+
+// Files the raw_file fuzz harness made, whose embedded previews LibRaw 0.20
+// reads past the end of its buffers: every path that hands such a file to
+// LibRaw refuses the preview and falls back cleanly, to the development
+// where the size asks for one, else to the system decoder (which refuses
+// these files). The address sanitizer build is what sees a write past a
+// buffer.
+TEST_F(RawEngine, PreviewsLibRawWouldOverrunAreRefused)
+{
+    const struct {
+        const char* file;
+        const char* why;
+        bool develops; // LibRaw develops the image itself
+    } cases[] = {
+        { "raw-thumbnail-length-overflow.tif", "bitmap preview of 8 x 70 declaring 1936 bytes", false },
+        { "raw-thumbnail-overflow.tif", "Kodak thumbnail of 8 x 144 read into the 32 x 24 image's buffer", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.why);
+        const QString source = QStringLiteral(ENGINEHOST_TEST_DATA "/") + c.file;
+        ASSERT_TRUE(QFile::exists(source));
+
+        VXMRawEngine engine(VXMRAWENGINE_LIBRAW, s_library);
+        testing::internal::CaptureStdout();
+        const bool opened = engine.initWithFile(source.toUtf8().constData());
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(opened);
+        VXMRAWParams p = defaults();
+        VXMImageTransfer t = emptyTransfer();
+        EXPECT_FALSE(engine.deliverImage(0, 160, &t, &p, impl()));
+        EXPECT_EQ(t.data, nullptr);
+
+        // The film strip's sizes take the preview, larger ones the
+        // development. Under a RAW name the editor's open goes to LibRaw too.
+        for (const bool rawName : { false, true }) {
+            const std::string copy = tempPath(m_dir, rawName ? "camera.dng" : "camera.tif");
+            QFile::remove(QString::fromStdString(copy));
+            ASSERT_TRUE(QFile::copy(source, QString::fromStdString(copy)));
+            for (const int size : { 100, 160, 600 }) {
+                const int expected = size > 500 && c.develops ? 0 : -1;
+                VXMImageTransfer thumb = emptyTransfer();
+                int orientation = 0;
+                testing::internal::CaptureStdout();
+                const int status = m_platform->CreateThumbnail(copy.c_str(), size, &thumb, &orientation, s_library);
+                testing::internal::GetCapturedStdout();
+                EXPECT_EQ(status, expected) << copy << " at " << size;
+                EXPECT_EQ(thumb.data != nullptr, status == 0) << copy << " at " << size;
+                m_platform->ReleaseThumbnail(&thumb);
+            }
+            testing::internal::CaptureStdout();
+            const int loaded = m_platform->LoadImageFromPath(copy.c_str(), nullptr, 160, nullptr, s_library, nullptr,
+                nullptr);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(loaded, rawName && c.develops ? 0 : -1) << copy;
+        }
+    }
 }
