@@ -242,6 +242,7 @@ void LooksModel::startThumbnailsProcessing(const QString& path, QVXMPlatform* pl
 {
     clearThumbnails();
     m_renderedGroups.clear();
+    m_noSource = false;
     setupThumbnailProcessor(platform);
     m_thumbnailProcessor->start(path);
 }
@@ -252,6 +253,18 @@ void LooksModel::clearThumbnails()
         const QModelIndex groupIndex = index(row, 0);
         for (int child = 0; child < rowCount(groupIndex); ++child)
             setThumbnail(index(child, 0, groupIndex), QImage(), true);
+    }
+}
+
+void LooksModel::dropThumbnails()
+{
+    m_thumbnailProcessor->stop(false);
+    m_noSource = true;
+    m_renderedGroups.clear();
+    for (int row = 0; row < rowCount(); ++row) {
+        const QModelIndex groupIndex = index(row, 0);
+        for (int child = 0; child < rowCount(groupIndex); ++child)
+            setThumbnail(index(child, 0, groupIndex), QImage(), false);
     }
 }
 
@@ -305,7 +318,7 @@ void LooksModel::groupStatusChanged(QModelIndex groupIndex, bool open)
         if (row != groupIndex.row() && groups.at(row)->isExpanded())
             groups.at(row)->collapse();
     const QPersistentModelIndex key(groupIndex);
-    if (m_renderedGroups.contains(key))
+    if (m_noSource || m_renderedGroups.contains(key))
         return;
     showSourceThumbnail(groupIndex);
     m_thumbnailProcessor->enqueue(computeParamsToApply({ groupIndex }));
@@ -314,7 +327,7 @@ void LooksModel::groupStatusChanged(QModelIndex groupIndex, bool open)
 
 void LooksModel::setThumbnailAsync(QVariant uid, QImage thumbnail, QString filePath, bool loadingIndicator)
 {
-    if (!m_thumbnailProcessor || filePath != m_thumbnailProcessor->thumbnailFilePath())
+    if (m_noSource || !m_thumbnailProcessor || filePath != m_thumbnailProcessor->thumbnailFilePath())
         return;
     for (const QModelIndex& lookIndex : indexForGuid(uid.toString()))
         setThumbnail(lookIndex, thumbnail, loadingIndicator);

@@ -80,6 +80,10 @@ public:
     void startThumbnailsProcessing(const QString& path, QVXMPlatform* platform);
     // Every look of every group: no thumbnail, loading.
     void clearThumbnails();
+    // No source image (the current one cannot be read): the processor
+    // stopped, every thumbnail dropped without a loading indicator, and
+    // nothing rendered until the next start.
+    void dropThumbnails();
     // One job per look of the groups of the indexes, in group and look
     // order: a record holding only that look at strength 100, uid the
     // look's GUID text.
@@ -115,6 +119,8 @@ private:
     QList<LookGroup*> m_groups;
     QSharedPointer<ThumbnailProcessor> m_thumbnailProcessor;
     QSet<QPersistentModelIndex> m_renderedGroups;
+    // Set by dropThumbnails, cleared by the next start.
+    bool m_noSource = false;
     QPersistentModelIndex m_currentLook;
     // The last image scaled for the tiles, shared by the looks given the
     // same source image.

@@ -329,6 +329,12 @@ void LooksViewWidget::startThumbnailsProcessing(const QString& filePath, QVXMPla
     });
 }
 
+void LooksViewWidget::dropThumbnails()
+{
+    disconnect(ui->thumbnailCategoryView, &ThumbnailCategoryView::shown, this, nullptr);
+    m_model->dropThumbnails();
+}
+
 void LooksViewWidget::on_thumbnailViewButton_clicked()
 {
     ui->looksTextView->hide();

@@ -51,6 +51,9 @@ public:
     // Renders the thumbnails now, or when the thumbnail view is next shown
     // (only the latest waiting request is kept).
     void startThumbnailsProcessing(const QString& filePath, QVXMPlatform* platform);
+    // No source image: the grid's tiles show no thumbnail and no waiting
+    // request is left for the grid's next showing.
+    void dropThumbnails();
     // The main window's shortcut for the panel: it only brings the Looks
     // tab forward, the panel stays as it is. (In the product build the fold
     // button is hidden, so a fold from the keyboard could not be undone.)

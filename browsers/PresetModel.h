@@ -141,6 +141,10 @@ public:
     void startThumbnailsProcessing(const QString& filePath, QVXMPlatform* platform);
     // Every preset of every shown group: no thumbnail, loading.
     void clearThumbnails();
+    // No source image (the current one cannot be read): the processor
+    // stopped, every thumbnail dropped without a loading indicator, and
+    // nothing rendered until the next start.
+    void dropThumbnails();
     // Stores the image scaled down to the tile's width (132 pixels times
     // the primary screen's pixel ratio); narrower images are kept as they
     // are.
@@ -188,6 +192,8 @@ private:
     QList<PresetGroup*> m_groups;
     QSharedPointer<ThumbnailProcessor> m_thumbnailProcessor;
     QSet<PresetGroup*> m_thumbnailedGroups;
+    // Set by dropThumbnails, cleared by the next start.
+    bool m_noSource = false;
     // The last image scaled for the tiles, so that the source image given
     // to every preset of a group is scaled once and shared.
     qint64 m_scaledSourceKey = 0;

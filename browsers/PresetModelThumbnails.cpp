@@ -34,6 +34,7 @@ void PresetModel::startThumbnailsProcessing(const QString& filePath, QVXMPlatfor
 {
     clearThumbnails();
     m_thumbnailedGroups.clear();
+    m_noSource = false;
     setupThumbnailProcessor(platform);
     m_thumbnailProcessor->start(filePath);
 }
@@ -43,6 +44,16 @@ void PresetModel::clearThumbnails()
     for (PresetGroup* group : qAsConst(m_groups))
         for (const QSharedPointer<Preset>& preset : group->presets())
             setThumbnailForPreset(preset, QImage(), true);
+}
+
+void PresetModel::dropThumbnails()
+{
+    m_thumbnailProcessor->stop(false);
+    m_noSource = true;
+    m_thumbnailedGroups.clear();
+    for (PresetGroup* group : qAsConst(m_groups))
+        for (const QSharedPointer<Preset>& preset : group->presets())
+            setThumbnailForPreset(preset, QImage(), false);
 }
 
 void PresetModel::setThumbnailForPreset(QSharedPointer<Preset> preset, const QImage& image, bool loadingIndicator)
@@ -73,6 +84,10 @@ void PresetModel::setThumbnailForPreset(QSharedPointer<Preset> preset, const QIm
 
 void PresetModel::enqueuePresetForProcessing(QSharedPointer<Preset> preset)
 {
+    if (m_noSource) {
+        setThumbnailForPreset(preset, QImage(), false);
+        return;
+    }
     setThumbnailForPreset(preset, m_thumbnailProcessor->originalThumbnail(), true);
     ThumbnailInfo job;
     job.uid = QVariant::fromValue(preset);
@@ -115,7 +130,7 @@ void PresetModel::groupStatusChanged(PresetGroup* group, bool open)
     for (PresetGroup* other : qAsConst(m_groups))
         if (other != group && other->isExpanded())
             other->collapse();
-    if (m_thumbnailedGroups.contains(group))
+    if (m_noSource || m_thumbnailedGroups.contains(group))
         return;
     const QImage original = m_thumbnailProcessor->originalThumbnail();
     for (const QSharedPointer<Preset>& preset : group->presets())
@@ -126,7 +141,7 @@ void PresetModel::groupStatusChanged(PresetGroup* group, bool open)
 
 void PresetModel::setThumbnailAsync(QVariant uid, QImage thumbnail, QString filePath, bool loadingIndicator)
 {
-    if (filePath != m_thumbnailProcessor->thumbnailFilePath())
+    if (m_noSource || filePath != m_thumbnailProcessor->thumbnailFilePath())
         return;
     setThumbnailForPreset(uid.value<QSharedPointer<Preset>>(), thumbnail, loadingIndicator);
 }

@@ -330,6 +330,12 @@ void PresetWidget::startThumbnailsProcessing(const QString& imagePath, QVXMPlatf
         });
 }
 
+void PresetWidget::dropThumbnails()
+{
+    disconnect(m_waitingThumbnails);
+    m_presetModel->dropThumbnails();
+}
+
 void PresetWidget::refreshExpandedState()
 {
     QSizePolicy policy = sizePolicy();

@@ -72,6 +72,9 @@ public:
     // grid is visible, otherwise when it is next shown (the latest request
     // only).
     void startThumbnailsProcessing(const QString& imagePath, QVXMPlatform* platform);
+    // No source image: the grid's tiles show no thumbnail and no waiting
+    // request is left for the grid's next showing.
+    void dropThumbnails();
     void refreshExpandedState();
     void hidePresetActionsMenu();
     void setShowExportToApi(bool show);

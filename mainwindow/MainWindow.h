@@ -55,6 +55,7 @@ class QVXMParams;
 class QVXMPlatform;
 class SpaceBarFilter;
 class Ui_MainWindow;
+class VXMParamsFill;
 class WaitingSpinnerWidget;
 struct MainWindowOptions;
 
@@ -300,6 +301,9 @@ public:
     void applyUberToControls(int value);
     // Shows the current image's parameters in every panel.
     void updateControls();
+    // Every panel shows the default parameters and strength, and nothing
+    // the engine found on an earlier image; nothing is written to an image.
+    void showDefaultsInPanels();
     // Makes params the current image's parameters, as its matching preset
     // when the catalogue has one.
     void setCurrentParams(QVXMParams* params);
@@ -332,6 +336,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The panels that show and edit the correction parameters.
+    QList<VXMParamsFill*> parameterPanels() const;
+    void readParamsIntoPanels(const QVXMParams* stack, QSharedPointer<VXMRAWParams> raw);
     void scrollEditAction();
     void scrollRetouchAction();
     void scrollFinishingAction();

@@ -311,6 +311,23 @@ void MainWindow::applyUberToControls(int value)
     m_floatingWidget->setUber(shown);
 }
 
+QList<VXMParamsFill*> MainWindow::parameterPanels() const
+{
+    return { ui->smartEditingWidget, ui->aiWidget, ui->toneWidget, ui->skinToolWidget, ui->colorWidget,
+        ui->selectiveColorWidget, ui->looksViewWidget, ui->detailsWidget, ui->faceWidget, ui->eyesWidget,
+        ui->skinWidget, ui->makeupWidget, ui->preprocessWidget, ui->pageGridView, ui->finishingToolsWidget,
+        ui->graduatedFilterWidget, ui->quickCorrectWidget, ui->jobPostprocessingWidget };
+}
+
+void MainWindow::readParamsIntoPanels(const QVXMParams* stack, QSharedPointer<VXMRAWParams> raw)
+{
+    for (VXMParamsFill* panel : parameterPanels())
+        panel->readParams(stack);
+    const bool looks = stack->count() > 0 && !(stack->params[0].outLUT == zeroGuid());
+    m_floatingWidget->setLooksVisible(looks);
+    ui->RawAdjustmentsWidget->readParamsRaw(raw);
+}
+
 void MainWindow::updateControls()
 {
     if (!m_currentImage)
@@ -318,16 +335,23 @@ void MainWindow::updateControls()
     const QSharedPointer<Preset> preset = m_currentImage->preset();
     if (!preset || !preset->paramsStack())
         return;
-    const QVXMParams* stack = preset->paramsStack();
-    const QList<VXMParamsFill*> panels = { ui->smartEditingWidget, ui->aiWidget, ui->toneWidget, ui->skinToolWidget,
-        ui->colorWidget, ui->selectiveColorWidget, ui->looksViewWidget, ui->detailsWidget, ui->faceWidget,
-        ui->eyesWidget, ui->skinWidget, ui->makeupWidget, ui->preprocessWidget, ui->pageGridView,
-        ui->finishingToolsWidget, ui->graduatedFilterWidget, ui->quickCorrectWidget, ui->jobPostprocessingWidget };
-    for (VXMParamsFill* panel : panels)
-        panel->readParams(stack);
-    const bool looks = stack->count() > 0 && !(stack->params[0].outLUT == zeroGuid());
-    m_floatingWidget->setLooksVisible(looks);
-    ui->RawAdjustmentsWidget->readParamsRaw(m_currentImage->rawParams());
+    readParamsIntoPanels(preset->paramsStack(), m_currentImage->rawParams());
+}
+
+void MainWindow::showDefaultsInPanels()
+{
+    QVXMParams defaults(4);
+    // A detector that found nothing: the panels forget the automatic
+    // exposure and the findings of the image before.
+    VXMDetector nothing {};
+    for (VXMParamsFill* panel : parameterPanels())
+        panel->postApply(&defaults, &nothing);
+    auto raw = QSharedPointer<VXMRAWParams>::create();
+    QVXMPlatform::initializeDefaultRawParams(raw);
+    readParamsIntoPanels(&defaults, raw);
+    const int strength = 100;
+    applyUberToControls(strength);
+    ui->quickCorrectWidget->setQuickCorrectValue(QuickCorrectAction(0), strength);
 }
 
 void MainWindow::setCurrentParams(QVXMParams* params)

@@ -225,7 +225,12 @@ void MainWindow::showNoPhotograph()
     ui->sceneWidget->setCurrentPreset(QSharedPointer<Preset>());
     ui->presetWidget->setCurrentPreset(QSharedPointer<Preset>());
     CategoryBroadcaster::instance()->setCurrentImagePresets(QSharedPointer<Preset>(), QSharedPointer<Preset>());
-    ui->tooltipResetButton->setEnabled(false);
+    // The photograph shown before no longer reaches the panels.
+    disconnectCurrentImage();
+    showDefaultsInPanels();
+    ui->presetWidget->dropThumbnails();
+    ui->looksViewWidget->dropThumbnails();
+    ui->sceneWidget->dropThumbnails();
     // The undo keys and buttons would act on the photograph shown before.
     m_undoGroup->setActiveStack(nullptr);
 }

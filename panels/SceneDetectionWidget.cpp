@@ -472,6 +472,12 @@ void SceneDetectionWidget::startThumbnailsProcessing(const QString& filePath, QV
         });
 }
 
+void SceneDetectionWidget::dropThumbnails()
+{
+    disconnect(m_deferredThumbnails);
+    m_presetModel->dropThumbnails();
+}
+
 void SceneDetectionWidget::selectCurrentSceneGroup()
 {
     const QSignalBlocker blocker(m_ui->groupComboBox);

@@ -53,6 +53,9 @@ public:
     // Renders the grid's thumbnails from the image at once when the grid
     // is visible, else when it is next shown (the latest request only).
     void startThumbnailsProcessing(const QString& filePath, QVXMPlatform* platform);
+    // No source image: the grid's tiles show no thumbnail and no waiting
+    // request is left for the grid's next showing.
+    void dropThumbnails();
     // The current scene group's name while the detect button reads
     // "Detected"; empty otherwise.
     QString getCategoryGroupNameIfDetectedState();

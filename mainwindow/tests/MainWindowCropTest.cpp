@@ -21,6 +21,11 @@
 #include "FilmStripWidget.h"
 #include "Histogram.h"
 #include "ImageNavigator.h"
+#include "Look.h"
+#include "LooksModel.h"
+#include "LooksViewWidget.h"
+#include "PresetItem.h"
+#include "PresetModel.h"
 #include "PresetWidget.h"
 #include "SceneDetectionWidget.h"
 #include "SliderWrapper.h"
@@ -32,6 +37,8 @@
 #include "PageItemWidget.h"
 #include "RectFrame.h"
 #include "SingleImageArea.h"
+#include "ThumbnailCategoryView.h"
+#include "ThumbnailWidget.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -44,6 +51,8 @@
 #include <QSet>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
@@ -69,6 +78,44 @@ testimages::PixelFn wideGradient(int width)
         const uint32_t g = uint32_t(50 + y * 5) & 0xff;
         return (r << 16) | (g << 8) | 110u;
     };
+}
+
+// What the items of a preset or look grid hold: how many a thumbnail, how
+// many the busy animation, and how many tiles on screen show it.
+struct GridThumbnails {
+    int pictures = 0;
+    int busy = 0;
+    int busyShown = 0;
+};
+
+GridThumbnails gridThumbnails(QWidget* panel)
+{
+    GridThumbnails out;
+    auto* grid = panel->findChild<ThumbnailCategoryView*>(QStringLiteral("thumbnailCategoryView"));
+    if (!grid || !grid->model())
+        return out;
+    const QAbstractItemModel* model = grid->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex group = model->index(row, 0);
+        for (int child = 0; child < model->rowCount(group); ++child) {
+            const QModelIndex index = model->index(child, 0, group);
+            QImage thumbnail;
+            bool loading = false;
+            if (auto* item = dynamic_cast<PresetItem*>(
+                    static_cast<PresetCatalogItem*>(index.data(PresetModel::CatalogItemRole).value<void*>()))) {
+                thumbnail = item->thumbnail();
+                loading = item->loadingIndicator();
+            } else if (const Look* look = index.data(Qt::UserRole + 1).value<Look*>()) {
+                thumbnail = look->thumbnail();
+                loading = look->loadingIndicator();
+            }
+            out.pictures += !thumbnail.isNull();
+            out.busy += loading;
+        }
+    }
+    for (const ThumbnailWidget* tile : grid->findChildren<ThumbnailWidget*>())
+        out.busyShown += tile->isVisible() && tile->loadingIndicator();
+    return out;
 }
 
 class WindowCrop : public BatchSaveTest {
@@ -575,8 +622,10 @@ TEST_F(WindowCrop, FlipsMirrorThePictureAsShownAtEveryTurn)
 }
 
 // A photograph that cannot be read, selected after a good one: nothing of
-// the good one stays on screen (navigator, histogram, the scene detected),
-// a preset or a tool used on it changes nothing, and no painting fails.
+// the good one stays on screen (navigator, histogram, the scene detected,
+// the thumbnails of the preset and look grids, the tools' values), a preset
+// or a tool used on it changes nothing, and no painting fails; the good one
+// selected again shows its values and thumbnails.
 TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
 {
     FakeAIEngine scene(4);
@@ -611,6 +660,12 @@ TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.resize(file.size() / 3));
     }
+    // Two of the built-in tables as the user's output looks.
+    const QString looks = Environment::looksLocation() + QStringLiteral("/Output/Basics");
+    ASSERT_TRUE(QDir().mkpath(looks));
+    for (const char* table : { "temperature_plus.cube", "temperature_minus.cube" })
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LUMVANE_BIN_DIR "/lut/finishing/") + QLatin1String(table),
+            looks + QLatin1Char('/') + QLatin1String(table)));
     ASSERT_NO_FATAL_FAILURE(start({ good, bad }));
     ui()->modeButtonEdit->click();
     const QList<SharedVxmImage> images = m_window->fileManager()->images();
@@ -640,6 +695,19 @@ TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
     };
     clickRow(presets->model()->index(0, 0, firstGroup));
 
+    // Enhance changed on the good one.
+    auto* enhanceBox = ui()->smartEditingWidget->findChild<SpinBoxWrapper*>(QStringLiteral("dynamicSpinBox"));
+    auto* enhanceSlider = ui()->smartEditingWidget->findChild<SliderWrapper*>(QStringLiteral("dynamicSlider"));
+    ASSERT_TRUE(enhanceBox && enhanceSlider);
+    const QVXMParams defaults(4);
+    const int goodEnhance = defaults.params[0].iDynamic == 23 ? 24 : 23;
+    VXMParams changed = *images[0]->preset()->params(0);
+    changed.bDynamic = true;
+    changed.iDynamic = goodEnhance;
+    images[0]->setCorrectionParams(changed, QStringLiteral("test"), PUSH);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(enhanceBox->value(), goodEnhance);
+
     // The unreadable one, picked in the film strip.
     auto* strip = ui()->filmStripWidget->findChild<QListView*>(QStringLiteral("filmStrip"));
     ASSERT_TRUE(strip && strip->model());
@@ -648,6 +716,10 @@ TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
     ASSERT_TRUE(currentShown(images[1]));
     ASSERT_TRUE(images[1]->isUnreadable());
     QCoreApplication::processEvents();
+
+    // The tools show the defaults, not the good one's Enhance.
+    EXPECT_EQ(enhanceBox->value(), defaults.params[0].iDynamic);
+    EXPECT_EQ(enhanceSlider->value(), defaults.params[0].iDynamic);
 
     // The navigator and the histograms show nothing.
     const QImage navigator = ui()->navigator->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -687,6 +759,64 @@ TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
     EXPECT_EQ(images[0]->undoStack()->count(), goodSteps);
     EXPECT_FALSE(ui()->undoButton->isEnabled());
     EXPECT_TRUE(painterWarnings.isEmpty()) << painterWarnings.join(QLatin1Char('\n')).toStdString();
+
+    // The good one again: its Enhance is back.
+    const auto pick = [&](int row) {
+        const QModelIndex item = strip->model()->index(row, 0);
+        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualRect(item).center());
+        ASSERT_TRUE(currentShown(images[row]));
+        QCoreApplication::processEvents();
+    };
+    ASSERT_NO_FATAL_FAILURE(pick(0));
+    EXPECT_EQ(enhanceBox->value(), goodEnhance);
+    EXPECT_EQ(enhanceSlider->value(), goodEnhance);
+
+    // The preset grid chosen with its button, and the Looks tab of the
+    // colour grading, whose grid is its only view: the good one's
+    // thumbnails rendered.
+    auto* gridButton = ui()->presetWidget->findChild<QPushButton*>(QStringLiteral("thumbnailViewButton"));
+    ASSERT_TRUE(gridButton && gridButton->isVisible());
+    QTest::mouseClick(gridButton, Qt::LeftButton);
+    ui()->modeButtonColorGrade->click();
+    QTabWidget* colourTabs = ui()->toolTabWidgetColor;
+    int looksTab = -1;
+    for (int i = 0; i < colourTabs->count() && looksTab < 0; ++i)
+        if (colourTabs->widget(i)->isAncestorOf(ui()->looksViewWidget))
+            looksTab = i;
+    ASSERT_GE(looksTab, 0);
+    QTest::mouseClick(colourTabs->tabBar(), Qt::LeftButton, {}, colourTabs->tabBar()->tabRect(looksTab).center());
+    QCoreApplication::processEvents();
+    for (QWidget* panel : std::initializer_list<QWidget*> { ui()->presetWidget, ui()->looksViewWidget })
+        ASSERT_TRUE(panel->findChild<ThumbnailCategoryView*>(QStringLiteral("thumbnailCategoryView"))->isVisible())
+            << panel->objectName().toStdString();
+    for (QWidget* panel : std::initializer_list<QWidget*> { ui()->presetWidget, ui()->looksViewWidget }) {
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const GridThumbnails shown = gridThumbnails(panel);
+                return shown.pictures > 0 && shown.busyShown == 0;
+            },
+            60000))
+            << panel->objectName().toStdString() << ": the good photograph's thumbnails";
+    }
+
+    // The unreadable one again, the grids shown: they show no thumbnail,
+    // and nothing waits for one.
+    ASSERT_NO_FATAL_FAILURE(pick(1));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    for (QWidget* panel : std::initializer_list<QWidget*> { ui()->presetWidget, ui()->looksViewWidget }) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        const GridThumbnails shown = gridThumbnails(panel);
+        EXPECT_EQ(shown.pictures, 0);
+        EXPECT_EQ(shown.busy, 0);
+        EXPECT_EQ(shown.busyShown, 0);
+    }
+
+    // And the good one: its thumbnails are rendered again.
+    ASSERT_NO_FATAL_FAILURE(pick(0));
+    for (QWidget* panel : std::initializer_list<QWidget*> { ui()->presetWidget, ui()->looksViewWidget })
+        EXPECT_TRUE(waitUntil([&] { return gridThumbnails(panel).pictures > 0; }, 60000))
+            << panel->objectName().toStdString();
 }
 
 // A file handed over by a second start is added behind the current one,
