@@ -119,6 +119,8 @@ public slots:
 
     // ---- Apply to all ----------------------------------------------------------
 
+    // The current image's preset to the images after it, or to all; nothing
+    // while the current image could not be read.
     void synchronizeCurrentPresetForward();
     void synchronizeCurrentPresetToAll();
     void setCategoryPresetToAll();

@@ -44,7 +44,8 @@ void OpenFileManager::synchronizePresetTo(
 void OpenFileManager::synchronizeCurrentPresetForward()
 {
     const SharedVxmImage current = currentImage();
-    if (!current)
+    // An unreadable photograph has no settings of its own to hand on.
+    if (!current || current->isUnreadable())
         return;
     const QSharedPointer<Preset> category = categoryPreset(current);
     const QSharedPointer<Preset> preset = current->preset();
@@ -55,7 +56,8 @@ void OpenFileManager::synchronizeCurrentPresetForward()
 void OpenFileManager::synchronizeCurrentPresetToAll()
 {
     const SharedVxmImage current = currentImage();
-    if (!current)
+    // An unreadable photograph has no settings of its own to hand on.
+    if (!current || current->isUnreadable())
         return;
     const QSharedPointer<Preset> category = categoryPreset(current);
     const QSharedPointer<Preset> preset = current->preset();

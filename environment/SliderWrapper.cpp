@@ -78,10 +78,27 @@ bool SliderWrapper::eventFilter(QObject* watched, QEvent* event)
             if (!isEnabled()) {
                 m_clickPending = true;
                 m_clickX = roundedX(static_cast<QMouseEvent*>(event));
+                ++m_clickSerial;
+                // Called first from now on, so that the release is seen
+                // even where another filter takes it.
+                installEventFilter(this);
             }
             m_moving = false;
             break;
         case QEvent::MouseButtonRelease:
+            if (m_clickPending) {
+                // The click counts only for what its own release enables (a
+                // group switched on by it); a slider enabled later, for
+                // another image or by another control, does not take it.
+                const unsigned serial = m_clickSerial;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, serial] {
+                        if (serial == m_clickSerial)
+                            m_clickPending = false;
+                    },
+                    Qt::QueuedConnection);
+            }
             if (m_moving) {
                 m_moving = false;
                 emit slidingStopped();

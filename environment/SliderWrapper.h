@@ -2,8 +2,9 @@
 // The tool panels' slider. It reports each value change with a
 // still-moving flag (true while the handle is dragged), jumps to the value
 // under a click, restores a default on double-click, and applies a click
-// on a disabled slider as soon as the slider is enabled. setValue emits
-// nothing.
+// on a disabled slider when handling that click enables the slider (a
+// click that switches its group on); once the click has been handled it
+// is dropped. setValue emits nothing.
 
 #include <QSlider>
 #include <QVariant>
@@ -36,6 +37,7 @@ private:
 
     bool m_moving = false;
     bool m_clickPending = false;
+    unsigned m_clickSerial = 0;
     float m_clickX = -1.0f;
     QVariant m_default;
 };

@@ -111,6 +111,9 @@ public:
     // photograph stays shown, and the tools and presets are off.
     void showNoPhotograph();
     void setEditingEnabled(bool enabled);
+    // A current image that edits may reach: there is one and it could be
+    // read.
+    bool currentImageEditable() const;
     void showPage(QList<SharedVxmImage> images);
     void unsupportedFilesDialog(const QString& text);
     void updatePreloadCache(QList<SharedVxmImage> images, bool preloadOnlyPassedImages);

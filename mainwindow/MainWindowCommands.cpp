@@ -47,14 +47,14 @@ void MainWindow::on_actionCopySettings_triggered()
         return;
     if (!m_copiedSettings) {
         m_copiedSettings = new QVXMParams(kCopiedLayers);
-        ui->actionPasteSettings->setEnabled(true);
+        ui->actionPasteSettings->setEnabled(currentImageEditable());
     }
     *m_copiedSettings = *m_currentImage->preset()->paramsStack();
 }
 
 void MainWindow::on_actionPasteSettings_triggered()
 {
-    if (!m_currentImage || !m_copiedSettings)
+    if (!currentImageEditable() || !m_copiedSettings)
         return;
     const QSharedPointer<Preset> matching = m_presetManager->findMatchingToParams(m_copiedSettings);
     if (matching)

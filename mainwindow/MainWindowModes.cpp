@@ -266,7 +266,7 @@ void MainWindow::onSettingsChanged(bool moving)
 {
     QObject* source = sender();
     auto* panel = dynamic_cast<VXMParamsFill*>(source);
-    if (!panel || !m_currentImage || m_currentImage->isUnreadable())
+    if (!panel || !currentImageEditable())
         return;
     const QSharedPointer<Preset> preset = m_currentImage->preset();
     if (!preset || !preset->paramsStack())
@@ -283,7 +283,7 @@ void MainWindow::onSettingsChanged(bool moving)
 
 void MainWindow::onRawSettingsChanged()
 {
-    if (!m_currentImage)
+    if (!currentImageEditable())
         return;
     auto raw = QSharedPointer<VXMRAWParams>::create();
     if (const QSharedPointer<VXMRAWParams> current = m_currentImage->rawParams())
@@ -296,7 +296,7 @@ void MainWindow::onRawSettingsChanged()
 
 void MainWindow::onUberChanged(int value, bool moving)
 {
-    if (m_currentImage && !m_currentImage->isUnreadable())
+    if (currentImageEditable())
         m_currentImage->setUberValue(value, moving ? PUSH_MERGEABLE : PUSH, false);
 }
 
@@ -356,7 +356,7 @@ void MainWindow::showDefaultsInPanels()
 
 void MainWindow::setCurrentParams(QVXMParams* params)
 {
-    if (!m_currentImage || !params)
+    if (!currentImageEditable() || !params)
         return;
     if (const QSharedPointer<Preset> preset = m_presetManager->findMatchingToParams(params))
         m_currentImage->setPreset(preset, QStringLiteral("setCurrentParams"), PUSH);
@@ -398,7 +398,7 @@ void MainWindow::connectPanelEdits()
     StrengthWidget* strength = ui->colorGradeWidget->getStrengthWidget();
     connect(strength, &StrengthWidget::valueChanged, this, &MainWindow::onUberChanged);
     connect(strength, &StrengthWidget::strengthReset, this, [this] {
-        if (m_currentImage)
+        if (currentImageEditable())
             m_currentImage->setUberValue(100, PUSH, true);
     });
 }

@@ -244,6 +244,13 @@ void MainWindow::setEditingEnabled(bool enabled)
         widget->setEnabled(enabled);
     if (m_floatingWidget)
         m_floatingWidget->setEnabled(enabled);
+    ui->actionPasteSettings->setEnabled(enabled && m_copiedSettings);
+    updateIndexControls();
+}
+
+bool MainWindow::currentImageEditable() const
+{
+    return m_currentImage && !m_currentImage->isUnreadable();
 }
 
 void MainWindow::connectCurrentImage()
@@ -269,7 +276,7 @@ void MainWindow::connectCurrentImage()
     // without an undo step.
     m_currentImageConnections << connect(ui->cropWidget, &CropWidget::requestSettingsChange, this,
         [this](CropSettings settings, bool commit) {
-            if (!m_currentImage)
+            if (!currentImageEditable())
                 return;
             if (!commit || settings == m_currentImage->cropSettings()) {
                 ui->cropWidget->setCropSettings(settings);
@@ -290,7 +297,7 @@ void MainWindow::connectCurrentImage()
 
     m_currentImageConnections << connect(ui->presetWidget, &PresetWidget::requestActivatePreset, this,
         [this](QSharedPointer<Preset> preset) {
-            if (!m_currentImage || !preset)
+            if (!currentImageEditable() || !preset)
                 return;
             if (preset->isPersistent())
                 m_latestPersistentPreset = preset;
@@ -298,7 +305,7 @@ void MainWindow::connectCurrentImage()
         });
     m_currentImageConnections << connect(ui->sceneWidget, &SceneDetectionWidget::requestActivatePreset, this,
         [this](QSharedPointer<Preset> preset) {
-            if (!m_currentImage || !preset)
+            if (!currentImageEditable() || !preset)
                 return;
             QSharedPointer<Preset> chosen = preset;
             const VXMDetector* detector = m_currentImage->detector();

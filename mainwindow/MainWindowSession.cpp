@@ -65,7 +65,7 @@ void MainWindow::activeImageAreaChanged(int idxOnPage, ImageArea* newArea, Image
 
 void MainWindow::changeExposure(SharedVxmImage image, int value, bool absolute)
 {
-    if (!image || !image->preset())
+    if (!image || image->isUnreadable() || !image->preset())
         return;
     VXMParams params = *image->preset()->params(0);
     const int exposure = std::clamp(absolute ? value : image->exposureStrength() + value, kExposureMin, kExposureMax);

@@ -796,7 +796,7 @@ void MainWindow::finishConstruction()
 
 void MainWindow::applyCategoryPresetToCurrentImage()
 {
-    if (!m_currentImage || m_currentImage->isUnreadable())
+    if (!currentImageEditable())
         return;
     if (const QSharedPointer<Preset> preset = m_presetManager->presetForCategory(m_currentImage->detectedClass().sceneClass))
         m_currentImage->setPreset(preset, QString(), PUSH);
@@ -853,8 +853,11 @@ void MainWindow::updateIndexControls()
 {
     const int i = m_fileManager->currentFileIndex();
     const int n = m_fileManager->images().size();
-    const bool next = i >= 0 && i < n - 1;
-    const bool any = i >= 0 && i < n;
+    // Nothing is synchronised from a photograph that could not be read.
+    const SharedVxmImage current = m_fileManager->currentImage();
+    const bool readable = !current || !current->isUnreadable();
+    const bool next = readable && i >= 0 && i < n - 1;
+    const bool any = readable && i >= 0 && i < n;
     ui->actionSync->setEnabled(next);
     ui->syncButton->setEnabled(next);
     ui->actionSyncAll->setEnabled(any);

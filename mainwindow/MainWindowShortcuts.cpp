@@ -44,7 +44,7 @@ QAction* MainWindow::addWindowAction(const QKeySequence& key, QWidget* attachedT
 
 void MainWindow::changeDynamicStrength(int value, bool relative)
 {
-    if (!m_currentImage || m_currentImage->isUnreadable() || !m_currentImage->preset())
+    if (!currentImageEditable() || !m_currentImage->preset())
         return;
     VXMParams params = *m_currentImage->preset()->params(0);
     params.iDynamic = std::clamp(relative ? params.iDynamic + value : value, 0, 100);
@@ -54,7 +54,7 @@ void MainWindow::changeDynamicStrength(int value, bool relative)
 
 void MainWindow::changeColorChannel(int channel, int value, bool relative)
 {
-    if (!m_currentImage || m_currentImage->isUnreadable() || !m_currentImage->preset())
+    if (!currentImageEditable() || !m_currentImage->preset())
         return;
     VXMParams params = *m_currentImage->preset()->params(0);
     params.bGroupQuickCorrect = true;
@@ -252,7 +252,7 @@ void MainWindow::setUpShortCuts()
         ui->toggleQuickCorrectButton, &QAbstractButton::click);
     QAction* skip = addWindowAction(QKeySequence(Qt::Key_Backslash), ui->quickCorrectWidget);
     connect(skip, &QAction::triggered, this, [this] {
-        if (m_currentImage)
+        if (currentImageEditable())
             m_currentImage->togleSkipped();
     });
     m_panelsAction = addWindowAction(QKeySequence(Qt::Key_Tab));
@@ -320,7 +320,7 @@ void MainWindow::setUpShortCuts()
               QKeySequence(alt | Qt::Key_Apostrophe), QKeySequence(alt | Qt::Key_Semicolon) },
             -100, 150, [this](int value, bool relative) { changeExposure(m_currentImage, value, !relative); },
             [this] {
-                if (m_currentImage && m_currentImage->latestPersistentPreset())
+                if (currentImageEditable() && m_currentImage->latestPersistentPreset())
                     changeExposure(m_currentImage, m_currentImage->latestPersistentPreset()->params(0)->iStrength, true);
             },
             ui->quickCorrectWidget },

@@ -399,11 +399,16 @@ void CropWidget::transform(const std::function<void(TransformModel&)>& change)
     change(m_transformModel);
     applyTransformationsToCrop(previous);
     // The crop in force, turned with the picture: in crop mode the one kept
-    // from before it, else the applied one. Entering crop mode shows the
-    // whole image, which must not become the crop.
+    // from before it, else the applied one.
     CropSettings settings = getCropSettings();
     settings.rect = m_overlay ? m_cropRect : m_appliedRect;
-    m_ui->cropModePushButton->setChecked(true);
+    // The button shows that the picture is turned or flipped, as for the
+    // settings of an image; a turn is no request for crop mode, which would
+    // change the view and follow the user to the next image.
+    {
+        const QSignalBlocker blocker(m_ui->cropModePushButton);
+        m_ui->cropModePushButton->setChecked(true);
+    }
     emit requestSettingsChange(settings, true);
 }
 

@@ -473,7 +473,7 @@ bool SelectiveColorWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
         auto* button = qobject_cast<QPushButton*>(watched);
-        if (button && colorButtons().contains(button))
+        if (button && button->isEnabled() && colorButtons().contains(button))
             colorButtonDoubleClicked(button);
     }
     return GenericToolWidget::eventFilter(watched, event);

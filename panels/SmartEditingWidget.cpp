@@ -38,6 +38,14 @@ SmartEditingWidget::SmartEditingWidget(QWidget* parent)
 
     setupChangedConnections();
     setupSliderDefaults();
+    // Each row's caption is greyed out with its slider: the switches of
+    // the rows are hidden, so the caption is what shows a row is off.
+    for (QLabel* label : { ui->dynamicLabel, ui->dynamicWBLabel }) {
+        label->setEnabled(ui->dynamicCheckBox->isChecked());
+        connect(ui->dynamicCheckBox, &QAbstractButton::toggled, label, &QWidget::setEnabled);
+    }
+    ui->skinToneLabel->setEnabled(ui->aiSkinSlider->isEnabled());
+    connect(ui->aiSkinCheckBox, &QAbstractButton::toggled, ui->skinToneLabel, &QWidget::setEnabled);
 
     ui->detectToolButton->setEnabled(false);
     ui->sceneLabel->setTextFormat(Qt::RichText);
@@ -149,6 +157,7 @@ void SmartEditingWidget::postApply(QVXMParams* params, VXMDetector* detector)
     ui->aiSkinCheckBox->setCheckable(darkSkin);
     ui->aiSkinSpinBox->setEnabled(darkSkin);
     ui->aiSkinSlider->setEnabled(darkSkin);
+    ui->skinToneLabel->setEnabled(darkSkin);
     const VXMParams* p = layer0(params);
     if (darkSkin && p)
         ui->aiSkinCheckBox->setChecked(p->bDarkSkin);

@@ -16,6 +16,7 @@
 #include "CropWidget.h"
 #include "CropWidgetUtils.h"
 #include "CategoryBroadcaster.h"
+#include "ColorGradeWidget.h"
 #include "EventLoopWaits.h"
 #include "FakeAIEngine.h"
 #include "FilmStripWidget.h"
@@ -30,6 +31,7 @@
 #include "SceneDetectionWidget.h"
 #include "SliderWrapper.h"
 #include "SpinBoxWrapper.h"
+#include "StrengthWidget.h"
 #include "ImageArea.h"
 #include "MainWindowOptions.h"
 #include "OpenFileManager.h"
@@ -675,7 +677,8 @@ TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
     auto* detect = ui()->sceneWidget->findChild<QPushButton*>(QStringLiteral("sdDetectButton"));
     ASSERT_TRUE(detect);
     ASSERT_EQ(detect->text(), QStringLiteral("Detected")) << "the good photograph's scene";
-    ASSERT_GT(images[0]->undoStack()->count() + 1, 0);
+    // Loaded and corrected, nothing done yet: no undo step.
+    ASSERT_EQ(images[0]->undoStack()->count(), 0);
 
     // A preset chosen in the list for the good one, its row drawn selected.
     auto* presets = ui()->presetWidget->findChild<QTreeView*>(QStringLiteral("presetTextView"));
@@ -943,4 +946,212 @@ TEST_F(WindowCrop, UndoKeysTakeBackAValueTakenFromAControl)
     ASSERT_NE(boxText->text(), text);
     QTest::keySequence(boxText, undoKey);
     EXPECT_EQ(boxText->text(), text);
+}
+
+// While a photograph that cannot be read is current, every way of editing
+// is off and changes no photograph: neither on the way in (the guards of
+// the window and the file list) nor later, when the readable photograph
+// shown before is picked again (a click kept by a disabled control, a
+// switched-off group turned on in a disabled panel). The readable one
+// keeps its settings, its strength and its undo history, and the
+// unreadable one gets no undo step.
+TEST_F(WindowCrop, EditsOnAnUnreadablePhotographReachNoPhotograph)
+{
+    QDir().mkpath(path(QStringLiteral("src")));
+    const QString good = path(QStringLiteral("src/good.jpg"));
+    const QString bad = path(QStringLiteral("src/bad.jpg"));
+    ASSERT_TRUE(testimages::writeJpeg(good.toStdString(), 160, 100, wideGradient(160)));
+    ASSERT_TRUE(testimages::writeJpeg(bad.toStdString(), 400, 300, wideGradient(400)));
+    {
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() / 3));
+    }
+    ASSERT_NO_FATAL_FAILURE(start({ good, bad }));
+    ASSERT_NO_FATAL_FAILURE(activate());
+    const QList<SharedVxmImage> images = m_window->fileManager()->images();
+    ASSERT_EQ(images.size(), 2);
+    ASSERT_TRUE(currentShown(images[0]));
+    QCoreApplication::processEvents();
+    // The good one's settings copied, for Paste.
+    ui()->actionCopySettings->trigger();
+    ASSERT_TRUE(ui()->actionPasteSettings->isEnabled());
+
+    auto* strip = ui()->filmStripWidget->findChild<QListView*>(QStringLiteral("filmStrip"));
+    ASSERT_TRUE(strip && strip->model());
+    const auto pick = [&](int row) {
+        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualRect(strip->model()->index(row, 0)).center());
+        ASSERT_TRUE(currentShown(images[row]));
+        QCoreApplication::processEvents();
+    };
+    // Queued changes and their follow-ups delivered.
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(30);
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto actionOf = [&](const QKeySequence& key) -> QAction* {
+        for (QAction* action : m_window->findChildren<QAction*>())
+            if (action->shortcuts().contains(key))
+                return action;
+        return nullptr;
+    };
+
+    StrengthWidget* develop = ui()->colorGradeWidget->getStrengthWidget();
+    auto* developSlider = develop ? develop->findChild<SliderWrapper*>() : nullptr;
+    auto* selective = ui()->selectiveColorWidget->findChild<QCheckBox*>(QStringLiteral("selectivColorCheckbox"));
+    auto* enhanceBox = ui()->smartEditingWidget->findChild<SpinBoxWrapper*>(QStringLiteral("dynamicSpinBox"));
+    QLineEdit* enhanceText = enhanceBox ? enhanceBox->findChild<QLineEdit*>() : nullptr;
+    auto* presets = ui()->presetWidget->findChild<QTreeView*>(QStringLiteral("presetTextView"));
+    ASSERT_TRUE(developSlider && selective && enhanceText && presets);
+    QModelIndex firstGroup;
+    for (int row = 0; row < presets->model()->rowCount() && !firstGroup.isValid(); ++row)
+        if (!presets->isRowHidden(row, QModelIndex()))
+            firstGroup = presets->model()->index(row, 0);
+    ASSERT_TRUE(firstGroup.isValid());
+    presets->expand(firstGroup);
+    const QModelIndex presetRow = presets->model()->index(1, 0, firstGroup);
+    auto* presetItem = dynamic_cast<PresetItem*>(
+        static_cast<PresetCatalogItem*>(presetRow.data(PresetModel::CatalogItemRole).value<void*>()));
+    ASSERT_TRUE(presetItem && presetItem->preset());
+    const QKeySequence paste = ui()->actionPasteSettings->shortcut();
+    const QKeySequence exposureUp(Qt::Key_Apostrophe);
+    ASSERT_FALSE(paste.isEmpty());
+    ASSERT_TRUE(actionOf(exposureUp));
+
+    const struct {
+        const char* name;
+        QAbstractButton* mode;
+        // The control is off on the unreadable photograph.
+        std::function<bool()> off;
+        // What a person does, then what the control would send.
+        std::function<void()> byHand;
+        std::function<void()> sent;
+        // The unreadable photograph's panel shows no change.
+        std::function<bool()> shownUnchanged;
+    } rows[] = {
+        { "the Develop slider", ui()->modeButtonColorGrade, [&] { return !developSlider->isEnabled(); },
+            [&] {
+                const int y = developSlider->height() / 2;
+                QTest::mousePress(developSlider, Qt::LeftButton, {}, QPoint(developSlider->width() * 3 / 5, y));
+                QTest::mouseMove(developSlider, QPoint(developSlider->width() / 2, y));
+                QTest::mouseRelease(developSlider, Qt::LeftButton, {}, QPoint(developSlider->width() / 2, y));
+            },
+            [&] { emit develop->valueChanged(60, false); }, [&] { return develop->value() == 100; } },
+        { "the Selective Color Tool box", ui()->modeButtonColorGrade, [&] { return !selective->isEnabled(); },
+            [&] { QTest::mouseClick(selective, Qt::LeftButton, {}, QPoint(4, selective->height() / 2)); },
+            [&] { selective->setChecked(!selective->isChecked()); }, [&] { return !selective->isChecked(); } },
+        { "a number box after Return", ui()->modeButtonSimple, [&] { return !enhanceBox->isEnabled(); },
+            [&] {
+                QTest::mouseClick(enhanceText, Qt::LeftButton);
+                QTest::keyClick(enhanceText, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(enhanceText, QStringLiteral("60"));
+                QTest::keyClick(enhanceText, Qt::Key_Return);
+            },
+            [&] { static_cast<QSpinBox*>(enhanceBox)->setValue(enhanceBox->value() == 60 ? 61 : 60); }, {} },
+        { "a preset click", ui()->modeButtonEdit, [&] { return !presets->isEnabled(); },
+            [&] {
+                presets->scrollTo(presetRow);
+                QTest::mouseClick(presets->viewport(), Qt::LeftButton, {}, presets->visualRect(presetRow).center());
+            },
+            [&] { emit ui()->presetWidget->requestActivatePreset(presetItem->preset()); },
+            [&] { return !presets->selectionModel()->hasSelection(); } },
+        { "Paste by its key", ui()->modeButtonEdit, [&] { return !ui()->actionPasteSettings->isEnabled(); },
+            [&] { QTest::keySequence(m_window.get(), paste); },
+            [&] { QMetaObject::invokeMethod(m_window.get(), "on_actionPasteSettings_triggered"); }, {} },
+        { "a quick-correct key", ui()->modeButtonSimple, {}, [&] { QTest::keySequence(m_window.get(), exposureUp); },
+            [&] { actionOf(exposureUp)->trigger(); }, {} },
+        { "Sync all", ui()->modeButtonSimple, [&] { return !ui()->syncAllButton->isEnabled(); },
+            [&] { QTest::mouseClick(ui()->syncAllButton, Qt::LeftButton); },
+            [&] { m_window->fileManager()->synchronizeCurrentPresetToAll(); }, {} },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(pick(0));
+        row.mode->click();
+        QCoreApplication::processEvents();
+        const QSharedPointer<Preset> goodPreset = images[0]->preset();
+        ASSERT_TRUE(goodPreset);
+        const VXMParams goodParams = *goodPreset->params(0);
+        const int goodStrength = int(images[0]->uber()->value);
+        const int goodSteps = images[0]->undoStack()->count();
+        const int badSteps = images[1]->undoStack()->count();
+
+        ASSERT_NO_FATAL_FAILURE(pick(1));
+        ASSERT_TRUE(images[1]->isUnreadable());
+        if (row.off)
+            EXPECT_TRUE(row.off()) << "the control is on";
+        row.byHand();
+        settle();
+        if (row.shownUnchanged)
+            EXPECT_TRUE(row.shownUnchanged()) << "the panel shows a change";
+        row.sent();
+        settle();
+        EXPECT_EQ(images[1]->undoStack()->count(), badSteps) << "a step on the unreadable photograph";
+        EXPECT_FALSE(ui()->undoButton->isEnabled());
+
+        ASSERT_NO_FATAL_FAILURE(pick(0));
+        settle();
+        EXPECT_EQ(images[0]->preset(), goodPreset);
+        EXPECT_TRUE(*images[0]->preset()->params(0) == goodParams) << "the readable photograph's settings changed";
+        EXPECT_EQ(int(images[0]->uber()->value), goodStrength);
+        EXPECT_EQ(images[0]->undoStack()->count(), goodSteps);
+    }
+}
+
+// A turn or a flip in Detailed Edit, then the next photograph picked in the
+// film strip: no crop frame is shown on it, the crop tool stays closed and
+// the view is the one from before the turn.
+TEST_F(WindowCrop, TurnsAndFlipsShowNoCropFrameOnTheNextPhotograph)
+{
+    QStringList files;
+    ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
+    open(files);
+    ui()->modeButtonEdit->click();
+    QCoreApplication::processEvents();
+    const QList<SharedVxmImage> images = m_window->fileManager()->images();
+    auto* strip = ui()->filmStripWidget->findChild<QListView*>(QStringLiteral("filmStrip"));
+    ASSERT_TRUE(strip && strip->model());
+    const auto pick = [&](int row) {
+        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualRect(strip->model()->index(row, 0)).center());
+        ASSERT_TRUE(currentShown(images[row]));
+        QCoreApplication::processEvents();
+    };
+    const QList<QAbstractButton*> viewButtons { ui()->singleViewButton, ui()->doubleViewButton, ui()->devViewButton,
+        ui()->nUpViewButton };
+    const auto viewChosen = [&] {
+        QList<bool> checked;
+        for (QAbstractButton* button : viewButtons)
+            checked << button->isChecked();
+        return checked;
+    };
+    const auto framesShown = [&] {
+        int shown = 0;
+        for (const CropOverlay* overlay : m_window->findChildren<CropOverlay*>())
+            shown += overlay->isVisible();
+        return shown;
+    };
+    auto* startCropping = ui()->cropWidget->findChild<QPushButton*>(QStringLiteral("startCroppingButton"));
+    ASSERT_TRUE(startCropping);
+
+    for (const char* name : { "rotateCWButton", "horizontalFlipButton", "verticalFlipButton" }) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(pick(0));
+        auto* turn = ui()->cropWidget->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_TRUE(turn && turn->isVisible());
+        const QList<bool> view = viewChosen();
+        const float zoom = ui()->pageGridView->activeItem()->imageArea()->zoom();
+        QTest::mouseClick(turn, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(framesShown(), 0) << "on the turned photograph";
+
+        ASSERT_NO_FATAL_FAILURE(pick(1));
+        EXPECT_EQ(framesShown(), 0) << "on the next photograph";
+        EXPECT_EQ(ui()->cropWidget->overlay(), nullptr);
+        EXPECT_FALSE(ui()->cropWidget->isCropModeRequested());
+        EXPECT_FALSE(startCropping->isHidden()) << "the crop tool is open";
+        EXPECT_EQ(viewChosen(), view);
+        EXPECT_NEAR(ui()->pageGridView->activeItem()->imageArea()->zoom(), zoom, 1e-3) << "the zoom";
+    }
 }

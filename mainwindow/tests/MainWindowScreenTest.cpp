@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -292,6 +293,86 @@ TEST(MainWindowScreen, EyedropperPicksTheColourUnderThePointer)
         EXPECT_NEAR(grabbed.hslSaturation(), c.patch.hslSaturation(), 1);
         EXPECT_NEAR(grabbed.lightness(), c.patch.lightness(), 1);
     }
+}
+
+// With the application's style sheet a row that is off is drawn greyed
+// out: the Light Diffusion row of Quick Edit, unticked, shows its slider's
+// handle and its number darker than the same row ticked.
+TEST(MainWindowScreen, ControlsThatAreOffAreDrawnGreyedOut)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QTemporaryDir dir;
+    Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Main Window Screen Test"), QStringLiteral("1"));
+    QSettings().clear();
+    Environment::setProductId("Lumvane Photo");
+    Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
+    Environment::setWorkDirectory(dir.path());
+    Environment::setSupportedFileTypes({ "JPEG", "TIF", "BMP", "PNG" });
+    const QString path = dir.filePath(QStringLiteral("flat.jpg"));
+    QImage photo(900, 600, QImage::Format_RGB888);
+    photo.fill(kPhotoColour);
+    ASSERT_TRUE(photo.save(path, "JPEG", 95));
+
+    auto* options = new MainWindowOptions;
+    options->multiImageSession = true;
+    options->allowUpdateCheck = false;
+    options->companionMode = true;
+    options->files = QStringList(path);
+    initMainWindowResources();
+    QFile css(QStringLiteral(":/Style/lumvane.css"));
+    ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+    struct Unstyle {
+        ~Unstyle() { qApp->setStyleSheet(QString()); }
+    } unstyle;
+    MainWindow window(nullptr, nullptr, options);
+    ASSERT_TRUE(window.canRun());
+    // Within the virtual screen, the right-hand column too.
+    window.resize(1260, 900);
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const SharedVxmImage image = window.fileManager()->images().first();
+    for (int i = 0; i < 1500 && image->loadStatus() != VxmImage::READY; ++i)
+        QTest::qWait(20);
+    ASSERT_EQ(image->loadStatus(), VxmImage::READY);
+
+    Ui_MainWindow* ui = window.form();
+    ui->modeButtonSimple->click();
+    auto* box = ui->aiWidget->findChild<QAbstractButton*>(QStringLiteral("lightDiffusionCheckBox"));
+    auto* slider = ui->aiWidget->findChild<QWidget*>(QStringLiteral("lightDiffusionSlider"));
+    auto* number = ui->aiWidget->findChild<QWidget*>(QStringLiteral("lightDiffusionSpin"));
+    ASSERT_TRUE(box && slider && number);
+    ASSERT_TRUE(box->isVisible() && slider->isVisible() && number->isVisible());
+    // The brightest grey drawn: the handle, and the number's digits.
+    const auto brightest = [](QWidget* widget) {
+        const QImage shot = screenshot(widget);
+        int most = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                most = std::max(most, qGray(shot.pixel(x, y)));
+        return most;
+    };
+    const auto tick = [&](bool on) {
+        if (box->isChecked() != on)
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+        QTest::qWait(100);
+        ASSERT_EQ(box->isChecked(), on);
+        ASSERT_EQ(slider->isEnabled(), on);
+        ASSERT_EQ(number->isEnabled(), on);
+    };
+    ASSERT_NO_FATAL_FAILURE(tick(true));
+    const int sliderOn = brightest(slider);
+    const int numberOn = brightest(number);
+    ASSERT_NO_FATAL_FAILURE(tick(false));
+    const int sliderOff = brightest(slider);
+    const int numberOff = brightest(number);
+    if (qEnvironmentVariableIsSet("LUMVANE_SHOTS"))
+        screenshot(ui->aiWidget).save(QString::fromLocal8Bit(qgetenv("LUMVANE_SHOTS")) + QStringLiteral("/row-off.png"));
+    EXPECT_GT(sliderOn, 180);
+    EXPECT_GT(numberOn, 180);
+    EXPECT_LT(sliderOff, sliderOn - 60) << "the slider of a row that is off";
+    EXPECT_LT(numberOff, numberOn - 60) << "the number of a row that is off";
 }
 
 } // namespace

@@ -273,6 +273,9 @@ TEST_F(MainWindowStartTest, FirstStartAddsTheUserSceneGroupAsWritableCopiesOfThe
 
 TEST_F(MainWindowStartTest, PagingSyncAndUndoGroupFollowTheOpenFiles)
 {
+    // The engine of the build reads the photographs: a photograph that
+    // cannot be read offers no sync.
+    Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
     const QStringList files = { photo(QStringLiteral("1.jpg")), photo(QStringLiteral("2.jpg")),
         photo(QStringLiteral("3.jpg")) };
     auto window = makeWindow([&files](MainWindowOptions& o) { o.files = files; });

@@ -113,7 +113,9 @@ void GenericToolWidget::addEnablerGroup(QVector<QWidget*> widgets)
 
 bool GenericToolWidget::enablerPredicate(QWidget* first)
 {
-    if (!first || !m_acceptClicksOnDisabled)
+    // A panel that is off as a whole (no photograph to edit) switches
+    // nothing on.
+    if (!first || !m_acceptClicksOnDisabled || !isEnabled())
         return false;
     if (auto* box = qobject_cast<QCheckBox*>(first))
         return enableCheckbox(box);

@@ -9,7 +9,8 @@
 // - the filling of a look combo box from look groups (setBuiltinLooks);
 // - enabler groups: a mouse release on a control of a group switches the
 //   group (and the panel's group switch) on, so one click on a greyed-out
-//   control turns it on.
+//   control turns it on; while the panel itself is disabled nothing is
+//   switched.
 // Members are protected: the panels read and write them directly. Panels
 // declare their own changed(bool moving) signal. GUI thread.
 

@@ -120,10 +120,10 @@ TEST_F(CropToFile, TheFileHasTheFramesSize)
     for (const auto& c : cases) {
         m_image->setCropSettings(CropSettings(), NO_PUSH);
         m_panel->imageChanged(m_image);
+        // A turn leaves crop mode to the user, who enters it next.
         if (c.turn)
             m_panel->findChild<QPushButton*>(QLatin1String(c.turn))->click();
-        else
-            m_panel->toggleCropMode(true, true);
+        m_panel->toggleCropMode(true, true);
         ASSERT_NE(m_panel->overlay(), nullptr) << c.name;
         m_panel->findChild<QComboBox*>(QStringLiteral("aspectRatioComboBox"))->setCurrentIndex(1);
         const QSizeF frame = draw(QPointF(0.1, 0.15), QPointF(0.7, 0.8));

@@ -197,8 +197,8 @@ TEST_F(CropWidgetTest, TurnsAndFlipsMapTheCropAndKeepWhatLiesInside)
         { "verticalFlipButton", QRectF(0.5, 0, 0.5, 0.5), QRectF(0.5, 0.5, 0.5, 0.5), false, true, 0 },
         { "horizontalFlipButton", QRectF(0.8, 0, 0.4, 0.5), QRectF(0, 0, 0.2, 0.5), true, false, 0 },
     };
-    // Over a view the turn enters crop mode, which first shows the whole
-    // image; the recorded crop is still the mapped one.
+    // With or without a view the turn sends the mapped crop alone: it
+    // enters no crop mode, and the button shows the turned picture.
     for (const bool overView : { false, true })
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.button) + (overView ? " over the view" : ""));
@@ -208,7 +208,10 @@ TEST_F(CropWidgetTest, TurnsAndFlipsMapTheCropAndKeepWhatLiesInside)
             show(cropped(c.crop));
             button(c.button)->click();
             EXPECT_TRUE(button("cropModePushButton")->isChecked()) << c.button;
-            ASSERT_EQ(spies->settings.count(), overView ? 2 : 1);
+            EXPECT_EQ(panel->overlay(), nullptr);
+            EXPECT_FALSE(panel->isCropModeRequested());
+            EXPECT_EQ(spies->mode.count(), 0);
+            ASSERT_EQ(spies->settings.count(), 1);
             EXPECT_TRUE(lastRecord());
             const CropSettings s = lastSettings();
             expectRect(s.rect, c.expected);
