@@ -415,6 +415,10 @@ TEST_F(AtomicFileTest, TemporaryFilesSwappedBeforeCommitAreLeftAlone)
             asOther([](const std::string& t) { return writeAll(t, "their bytes"); }), false, false, kOtherUser },
         { "a second link to a file of ours, replacing allowed",
             asOther([&](const std::string& t) { return ::link(ours.c_str(), t.c_str()) == 0; }), true, false },
+        // Followed, it would give that file the photograph's mode and owner.
+        { "a symbolic link to a file of ours, replacing allowed",
+            asOther([&](const std::string& t) { return ::symlink(ours.c_str(), t.c_str()) == 0; }), true, false,
+            kOtherUser },
         // As a metadata library does: a copy renamed over the file.
         { "made anew by the writer, replacing allowed",
             [](const std::string& t) {
