@@ -94,7 +94,7 @@ void LRMainWindow::rememberCurrentPreset()
         qWarning() << "Could not write the last-used preset" << file.fileName();
 }
 
-int LRMainWindow::correctImageInPlace(const SharedVxmImage& image)
+int LRMainWindow::correctImageInPlace(const SharedVxmImage& image, QString* writeFailure)
 {
     const QString path = image->filePath();
     const QSharedPointer<Preset> preset = image->preset();
@@ -123,6 +123,7 @@ int LRMainWindow::correctImageInPlace(const SharedVxmImage& image)
     QVXMPlatform writer;
     const int result = writer.processImageFromPath(path, inPlaceDestination(path), preset->paramsStack(), true,
         &save, &crop, false, QStringLiteral("Lumvane Photo"), nullptr, 0, 0, nullptr, nullptr, faces, nullptr);
+    *writeFailure = writer.writeFailure();
     if (result == 0)
         appTxtEventTriggeredImageSaved(preset, false);
     return result;
@@ -145,7 +146,8 @@ LRMainWindow::Failures LRMainWindow::correctInPlace(const QList<SharedVxmImage>&
             failures.unreadable << qMakePair(image->filePath(), image->loadError());
             continue;
         }
-        if (correctImageInPlace(image) == 0) {
+        QString writeFailure;
+        if (correctImageInPlace(image, &writeFailure) == 0) {
             ++done;
         } else {
             // Not opened in a view yet: tell a source that cannot be read
@@ -154,7 +156,7 @@ LRMainWindow::Failures LRMainWindow::correctInPlace(const QList<SharedVxmImage>&
             if (!reason.isEmpty())
                 failures.unreadable << qMakePair(image->filePath(), reason);
             else
-                failures.unwritten << image->filePath();
+                failures.unwritten << qMakePair(image->filePath(), writeFailure);
         }
         qDebug() << "processed" << done << failures.unreadable.size() + failures.unwritten.size();
     }
@@ -168,8 +170,9 @@ QPair<QString, QString> LRMainWindow::failureMessage(const Failures& failures)
     for (const auto& entry : failures.unreadable)
         unreadable << tr("%1: %2").arg(QDir::toNativeSeparators(entry.first), entry.second);
     QStringList unwritten;
-    for (const QString& path : failures.unwritten)
-        unwritten << QDir::toNativeSeparators(path);
+    for (const auto& entry : failures.unwritten)
+        unwritten << (entry.second.isEmpty() ? QDir::toNativeSeparators(entry.first)
+                                             : tr("%1: %2").arg(QDir::toNativeSeparators(entry.first), entry.second));
 
     if (unwritten.isEmpty())
         return { tr("These files could not be read, so nothing was written for them:"),

@@ -50,10 +50,11 @@ private:
     void rememberCurrentPreset();
 public:
     // What an in-place run left unsaved: files that could not be read (the
-    // path and the reason), and files that were read but not written.
+    // path and the reason), and files that were read but not written (the
+    // path and, where the write itself failed, the reason).
     struct Failures {
         QList<QPair<QString, QString>> unreadable;
-        QStringList unwritten;
+        QList<QPair<QString, QString>> unwritten;
         bool isEmpty() const { return unreadable.isEmpty() && unwritten.isEmpty(); }
     };
     // The message about a run's failures: its text and its informative text.
@@ -63,8 +64,9 @@ private:
     // Corrects images in place behind one progress dialog. An image whose
     // file could not be read is not written at all.
     Failures correctInPlace(const QList<SharedVxmImage>& images);
-    // 0 when written, else the engine's code.
-    int correctImageInPlace(const SharedVxmImage& image);
+    // 0 when written, else the engine's code; writeFailure receives why
+    // the file was not written when writing it failed.
+    int correctImageInPlace(const SharedVxmImage& image, QString* writeFailure);
     void reportFailedFiles(const Failures& failures);
 
     float m_jpegQuality = 0.93f;

@@ -177,6 +177,7 @@ int QVXMPlatform::processImageFromPath(const QString& inputPath, const QString& 
     const QString& comment, VXMImageTransfer* watermark, int fileNumber, int filesTotal, void* rawLib,
     VXMRAWParams* raw, const QList<VXM_FACE>& faces, VXMDetector* detector)
 {
+    m_writeFailure.clear();
     if (!m_platform || !params)
         return -1;
     const QByteArray in = inputPath.toUtf8();
@@ -191,6 +192,7 @@ int QVXMPlatform::processImageFromPath(const QString& inputPath, const QString& 
         saveSettings, crop, fixExifOrientation, text.constData(), watermark, nullptr, nullptr, fileNumber,
         filesTotal, rawLib, raw, Environment::aiEngineDynamic(), detector);
     std::free(faceArray);
+    m_writeFailure = QString::fromUtf8(VxmPlatformGetWriteFailure(m_platform));
     return status;
 }
 

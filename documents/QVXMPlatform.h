@@ -109,6 +109,9 @@ public:
         bool doAnalysis, VXMSaveSettings* saveSettings, VXMCropSettings* crop, bool fixExifOrientation,
         const QString& comment, VXMImageTransfer* watermark, int fileNumber, int filesTotal, void* rawLib,
         VXMRAWParams* raw, const QList<VXM_FACE>& faces, VXMDetector* detector);
+    // Why the last processImageFromPath did not write its file, when writing
+    // it failed; empty when it wrote it or failed before writing.
+    QString writeFailure() const { return m_writeFailure; }
     // Both apply operations change the stack they are given (layer 0 takes
     // the resolved automatic values, see updateVxmParamsForApply): pass a
     // working copy. detector is required by the engine host.
@@ -235,6 +238,7 @@ private:
 
     IVXMPlatform* m_platform = nullptr;
     bool m_external = false;
+    QString m_writeFailure;
     float m_topHeadGap = 0.0f;
     int m_shares = 0; // guarded by the bridges' shared lock
 };

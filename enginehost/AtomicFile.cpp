@@ -103,6 +103,11 @@ bool AtomicFile::resolve()
     // A pipe, device or folder is never replaced by a file.
     if (!S_ISREG(st.st_mode))
         return fail("not a regular file");
+    // Nor is a file the process may not write (read-only, or another's),
+    // though the folder would allow the rename: as a plain open for writing
+    // would refuse it. The effective ids answer, so the superuser writes it.
+    if (::faccessat(AT_FDCWD, m_file.c_str(), W_OK, AT_EACCESS) != 0)
+        return fail(errno == EACCES ? "the file is read-only" : std::strerror(errno));
     m_replaces = true;
     m_mode = st.st_mode & 07777;
     m_owner = st.st_uid;

@@ -10,7 +10,8 @@
 // content goes in; the set-user-ID and set-group-ID bits only where the
 // owner and the group were kept. A symbolic link is followed: the file it
 // names is replaced and the link stays. A link that names nothing, an
-// empty path and a target that is not a regular file are errors.
+// empty path, a target that is not a regular file and a file the process
+// may not write (though its folder may be written) are errors.
 //
 // commit() renames only the file open() made (or, where allowed, a file
 // the writer made anew in its place): anything else found under the
@@ -29,8 +30,8 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // Creates the temporary file; false when the target is a link that
-    // names nothing, is not a regular file, or the folder of the file
-    // replaced cannot be written.
+    // names nothing, is not a regular file, is a file the process may not
+    // write, or the folder of the file replaced cannot be written.
     bool open();
     const std::string& temporaryPath() const { return m_temp; }
     // The file that commit() replaces: the target, or the file its link

@@ -152,10 +152,13 @@ public:
     // nothing is written), -1 on failure, or the analysis' refusal -9/-10
     // (nothing written). precalc may be null; progress may be null.
     // decoded, when given, is the decode of the JPEG file at path as it is
-    // now; its pixels are taken over (and corrected).
+    // now; its pixels are taken over (and corrected). writeFailure, when
+    // given, receives why toPath was not written when writing it failed,
+    // and is emptied otherwise.
     static int processImageFromPath(const std::string& path, const std::string& toPath, ParametersPCStack* stack,
         PrecalcParams* precalc, const SaveSettings& saveSettings, const HostCropSettings& cropSettings,
         bool fixOrientation, const std::string& exifComment, const VXMImageTransfer* watermark,
         ProcessingProgress* progress, int fileNum, int fromTotal, VXMPlatformImpl* platform, void* rawLibHandle,
-        VXMRAWParams* rawParams, IVXMAIEngine* aiEngineDynamic, DecodedJpeg* decoded = nullptr);
+        VXMRAWParams* rawParams, IVXMAIEngine* aiEngineDynamic, DecodedJpeg* decoded = nullptr,
+        std::string* writeFailure = nullptr);
 };

@@ -88,8 +88,10 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
     PrecalcParams* precalc, const SaveSettings& saveSettings, const HostCropSettings& cropSettings,
     bool fixOrientation, const std::string& exifComment, const VXMImageTransfer* watermark,
     ProcessingProgress* progress, int fileNum, int fromTotal, VXMPlatformImpl* platform, void* rawLibHandle,
-    VXMRAWParams* rawParams, IVXMAIEngine* aiEngineDynamic, DecodedJpeg* decoded)
+    VXMRAWParams* rawParams, IVXMAIEngine* aiEngineDynamic, DecodedJpeg* decoded, std::string* writeFailure)
 {
+    if (writeFailure)
+        writeFailure->clear();
     if (toPath.empty())
         return -1;
     const ImageJobScope job;
@@ -277,32 +279,30 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
         }
     }
 
+    const auto notWritten = [&](const std::string& why) {
+        qWarning("Write file %s failed, probably insufficient rights! (%s)", toPath.c_str(), why.c_str());
+        if (writeFailure)
+            *writeFailure = why;
+        return -1;
+    };
     AtomicFile file(toPath);
-    if (!file.open()) {
-        qWarning("Write file %s failed, probably insufficient rights! (%s)", toPath.c_str(), file.error().c_str());
-        return -1;
-    }
+    if (!file.open())
+        return notWritten(file.error());
     std::string error;
-    if (!ImageFileWriter::write(outputType, file.temporaryPath(), output, options, &error)) {
-        qWarning("Write file %s failed, probably insufficient rights! (%s)", toPath.c_str(), error.c_str());
-        return -1;
-    }
+    if (!ImageFileWriter::write(outputType, file.temporaryPath(), output, options, &error))
+        return notWritten(error);
     if (!metadataWritten) {
         // The metadata library may write a copy and rename it over the file.
         file.allowReplacedTemporary();
         if (!metadata.writeInto(file.temporaryPath(), changes, &error)) {
             // The image matters more than its metadata: write it again without.
             qWarning("processImageFromPath: metadata not written to %s: %s", toPath.c_str(), error.c_str());
-            if (!ImageFileWriter::write(outputType, file.temporaryPath(), output, options, &error)) {
-                qWarning("Write file %s failed, probably insufficient rights! (%s)", toPath.c_str(), error.c_str());
-                return -1;
-            }
+            if (!ImageFileWriter::write(outputType, file.temporaryPath(), output, options, &error))
+                return notWritten(error);
         }
     }
-    if (!file.commit()) {
-        qWarning("Write file %s failed, probably insufficient rights! (%s)", toPath.c_str(), file.error().c_str());
-        return -1;
-    }
+    if (!file.commit())
+        return notWritten(file.error());
     qDebug("image processed to %s", toPath.c_str());
     report(progress, fileNum, fromTotal, 0.99);
     return 0;

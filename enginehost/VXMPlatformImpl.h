@@ -107,6 +107,9 @@ public:
     // Resolves the look identifiers of a ParametersPCStack into loaded tables.
     void fillLutContextsInParams(void* stack);
     VXMPlatformMac* imageState() const { return m_mac; }
+    // Why the last ProcessImageFromPath did not write its file when writing
+    // it failed; empty otherwise.
+    const std::string& writeFailure() const { return m_writeFailure; }
 
     // Red-eye library calls; 0xC0000005 when the library or the function is missing.
     unsigned fnReDetectAutoEx(const _RE_IMAGE* image, _RE_EXTRA_INFO* extra, const _RE_ROI* roi,
@@ -179,6 +182,7 @@ private:
     mutable std::mutex m_sourcePathMutex;
     void* m_filterRecord = nullptr;
     std::mutex m_processingMutex;
+    std::string m_writeFailure; // guarded by m_processingMutex while processing
     bool m_disabled = false;
     bool m_lowRes = false;
     bool m_lowResPrecalc = false;

@@ -34,6 +34,7 @@ int VXMPlatformImpl::ProcessImageFromPath(const char* sourcePath, const char* de
     VXMDetector* detector)
 {
     std::lock_guard<std::mutex> lock(m_processingMutex);
+    m_writeFailure.clear();
     if (m_disabled || !m_mac || !sourcePath || !destinationPath || !saveSettings)
         return -1;
     std::unique_ptr<ParametersPCStack> converted = convertWithSettings(stack, saveSettings);
@@ -61,7 +62,7 @@ int VXMPlatformImpl::ProcessImageFromPath(const char* sourcePath, const char* de
     const bool haveDecode = !BitmapUtils::isRaw(sourcePath) && m_mac->decodedCopyOf(sourcePath, &decoded);
     return BitmapUtils::processImageFromPath(sourcePath, destinationPath, converted.get(), reused.get(), settings,
         crop, fixExifOrientation, exifComment ? exifComment : "", watermark, nullptr, fileNumber, filesTotal, this,
-        rawLibHandle, rawParams, aiEngineDynamic, haveDecode ? &decoded : nullptr);
+        rawLibHandle, rawParams, aiEngineDynamic, haveDecode ? &decoded : nullptr, &m_writeFailure);
 }
 
 int VXMPlatformImpl::LoadImageFromPhotoshop(void* filterRecord, VXMParamsStack* detectionStack, int previewSize,

@@ -70,4 +70,10 @@ int VxmPlatformGetFaceSearch(IVXMPlatform* platform, const char** why)
     return int(SFB_GetFaceSearch(state ? state->getPrecalcParams() : nullptr, nullptr, why));
 }
 
+const char* VxmPlatformGetWriteFailure(IVXMPlatform* platform)
+{
+    auto* own = dynamic_cast<VXMPlatformImpl*>(platform);
+    return own && !own->writeFailure().empty() ? own->writeFailure().c_str() : nullptr;
+}
+
 } // extern "C"

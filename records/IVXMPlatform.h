@@ -122,6 +122,11 @@ void VxmPlatformUpdateFaceRectAndAngle(VXM_FACE* face);
 // 1 faces found, 2 none found, 3 failed (then *why, when given, says why in
 // a sentence for the user). 0 for a platform that is not the engine host's.
 int VxmPlatformGetFaceSearch(IVXMPlatform* platform, const char** why);
+// Why the platform's last file correction (slot 7) did not write its file,
+// in words (UTF-8), when writing it failed; null when it was written or it
+// failed before writing, and for a platform that is not the engine host's.
+// Valid until the platform's next file correction.
+const char* VxmPlatformGetWriteFailure(IVXMPlatform* platform);
 }
 
 typedef IVXMPlatform* (*PFN_VxmPlatformCreate)(const char*, const char*, const char*, const char*, bool, bool, int);

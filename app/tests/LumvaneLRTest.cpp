@@ -391,9 +391,11 @@ TEST(LRMainWindowMessages, UnreadableAndUnwrittenFilesAreToldApart)
     const Case cases[] = {
         { "read only", { { reason }, {} }, "These files could not be read, so nothing was written for them:",
             { "/p/a.jpg: The file does not exist." }, { "could not be written" } },
-        { "written only", { {}, { "/p/b.jpg" } }, "These files could not be written:", { "/p/b.jpg" },
+        { "written only", { {}, { { "/p/b.jpg", QString() } } }, "These files could not be written:", { "/p/b.jpg" },
             { "could not be read" } },
-        { "both", { { reason }, { "/p/b.jpg" } }, "Some files were not saved.",
+        { "written only, with the reason", { {}, { { "/p/b.jpg", "the file is read-only" } } },
+            "These files could not be written:", { "/p/b.jpg: the file is read-only" }, {} },
+        { "both", { { reason }, { { "/p/b.jpg", QString() } } }, "Some files were not saved.",
             { "These files could not be read, so nothing was written for them:\n/p/a.jpg: The file does not exist.",
                 "These files could not be written:\n/p/b.jpg" },
             {} },

@@ -158,6 +158,7 @@ TEST_F(AtomicFileTest, WrittenOverFilesKeepTheirModeAndLinksAreFollowed)
         std::function<std::string(const std::string& target)> make;
         mode_t mode; // of the file written
         bool link;
+        bool superuser = false; // only the superuser may write it
     } cases[] = {
         { "a new file", [](const std::string& t) { return t; }, 0644, false },
         { "plain file", [&](const std::string& t) { return writeAll(t, before) ? t : ""; }, 0644, false },
@@ -169,7 +170,7 @@ TEST_F(AtomicFileTest, WrittenOverFilesKeepTheirModeAndLinksAreFollowed)
             0640, false },
         { "read only",
             [&](const std::string& t) { return writeAll(t, before) && ::chmod(t.c_str(), 0444) == 0 ? t : ""; },
-            0444, false },
+            0444, false, true },
         // Owner and group kept: so are the set-ID bits.
         { "set-user-ID and set-group-ID",
             [&](const std::string& t) { return writeAll(t, before) && ::chmod(t.c_str(), 06755) == 0 ? t : ""; },
@@ -196,6 +197,8 @@ TEST_F(AtomicFileTest, WrittenOverFilesKeepTheirModeAndLinksAreFollowed)
     int n = 0;
     for (const auto& c : cases) {
         const std::string target = path("shots/t" + std::to_string(n++) + ".jpg");
+        if (c.superuser && ::geteuid() != 0)
+            continue;
         const std::string file = c.make(target);
         ASSERT_FALSE(file.empty()) << c.name;
         const bool existed = ::access(file.c_str(), F_OK) == 0;
@@ -263,6 +266,7 @@ TEST_F(AtomicFileTest, TargetsThatCannotBeWrittenFailAndLoseNothing)
         const char* name;
         std::string target;
         const char* reason; // any when null
+        uid_t user = 0; // the writer, when not the test's process
     };
     std::vector<Case> cases = {
         { "dangling link", path("shots/dangling.jpg"), nullptr },
@@ -283,23 +287,47 @@ TEST_F(AtomicFileTest, TargetsThatCannotBeWrittenFailAndLoseNothing)
         ASSERT_EQ(::symlink("../device", path("shots/to-device.jpg").c_str()), 0);
         cases.push_back({ "link to a device", path("shots/to-device.jpg"), notRegular });
     }
+    // A read-only file of the writer's own, in a folder they may write: kept
+    // as a plain open for writing would keep it. The superuser may write it,
+    // so there another user is the writer.
+    const uid_t writer = ::geteuid() == 0 ? kOtherUser : 0;
+    const std::string mine = path("mine/ro.jpg");
+    ASSERT_EQ(::mkdir(path("mine").c_str(), 0755), 0);
+    ASSERT_TRUE(writeAll(mine, "my picture"));
+    ASSERT_EQ(::chmod(mine.c_str(), 0444), 0);
+    if (writer) {
+        ASSERT_EQ(::chmod(m_root.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(path("mine").c_str(), writer, kOtherGroup), 0);
+        ASSERT_EQ(::chown(mine.c_str(), writer, kOtherGroup), 0);
+    }
+    cases.push_back({ "read-only file of the writer's own", mine, "the file is read-only", writer });
 
     InFolder inShots(path("shots"));
     const std::set<std::string> root = entries(m_root), shots = entries(path("shots")),
                                 photos = entries(path("photos"));
+    const std::set<std::string> mineEntries = entries(path("mine"));
     for (const Case& c : cases) {
         const std::string link = linkText(c.target);
         const std::string itself = describe(c.target, false), named = describe(c.target, true);
-        AtomicFile write(c.target);
-        EXPECT_FALSE(write.open()) << c.name;
-        if (c.reason)
-            EXPECT_EQ(write.error(), c.reason) << c.name;
-        else
-            EXPECT_FALSE(write.error().empty()) << c.name;
-        EXPECT_EQ(entries(m_root), root) << c.name << ": nothing made";
-        EXPECT_EQ(entries(path("shots")), shots) << c.name << ": nothing made";
-        EXPECT_EQ(entries(path("photos")), photos) << c.name << ": nothing made";
-        EXPECT_FALSE(write.commit()) << c.name;
+        if (c.user) {
+            EXPECT_TRUE(runAs(c.user, kOtherGroup, [&] {
+                AtomicFile write(c.target);
+                return !write.open() && write.error() == c.reason && entries(path("mine")) == mineEntries
+                    && !write.commit();
+            })) << c.name;
+        } else {
+            AtomicFile write(c.target);
+            EXPECT_FALSE(write.open()) << c.name;
+            if (c.reason)
+                EXPECT_EQ(write.error(), c.reason) << c.name;
+            else
+                EXPECT_FALSE(write.error().empty()) << c.name;
+            EXPECT_EQ(entries(m_root), root) << c.name << ": nothing made";
+            EXPECT_EQ(entries(path("shots")), shots) << c.name << ": nothing made";
+            EXPECT_EQ(entries(path("photos")), photos) << c.name << ": nothing made";
+            EXPECT_EQ(entries(path("mine")), mineEntries) << c.name << ": nothing made";
+            EXPECT_FALSE(write.commit()) << c.name;
+        }
         EXPECT_EQ(linkText(c.target), link) << c.name;
         EXPECT_EQ(describe(c.target, false), itself) << c.name;
         EXPECT_EQ(describe(c.target, true), named) << c.name;
@@ -307,6 +335,8 @@ TEST_F(AtomicFileTest, TargetsThatCannotBeWrittenFailAndLoseNothing)
         EXPECT_EQ(entries(m_root), root) << c.name;
         EXPECT_EQ(entries(path("shots")), shots) << c.name;
         EXPECT_EQ(entries(path("photos")), photos) << c.name;
+        EXPECT_EQ(entries(path("mine")), mineEntries) << c.name;
+        EXPECT_EQ(readAll(mine), "my picture") << c.name;
     }
 }
 
@@ -337,7 +367,8 @@ TEST_F(AtomicFileTest, SetIdBitsStayOnlyWithTheOwnerOrGroupKept)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only the superuser writes as another user";
-    // A folder every user may write, holding the superuser's set-ID files.
+    // A folder every user may write, holding set-ID files that the writer
+    // may write.
     ASSERT_EQ(::chmod(m_root.c_str(), 0755), 0);
     const std::string folder = path("shared");
     ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
@@ -346,18 +377,21 @@ TEST_F(AtomicFileTest, SetIdBitsStayOnlyWithTheOwnerOrGroupKept)
         const char* name;
         uid_t user; // the writer
         gid_t group;
+        mode_t given; // of the file written over
         mode_t mode; // of the file written
+        uid_t owner = 0; // of the file written over
     } cases[] = {
-        { "owner and group kept", 0, 0, 06755 },
-        { "another user in the file's group", kOtherUser, kOtherGroup, 02755 },
-        { "another user and group", kOtherUser, kOtherUser, 0755 },
+        { "owner and group kept", 0, 0, 06755, 06755 },
+        { "another user in the file's group", kOtherUser, kOtherGroup, 06775, 02775 },
+        { "another user and group", kOtherUser, kOtherUser, 06757, 0757 },
+        { "the writer's own file", kOtherUser, kOtherGroup, 06755, 06755, kOtherUser },
     };
     int n = 0;
     for (const auto& c : cases) {
         const std::string target = folder + "/t" + std::to_string(n++) + ".jpg";
         ASSERT_TRUE(writeAll(target, "the program"));
-        ASSERT_EQ(::chown(target.c_str(), 0, kOtherGroup), 0);
-        ASSERT_EQ(::chmod(target.c_str(), 06755), 0);
+        ASSERT_EQ(::chown(target.c_str(), c.owner, kOtherGroup), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.given), 0);
         const std::set<std::string> shared = entries(folder);
 
         ASSERT_TRUE(runAs(c.user, c.group, [&] {
@@ -415,6 +449,10 @@ TEST_F(AtomicFileTest, TemporaryFilesSwappedBeforeCommitAreLeftAlone)
             asOther([](const std::string& t) { return writeAll(t, "their bytes"); }), false, false, kOtherUser },
         { "a second link to a file of ours, replacing allowed",
             asOther([&](const std::string& t) { return ::link(ours.c_str(), t.c_str()) == 0; }), true, false },
+        // Followed, it would give that file the photograph's mode and owner.
+        { "a symbolic link to a file of ours, replacing allowed",
+            asOther([&](const std::string& t) { return ::symlink(ours.c_str(), t.c_str()) == 0; }), true, false,
+            kOtherUser },
         // As a metadata library does: a copy renamed over the file.
         { "made anew by the writer, replacing allowed",
             [](const std::string& t) {
