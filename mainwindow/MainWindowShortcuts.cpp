@@ -272,6 +272,9 @@ void MainWindow::setUpShortCuts()
     accept->setShortcuts({ QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return) });
     connect(accept, &QAction::triggered, this, [this] { m_globalOperationsManager->accept(); });
     connect(addWindowAction(QKeySequence(Qt::Key_C)), &QAction::triggered, this, [this] {
+        // The crop tool is off with the other tools on an unreadable photograph.
+        if (m_currentImage && m_currentImage->isUnreadable())
+            return;
         ui->modeButtonEdit->click();
         ui->cropWidget->ActivateWidget();
     });
