@@ -205,6 +205,16 @@ protected:
 
     Ui_MainWindow* ui() const { return m_window->form(); }
 
+    // The image of the film strip's row clicked, and shown.
+    void pickInFilmStrip(int row)
+    {
+        auto* strip = ui()->filmStripWidget->findChild<QListView*>(QStringLiteral("filmStrip"));
+        ASSERT_TRUE(strip && strip->model());
+        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualRect(strip->model()->index(row, 0)).center());
+        ASSERT_TRUE(currentShown(m_window->fileManager()->images().value(row)));
+        QCoreApplication::processEvents();
+    }
+
     // src/a.jpg and src/b.jpg, 160x100 of the wide gradient.
     void writeTwoGradients(QStringList* files)
     {
@@ -213,6 +223,20 @@ protected:
             *files << path(QStringLiteral("src/") + QLatin1String(name));
             ASSERT_TRUE(testimages::writeJpeg(files->last().toStdString(), 160, 100, wideGradient(160)));
         }
+    }
+
+    // src/good.jpg, a 160x100 gradient, and src/bad.jpg, whose picture data
+    // is cut off after its first part.
+    void writeGoodAndCutOff(QString* good, QString* bad)
+    {
+        QDir().mkpath(path(QStringLiteral("src")));
+        *good = path(QStringLiteral("src/good.jpg"));
+        *bad = path(QStringLiteral("src/bad.jpg"));
+        ASSERT_TRUE(testimages::writeJpeg(good->toStdString(), 160, 100, wideGradient(160)));
+        ASSERT_TRUE(testimages::writeJpeg(bad->toStdString(), 400, 300, wideGradient(400)));
+        QFile file(*bad);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() / 3));
     }
 
     // Pure red pixels in the area as drawn: the whites-clipping overlay.
@@ -651,17 +675,8 @@ TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
         ~Restore() { qInstallMessageHandler(previous); }
     } restore;
 
-    QDir().mkpath(path(QStringLiteral("src")));
-    const QString good = path(QStringLiteral("src/good.jpg"));
-    const QString bad = path(QStringLiteral("src/bad.jpg"));
-    ASSERT_TRUE(testimages::writeJpeg(good.toStdString(), 160, 100, wideGradient(160)));
-    ASSERT_TRUE(testimages::writeJpeg(bad.toStdString(), 400, 300, wideGradient(400)));
-    {
-        // The picture data cut off after its first part.
-        QFile file(bad);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.resize(file.size() / 3));
-    }
+    QString good, bad;
+    ASSERT_NO_FATAL_FAILURE(writeGoodAndCutOff(&good, &bad));
     // Two of the built-in tables as the user's output looks.
     const QString looks = Environment::looksLocation() + QStringLiteral("/Output/Basics");
     ASSERT_TRUE(QDir().mkpath(looks));
@@ -957,16 +972,8 @@ TEST_F(WindowCrop, UndoKeysTakeBackAValueTakenFromAControl)
 // unreadable one gets no undo step.
 TEST_F(WindowCrop, EditsOnAnUnreadablePhotographReachNoPhotograph)
 {
-    QDir().mkpath(path(QStringLiteral("src")));
-    const QString good = path(QStringLiteral("src/good.jpg"));
-    const QString bad = path(QStringLiteral("src/bad.jpg"));
-    ASSERT_TRUE(testimages::writeJpeg(good.toStdString(), 160, 100, wideGradient(160)));
-    ASSERT_TRUE(testimages::writeJpeg(bad.toStdString(), 400, 300, wideGradient(400)));
-    {
-        QFile file(bad);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.resize(file.size() / 3));
-    }
+    QString good, bad;
+    ASSERT_NO_FATAL_FAILURE(writeGoodAndCutOff(&good, &bad));
     ASSERT_NO_FATAL_FAILURE(start({ good, bad }));
     ASSERT_NO_FATAL_FAILURE(activate());
     const QList<SharedVxmImage> images = m_window->fileManager()->images();
@@ -977,13 +984,6 @@ TEST_F(WindowCrop, EditsOnAnUnreadablePhotographReachNoPhotograph)
     ui()->actionCopySettings->trigger();
     ASSERT_TRUE(ui()->actionPasteSettings->isEnabled());
 
-    auto* strip = ui()->filmStripWidget->findChild<QListView*>(QStringLiteral("filmStrip"));
-    ASSERT_TRUE(strip && strip->model());
-    const auto pick = [&](int row) {
-        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualRect(strip->model()->index(row, 0)).center());
-        ASSERT_TRUE(currentShown(images[row]));
-        QCoreApplication::processEvents();
-    };
     // Queued changes and their follow-ups delivered.
     const auto settle = [] {
         for (int i = 0; i < 3; ++i) {
@@ -1068,7 +1068,7 @@ TEST_F(WindowCrop, EditsOnAnUnreadablePhotographReachNoPhotograph)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_NO_FATAL_FAILURE(pick(0));
+        ASSERT_NO_FATAL_FAILURE(pickInFilmStrip(0));
         row.mode->click();
         QCoreApplication::processEvents();
         const QSharedPointer<Preset> goodPreset = images[0]->preset();
@@ -1078,7 +1078,7 @@ TEST_F(WindowCrop, EditsOnAnUnreadablePhotographReachNoPhotograph)
         const int goodSteps = images[0]->undoStack()->count();
         const int badSteps = images[1]->undoStack()->count();
 
-        ASSERT_NO_FATAL_FAILURE(pick(1));
+        ASSERT_NO_FATAL_FAILURE(pickInFilmStrip(1));
         ASSERT_TRUE(images[1]->isUnreadable());
         if (row.off)
             EXPECT_TRUE(row.off()) << "the control is on";
@@ -1091,7 +1091,7 @@ TEST_F(WindowCrop, EditsOnAnUnreadablePhotographReachNoPhotograph)
         EXPECT_EQ(images[1]->undoStack()->count(), badSteps) << "a step on the unreadable photograph";
         EXPECT_FALSE(ui()->undoButton->isEnabled());
 
-        ASSERT_NO_FATAL_FAILURE(pick(0));
+        ASSERT_NO_FATAL_FAILURE(pickInFilmStrip(0));
         settle();
         EXPECT_EQ(images[0]->preset(), goodPreset);
         EXPECT_TRUE(*images[0]->preset()->params(0) == goodParams) << "the readable photograph's settings changed";
@@ -1110,14 +1110,6 @@ TEST_F(WindowCrop, TurnsAndFlipsShowNoCropFrameOnTheNextPhotograph)
     open(files);
     ui()->modeButtonEdit->click();
     QCoreApplication::processEvents();
-    const QList<SharedVxmImage> images = m_window->fileManager()->images();
-    auto* strip = ui()->filmStripWidget->findChild<QListView*>(QStringLiteral("filmStrip"));
-    ASSERT_TRUE(strip && strip->model());
-    const auto pick = [&](int row) {
-        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualRect(strip->model()->index(row, 0)).center());
-        ASSERT_TRUE(currentShown(images[row]));
-        QCoreApplication::processEvents();
-    };
     const QList<QAbstractButton*> viewButtons { ui()->singleViewButton, ui()->doubleViewButton, ui()->devViewButton,
         ui()->nUpViewButton };
     const auto viewChosen = [&] {
@@ -1137,7 +1129,7 @@ TEST_F(WindowCrop, TurnsAndFlipsShowNoCropFrameOnTheNextPhotograph)
 
     for (const char* name : { "rotateCWButton", "horizontalFlipButton", "verticalFlipButton" }) {
         SCOPED_TRACE(name);
-        ASSERT_NO_FATAL_FAILURE(pick(0));
+        ASSERT_NO_FATAL_FAILURE(pickInFilmStrip(0));
         auto* turn = ui()->cropWidget->findChild<QAbstractButton*>(QLatin1String(name));
         ASSERT_TRUE(turn && turn->isVisible());
         const QList<bool> view = viewChosen();
@@ -1146,7 +1138,7 @@ TEST_F(WindowCrop, TurnsAndFlipsShowNoCropFrameOnTheNextPhotograph)
         QCoreApplication::processEvents();
         EXPECT_EQ(framesShown(), 0) << "on the turned photograph";
 
-        ASSERT_NO_FATAL_FAILURE(pick(1));
+        ASSERT_NO_FATAL_FAILURE(pickInFilmStrip(1));
         EXPECT_EQ(framesShown(), 0) << "on the next photograph";
         EXPECT_EQ(ui()->cropWidget->overlay(), nullptr);
         EXPECT_FALSE(ui()->cropWidget->isCropModeRequested());

@@ -64,28 +64,34 @@ std::string text(const QColor& c)
     return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()).toStdString();
 }
 
-TEST(MainWindowScreen, OneJpegShowsItsCorrectedPreviewInThePageGrid)
+// The program's environment over the real engine host, and a session's
+// options on one flat photograph written into dir: any part of its
+// corrected preview has its mean.
+void flatPhotoSession(const QTemporaryDir& dir, MainWindowOptions** options)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QTemporaryDir dir;
     Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Main Window Screen Test"), QStringLiteral("1"));
     QSettings().clear();
     Environment::setProductId("Lumvane Photo");
     Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
     Environment::setWorkDirectory(dir.path());
     Environment::setSupportedFileTypes({ "JPEG", "TIF", "BMP", "PNG" });
-
-    // A flat photograph: any part of its corrected preview has its mean.
     const QString path = dir.filePath(QStringLiteral("flat.jpg"));
     QImage photo(900, 600, QImage::Format_RGB888);
     photo.fill(kPhotoColour);
     ASSERT_TRUE(photo.save(path, "JPEG", 95));
+    *options = new MainWindowOptions;
+    (*options)->multiImageSession = true;
+    (*options)->allowUpdateCheck = false;
+    (*options)->companionMode = true;
+    (*options)->files = QStringList(path);
+}
 
-    auto* options = new MainWindowOptions;
-    options->multiImageSession = true;
-    options->allowUpdateCheck = false;
-    options->companionMode = true;
-    options->files = QStringList(path);
+TEST(MainWindowScreen, OneJpegShowsItsCorrectedPreviewInThePageGrid)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QTemporaryDir dir;
+    MainWindowOptions* options = nullptr;
+    ASSERT_NO_FATAL_FAILURE(flatPhotoSession(dir, &options));
     options->showQuickCorrectButtons = true;
     MainWindow window(nullptr, nullptr, options);
     ASSERT_TRUE(window.canRun());
@@ -302,22 +308,8 @@ TEST(MainWindowScreen, ControlsThatAreOffAreDrawnGreyedOut)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QTemporaryDir dir;
-    Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Main Window Screen Test"), QStringLiteral("1"));
-    QSettings().clear();
-    Environment::setProductId("Lumvane Photo");
-    Environment::setBinDirectory(QStringLiteral(LUMVANE_BIN_DIR));
-    Environment::setWorkDirectory(dir.path());
-    Environment::setSupportedFileTypes({ "JPEG", "TIF", "BMP", "PNG" });
-    const QString path = dir.filePath(QStringLiteral("flat.jpg"));
-    QImage photo(900, 600, QImage::Format_RGB888);
-    photo.fill(kPhotoColour);
-    ASSERT_TRUE(photo.save(path, "JPEG", 95));
-
-    auto* options = new MainWindowOptions;
-    options->multiImageSession = true;
-    options->allowUpdateCheck = false;
-    options->companionMode = true;
-    options->files = QStringList(path);
+    MainWindowOptions* options = nullptr;
+    ASSERT_NO_FATAL_FAILURE(flatPhotoSession(dir, &options));
     initMainWindowResources();
     QFile css(QStringLiteral(":/Style/lumvane.css"));
     ASSERT_TRUE(css.open(QIODevice::ReadOnly));
