@@ -120,6 +120,15 @@ GridThumbnails gridThumbnails(QWidget* panel)
     return out;
 }
 
+// The first group row a preset list shows.
+QModelIndex firstShownGroup(const QTreeView* presets)
+{
+    for (int row = 0; row < presets->model()->rowCount(); ++row)
+        if (!presets->isRowHidden(row, QModelIndex()))
+            return presets->model()->index(row, 0);
+    return QModelIndex();
+}
+
 class WindowCrop : public BatchSaveTest {
 protected:
     void SetUp() override
@@ -698,10 +707,7 @@ TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
     // A preset chosen in the list for the good one, its row drawn selected.
     auto* presets = ui()->presetWidget->findChild<QTreeView*>(QStringLiteral("presetTextView"));
     ASSERT_TRUE(presets);
-    QModelIndex firstGroup;
-    for (int row = 0; row < presets->model()->rowCount() && !firstGroup.isValid(); ++row)
-        if (!presets->isRowHidden(row, QModelIndex()))
-            firstGroup = presets->model()->index(row, 0);
+    const QModelIndex firstGroup = firstShownGroup(presets);
     ASSERT_TRUE(firstGroup.isValid());
     presets->expand(firstGroup);
     QCoreApplication::processEvents();
@@ -1005,10 +1011,7 @@ TEST_F(WindowCrop, EditsOnAnUnreadablePhotographReachNoPhotograph)
     QLineEdit* enhanceText = enhanceBox ? enhanceBox->findChild<QLineEdit*>() : nullptr;
     auto* presets = ui()->presetWidget->findChild<QTreeView*>(QStringLiteral("presetTextView"));
     ASSERT_TRUE(developSlider && selective && enhanceText && presets);
-    QModelIndex firstGroup;
-    for (int row = 0; row < presets->model()->rowCount() && !firstGroup.isValid(); ++row)
-        if (!presets->isRowHidden(row, QModelIndex()))
-            firstGroup = presets->model()->index(row, 0);
+    const QModelIndex firstGroup = firstShownGroup(presets);
     ASSERT_TRUE(firstGroup.isValid());
     presets->expand(firstGroup);
     const QModelIndex presetRow = presets->model()->index(1, 0, firstGroup);
