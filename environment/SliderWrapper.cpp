@@ -1,7 +1,9 @@
 #include "SliderWrapper.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QtMath>
 
 namespace {
@@ -78,7 +80,6 @@ bool SliderWrapper::eventFilter(QObject* watched, QEvent* event)
             if (!isEnabled()) {
                 m_clickPending = true;
                 m_clickX = roundedX(static_cast<QMouseEvent*>(event));
-                ++m_clickSerial;
                 // Called first from now on, so that the release is seen
                 // even where another filter takes it.
                 installEventFilter(this);
@@ -86,18 +87,21 @@ bool SliderWrapper::eventFilter(QObject* watched, QEvent* event)
             m_moving = false;
             break;
         case QEvent::MouseButtonRelease:
-            if (m_clickPending) {
-                // The click counts only for what its own release enables (a
-                // group switched on by it); a slider enabled later, for
-                // another image or by another control, does not take it.
-                const unsigned serial = m_clickSerial;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, serial] {
-                        if (serial == m_clickSerial)
-                            m_clickPending = false;
-                    },
-                    Qt::QueuedConnection);
+            if (m_clickPending && !m_releasing) {
+                // The release goes its whole way now: through the filters
+                // after this one (a group's switch among them) and on to
+                // the parents. Only an enable on that way applies the kept
+                // click; after it the click is dropped, whatever happened.
+                QPointer<SliderWrapper> self(this);
+                m_releasing = true;
+                QCoreApplication::sendEvent(this, event);
+                if (!self)
+                    return true;
+                m_releasing = false;
+                m_clickPending = false;
+                // Delivered: the event goes no further.
+                event->accept();
+                return true;
             }
             if (m_moving) {
                 m_moving = false;
@@ -108,7 +112,10 @@ bool SliderWrapper::eventFilter(QObject* watched, QEvent* event)
             emit slidingStopped();
             break;
         case QEvent::EnabledChange:
-            if (isEnabled() && m_clickPending) {
+            // Enabled by the release of the kept click (a group switched on
+            // by it); an enable while the button is held, or later, for
+            // another image or by another control, does not take it.
+            if (isEnabled() && m_clickPending && m_releasing) {
                 setValueSilently(valueAt(m_clickX));
                 m_moving = false;
                 m_clickPending = false;

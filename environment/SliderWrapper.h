@@ -2,9 +2,9 @@
 // The tool panels' slider. It reports each value change with a
 // still-moving flag (true while the handle is dragged), jumps to the value
 // under a click, restores a default on double-click, and applies a click
-// on a disabled slider when handling that click enables the slider (a
-// click that switches its group on); once the click has been handled it
-// is dropped. setValue emits nothing.
+// on a disabled slider when its release enables the slider (a click that
+// switches its group on); at that release the click is dropped otherwise.
+// setValue emits nothing.
 
 #include <QSlider>
 #include <QVariant>
@@ -37,7 +37,8 @@ private:
 
     bool m_moving = false;
     bool m_clickPending = false;
-    unsigned m_clickSerial = 0;
+    // The release of a kept click is on its way.
+    bool m_releasing = false;
     float m_clickX = -1.0f;
     QVariant m_default;
 };

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -121,21 +123,77 @@ TEST_F(Slider, DoubleClickRestoresTheDefault)
     EXPECT_EQ(doubleClicked.count(), 3);
 }
 
-TEST_F(Slider, ClickOnADisabledSliderTakesEffectWhenEnabled)
-{
-    slider.setEnabled(false);
-    QSignalSpy changed(&slider, qOverload<int, bool>(&SliderWrapper::valueChanged));
-    sendMouse(&slider, QEvent::MouseButtonPress, QPointF(150, 12), Qt::LeftButton);
-    EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(slider.value(), 0);
-    slider.setEnabled(true);
-    EXPECT_EQ(slider.value(), 74) << "150 / 201 * 100, truncated";
-    ASSERT_EQ(changed.count(), 1);
-    EXPECT_FALSE(changed.at(0).at(1).toBool());
+// Enables the slider when a release reaches it, as a group's switch does
+// for a click on its greyed control; on the slider's release it is asked
+// after the slider's own filter.
+class EnableOnRelease : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (on && event->type() == QEvent::MouseButtonRelease)
+            static_cast<QWidget*>(watched)->setEnabled(true);
+        return false;
+    }
+    bool on = false;
+};
 
-    slider.setEnabled(false);
-    slider.setEnabled(true);
-    EXPECT_EQ(changed.count(), 1) << "the pending click was used up";
+// A click on a disabled slider is kept until its release: applied when that
+// release enables the slider, dropped at the release otherwise, whatever
+// enables the slider before or after it.
+TEST_F(Slider, AClickOnADisabledSliderCountsOnlyWhenItsReleaseEnablesIt)
+{
+    const struct {
+        const char* name;
+        std::function<void()> beforeRelease;
+        bool releaseEnables;
+        bool enableAfter;
+        bool applied;
+    } cases[] = {
+        { "the release switches the group on", {}, true, false, true },
+        { "enabled while the button is held", [&] { slider.setEnabled(true); }, false, false,
+            false },
+        { "enabled by a call queued before the release",
+            [&] {
+                QMetaObject::invokeMethod(&slider, [&] { slider.setEnabled(true); }, Qt::QueuedConnection);
+            },
+            false, false, false },
+        { "released in a disabled panel, enabled later", {}, false, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        slider.setEnabled(true);
+        slider.setValue(0);
+        slider.setEnabled(false);
+        EnableOnRelease enabler;
+        // Installed after the slider's own filter, as the panels do.
+        slider.installEventFilter(&enabler);
+        QSignalSpy changed(&slider, qOverload<int, bool>(&SliderWrapper::valueChanged));
+        sendMouse(&slider, QEvent::MouseButtonPress, QPointF(150, 12), Qt::LeftButton);
+        if (c.beforeRelease)
+            c.beforeRelease();
+        enabler.on = c.releaseEnables;
+        sendMouse(&slider, QEvent::MouseButtonRelease, QPointF(150, 12), Qt::NoButton);
+        enabler.on = false;
+        // At once, before anything queued runs.
+        if (c.enableAfter)
+            slider.setEnabled(true);
+        QApplication::processEvents();
+        slider.removeEventFilter(&enabler);
+        EXPECT_TRUE(slider.isEnabled());
+        if (c.applied) {
+            EXPECT_EQ(slider.value(), 74) << "150 / 201 * 100, truncated";
+            ASSERT_EQ(changed.count(), 1);
+            EXPECT_FALSE(changed.at(0).at(1).toBool());
+        } else {
+            EXPECT_EQ(slider.value(), 0);
+            EXPECT_EQ(changed.count(), 0);
+        }
+
+        // The click is used up either way.
+        slider.setEnabled(false);
+        slider.setEnabled(true);
+        EXPECT_EQ(changed.count(), c.applied ? 1 : 0) << "the kept click was used again";
+    }
 }
 
 TEST(ValueControls, SetValueEmitsNothing)
