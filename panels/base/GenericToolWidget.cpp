@@ -1,5 +1,6 @@
 #include "GenericToolWidget.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,15 +109,30 @@ void GenericToolWidget::addEnablerGroup(QVector<QWidget*> widgets)
 {
     auto* filter = new WidgetEventFilter({ QEvent::MouseButtonRelease }, this);
     filter->setParameters(widgets);
-    filter->setFilter([this](QWidget* first) { return enablerPredicate(first); });
+    filter->setFilter([this](QWidget* first, QWidget* watched) { return enablerPredicate(first, watched); });
 }
 
-bool GenericToolWidget::enablerPredicate(QWidget* first)
+bool GenericToolWidget::enablerPredicate(QWidget* first, QWidget* watched)
 {
     // A panel that is off as a whole (no photograph to edit) switches
     // nothing on.
     if (!first || !m_acceptClicksOnDisabled || !isEnabled())
         return false;
+    // A number box that the click switches on takes the keyboard, as a
+    // click on a box that is on does, so that what is typed next goes into
+    // it and not to the window's keys.
+    auto* box = qobject_cast<QAbstractSpinBox*>(watched);
+    const bool boxWasOff = box && !box->isEnabled();
+    const bool consumed = switchOnFor(first);
+    if (boxWasOff && box->isEnabled()) {
+        box->setFocus(Qt::MouseFocusReason);
+        box->selectAll();
+    }
+    return consumed;
+}
+
+bool GenericToolWidget::switchOnFor(QWidget* first)
+{
     if (auto* box = qobject_cast<QCheckBox*>(first))
         return enableCheckbox(box);
     if (qobject_cast<ModifierButton*>(first)) {

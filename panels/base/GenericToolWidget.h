@@ -70,6 +70,9 @@ protected:
     QAbstractButton* m_groupEnabler;
 
 private:
-    bool enablerPredicate(QWidget* first);
+    bool enablerPredicate(QWidget* first, QWidget* watched);
+    // What a release on a member of first's group switches on; true when
+    // the release is consumed.
+    bool switchOnFor(QWidget* first);
     void switchGroupOn();
 };

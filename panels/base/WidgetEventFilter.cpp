@@ -17,7 +17,7 @@ void WidgetEventFilter::setParameters(const QVector<QWidget*>& widgets)
     }
 }
 
-void WidgetEventFilter::setFilter(std::function<bool(QWidget*)> filter)
+void WidgetEventFilter::setFilter(std::function<bool(QWidget*, QWidget*)> filter)
 {
     m_filter = std::move(filter);
 }
@@ -26,7 +26,8 @@ bool WidgetEventFilter::eventFilter(QObject* watched, QEvent* event)
 {
     if (!watched->isWidgetType() || !m_types.contains(event->type()) || !m_filter)
         return false;
-    if (!m_widgets.contains(static_cast<QWidget*>(watched)))
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!m_widgets.contains(widget))
         return false;
-    return m_filter(m_widgets.first());
+    return m_filter(m_widgets.first(), widget);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // An event filter over a list of widgets that lets a predicate consume
-// chosen event types. The predicate is always asked about the first
-// widget of the list (the group's own switch), whichever widget of the list
+// chosen event types. The predicate is asked about the first widget of
+// the list (the group's own switch) and is told which widget of the list
 // the event reached. The widgets are not owned; the filter belongs to its
 // Qt parent. GUI thread.
 
@@ -22,8 +22,9 @@ public:
     // Appends the widgets to the watched list, in order, and installs the
     // filter on each; a second call adds to the list.
     void setParameters(const QVector<QWidget*>& widgets);
-    // Replaces the predicate. Without one nothing is consumed.
-    void setFilter(std::function<bool(QWidget*)> filter);
+    // Replaces the predicate, called with the list's first widget and the
+    // watched widget the event reached. Without one nothing is consumed.
+    void setFilter(std::function<bool(QWidget* first, QWidget* watched)> filter);
 
     // True (consumed) only for an event of one of the types on a watched
     // widget, when the predicate says so for the list's first widget.
@@ -32,5 +33,5 @@ public:
 private:
     QSet<QEvent::Type> m_types;
     QVector<QWidget*> m_widgets;
-    std::function<bool(QWidget*)> m_filter;
+    std::function<bool(QWidget*, QWidget*)> m_filter;
 };

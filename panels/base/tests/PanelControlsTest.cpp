@@ -214,12 +214,15 @@ TEST(WidgetEventFilterTest, ConsumesOnlyWatchedTypesWithAPredicate)
     EXPECT_FALSE(filter.eventFilter(&b, &release)) << "no predicate yet";
 
     QList<QWidget*> asked;
-    filter.setFilter([&asked](QWidget* w) {
-        asked << w;
+    QList<QWidget*> reached;
+    filter.setFilter([&](QWidget* first, QWidget* watched) {
+        asked << first;
+        reached << watched;
         return true;
     });
     EXPECT_TRUE(filter.eventFilter(&b, &release));
     EXPECT_EQ(asked, QList<QWidget*>{ &a }) << "asked about the first widget";
+    EXPECT_EQ(reached, QList<QWidget*>{ &b }) << "told the widget the event reached";
     EXPECT_FALSE(filter.eventFilter(&b, &press));
     EXPECT_FALSE(filter.eventFilter(&unwatched, &release));
     EXPECT_FALSE(filter.eventFilter(&filter, &release)) << "not a widget";
