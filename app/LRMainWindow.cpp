@@ -78,8 +78,9 @@ void LRMainWindow::openFiles(const QStringList& fileNames)
 
 void LRMainWindow::rememberCurrentPreset()
 {
+    // A photograph that could not be read has no preset of its own to keep.
     const SharedVxmImage current = currentImage();
-    const QSharedPointer<Preset> preset = current ? current->preset() : QSharedPointer<Preset>();
+    const QSharedPointer<Preset> preset = currentImageEditable() ? current->preset() : QSharedPointer<Preset>();
     if (!preset)
         return;
     QSaveFile file(Environment::getLastPresetFilePath());

@@ -73,6 +73,14 @@ void OpenFileManager::setCategoryPresetToAll()
     const SharedVxmImage current = currentImage();
     if (!current || !Environment::imagesNeedCategoryPresetOnLoad())
         return;
+    // A current photograph that could not be read takes no preset; the
+    // others still follow the new group.
+    if (current->isUnreadable()) {
+        QList<SharedVxmImage> others = m_images;
+        others.removeAll(current);
+        synchronizePresetTo(others, true, {});
+        return;
+    }
     current->setPreset(categoryPreset(current), kSyncCommand, PUSH);
     current->setNeedsCategoryPreset(true);
     synchronizeCurrentPresetToAll();

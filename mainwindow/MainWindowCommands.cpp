@@ -43,7 +43,8 @@ void MainWindow::on_actionCloseAll_triggered()
 
 void MainWindow::on_actionCopySettings_triggered()
 {
-    if (!m_currentImage || !m_currentImage->preset() || !m_currentImage->preset()->paramsStack())
+    // A photograph that could not be read has no settings of its own.
+    if (!currentImageEditable() || !m_currentImage->preset() || !m_currentImage->preset()->paramsStack())
         return;
     if (!m_copiedSettings) {
         m_copiedSettings = new QVXMParams(kCopiedLayers);

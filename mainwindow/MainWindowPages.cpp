@@ -365,7 +365,6 @@ void MainWindow::connectCurrentImage()
         m_currentImageConnections << connect(image->platform(), &QVXMPlatform::progress, this,
             &MainWindow::updateProgressIndicator);
     m_latestPersistentPreset = image->latestPersistentPreset();
-    ui->tooltipResetButton->setEnabled(true);
 }
 
 // The scene panels hear the image's preset beside the one of its class.

@@ -74,7 +74,7 @@ MainWindow::PresetSuggestion MainWindow::suggestPreset(
 
 void MainWindow::createPreset(PresetGroup* group, QString defaultName)
 {
-    if (!m_currentImage)
+    if (!currentImageEditable())
         return;
     const QSharedPointer<Preset> source = m_currentImage->preset();
     // Nothing to copy from.
@@ -162,7 +162,7 @@ void MainWindow::deleteGroup(PresetGroup* group)
 void MainWindow::requestRootOrSubcategoryPreset(bool root, int subcategory)
 {
     PresetGroup* category = m_presetManager->categoryPresetGroup();
-    if (!category || !m_currentImage)
+    if (!category || !currentImageEditable())
         return;
     QSharedPointer<Preset> start = m_presetManager->presetForCategory(m_currentImage->detectedClass().sceneClass);
     const QSharedPointer<Preset> current = m_currentImage->preset();

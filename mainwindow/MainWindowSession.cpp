@@ -187,6 +187,9 @@ void MainWindow::updateRawWidget()
 
 void MainWindow::onRawEditorRequested(int mode)
 {
+    // Asked from the RAW panel, which edits the current photograph.
+    if (!currentImageEditable())
+        return;
     if (mode == RAWAdjustmentsWidget::ALL_RAW_IMAGES) {
         const QList<SharedVxmImage> raw = m_fileManager->rawImages();
         if (!raw.isEmpty())

@@ -161,8 +161,8 @@ void MainWindow::connectUndoAndCrop()
             if (image && image->undoStack())
                 m_undoGroup->addStack(image->undoStack());
         // Removing the active stack left the group without one: Undo
-        // stays on the current image.
-        if (m_currentImage && m_undoGroup->stacks().contains(m_currentImage->undoStack()))
+        // stays on the current image, unless it could not be read.
+        if (currentImageEditable() && m_undoGroup->stacks().contains(m_currentImage->undoStack()))
             m_undoGroup->setActiveStack(m_currentImage->undoStack());
     });
 }
@@ -804,6 +804,9 @@ void MainWindow::applyCategoryPresetToCurrentImage()
 
 void MainWindow::onBackgroundBalancing(int action)
 {
+    // The panel's values are the current photograph's.
+    if (!currentImageEditable())
+        return;
     QVXMParams stack(4);
     ui->jobPostprocessingWidget->fillParams(&stack);
     m_fileManager->setJobBGMaskParam(&stack);
@@ -863,6 +866,8 @@ void MainWindow::updateIndexControls()
     ui->actionSyncAll->setEnabled(any);
     ui->syncAllButton->setEnabled(any);
     updateMenuItemsEnabled(i >= 0);
+    // Nor are its settings copied.
+    ui->actionCopySettings->setEnabled(any);
     if (i < 0) {
         ui->presetWidget->startThumbnailsProcessing(QString(), nullptr);
         ui->looksViewWidget->startThumbnailsProcessing(QString(), nullptr);

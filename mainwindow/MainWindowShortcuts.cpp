@@ -273,7 +273,7 @@ void MainWindow::setUpShortCuts()
     connect(accept, &QAction::triggered, this, [this] { m_globalOperationsManager->accept(); });
     connect(addWindowAction(QKeySequence(Qt::Key_C)), &QAction::triggered, this, [this] {
         // The crop tool is off with the other tools on an unreadable photograph.
-        if (m_currentImage && m_currentImage->isUnreadable())
+        if (!currentImageEditable())
             return;
         ui->modeButtonEdit->click();
         ui->cropWidget->ActivateWidget();

@@ -25,8 +25,10 @@
 #include "Look.h"
 #include "LooksModel.h"
 #include "LooksViewWidget.h"
+#include "Preset.h"
 #include "PresetItem.h"
 #include "PresetModel.h"
+#include "PresetManager.h"
 #include "PresetWidget.h"
 #include "SceneDetectionWidget.h"
 #include "SliderWrapper.h"
@@ -43,6 +45,7 @@
 #include "ThumbnailWidget.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,6 +62,7 @@
 #include <QThreadPool>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUndoGroup>
 #include <QUndoStack>
 
 #include <cstring>
@@ -969,17 +973,105 @@ TEST_F(WindowCrop, UndoKeysTakeBackAValueTakenFromAControl)
     EXPECT_EQ(boxText->text(), text);
 }
 
+// A click on the number box of a switched-off row switches the row on and
+// gives the box the keyboard: what is typed next goes into the box, and no
+// key of the window (the digits choose the editing mode) takes it.
+TEST_F(WindowCrop, TypingIntoANumberBoxThatItsClickSwitchedOnGoesIntoTheBox)
+{
+    QStringList files;
+    ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
+    open({ files[0] });
+    ASSERT_NO_FATAL_FAILURE(activate());
+    const SharedVxmImage image = m_window->currentImage();
+    ASSERT_TRUE(image && image->preset());
+    VXMParams params = *image->preset()->params(0);
+    params.lightDiffusionOn = false;
+    params.iLightDiffusion = 10;
+    image->setCorrectionParams(params, QStringLiteral("test"), PUSH);
+    ui()->modeButtonSimple->click();
+    QCoreApplication::processEvents();
+    auto* box = ui()->aiWidget->findChild<SpinBoxWrapper*>(QStringLiteral("lightDiffusionSpin"));
+    auto* row = ui()->aiWidget->findChild<QCheckBox*>(QStringLiteral("lightDiffusionCheckBox"));
+    ASSERT_TRUE(box && row);
+    QLineEdit* text = box->findChild<QLineEdit*>();
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(box->isVisible());
+    ASSERT_FALSE(box->isEnabled()) << "the row is on";
+
+    QTest::mouseClick(text, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(row->isChecked()) << "the click switched the row on";
+    EXPECT_TRUE(QApplication::focusWidget() == box || box->isAncestorOf(QApplication::focusWidget()))
+        << "the box has no keyboard";
+    // Typed wherever the keyboard is, as a person's keys are.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("25"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui()->modeButtonSimple->isChecked()) << "a typed digit changed the editing mode";
+    EXPECT_TRUE(image->preset()->params(0)->lightDiffusionOn);
+    EXPECT_EQ(image->preset()->params(0)->iLightDiffusion, 25);
+    EXPECT_EQ(box->value(), 25);
+}
+
+// The top bar's Reset is off while the preset the scene detection picked
+// is current: right after the photograph is opened, and again after Reset
+// has brought it back from another preset.
+TEST_F(WindowCrop, TheTopBarResetIsOffWhileTheDetectedPresetIsCurrent)
+{
+    FakeAIEngine scene(4);
+    scene.info.needsResize = 1;
+    scene.info.squareInput = 1;
+    scene.info.inputSize = 32;
+    scene.result = VXMAIDetection { 3, 0, 0, 0, 1, 0 };
+    Environment::setNeedSkintoneDetection(false);
+    Environment::setAiEngine(&scene);
+    QStringList files;
+    ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
+    open({ files[0] });
+    ui()->modeButtonEdit->click();
+    QCoreApplication::processEvents();
+    const SharedVxmImage image = m_window->currentImage();
+    ASSERT_TRUE(image);
+    const QSharedPointer<Preset> detected = m_window->presetManager()->presetForCategory(image->detectedClass().sceneClass);
+    ASSERT_TRUE(detected) << "no preset for the detected scene";
+    ASSERT_EQ(image->preset(), detected);
+    QAbstractButton* reset = ui()->tooltipResetButton;
+    EXPECT_FALSE(reset->isEnabled()) << "at first show";
+
+    auto* presets = ui()->presetWidget->findChild<QTreeView*>(QStringLiteral("presetTextView"));
+    ASSERT_TRUE(presets);
+    const QModelIndex group = firstShownGroup(presets);
+    ASSERT_TRUE(group.isValid());
+    presets->expand(group);
+    QCoreApplication::processEvents();
+    const QModelIndex other = presets->model()->index(1, 0, group);
+    presets->scrollTo(other);
+    QTest::mouseClick(presets->viewport(), Qt::LeftButton, {}, presets->visualRect(other).center());
+    QCoreApplication::processEvents();
+    ASSERT_NE(image->preset(), detected);
+    EXPECT_TRUE(reset->isEnabled()) << "after another preset";
+
+    QTest::mouseClick(reset, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(image->preset(), detected);
+    EXPECT_FALSE(reset->isEnabled()) << "after Reset";
+}
+
 // While a photograph that cannot be read is current, every way of editing
 // is off and changes no photograph: neither on the way in (the guards of
 // the window and the file list) nor later, when the readable photograph
 // shown before is picked again (a click kept by a disabled control, a
-// switched-off group turned on in a disabled panel). The readable one
-// keeps its settings, its strength and its undo history, and the
-// unreadable one gets no undo step.
+// switched-off group turned on in a disabled panel, settings copied from
+// the unreadable one). The readable one keeps its settings, its strength
+// and its undo history; the unreadable one's undo history neither grows
+// nor is reached by the window's Undo.
 TEST_F(WindowCrop, EditsOnAnUnreadablePhotographReachNoPhotograph)
 {
     QString good, bad;
     ASSERT_NO_FATAL_FAILURE(writeGoodAndCutOff(&good, &bad));
+    const QString third = path(QStringLiteral("src/third.jpg"));
+    ASSERT_TRUE(testimages::writeJpeg(third.toStdString(), 160, 100, wideGradient(160)));
     ASSERT_NO_FATAL_FAILURE(start({ good, bad }));
     ASSERT_NO_FATAL_FAILURE(activate());
     const QList<SharedVxmImage> images = m_window->fileManager()->images();
@@ -1019,9 +1111,12 @@ TEST_F(WindowCrop, EditsOnAnUnreadablePhotographReachNoPhotograph)
         static_cast<PresetCatalogItem*>(presetRow.data(PresetModel::CatalogItemRole).value<void*>()));
     ASSERT_TRUE(presetItem && presetItem->preset());
     const QKeySequence paste = ui()->actionPasteSettings->shortcut();
+    const QKeySequence copy = ui()->actionCopySettings->shortcut();
+    const QKeySequence undo = ui()->undoButton->defaultAction()->shortcut();
     const QKeySequence exposureUp(Qt::Key_Apostrophe);
-    ASSERT_FALSE(paste.isEmpty());
-    ASSERT_TRUE(actionOf(exposureUp));
+    const QKeySequence crop(Qt::Key_C);
+    ASSERT_FALSE(paste.isEmpty() || copy.isEmpty() || undo.isEmpty());
+    ASSERT_TRUE(actionOf(exposureUp) && actionOf(crop));
 
     const struct {
         const char* name;
@@ -1033,18 +1128,29 @@ TEST_F(WindowCrop, EditsOnAnUnreadablePhotographReachNoPhotograph)
         std::function<void()> sent;
         // The unreadable photograph's panel shows no change.
         std::function<bool()> shownUnchanged;
+        // Done on the readable photograph before the unreadable one is
+        // picked, and after it is picked again.
+        std::function<void()> before;
+        std::function<void()> after;
     } rows[] = {
-        { "the Develop slider", ui()->modeButtonColorGrade, [&] { return !developSlider->isEnabled(); },
+        { "the Develop slider, let go on the readable photograph", ui()->modeButtonColorGrade,
+            [&] { return !developSlider->isEnabled(); },
             [&] {
-                const int y = developSlider->height() / 2;
-                QTest::mousePress(developSlider, Qt::LeftButton, {}, QPoint(developSlider->width() * 3 / 5, y));
-                QTest::mouseMove(developSlider, QPoint(developSlider->width() / 2, y));
-                QTest::mouseRelease(developSlider, Qt::LeftButton, {}, QPoint(developSlider->width() / 2, y));
+                // Paged back to the readable one while the button is held.
+                const QPoint at(developSlider->width() * 3 / 5, developSlider->height() / 2);
+                QTest::mousePress(developSlider, Qt::LeftButton, {}, at);
+                m_window->fileManager()->selectPreviousFile();
+                ASSERT_TRUE(currentShown(images[0]));
+                QCoreApplication::processEvents();
+                QTest::mouseRelease(developSlider, Qt::LeftButton, {}, at);
+                settle();
+                ASSERT_NO_FATAL_FAILURE(pickInFilmStrip(1));
             },
-            [&] { emit develop->valueChanged(60, false); }, [&] { return develop->value() == 100; } },
+            [&] { emit develop->valueChanged(60, false); }, {}, {}, {} },
         { "the Selective Color Tool box", ui()->modeButtonColorGrade, [&] { return !selective->isEnabled(); },
             [&] { QTest::mouseClick(selective, Qt::LeftButton, {}, QPoint(4, selective->height() / 2)); },
-            [&] { selective->setChecked(!selective->isChecked()); }, [&] { return !selective->isChecked(); } },
+            [&] { selective->setChecked(!selective->isChecked()); }, [&] { return !selective->isChecked(); }, {},
+            {} },
         { "a number box after Return", ui()->modeButtonSimple, [&] { return !enhanceBox->isEnabled(); },
             [&] {
                 QTest::mouseClick(enhanceText, Qt::LeftButton);
@@ -1052,34 +1158,70 @@ TEST_F(WindowCrop, EditsOnAnUnreadablePhotographReachNoPhotograph)
                 QTest::keyClicks(enhanceText, QStringLiteral("60"));
                 QTest::keyClick(enhanceText, Qt::Key_Return);
             },
-            [&] { static_cast<QSpinBox*>(enhanceBox)->setValue(enhanceBox->value() == 60 ? 61 : 60); }, {} },
+            [&] { static_cast<QSpinBox*>(enhanceBox)->setValue(enhanceBox->value() == 60 ? 61 : 60); }, {}, {},
+            {} },
         { "a preset click", ui()->modeButtonEdit, [&] { return !presets->isEnabled(); },
             [&] {
                 presets->scrollTo(presetRow);
                 QTest::mouseClick(presets->viewport(), Qt::LeftButton, {}, presets->visualRect(presetRow).center());
             },
             [&] { emit ui()->presetWidget->requestActivatePreset(presetItem->preset()); },
-            [&] { return !presets->selectionModel()->hasSelection(); } },
+            [&] { return !presets->selectionModel()->hasSelection(); }, {}, {} },
         { "Paste by its key", ui()->modeButtonEdit, [&] { return !ui()->actionPasteSettings->isEnabled(); },
             [&] { QTest::keySequence(m_window.get(), paste); },
-            [&] { QMetaObject::invokeMethod(m_window.get(), "on_actionPasteSettings_triggered"); }, {} },
+            [&] { QMetaObject::invokeMethod(m_window.get(), "on_actionPasteSettings_triggered"); }, {}, {}, {} },
+        { "Copy, then Paste on the readable photograph", ui()->modeButtonEdit,
+            [&] { return !ui()->actionCopySettings->isEnabled(); }, [&] { QTest::keySequence(m_window.get(), copy); },
+            [&] { QMetaObject::invokeMethod(m_window.get(), "on_actionCopySettings_triggered"); }, {},
+            // Settings of the readable one's own that differ from the
+            // unreadable one's, copied.
+            [&] {
+                images[0]->setPreset(presetItem->preset(), QStringLiteral("test"), PUSH);
+                ui()->actionCopySettings->trigger();
+            },
+            [&] { ui()->actionPasteSettings->trigger(); } },
         { "a quick-correct key", ui()->modeButtonSimple, {}, [&] { QTest::keySequence(m_window.get(), exposureUp); },
-            [&] { actionOf(exposureUp)->trigger(); }, {} },
+            [&] { actionOf(exposureUp)->trigger(); }, {}, {}, {} },
+        { "the crop key", ui()->modeButtonSimple, [&] { return !ui()->cropWidget->isEnabled(); },
+            [&] { QTest::keySequence(m_window.get(), crop); }, [&] { actionOf(crop)->trigger(); },
+            [&] { return !ui()->cropWidget->isCropModeRequested() && !ui()->cropWidget->overlay(); }, {}, {} },
         { "Sync all", ui()->modeButtonSimple, [&] { return !ui()->syncAllButton->isEnabled(); },
             [&] { QTest::mouseClick(ui()->syncAllButton, Qt::LeftButton); },
-            [&] { m_window->fileManager()->synchronizeCurrentPresetToAll(); }, {} },
+            [&] { m_window->fileManager()->synchronizeCurrentPresetToAll(); }, {}, {}, {} },
+        // Last: the file list grows.
+        { "files added, then Undo", ui()->modeButtonSimple, {},
+            [&] {
+                m_window->addFiles({ third }, false);
+                QCoreApplication::processEvents();
+                QTest::keySequence(m_window.get(), undo);
+            },
+            [&] { m_window->undoGroup()->undo(); }, {},
+            // Another preset handed on: a step of the unreadable one's own,
+            // for Undo to take back.
+            [&] {
+                images[0]->setPreset(presetItem->preset(), QStringLiteral("test"), PUSH);
+                QTest::mouseClick(ui()->syncAllButton, Qt::LeftButton);
+                ASSERT_EQ(images[1]->preset(), presetItem->preset());
+            },
+            {} },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_NO_FATAL_FAILURE(pickInFilmStrip(0));
         row.mode->click();
         QCoreApplication::processEvents();
+        if (row.before) {
+            row.before();
+            settle();
+        }
         const QSharedPointer<Preset> goodPreset = images[0]->preset();
         ASSERT_TRUE(goodPreset);
         const VXMParams goodParams = *goodPreset->params(0);
         const int goodStrength = int(images[0]->uber()->value);
         const int goodSteps = images[0]->undoStack()->count();
+        const QSharedPointer<Preset> badPreset = images[1]->preset();
         const int badSteps = images[1]->undoStack()->count();
+        const int badIndex = images[1]->undoStack()->index();
 
         ASSERT_NO_FATAL_FAILURE(pickInFilmStrip(1));
         ASSERT_TRUE(images[1]->isUnreadable());
@@ -1091,11 +1233,19 @@ TEST_F(WindowCrop, EditsOnAnUnreadablePhotographReachNoPhotograph)
             EXPECT_TRUE(row.shownUnchanged()) << "the panel shows a change";
         row.sent();
         settle();
+        // The window's Undo reaches neither photograph's history.
+        ui()->undoButton->defaultAction()->trigger();
+        settle();
         EXPECT_EQ(images[1]->undoStack()->count(), badSteps) << "a step on the unreadable photograph";
-        EXPECT_FALSE(ui()->undoButton->isEnabled());
+        EXPECT_EQ(images[1]->undoStack()->index(), badIndex) << "the unreadable photograph's step undone";
+        EXPECT_EQ(images[1]->preset(), badPreset);
 
         ASSERT_NO_FATAL_FAILURE(pickInFilmStrip(0));
         settle();
+        if (row.after) {
+            row.after();
+            settle();
+        }
         EXPECT_EQ(images[0]->preset(), goodPreset);
         EXPECT_TRUE(*images[0]->preset()->params(0) == goodParams) << "the readable photograph's settings changed";
         EXPECT_EQ(int(images[0]->uber()->value), goodStrength);

@@ -131,6 +131,17 @@ protected:
         return m_window->fileManager()->images();
     }
 
+    // The images given presets other than their scene's: the top bar's
+    // Reset is then on exactly while the current one is wired.
+    static void awayFromTheirScenePresets(const QList<SharedVxmImage>& images)
+    {
+        for (const SharedVxmImage& image : images) {
+            auto other = QSharedPointer<Preset>::create();
+            other->copyValues(image->preset());
+            image->setPreset(other, QString(), NO_PUSH);
+        }
+    }
+
     OpenFileManager* files() const { return m_window->fileManager(); }
     ImageLoader* loader() const { return m_window->imageLoader(); }
 
@@ -279,6 +290,7 @@ TEST_F(Session, CurrentImageIsWiredOnceItsPageIsShown)
 {
     makeWindow();
     const QList<SharedVxmImage> images = open(2);
+    awayFromTheirScenePresets(images);
     QAbstractButton* wired = m_window->form()->tooltipResetButton;
 
     // Not shown yet: current, but not wired; asking twice connects once.
@@ -582,6 +594,7 @@ TEST_F(Session, StrengthOfTheWiredImageIsShownWithinItsRange)
 {
     makeWindow();
     const QList<SharedVxmImage> images = open(1);
+    awayFromTheirScenePresets(images);
     m_window->setCurrentImage();
     showCurrentPage();
     ASSERT_TRUE(waitUntil([&] { return m_window->form()->tooltipResetButton->isEnabled(); }));
@@ -618,6 +631,7 @@ TEST_F(Session, PanelRequestsReachTheWiredImage)
 {
     makeWindow();
     const QList<SharedVxmImage> images = open(1);
+    awayFromTheirScenePresets(images);
     m_window->setCurrentImage();
     showCurrentPage();
     ASSERT_TRUE(waitUntil([&] { return m_window->form()->tooltipResetButton->isEnabled(); }));
