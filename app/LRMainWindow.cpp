@@ -95,9 +95,10 @@ void LRMainWindow::rememberCurrentPreset()
         qWarning() << "Could not write the last-used preset" << file.fileName();
 }
 
-int LRMainWindow::correctImageInPlace(const SharedVxmImage& image, QString* writeFailure)
+int LRMainWindow::correctImageInPlace(const SharedVxmImage& image, QString* destination, QString* writeFailure)
 {
     const QString path = image->filePath();
+    *destination = path;
     const QSharedPointer<Preset> preset = image->preset();
     if (path.isEmpty() || !preset)
         return -1;
@@ -121,8 +122,10 @@ int LRMainWindow::correctImageInPlace(const SharedVxmImage& image, QString* writ
         }
     }
 
+    // Picked once: a free name is taken anew on each call.
+    *destination = inPlaceDestination(path);
     QVXMPlatform writer;
-    const int result = writer.processImageFromPath(path, inPlaceDestination(path), preset->paramsStack(), true,
+    const int result = writer.processImageFromPath(path, *destination, preset->paramsStack(), true,
         &save, &crop, false, QStringLiteral("Lumvane Photo"), nullptr, 0, 0, nullptr, nullptr, faces, nullptr);
     *writeFailure = writer.writeFailure();
     if (result == 0)
@@ -147,8 +150,8 @@ LRMainWindow::Failures LRMainWindow::correctInPlace(const QList<SharedVxmImage>&
             failures.unreadable << qMakePair(image->filePath(), image->loadError());
             continue;
         }
-        QString writeFailure;
-        if (correctImageInPlace(image, &writeFailure) == 0) {
+        QString destination, writeFailure;
+        if (correctImageInPlace(image, &destination, &writeFailure) == 0) {
             ++done;
         } else {
             // Not opened in a view yet: tell a source that cannot be read
@@ -157,7 +160,7 @@ LRMainWindow::Failures LRMainWindow::correctInPlace(const QList<SharedVxmImage>&
             if (!reason.isEmpty())
                 failures.unreadable << qMakePair(image->filePath(), reason);
             else
-                failures.unwritten << qMakePair(image->filePath(), writeFailure);
+                failures.unwritten << qMakePair(destination, writeFailure);
         }
         qDebug() << "processed" << done << failures.unreadable.size() + failures.unwritten.size();
     }

@@ -51,7 +51,8 @@ private:
 public:
     // What an in-place run left unsaved: files that could not be read (the
     // path and the reason), and files that were read but not written (the
-    // path and, where the write itself failed, the reason).
+    // file that was to be written, and, where the write itself failed, the
+    // reason).
     struct Failures {
         QList<QPair<QString, QString>> unreadable;
         QList<QPair<QString, QString>> unwritten;
@@ -64,9 +65,10 @@ private:
     // Corrects images in place behind one progress dialog. An image whose
     // file could not be read is not written at all.
     Failures correctInPlace(const QList<SharedVxmImage>& images);
-    // 0 when written, else the engine's code; writeFailure receives why
-    // the file was not written when writing it failed.
-    int correctImageInPlace(const SharedVxmImage& image, QString* writeFailure);
+    // 0 when written, else the engine's code; destination receives the
+    // file written or tried (see inPlaceDestination), writeFailure why it
+    // was not written when writing it failed.
+    int correctImageInPlace(const SharedVxmImage& image, QString* destination, QString* writeFailure);
     void reportFailedFiles(const Failures& failures);
 
     float m_jpegQuality = 0.93f;

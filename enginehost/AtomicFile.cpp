@@ -46,6 +46,24 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// An error's words, where a refused access names what was refused: the
+// system's own words ("Permission denied") read as if the file were meant.
+const char* because(int error, const char* refused)
+{
+    return error == EACCES ? refused : std::strerror(error);
+}
+
+const char* const kFolderClosed = "no permission to reach the file's folder";
+const char* const kFolderNotWritable = "no permission to write in the file's folder";
+
+// Why a file that faccessat() found the process may not write is refused:
+// read-only for its owner, or for everybody; else another's.
+const char* notWritable(const struct stat& st)
+{
+    const bool readOnly = st.st_uid == ::geteuid() ? !(st.st_mode & S_IWUSR) : !(st.st_mode & 0222);
+    return readOnly ? "the file is read-only" : "no permission to write the file (it belongs to another user)";
+}
+
 bool syncPath(const std::string& path, int flags)
 {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
@@ -83,7 +101,7 @@ bool AtomicFile::resolve()
     struct stat st;
     if (::lstat(m_target.c_str(), &st) != 0) {
         if (errno != ENOENT)
-            return fail(std::strerror(errno));
+            return fail(because(errno, kFolderClosed));
         m_file = m_target;
         return true;
     }
@@ -92,11 +110,11 @@ bool AtomicFile::resolve()
         // nowhere.
         char* real = ::realpath(m_target.c_str(), nullptr);
         if (!real)
-            return fail(std::strerror(errno));
+            return fail(because(errno, kFolderClosed));
         m_file.assign(real);
         std::free(real);
         if (::stat(m_file.c_str(), &st) != 0)
-            return fail(std::strerror(errno));
+            return fail(because(errno, kFolderClosed));
     } else {
         m_file = m_target;
     }
@@ -107,7 +125,7 @@ bool AtomicFile::resolve()
     // though the folder would allow the rename: as a plain open for writing
     // would refuse it. The effective ids answer, so the superuser writes it.
     if (::faccessat(AT_FDCWD, m_file.c_str(), W_OK, AT_EACCESS) != 0)
-        return fail(errno == EACCES ? "the file is read-only" : std::strerror(errno));
+        return fail(because(errno, notWritable(st)));
     m_replaces = true;
     m_mode = st.st_mode & 07777;
     m_owner = st.st_uid;
@@ -173,7 +191,7 @@ bool AtomicFile::open()
     // Created with mode 0600, then given the replaced file's.
     const int fd = ::mkostemps(buffer.data(), int(suffix.size()), O_CLOEXEC);
     if (fd < 0)
-        return fail(std::strerror(errno));
+        return fail(because(errno, kFolderNotWritable));
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         const int why = errno;
@@ -201,7 +219,8 @@ bool AtomicFile::commit()
     // is there is checked before anything is done to it.
     const int fd = ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
-        fail(std::strerror(errno));
+        // A link put there is refused as a loop.
+        fail(errno == ELOOP ? "the temporary file was replaced" : std::strerror(errno));
         discard();
         return false;
     }
@@ -227,7 +246,7 @@ bool AtomicFile::commit()
     }
     if (ok && std::rename(m_temp.c_str(), m_file.c_str()) != 0) {
         ok = false;
-        fail(std::strerror(errno));
+        fail(because(errno, kFolderNotWritable));
     }
     if (!ok) {
         discard();

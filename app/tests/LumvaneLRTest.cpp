@@ -19,7 +19,9 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -30,6 +32,7 @@
 #include "LRMainWindow.h"
 #include "MainWindowOptions.h"
 #include "OpenFileManager.h"
+#include "OtherUser.h"
 #include "Preset.h"
 #include "PresetFile.h"
 #include "PresetGroup.h"
@@ -39,6 +42,7 @@
 #include "QVXMPlatform.h"
 #include "SDGroupManager.h"
 #include "TestFiles.h"
+#include "TestHome.h"
 #include "UnreadableFiles.h"
 #include "VxmImage.h"
 
@@ -393,8 +397,6 @@ TEST(LRMainWindowMessages, UnreadableAndUnwrittenFilesAreToldApart)
             { "/p/a.jpg: The file does not exist." }, { "could not be written" } },
         { "written only", { {}, { { "/p/b.jpg", QString() } } }, "These files could not be written:", { "/p/b.jpg" },
             { "could not be read" } },
-        { "written only, with the reason", { {}, { { "/p/b.jpg", "the file is read-only" } } },
-            "These files could not be written:", { "/p/b.jpg: the file is read-only" }, {} },
         { "both", { { reason }, { { "/p/b.jpg", QString() } } }, "Some files were not saved.",
             { "These files could not be read, so nothing was written for them:\n/p/a.jpg: The file does not exist.",
                 "These files could not be written:\n/p/b.jpg" },
@@ -568,6 +570,57 @@ TEST_F(Program, InPlaceWritesKeepTheModeAndFollowLinks)
     }
     QTimer::singleShot(0, [&] { server.handle("quit", nullptr); });
     QCoreApplication::exec();
+}
+
+// Apply as a user who may not write the files: each is listed under the
+// file it was to write, with the reason that write failed. Another user's
+// photograph is not read-only (its owner may write it); a BMP's JPEG is made
+// beside it, in a folder the writer may not write.
+TEST_F(Program, ApplyListsTheFilesItCouldNotWriteWithWhy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser writes as another user";
+    const uid_t writer = 4242;
+    const gid_t group = 4343;
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+    const QString open = path(QStringLiteral("open")), closed = path(QStringLiteral("closed"));
+    ASSERT_TRUE(QDir().mkpath(open) && QDir().mkpath(closed));
+    ASSERT_EQ(::chown(QFile::encodeName(open).constData(), writer, group), 0);
+    const struct {
+        const char* name;
+        QString source;
+        QString listed;
+        const char* reason;
+    } cases[] = {
+        { "another user's photograph", open + QStringLiteral("/theirs.jpg"), open + QStringLiteral("/theirs.jpg"),
+            "no permission to write the file (it belongs to another user)" },
+        { "a BMP in a folder the writer may not write", closed + QStringLiteral("/scan.bmp"),
+            closed + QStringLiteral("/scan.jpg"), "no permission to write in the file's folder" },
+    };
+    QStringList sources, lines;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(writePicture(c.source, QFileInfo(c.source).suffix().toUpper().toLatin1().constData())) << c.name;
+        sources << c.source;
+        lines << QDir::toNativeSeparators(c.listed) + QStringLiteral(": ") + QString::fromUtf8(c.reason);
+    }
+    const QMap<QString, QByteArray> openBefore = folderState(open), closedBefore = folderState(closed);
+
+    LRMainWindow window(nullptr, nullptr, new MainWindowOptions);
+    window.openFiles(sources);
+    ASSERT_EQ(window.fileManager()->images().size(), int(std::size(cases)));
+    QThreadPool::globalInstance()->waitForDone();
+    // The writer reaches the files through the test's private folder.
+    const QByteArray home = QFile::encodeName(TestHome::root());
+    ASSERT_EQ(::chmod(home.constData(), 0711), 0);
+    const std::optional<std::string> said = otheruser::answerAs(writer, group, [&] {
+        window.slotApplyActivated();
+        return m_messages.join(QStringLiteral("\n---\n")).toStdString();
+    });
+    ::chmod(home.constData(), 0700);
+    EXPECT_EQ(said.value_or("no answer"),
+        (QStringLiteral("These files could not be written:\n") + lines.join(QLatin1Char('\n'))).toStdString());
+    EXPECT_EQ(folderState(open), openBefore) << "nothing written, nothing left";
+    EXPECT_EQ(folderState(closed), closedBefore);
 }
 
 // A later instance's files join the window; Undo and Redo stay with the

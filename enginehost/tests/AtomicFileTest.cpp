@@ -5,16 +5,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include "AtomicFile.h"
+#include "OtherUser.h"
 
 namespace {
 
@@ -82,18 +82,7 @@ std::string describe(const std::string& path, bool follow)
         + std::to_string(st.st_rdev) + " size " + std::to_string(st.st_size);
 }
 
-// Runs f in a child process as another user and group (the process must be
-// the superuser); true when f did.
-bool runAs(uid_t uid, gid_t gid, const std::function<bool()>& f)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const bool ok = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 && f();
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using otheruser::runAs;
 
 // Relative paths are taken inside folder while this lives.
 class InFolder {
@@ -301,6 +290,20 @@ TEST_F(AtomicFileTest, TargetsThatCannotBeWrittenFailAndLoseNothing)
         ASSERT_EQ(::chown(mine.c_str(), writer, kOtherGroup), 0);
     }
     cases.push_back({ "read-only file of the writer's own", mine, "the file is read-only", writer });
+    if (writer) {
+        // Another's file that nobody may write is read-only too.
+        const std::string theirs = path("mine/theirs.jpg");
+        ASSERT_TRUE(writeAll(theirs, "their picture"));
+        ASSERT_EQ(::chmod(theirs.c_str(), 0444), 0);
+        cases.push_back({ "another user's read-only file", theirs, "the file is read-only", writer });
+        // A folder the writer may not search, reached directly or by a link.
+        ASSERT_EQ(::mkdir(path("closed").c_str(), 0700), 0);
+        ASSERT_TRUE(writeAll(path("closed/p.jpg"), "a closed picture"));
+        ASSERT_EQ(::symlink("../closed/p.jpg", path("mine/to-closed.jpg").c_str()), 0);
+        const char* closed = "no permission to reach the file's folder";
+        cases.push_back({ "file in a folder the writer may not search", path("closed/p.jpg"), closed, writer });
+        cases.push_back({ "link into a folder the writer may not search", path("mine/to-closed.jpg"), closed, writer });
+    }
 
     InFolder inShots(path("shots"));
     const std::set<std::string> root = entries(m_root), shots = entries(path("shots")),
@@ -310,11 +313,16 @@ TEST_F(AtomicFileTest, TargetsThatCannotBeWrittenFailAndLoseNothing)
         const std::string link = linkText(c.target);
         const std::string itself = describe(c.target, false), named = describe(c.target, true);
         if (c.user) {
-            EXPECT_TRUE(runAs(c.user, kOtherGroup, [&] {
+            const std::optional<std::string> said = otheruser::answerAs(c.user, kOtherGroup, [&] {
                 AtomicFile write(c.target);
-                return !write.open() && write.error() == c.reason && entries(path("mine")) == mineEntries
-                    && !write.commit();
-            })) << c.name;
+                if (write.open())
+                    return std::string("opened");
+                if (entries(path("mine")) != mineEntries)
+                    return std::string("made a file");
+                const std::string why = write.error();
+                return write.commit() ? std::string("committed") : why;
+            });
+            EXPECT_EQ(said.value_or("no answer"), c.reason) << c.name;
         } else {
             AtomicFile write(c.target);
             EXPECT_FALSE(write.open()) << c.name;
@@ -338,6 +346,28 @@ TEST_F(AtomicFileTest, TargetsThatCannotBeWrittenFailAndLoseNothing)
         EXPECT_EQ(entries(path("mine")), mineEntries) << c.name;
         EXPECT_EQ(readAll(mine), "my picture") << c.name;
     }
+}
+
+// A folder closed to the writer between open() and commit(): the file
+// stays as it was, and the reason names the folder, not the file.
+TEST_F(AtomicFileTest, AFolderClosedBeforeCommitKeepsTheFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser writes as another user";
+    ASSERT_EQ(::chmod(m_root.c_str(), 0755), 0);
+    const std::string folder = path("mine"), file = folder + "/p.jpg";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(writeAll(file, "my picture"));
+    ASSERT_EQ(::chown(folder.c_str(), kOtherUser, kOtherGroup), 0);
+    ASSERT_EQ(::chown(file.c_str(), kOtherUser, kOtherGroup), 0);
+    const std::optional<std::string> said = otheruser::answerAs(kOtherUser, kOtherGroup, [&] {
+        AtomicFile write(file);
+        if (!write.open() || !writeAll(write.temporaryPath(), "corrected") || ::chmod(folder.c_str(), 0555) != 0)
+            return std::string("not opened");
+        return write.commit() ? std::string("committed") : write.error();
+    });
+    EXPECT_EQ(said.value_or("no answer"), "no permission to write in the file's folder");
+    EXPECT_EQ(readAll(file), "my picture");
 }
 
 TEST_F(AtomicFileTest, OwnerAndGroupAreKeptWhereTheProcessMaySetThem)
@@ -481,7 +511,7 @@ TEST_F(AtomicFileTest, TemporaryFilesSwappedBeforeCommitAreLeftAlone)
             EXPECT_EQ(lstatOf(target).st_mode & 07777, 0640u) << c.name;
             EXPECT_EQ(entries(folder), shared) << c.name;
         } else {
-            EXPECT_FALSE(write.error().empty()) << c.name;
+            EXPECT_EQ(write.error(), "the temporary file was replaced") << c.name;
             EXPECT_EQ(readAll(target), before) << c.name;
             EXPECT_EQ(describe(target, false), photo) << c.name;
             EXPECT_EQ(describe(temp, false), swapped) << c.name << ": what was put there stays as it was";
