@@ -79,8 +79,9 @@ QRect PresetDelegate::hotRect(const QRect& row)
 
 QString PresetDelegate::actionIcon(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // A list that is off offers no action, though a row kept its hover.
     const bool active = option.state & (QStyle::State_MouseOver | QStyle::State_Selected);
-    if (!active)
+    if (!active || !(option.state & QStyle::State_Enabled))
         return QString();
     if (PresetGroup* group = groupOf(index))
         return group->isErasable() ? kTrash : QString();
@@ -109,7 +110,11 @@ void PresetDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
 
 void PresetDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
+    // The row's own colour (the built-in groups' orange) is that of a row
+    // that takes input; a row that is off keeps the list's greyed text.
+    const QBrush offText = option->palette.brush(QPalette::Disabled, QPalette::Text);
     QStyledItemDelegate::initStyleOption(option, index);
+    option->palette.setBrush(QPalette::Disabled, QPalette::Text, offText);
     if (option->decorationSize.isEmpty()) {
         option->features &= ~QStyleOptionViewItem::HasDecoration;
         option->icon = QIcon();

@@ -4,8 +4,9 @@
 // state, ask to delete a preset or a group, or ask for the scene preset of
 // a category group. Rows of built-in groups shown while a scene engine is
 // loaded (role Qt::UserRole + 2) are painted unselected; their icon still
-// follows the real state. Reads the rows of a PresetModel (internal
-// pointers are catalogue items). GUI thread only.
+// follows the real state. Rows of a list that is off are greyed out, in no
+// colour of their own, and show no icon. Reads the rows of a PresetModel
+// (internal pointers are catalogue items). GUI thread only.
 
 #include <QRect>
 #include <QRectF>

@@ -30,7 +30,8 @@ void PresetGroupComboBox::paintEvent(QPaintEvent* event)
     const QString text = option.currentText;
     option.currentText.clear();
     style()->drawControl(QStyle::CE_ComboBoxLabel, &option, &painter, this);
-    if (group->isBuiltIn())
+    // Off, the name keeps the greyed text of the box.
+    if (group->isBuiltIn() && isEnabled())
         painter.setPen(preInstalledPresetGroupColor);
     painter.setFont(presetGroupNameFont());
     painter.drawText(option.rect.adjusted(kPresetGroupNameInset, 0, 0, 0), Qt::AlignVCenter, text);

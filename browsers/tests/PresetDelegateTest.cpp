@@ -120,6 +120,7 @@ TEST_F(PresetDelegateTest, IconByKindAndState)
         QModelIndex index;
         QStyle::State state;
         QString icon;
+        bool listOff = false;
     } cases[] = {
         { "erasable group, hovered", row(mine), QStyle::State_MouseOver, trash },
         { "erasable group, selected", row(mine), QStyle::State_Selected, trash },
@@ -129,9 +130,15 @@ TEST_F(PresetDelegateTest, IconByKindAndState)
         { "revertable preset: revert, never trash", row(revertable), QStyle::State_Selected, revert },
         { "preset idle", row(plain), QStyle::State_None, QString() },
         { "preset of a group not erasable", row(corePreset), QStyle::State_Selected, QString() },
+        { "erasable group kept hovered, list off", row(mine), QStyle::State_MouseOver, QString(), true },
+        { "revertable preset selected, list off", row(revertable), QStyle::State_Selected, QString(), true },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(delegate.actionIcon(option(c.state), c.index), c.icon) << c.name;
+    for (const auto& c : cases) {
+        QStyleOptionViewItem o = option(c.state);
+        if (c.listOff)
+            o.state &= ~QStyle::State_Enabled;
+        EXPECT_EQ(delegate.actionIcon(o, c.index), c.icon) << c.name;
+    }
 }
 
 // A selected built-in row is painted as unselected, its icon still drawn.

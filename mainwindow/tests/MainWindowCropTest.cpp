@@ -42,6 +42,7 @@
 #include "RectFrame.h"
 #include "SingleImageArea.h"
 #include "ThumbnailCategoryView.h"
+#include "ThumbnailGroup.h"
 #include "ThumbnailWidget.h"
 
 #include <QAbstractItemView>
@@ -50,12 +51,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -65,6 +70,7 @@
 #include <QUndoGroup>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -660,11 +666,51 @@ TEST_F(WindowCrop, FlipsMirrorThePictureAsShownAtEveryTurn)
     }
 }
 
+namespace {
+
+QImage shotOf(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+ThumbnailCategoryView* gridOf(QWidget* panel)
+{
+    return panel->findChild<ThumbnailCategoryView*>(QStringLiteral("thumbnailCategoryView"));
+}
+
+// Pixels of the browsers' orange, in which their built-in groups stand out.
+int orangePixels(const QImage& shot)
+{
+    int orange = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            orange += c.hsvHue() >= 8 && c.hsvHue() <= 30 && c.hsvSaturation() > 150 && c.value() > 150;
+        }
+    return orange;
+}
+
+// The lightest grey of the opaque pixels: a text's or an icon's ink on the
+// window's dark theme.
+int lightest(const QImage& shot)
+{
+    const QImage straight = shot.convertToFormat(QImage::Format_ARGB32);
+    int most = 0;
+    for (int y = 0; y < straight.height(); ++y)
+        for (int x = 0; x < straight.width(); ++x)
+            if (qAlpha(straight.pixel(x, y)) > 128)
+                most = std::max(most, qGray(straight.pixel(x, y)));
+    return most;
+}
+
+} // namespace
+
 // A photograph that cannot be read, selected after a good one: nothing of
 // the good one stays on screen (navigator, histogram, the scene detected,
 // the thumbnails of the preset and look grids, the tools' values), a preset
-// or a tool used on it changes nothing, and no painting fails; the good one
-// selected again shows its values and thumbnails.
+// or a tool used on it changes nothing, the controls that would edit it are
+// off and drawn off, and no painting fails; the good one selected again
+// shows its values and thumbnails.
 TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
 {
     FakeAIEngine scene(4);
@@ -736,6 +782,23 @@ TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
     QCoreApplication::processEvents();
     ASSERT_EQ(enhanceBox->value(), goodEnhance);
 
+    // The crop tool opened and cropping started on the good one; its
+    // groups stand out in the browsers.
+    const auto cropControl = [&](const char* name) {
+        return ui()->cropWidget->findChild<QAbstractButton*>(QLatin1String(name));
+    };
+    QAbstractButton* startCropping = cropControl("startCroppingButton");
+    ASSERT_TRUE(startCropping && cropControl("showCropButton"));
+    QTest::mouseClick(cropControl("showCropButton"), Qt::LeftButton);
+    ASSERT_TRUE(startCropping->isVisible());
+    const int startCroppingOn = lightest(shotOf(startCropping));
+    QTest::mouseClick(startCropping, Qt::LeftButton);
+    ASSERT_NE(ui()->cropWidget->overlay(), nullptr);
+    auto* sceneGroups = ui()->sceneWidget->findChild<QComboBox*>(QStringLiteral("groupComboBox"));
+    ASSERT_TRUE(sceneGroups);
+    for (QWidget* shown : std::initializer_list<QWidget*> { presets->viewport(), sceneGroups })
+        ASSERT_GT(orangePixels(shotOf(shown)), 0) << shown->objectName().toStdString();
+
     // The unreadable one, picked in the film strip.
     auto* strip = ui()->filmStripWidget->findChild<QListView*>(QStringLiteral("filmStrip"));
     ASSERT_TRUE(strip && strip->model());
@@ -744,6 +807,72 @@ TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
     ASSERT_TRUE(currentShown(images[1]));
     ASSERT_TRUE(images[1]->isUnreadable());
     QCoreApplication::processEvents();
+
+    // On screen (the part of the view the screen holds) the view shows its
+    // background around the notice, and no pixel of the good one.
+    ImageArea* view = ui()->pageGridView->activeItem()->imageArea();
+    ASSERT_TRUE(view->loadErrorLabel() && view->loadErrorLabel()->isVisible());
+    const QPoint viewAt = view->mapTo(m_window.get(), QPoint(0, 0));
+    const QImage onScreen = QGuiApplication::primaryScreen()
+                                ->grabWindow(m_window->winId(), viewAt.x(), viewAt.y(), view->width(), view->height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+    ASSERT_GT(onScreen.width(), view->width() / 2);
+    ASSERT_GT(onScreen.height(), view->height() / 2);
+    const QRect notice = view->loadErrorLabel()->geometry();
+    int leftOver = 0;
+    for (int y = 0; y < onScreen.height(); ++y)
+        for (int x = 0; x < onScreen.width(); ++x)
+            leftOver += !notice.contains(x, y) && onScreen.pixel(x, y) != qRgb(0x20, 0x1d, 0x22);
+    EXPECT_EQ(leftOver, 0) << "pixels of the view other than its background";
+
+    // The controls that would edit it are off: the crop tool's buttons,
+    // "Start cropping" shown again, the preset and look browsers and the
+    // Smart Presets.
+    const struct {
+        const char* name;
+        QWidget* control;
+    } off[] = {
+        { "the histogram button", cropControl("showHistButton") },
+        { "the crop button", cropControl("showCropButton") },
+        { "the face button", cropControl("faceDetectButton") },
+        { "Flip vertically", cropControl("verticalFlipButton") },
+        { "Flip horizontally", cropControl("horizontalFlipButton") },
+        { "Rotate", cropControl("rotateCWButton") },
+        { "Start cropping", startCropping },
+        { "the preset list", presets },
+        { "the preset grid", gridOf(ui()->presetWidget) },
+        { "the looks", ui()->looksViewWidget },
+        { "the Smart Presets list", ui()->sceneWidget->findChild<QTreeView*>(QStringLiteral("presetTextView")) },
+        { "the Smart Presets grid", gridOf(ui()->sceneWidget) },
+        { "the Smart Presets collections", sceneGroups },
+    };
+    for (const auto& c : off) {
+        ASSERT_TRUE(c.control) << c.name;
+        EXPECT_FALSE(c.control->isEnabled()) << c.name;
+    }
+    EXPECT_TRUE(startCropping->isVisible());
+    // And drawn off, darker than on (the window's theme is dark): the icons
+    // of the crop tool's buttons and of the tool tabs, and "Start
+    // cropping"; the browsers' groups in no orange.
+    QList<QPair<QString, QIcon>> icons;
+    for (const auto& c : off)
+        if (auto* button = qobject_cast<QAbstractButton*>(c.control))
+            if (!button->icon().isNull())
+                icons.append({ QLatin1String(c.name), button->icon() });
+    for (QTabWidget* tabs : { ui()->toolTabWidget, ui()->toolTabWidgetColor })
+        for (int i = 0; i < tabs->count(); ++i)
+            icons.append({ tabs->objectName() + QLatin1Char(' ') + QString::number(i), tabs->tabIcon(i) });
+    ASSERT_GE(icons.size(), 10);
+    for (const auto& icon : icons)
+        for (const QIcon::State state : { QIcon::Off, QIcon::On }) {
+            const int on = lightest(icon.second.pixmap(QSize(24, 24), QIcon::Normal, state).toImage());
+            const int drawnOff = lightest(icon.second.pixmap(QSize(24, 24), QIcon::Disabled, state).toImage());
+            EXPECT_LT(drawnOff, on - 30) << icon.first.toStdString() << (state == QIcon::On ? ", on" : "");
+        }
+    EXPECT_LT(lightest(shotOf(startCropping)), startCroppingOn - 60) << "Start cropping";
+    for (QWidget* shown : std::initializer_list<QWidget*> { presets->viewport(), sceneGroups })
+        EXPECT_EQ(orangePixels(shotOf(shown)), 0) << shown->objectName().toStdString();
 
     // The tools show the defaults, not the good one's Enhance.
     EXPECT_EQ(enhanceBox->value(), defaults.params[0].iDynamic);
@@ -838,6 +967,37 @@ TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
         EXPECT_EQ(shown.pictures, 0);
         EXPECT_EQ(shown.busy, 0);
         EXPECT_EQ(shown.busyShown, 0);
+    }
+    // Their group titles and captions greyed out on the grids' dark
+    // ground: in no white and no orange.
+    for (QWidget* panel : std::initializer_list<QWidget*> { ui()->presetWidget, ui()->looksViewWidget }) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        ThumbnailCategoryView* grid = gridOf(panel);
+        QList<QRect> texts;
+        for (ThumbnailGroup* group : grid->findChildren<ThumbnailGroup*>()) {
+            QStyleOptionGroupBox title;
+            title.initFrom(group);
+            title.text = group->title();
+            title.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxCheckBox;
+            const auto part = [&](QStyle::SubControl sub) {
+                return group->style()->subControlRect(QStyle::CC_GroupBox, &title, sub, group);
+            };
+            // The text, without the expand arrow before it.
+            QRect label = part(QStyle::SC_GroupBoxLabel);
+            label.setLeft(std::max(label.left(), part(QStyle::SC_GroupBoxCheckBox).right() + 1));
+            if (!group->visibleRegion().isEmpty())
+                texts << QRect(group->mapTo(grid, label.topLeft()), label.size());
+        }
+        for (QLabel* caption : grid->findChildren<QLabel*>(QStringLiteral("label")))
+            if (!caption->visibleRegion().isEmpty())
+                texts << QRect(caption->mapTo(grid, QPoint(0, 0)), caption->size());
+        ASSERT_GE(texts.size(), 3);
+        const QImage shot = shotOf(grid);
+        for (const QRect& text : texts) {
+            const QImage drawn = shot.copy(text);
+            EXPECT_LT(lightest(drawn), 160);
+            EXPECT_EQ(orangePixels(drawn), 0);
+        }
     }
 
     // And the good one: its thumbnails are rendered again.

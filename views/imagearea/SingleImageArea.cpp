@@ -491,6 +491,11 @@ void SingleImageArea::toggleVisibility(bool visible)
              m_sfbLayerOriginal, m_sfbLayerEdited, m_pointLayerOriginal, m_pointLayerEdited })
         if (layer)
             layer->setVisible(visible);
+    // The items repaint only what lies inside their clippers; on a screen of
+    // fractional device pixel ratio the picture's edges also partly cover
+    // device pixels around them, which would keep the picture that left.
+    if (!visible)
+        viewport()->update();
 }
 
 // ---- Images ------------------------------------------------------------
