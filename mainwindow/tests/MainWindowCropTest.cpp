@@ -224,6 +224,18 @@ protected:
 
     Ui_MainWindow* ui() const { return m_window->form(); }
 
+    // Scenes detected by a stand-in engine that finds the same scene in
+    // every photograph, so that a photograph shows "Detected".
+    static void detectScenesWith(FakeAIEngine* scene)
+    {
+        scene->info.needsResize = 1;
+        scene->info.squareInput = 1;
+        scene->info.inputSize = 32;
+        scene->result = VXMAIDetection { 3, 0, 0, 0, 1, 0 };
+        Environment::setNeedSkintoneDetection(false);
+        Environment::setAiEngine(scene);
+    }
+
     // The image of the film strip's row clicked, and shown.
     void pickInFilmStrip(int row)
     {
@@ -242,6 +254,18 @@ protected:
             *files << path(QStringLiteral("src/") + QLatin1String(name));
             ASSERT_TRUE(testimages::writeJpeg(files->last().toStdString(), 160, 100, wideGradient(160)));
         }
+    }
+
+    // The window on src/a.jpg of the two gradients, made the active
+    // window; its image, with a preset.
+    void openOneGradientActive(SharedVxmImage* image)
+    {
+        QStringList files;
+        ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
+        ASSERT_NO_FATAL_FAILURE(open({ files[0] }));
+        ASSERT_NO_FATAL_FAILURE(activate());
+        *image = m_window->currentImage();
+        ASSERT_TRUE(*image && (*image)->preset());
     }
 
     // src/good.jpg, a 160x100 gradient, and src/bad.jpg, whose picture data
@@ -714,12 +738,7 @@ int lightest(const QImage& shot)
 TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
 {
     FakeAIEngine scene(4);
-    scene.info.needsResize = 1;
-    scene.info.squareInput = 1;
-    scene.info.inputSize = 32;
-    scene.result = VXMAIDetection { 3, 0, 0, 0, 1, 0 };
-    Environment::setNeedSkintoneDetection(false);
-    Environment::setAiEngine(&scene);
+    detectScenesWith(&scene);
 
     static QStringList painterWarnings;
     painterWarnings.clear();
@@ -1034,12 +1053,8 @@ TEST_F(WindowCrop, FilesHandedOverKeepTheCurrentOneMarkedInTheFilmStrip)
 // again, through the window's undo stack, while the control keeps the focus.
 TEST_F(WindowCrop, UndoKeysTakeBackAValueTakenFromAControl)
 {
-    QStringList files;
-    ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
-    open({ files[0] });
-    ASSERT_NO_FATAL_FAILURE(activate());
-    const SharedVxmImage image = m_window->currentImage();
-    ASSERT_TRUE(image && image->preset());
+    SharedVxmImage image;
+    ASSERT_NO_FATAL_FAILURE(openOneGradientActive(&image));
     Ui_MainWindow* ui = m_window->form();
     // The controls of the cases switched on.
     VXMParams params = *image->preset()->params(0);
@@ -1138,12 +1153,8 @@ TEST_F(WindowCrop, UndoKeysTakeBackAValueTakenFromAControl)
 // key of the window (the digits choose the editing mode) takes it.
 TEST_F(WindowCrop, TypingIntoANumberBoxThatItsClickSwitchedOnGoesIntoTheBox)
 {
-    QStringList files;
-    ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
-    open({ files[0] });
-    ASSERT_NO_FATAL_FAILURE(activate());
-    const SharedVxmImage image = m_window->currentImage();
-    ASSERT_TRUE(image && image->preset());
+    SharedVxmImage image;
+    ASSERT_NO_FATAL_FAILURE(openOneGradientActive(&image));
     VXMParams params = *image->preset()->params(0);
     params.lightDiffusionOn = false;
     params.iLightDiffusion = 10;
@@ -1180,12 +1191,7 @@ TEST_F(WindowCrop, TypingIntoANumberBoxThatItsClickSwitchedOnGoesIntoTheBox)
 TEST_F(WindowCrop, TheTopBarResetIsOffWhileTheDetectedPresetIsCurrent)
 {
     FakeAIEngine scene(4);
-    scene.info.needsResize = 1;
-    scene.info.squareInput = 1;
-    scene.info.inputSize = 32;
-    scene.result = VXMAIDetection { 3, 0, 0, 0, 1, 0 };
-    Environment::setNeedSkintoneDetection(false);
-    Environment::setAiEngine(&scene);
+    detectScenesWith(&scene);
     QStringList files;
     ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
     open({ files[0] });
