@@ -100,10 +100,16 @@ struct GridThumbnails {
     int busyShown = 0;
 };
 
+// The thumbnail grid of a preset or look panel.
+ThumbnailCategoryView* gridOf(QWidget* panel)
+{
+    return panel->findChild<ThumbnailCategoryView*>(QStringLiteral("thumbnailCategoryView"));
+}
+
 GridThumbnails gridThumbnails(QWidget* panel)
 {
     GridThumbnails out;
-    auto* grid = panel->findChild<ThumbnailCategoryView*>(QStringLiteral("thumbnailCategoryView"));
+    ThumbnailCategoryView* grid = gridOf(panel);
     if (!grid || !grid->model())
         return out;
     const QAbstractItemModel* model = grid->model();
@@ -697,11 +703,6 @@ QImage shotOf(QWidget* widget)
     return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-ThumbnailCategoryView* gridOf(QWidget* panel)
-{
-    return panel->findChild<ThumbnailCategoryView*>(QStringLiteral("thumbnailCategoryView"));
-}
-
 // Pixels of the browsers' orange, in which their built-in groups stand out.
 int orangePixels(const QImage& shot)
 {
@@ -963,7 +964,7 @@ TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
     QTest::mouseClick(colourTabs->tabBar(), Qt::LeftButton, {}, colourTabs->tabBar()->tabRect(looksTab).center());
     QCoreApplication::processEvents();
     for (QWidget* panel : std::initializer_list<QWidget*> { ui()->presetWidget, ui()->looksViewWidget })
-        ASSERT_TRUE(panel->findChild<ThumbnailCategoryView*>(QStringLiteral("thumbnailCategoryView"))->isVisible())
+        ASSERT_TRUE(gridOf(panel)->isVisible())
             << panel->objectName().toStdString();
     for (QWidget* panel : std::initializer_list<QWidget*> { ui()->presetWidget, ui()->looksViewWidget }) {
         ASSERT_TRUE(waitUntil(
