@@ -331,7 +331,7 @@ int run(int argc, char** argv)
             && (positional.size() == 1 || (!parser.isSet(listOption) && positional.size() >= 2));
         if (forwards) {
             programmessages::connectReply(&app, positional.size() == 1);
-            app.sendMessage(programmessages::messageForFiles(positional), 100);
+            app.sendMessage(programmessages::messageForFiles(positional, QDir::current()), 100);
             lock.unlock();
             return app.exec();
         }

@@ -1,6 +1,7 @@
 #include "ProgramMessages.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLocalSocket>
 #include <QtDebug>
 #include <cstring>
@@ -31,13 +32,18 @@ QString textUpToZero(const QByteArray& bytes)
 
 } // namespace
 
-QByteArray messageForFiles(const QStringList& files)
+QByteArray messageForFiles(const QStringList& files, const QDir& folder)
 {
+    // The primary resolves names against its own working folder, so a
+    // relative name would reach a file of another folder.
+    const auto absolute = [&folder](const QString& file) {
+        return file.isEmpty() ? file : folder.absoluteFilePath(file);
+    };
     if (files.size() == 1)
-        return files.first().toUtf8();
+        return absolute(files.first()).toUtf8();
     QString joined;
     for (const QString& file : files)
-        joined += QStringLiteral("::") + file;
+        joined += QStringLiteral("::") + absolute(file);
     return joined.toUtf8();
 }
 

@@ -12,6 +12,7 @@
 
 class ATApp;
 class ATConfig;
+class QDir;
 class Preset;
 class QLocalSocket;
 class QVXMPlatform;
@@ -20,9 +21,10 @@ class SingleApplication;
 
 namespace programmessages {
 
-// The message a secondary sends for its positional arguments: one path as
-// it is, several as "::" + path for each.
-QByteArray messageForFiles(const QStringList& files);
+// The message a secondary sends for its positional arguments: one path, or
+// "::" + path for each of several, every relative one made absolute against
+// folder (the sender's working folder); absolute paths travel as they are.
+QByteArray messageForFiles(const QStringList& files, const QDir& folder);
 
 // The paths of a message: UTF-8 up to its first zero byte, split at every
 // "::" with empty parts dropped.

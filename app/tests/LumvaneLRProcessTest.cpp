@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 #include "Environment.h"
 #include "Preset.h"
 #include "ProgramEntry.h"
+#include "ProgramTestSupport.h"
 
 namespace {
 
@@ -68,11 +70,14 @@ protected:
         }
     }
 
-    QProcess* start(const QStringList& arguments)
+    // Started in folder, the test's own when it is empty.
+    QProcess* start(const QStringList& arguments, const QString& folder = QString())
     {
         m_started.push_back(std::make_unique<QProcess>());
         QProcess* p = m_started.back().get();
         p->setProcessEnvironment(m_env);
+        if (!folder.isEmpty())
+            p->setWorkingDirectory(folder);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QStringLiteral(LUMVANELR_PATH), arguments);
         EXPECT_TRUE(p->waitForStarted(10000));
@@ -80,9 +85,9 @@ protected:
     }
 
     // The exit code of a run that ends by itself, -100 when it does not.
-    int run(const QStringList& arguments, int timeoutMs = 60000)
+    int run(const QStringList& arguments, int timeoutMs = 60000, const QString& folder = QString())
     {
-        QProcess* p = start(arguments);
+        QProcess* p = start(arguments, folder);
         if (!p->waitForFinished(timeoutMs))
             return -100;
         return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -101;
@@ -189,6 +194,27 @@ TEST_F(LumvaneLRProcess, ExportServerAnswersEachSecondaryAndEndsWithTheSession)
     EXPECT_EQ(server->exitCode(), 0);
     QDirIterator it(m_dir.path(), { QStringLiteral("*.json") }, QDir::Files, QDirIterator::Subdirectories);
     EXPECT_TRUE(it.hasNext()) << "the analytics document";
+}
+
+// A later start in another folder: each name reaches the file it names
+// there, never the file of that name in the server's folder.
+TEST_F(LumvaneLRProcess, ExportServerCorrectsTheFileALaterStartNamesFromItsOwnFolder)
+{
+    const std::vector<ProgramTest::HandedFile> cases = ProgramTest::handedFiles(m_dir.path(), writePicture);
+    ASSERT_FALSE(cases.empty());
+    QMap<QString, QByteArray> before;
+    for (const auto& c : cases)
+        before[c.reached] = readAll(c.reached), before[c.decoy] = readAll(c.decoy);
+    QProcess* server = start({ QStringLiteral("-p"), builtInPresetName(), QStringLiteral("-q"), QStringLiteral("0.9") },
+        ProgramTest::runningFolder(m_dir.path()));
+    ASSERT_TRUE(waitForPrimary(server));
+    for (const auto& c : cases) {
+        EXPECT_EQ(run({ c.argument }, 60000, ProgramTest::callingFolder(m_dir.path())), 0) << c.name;
+        EXPECT_TRUE(readAll(c.reached).contains("VexmoorSummitLR")) << c.name;
+        EXPECT_TRUE(readAll(c.decoy) == before[c.decoy]) << c.name << ": the server's file of that name";
+    }
+    EXPECT_EQ(run({ QStringLiteral("-s") }), 0);
+    EXPECT_TRUE(server->waitForFinished(30000));
 }
 
 TEST_F(LumvaneLRProcess, ASecondaryWhosePrimaryDiesEndsWithOne)

@@ -15,6 +15,7 @@
 #include <QThread>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -51,11 +52,14 @@ size_t coloursInTheMiddle(const QImage& shot)
     return colours.size();
 }
 
-// Starts LumvaneLR on files in env, its error output passed on; whether
-// it started.
-bool startProgram(QProcess& program, const QProcessEnvironment& env, const QStringList& files)
+// Starts LumvaneLR on files in env (in folder, when given), its error
+// output passed on; whether it started.
+bool startProgram(QProcess& program, const QProcessEnvironment& env, const QStringList& files,
+    const QString& folder = QString())
 {
     program.setProcessEnvironment(env);
+    if (!folder.isEmpty())
+        program.setWorkingDirectory(folder);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(LUMVANELR_PATH), files);
     return program.waitForStarted(10000);
@@ -204,6 +208,47 @@ TEST_F(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlRe
     }
     EXPECT_FALSE(tool(QStringLiteral("find"), { m_dir.path(), QStringLiteral("-name"), QStringLiteral("lastused.*") }).isEmpty())
         << "the last-used preset file";
+}
+
+// Later starts in another folder hand their files to the window: Ctrl+Return
+// writes the file each name gives from the later start's folder, and none
+// of the same name in the window's folder.
+TEST_F(LumvaneLRWindow, LaterStartsInAnotherFolderAddTheFilesTheyName)
+{
+    const auto picture = [](const QString& path) {
+        QImage image(160, 120, QImage::Format_RGB888);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(40 + x, 30 + y, 90));
+        return image.save(path, "JPG", 90);
+    };
+    const std::vector<ProgramTest::HandedFile> cases = ProgramTest::handedFiles(m_dir.path(), picture);
+    ASSERT_FALSE(cases.empty());
+    std::map<QString, QByteArray> before;
+    for (const auto& c : cases)
+        before[c.reached] = readAll(c.reached), before[c.decoy] = readAll(c.decoy);
+    const QString running = ProgramTest::runningFolder(m_dir.path());
+    ASSERT_TRUE(picture(running + QStringLiteral("/first.jpg")));
+
+    QProcess primary;
+    ASSERT_TRUE(startProgram(primary, m_env, { QStringLiteral("first.jpg") }, running));
+    const QString window = findWindow(primary);
+    ASSERT_FALSE(window.isEmpty()) << "no window of LumvaneLR";
+    for (const auto& c : cases) {
+        QProcess later;
+        ASSERT_TRUE(startProgram(later, m_env, { c.argument }, ProgramTest::callingFolder(m_dir.path()))) << c.name;
+        ASSERT_TRUE(later.waitForFinished(60000)) << c.name;
+        EXPECT_EQ(later.exitCode(), 0) << c.name;
+    }
+    QThread::sleep(2);
+
+    keysTo(window, QStringLiteral("ctrl+Return"));
+    ASSERT_TRUE(primary.waitForFinished(120000));
+    EXPECT_EQ(primary.exitCode(), 0);
+    for (const auto& c : cases) {
+        EXPECT_TRUE(readAll(c.reached).contains("Lumvane Photo")) << c.name;
+        EXPECT_TRUE(readAll(c.decoy) == before[c.decoy]) << c.name << ": the window's file of that name";
+    }
 }
 
 // Every top-level window the program maps is seen through the root

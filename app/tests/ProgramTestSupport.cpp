@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ProgramTest {
 
@@ -56,6 +57,47 @@ QString findWindow(const QProcess& process, int timeoutMs, int pollMs)
             QThread::msleep(pollMs);
     }
     return window;
+}
+
+QString runningFolder(const QString& root)
+{
+    return QDir(root).filePath(QStringLiteral("running/deep"));
+}
+
+QString callingFolder(const QString& root)
+{
+    return QDir(root).filePath(QStringLiteral("calling/sub"));
+}
+
+std::vector<HandedFile> handedFiles(const QString& root, const std::function<bool(const QString&)>& write)
+{
+    const QDir top(root);
+    const QString running = runningFolder(root), calling = callingFolder(root);
+    const QString accented = QStringLiteral("\u00e9t\u00e9 \u30d5\u30a9\u30c8.jpg");
+    // through is a link to inner itself, so through/.. is the calling folder
+    // to the system; the path cleaned would name the decoy in inner.
+    const QString through = calling + QStringLiteral("/inner/through");
+    const std::vector<HandedFile> cases {
+        { "a bare name", QStringLiteral("z.jpg"), calling + QStringLiteral("/z.jpg"), running + QStringLiteral("/z.jpg") },
+        { "./name", QStringLiteral("./dot.jpg"), calling + QStringLiteral("/dot.jpg"), running + QStringLiteral("/dot.jpg") },
+        { "../other/name", QStringLiteral("../other/up.jpg"), top.filePath(QStringLiteral("calling/other/up.jpg")),
+            top.filePath(QStringLiteral("running/other/up.jpg")) },
+        { "an absolute name", through + QStringLiteral("/../abs.jpg"), calling + QStringLiteral("/abs.jpg"),
+            calling + QStringLiteral("/inner/abs.jpg") },
+        { "a name that is not ASCII", accented, calling + QLatin1Char('/') + accented,
+            running + QLatin1Char('/') + accented },
+    };
+    for (const char* folder : { "running/deep", "running/other", "calling/sub/inner", "calling/other" }) {
+        if (!QDir().mkpath(top.filePath(QLatin1String(folder))))
+            return {};
+    }
+    if (::symlink(".", QFile::encodeName(through).constData()) != 0)
+        return {};
+    for (const HandedFile& c : cases) {
+        if (!write(c.reached) || !write(c.decoy))
+            return {};
+    }
+    return cases;
 }
 
 } // namespace ProgramTest

@@ -8,6 +8,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 namespace ProgramTest {
 
@@ -24,5 +26,26 @@ QProcessEnvironment programEnvironment(const QString& home, bool* made = nullptr
 // The first visible window of the process, asked of xdotool every pollMs;
 // empty when none came.
 QString findWindow(const QProcess& process, int timeoutMs = 90000, int pollMs = 250);
+
+// A file that a later start, in a folder of its own, hands to the running
+// instance: the argument as typed, the file it names from the later start's
+// folder and the file of that name from the running instance's folder,
+// which must stay as it was.
+struct HandedFile {
+    const char* name;
+    QString argument;
+    QString reached;
+    QString decoy;
+};
+
+// The running instance's working folder under root, and the later starts'.
+QString runningFolder(const QString& root);
+QString callingFolder(const QString& root);
+
+// The folders under root and every case's file and decoy, each written by
+// write: a bare name, ./name, ../other/name, an absolute name through a
+// link and "..", and a name that is not ASCII. Empty when a folder, link or
+// file could not be made.
+std::vector<HandedFile> handedFiles(const QString& root, const std::function<bool(const QString&)>& write);
 
 } // namespace ProgramTest
