@@ -1,9 +1,10 @@
 #pragma once
-// Work done as another user, for tests the superuser runs: a forked child
-// takes the user and group for good (no supplementary groups), runs the
-// function and ends; what the function returns comes back through a pipe.
-// The child ends with _exit(), so nothing of the test's state is torn
-// down twice. Header-only.
+// Work done as another user, for tests the superuser runs. The child takes
+// the user and group for good (no supplementary groups). A forked copy of
+// a multi-threaded test process holds only the forking thread: a lock that
+// another thread held at the fork, or a pool whose threads are gone, would
+// hang it. So between fork and exec or _exit the child makes only system
+// calls, and work that needs more runs in a program of its own. Header-only.
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,37 +15,28 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace otheruser {
 
-// What f returned in the child; nothing when the child could not take
-// the ids or did not end normally.
-inline std::optional<std::string> answerAs(uid_t uid, gid_t gid, const std::function<std::string()>& f)
+namespace detail {
+
+// Forks; the child takes the ids and runs child(), whose value it ends
+// with. What the child wrote to its standard output, and whether it ended
+// with 0.
+inline std::optional<std::string> forkAs(uid_t uid, gid_t gid, const std::function<int()>& child)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::close(fds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-            ::_exit(1);
-        // Nothing may unwind into the test's own code.
-        std::string answer;
-        try {
-            answer = f();
-        } catch (...) {
-            ::_exit(1);
-        }
-        for (size_t done = 0; done < answer.size();) {
-            const ssize_t n = ::write(fds[1], answer.data() + done, answer.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                ::_exit(1);
-            done += size_t(n);
-        }
-        ::_exit(0);
+        if (::dup2(fds[1], STDOUT_FILENO) < 0 || ::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0
+            || ::setuid(uid) != 0)
+            ::_exit(126);
+        ::_exit(child());
     }
     ::close(fds[1]);
     std::string answer;
@@ -58,16 +50,42 @@ inline std::optional<std::string> answerAs(uid_t uid, gid_t gid, const std::func
     }
     ::close(fds[0]);
     int status = 0;
-    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (pid <= 0)
+        return std::nullopt;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return std::nullopt;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return answer;
 }
 
-// Whether f, run so, returned true.
+} // namespace detail
+
+// What command (a program's path, then its arguments) wrote to its standard
+// output, run as uid:gid in the caller's folder and environment; nothing
+// when it could not be started or did not end with 0.
+inline std::optional<std::string> answerAs(uid_t uid, gid_t gid, const std::vector<std::string>& command)
+{
+    if (command.empty())
+        return std::nullopt;
+    // Made before the fork: the child only calls execve.
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    return detail::forkAs(uid, gid, [&argv] {
+        ::execve(argv[0], argv.data(), environ);
+        return 127;
+    });
+}
+
+// Whether f, run as uid:gid in a forked child, returned true. f makes
+// system calls alone: no allocation, no stdio, no lock.
 inline bool runAs(uid_t uid, gid_t gid, const std::function<bool()>& f)
 {
-    const std::optional<std::string> answer = answerAs(uid, gid, [&] { return std::string(f() ? "yes" : "no"); });
-    return answer == std::string("yes");
+    return detail::forkAs(uid, gid, [&f] { return f() ? 0 : 1; }).has_value();
 }
 
 } // namespace otheruser

@@ -179,8 +179,11 @@ TEST(ProgramMessages, PathsTravelAsUtf8AndListsDropEmptyParts)
 {
     using namespace programmessages;
     const QString accented = QStringLiteral("/tmp/\u00e9t\u00e9/\u30d5\u30a9\u30c8.jpg");
-    EXPECT_EQ(filesOfMessage(messageForFiles({ accented })), QStringList({ accented }));
-    EXPECT_EQ(messageForFiles({ QStringLiteral("/a"), QStringLiteral("/b") }), QByteArray("::/a::/b"));
+    const QDir sender(QStringLiteral("/home/u/photos"));
+    EXPECT_EQ(filesOfMessage(messageForFiles({ accented }, sender)), QStringList({ accented }));
+    EXPECT_EQ(messageForFiles({ QStringLiteral("/a"), QStringLiteral("/b") }, sender), QByteArray("::/a::/b"));
+    EXPECT_EQ(messageForFiles({ QStringLiteral("x.jpg"), QStringLiteral("../b/y.jpg") }, sender),
+        QByteArray("::/home/u/photos/x.jpg::/home/u/photos/../b/y.jpg"));
     EXPECT_EQ(filesOfMessage("::/a::::/b"), QStringList({ QStringLiteral("/a"), QStringLiteral("/b") }));
     EXPECT_EQ(filesOfMessage(QByteArray("/a\0tail", 7)), QStringList({ QStringLiteral("/a") }));
     EXPECT_EQ(filesOfMessage("quit"), QStringList({ QStringLiteral("quit") }));
@@ -572,8 +575,9 @@ TEST_F(Program, InPlaceWritesKeepTheModeAndFollowLinks)
     QCoreApplication::exec();
 }
 
-// Apply as a user who may not write the files: each is listed under the
-// file it was to write, with the reason that write failed. Another user's
+// Apply as a user who may not write the files, in a window of its own
+// process: each is listed under the file it was to write, with the reason
+// that write failed. Another user's
 // photograph is not read-only (its owner may write it); a BMP's JPEG is made
 // beside it, in a folder the writer may not write.
 TEST_F(Program, ApplyListsTheFilesItCouldNotWriteWithWhy)
@@ -605,17 +609,13 @@ TEST_F(Program, ApplyListsTheFilesItCouldNotWriteWithWhy)
     }
     const QMap<QString, QByteArray> openBefore = folderState(open), closedBefore = folderState(closed);
 
-    LRMainWindow window(nullptr, nullptr, new MainWindowOptions);
-    window.openFiles(sources);
-    ASSERT_EQ(window.fileManager()->images().size(), int(std::size(cases)));
-    QThreadPool::globalInstance()->waitForDone();
     // The writer reaches the files through the test's private folder.
     const QByteArray home = QFile::encodeName(TestHome::root());
     ASSERT_EQ(::chmod(home.constData(), 0711), 0);
-    const std::optional<std::string> said = otheruser::answerAs(writer, group, [&] {
-        window.slotApplyActivated();
-        return m_messages.join(QStringLiteral("\n---\n")).toStdString();
-    });
+    std::vector<std::string> apply { APPLY_PROBE, path(QStringLiteral("work")).toStdString() };
+    for (const QString& source : sources)
+        apply.push_back(QFile::encodeName(source).toStdString());
+    const std::optional<std::string> said = otheruser::answerAs(writer, group, apply);
     ::chmod(home.constData(), 0700);
     EXPECT_EQ(said.value_or("no answer"),
         (QStringLiteral("These files could not be written:\n") + lines.join(QLatin1Char('\n'))).toStdString());

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -83,6 +84,19 @@ std::string describe(const std::string& path, bool follow)
 }
 
 using otheruser::runAs;
+
+const std::string kProbe = ATOMICFILE_PROBE;
+
+// writeAll in system calls alone, for a forked child.
+bool putBytes(const char* path, const char* bytes)
+{
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const size_t size = std::strlen(bytes);
+    const bool ok = ::write(fd, bytes, size) == ssize_t(size);
+    return ::close(fd) == 0 && ok;
+}
 
 // Relative paths are taken inside folder while this lives.
 class InFolder {
@@ -313,15 +327,8 @@ TEST_F(AtomicFileTest, TargetsThatCannotBeWrittenFailAndLoseNothing)
         const std::string link = linkText(c.target);
         const std::string itself = describe(c.target, false), named = describe(c.target, true);
         if (c.user) {
-            const std::optional<std::string> said = otheruser::answerAs(c.user, kOtherGroup, [&] {
-                AtomicFile write(c.target);
-                if (write.open())
-                    return std::string("opened");
-                if (entries(path("mine")) != mineEntries)
-                    return std::string("made a file");
-                const std::string why = write.error();
-                return write.commit() ? std::string("committed") : why;
-            });
+            const std::optional<std::string> said
+                = otheruser::answerAs(c.user, kOtherGroup, { kProbe, "open", c.target, path("mine") });
             EXPECT_EQ(said.value_or("no answer"), c.reason) << c.name;
         } else {
             AtomicFile write(c.target);
@@ -360,12 +367,7 @@ TEST_F(AtomicFileTest, AFolderClosedBeforeCommitKeepsTheFile)
     ASSERT_TRUE(writeAll(file, "my picture"));
     ASSERT_EQ(::chown(folder.c_str(), kOtherUser, kOtherGroup), 0);
     ASSERT_EQ(::chown(file.c_str(), kOtherUser, kOtherGroup), 0);
-    const std::optional<std::string> said = otheruser::answerAs(kOtherUser, kOtherGroup, [&] {
-        AtomicFile write(file);
-        if (!write.open() || !writeAll(write.temporaryPath(), "corrected") || ::chmod(folder.c_str(), 0555) != 0)
-            return std::string("not opened");
-        return write.commit() ? std::string("committed") : write.error();
-    });
+    const std::optional<std::string> said = otheruser::answerAs(kOtherUser, kOtherGroup, { kProbe, "close", file, folder });
     EXPECT_EQ(said.value_or("no answer"), "no permission to write in the file's folder");
     EXPECT_EQ(readAll(file), "my picture");
 }
@@ -424,10 +426,7 @@ TEST_F(AtomicFileTest, SetIdBitsStayOnlyWithTheOwnerOrGroupKept)
         ASSERT_EQ(::chmod(target.c_str(), c.given), 0);
         const std::set<std::string> shared = entries(folder);
 
-        ASSERT_TRUE(runAs(c.user, c.group, [&] {
-            AtomicFile write(target);
-            return write.open() && writeAll(write.temporaryPath(), "their picture") && write.commit();
-        })) << c.name;
+        ASSERT_EQ(otheruser::answerAs(c.user, c.group, { kProbe, "write", target, "their picture" }), "yes") << c.name;
         const struct stat written = lstatOf(target);
         EXPECT_EQ(readAll(target), "their picture") << c.name;
         EXPECT_EQ(octal(written.st_mode & 07777), octal(c.mode)) << c.name;
@@ -470,13 +469,14 @@ TEST_F(AtomicFileTest, TemporaryFilesSwappedBeforeCommitAreLeftAlone)
             false },
         { "another user's pipe, replacing allowed",
             asOther([](const std::string& t) { return ::mkfifo(t.c_str(), 0644) == 0; }), true, false },
-        { "another user's file", asOther([](const std::string& t) { return writeAll(t, "their bytes"); }), false,
-            false },
+        { "another user's file", asOther([](const std::string& t) { return putBytes(t.c_str(), "their bytes"); }),
+            false, false },
         { "another user's file, replacing allowed",
-            asOther([](const std::string& t) { return writeAll(t, "their bytes"); }), true, false },
+            asOther([](const std::string& t) { return putBytes(t.c_str(), "their bytes"); }), true, false },
         // Its owner may replace the photograph, not the file written.
         { "the photograph's owner's file",
-            asOther([](const std::string& t) { return writeAll(t, "their bytes"); }), false, false, kOtherUser },
+            asOther([](const std::string& t) { return putBytes(t.c_str(), "their bytes"); }), false, false,
+            kOtherUser },
         { "a second link to a file of ours, replacing allowed",
             asOther([&](const std::string& t) { return ::link(ours.c_str(), t.c_str()) == 0; }), true, false },
         // Followed, it would give that file the photograph's mode and owner.
