@@ -17,8 +17,11 @@ FDFacesLayer::FDFacesLayer(QVXMPlatform* platform, QGraphicsItem* parent)
     red.setCosmetic(true);
     QPen green(Qt::green, 1);
     green.setCosmetic(true);
+    // Made as children first: addToGroup() keeps a box's scene place, and
+    // a parentless box would land untransformed on a turned or flipped
+    // image item.
     auto addBox = [this](const int32_t* c, const QPen& pen) {
-        auto* box = new QGraphicsRectItem(c[0], c[1], c[2], c[3]);
+        auto* box = new QGraphicsRectItem(c[0], c[1], c[2], c[3], this);
         box->setPen(pen);
         box->setBrush(Qt::NoBrush);
         addToGroup(box);

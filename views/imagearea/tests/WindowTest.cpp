@@ -1,8 +1,8 @@
 // Real windows under a virtual X server, checked in screenshots of the
 // screen: the split, the dual view, the clipping overlay, the checkerboard,
-// the navigator's frame and the averaged screen colour. No window manager
-// runs, so a window goes where it is moved. Text stays out of the checked
-// regions.
+// the face-detection boxes of a turned picture, the navigator's frame and
+// the averaged screen colour. No window manager runs, so a window goes
+// where it is moved. Text stays out of the checked regions.
 
 #include <QApplication>
 #include <QLabel>
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "DoubleImageArea.h"
@@ -128,6 +129,68 @@ TEST_F(Window, DualViewSideBySideThenStacked)
     save(shot, "dual-stacked.png");
     EXPECT_TRUE(near(shot.pixel(500, 175), Qt::red));
     EXPECT_TRUE(near(shot.pixel(500, 525), Qt::blue));
+    area.setVxmImage(SharedVxmImage());
+}
+
+// The face-detection boxes of a picture turned after they were switched
+// on: on the face in the turned picture in the dual view and in the split
+// view made again after it, not where the face was before the turn.
+TEST_F(Window, FaceBoxesStayOnTheFaceOfTheTurnedPictureInEveryNewView)
+{
+    Document doc(QSize(800, 600), QSize(400, 300), qRgb(255, 0, 0), qRgb(0, 0, 255));
+    const QRectF face(100, 100, 200, 150); // image pixels
+    VXM_FACE_FD found {};
+    const int coords[12] = { 100, 100, 200, 150, 130, 140, 20, 20, 230, 140, 20, 20 };
+    std::copy(coords, coords + 12, found.coords);
+    found.flag1 = true; // a green face box
+    found.flag2 = true; // red eye boxes
+    doc.host.faceListFD = { found };
+    doc.image->setLoadStatus(VxmImage::READY);
+    ImageArea area;
+    showAt(&area, QPoint(20, 20), QSize(1000, 700));
+    area.setVxmImage(doc.image);
+    area.addFDLayer();
+    doc.model->setTransform(QTransform().rotate(90));
+    const QRectF turned = doc.model->viewTransform().mapRect(face);
+    ASSERT_FALSE(turned.intersects(face));
+
+    // Green in the box's colour, also where an antialiased edge blends it
+    // half into the picture; not the split's line, nor white.
+    auto green = [](QRgb p) {
+        return qGreen(p) >= 100 && qGreen(p) >= qRed(p) && qGreen(p) >= qBlue(p) && qMin(qRed(p), qBlue(p)) < 150;
+    };
+    // How many of 40 points along the outline of a scene rectangle have
+    // green within two pixels across the edge.
+    auto outlineHits = [&](SingleImageArea* view, const QImage& shot, const QRectF& r) {
+        int hits = 0;
+        for (int i = 1; i <= 10; ++i) {
+            const double f = i / 11.0;
+            const QPointF onEdge[4] = { { r.left() + f * r.width(), r.top() }, { r.left() + f * r.width(), r.bottom() },
+                { r.left(), r.top() + f * r.height() }, { r.right(), r.top() + f * r.height() } };
+            for (int e = 0; e < 4; ++e) {
+                const QPoint c = view->mapFromScene(onEdge[e]);
+                bool hit = false;
+                for (int d = -2; d <= 2 && !hit; ++d) {
+                    const QPoint p = e < 2 ? QPoint(c.x(), c.y() + d) : QPoint(c.x() + d, c.y());
+                    hit = shot.rect().contains(p) && green(shot.pixel(p));
+                }
+                hits += hit;
+            }
+        }
+        return hits;
+    };
+    for (const ImageArea::ViewMode mode : { ImageArea::VIEW_BEFORE_AFTER, ImageArea::VIEW_SINGLE }) {
+        const char* name = mode == ImageArea::VIEW_SINGLE ? "split" : "dual";
+        area.setViewMode(mode);
+        SingleImageArea* view = mode == ImageArea::VIEW_SINGLE
+            ? qobject_cast<SingleImageArea*>(area.imageArea())
+            : qobject_cast<DoubleImageArea*>(area.imageArea())->leftArea();
+        ASSERT_NE(view, nullptr) << name;
+        const QImage shot = screenshot(view);
+        save(shot, mode == ImageArea::VIEW_SINGLE ? "faces-split.png" : "faces-dual.png");
+        EXPECT_EQ(outlineHits(view, shot, turned), 40) << name << ": the box on the face of the turned picture";
+        EXPECT_EQ(outlineHits(view, shot, face), 0) << name << ": no box where the face was before the turn";
+    }
     area.setVxmImage(SharedVxmImage());
 }
 
