@@ -159,8 +159,8 @@ public slots:
     // From a shown group (the sender): a row for a shown preset, and its
     // thumbnail queued.
     void presetAdded(QSharedPointer<Preset> preset);
-    // Keeps one group expanded and renders an expanded group's thumbnails
-    // once per source image.
+    // Keeps one group expanded (scene groups aside, which stay open) and
+    // renders an expanded group's thumbnails once per source image.
     void groupStatusChanged(PresetGroup* group, bool open);
     // The source image is loaded: the jobs of the expanded groups.
     QList<ThumbnailInfo> imageLoaded();

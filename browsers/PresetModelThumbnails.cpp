@@ -127,8 +127,10 @@ void PresetModel::groupStatusChanged(PresetGroup* group, bool open)
 {
     if (!open)
         return;
+    // A scene group stays open: the Smart Presets panel shows it, always
+    // open, from the same group object.
     for (PresetGroup* other : qAsConst(m_groups))
-        if (other != group && other->isExpanded())
+        if (other != group && other->isExpanded() && !other->isCategoryGroup())
             other->collapse();
     if (m_noSource || m_thumbnailedGroups.contains(group))
         return;

@@ -305,6 +305,9 @@ TEST_F(PresetWidgetTest, SceneGroupsHiddenAndNeverActivatedInTheProductKinds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.product);
+        // Each kind starts with every group closed, as a fresh catalogue.
+        for (PresetGroup* g : catalogue->groups())
+            g->collapse();
         make(c.product);
         QSignalSpy spy(panel.get(), &PresetWidget::requestActivatePreset);
         const PresetPtr people = preset("Scenes", "People");
