@@ -177,6 +177,8 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
     ui->homeScreen->installEventFilter(this);
     connect(m_fileManager, &OpenFileManager::openImagesChanged, this, [this](QList<SharedVxmImage> images) {
         setHomeScreenVisibility(images.isEmpty(), m_options->showMenuBar, false);
+        if (images.isEmpty())
+            showNoFileOpen();
     });
     // Image files dropped anywhere on the window are opened (session only).
     setAcceptDrops(m_options->multiImageSession);
@@ -242,6 +244,8 @@ MainWindow::MainWindow(QVXMPlatform* platform, QVXMParams* params, MainWindowOpt
     ui->before_h_label->setVisible(false);
     ui->after_v_label->setVisible(false);
     ui->before_v_label->setVisible(false);
+    if (m_fileManager->images().isEmpty())
+        showNoFileOpen();
     QTimer::singleShot(0, this, &MainWindow::showModelFailures);
 }
 

@@ -110,6 +110,9 @@ public:
     // A current image that could not be read: nothing of another
     // photograph stays shown, and the tools and presets are off.
     void showNoPhotograph();
+    // No file open: nothing to edit, as on an unreadable photograph, and no
+    // crop mode for a photograph added later.
+    void showNoFileOpen();
     void setEditingEnabled(bool enabled);
     // A current image that edits may reach: there is one and it could be
     // read.
@@ -467,6 +470,9 @@ private:
     PresetFileSystemSynchronizer* m_presetSynchronizer;
     SpaceBarFilter* m_spaceBarFilter;
     bool m_zoomShortcutArmed;
+    // No file was open: the next current photograph starts without crop
+    // mode, whatever was asked for meanwhile.
+    bool m_noFileOpen = false;
 
     // Editing session.
     void onPageLoaded(QList<SharedVxmImage> page);

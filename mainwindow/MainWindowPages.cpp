@@ -177,10 +177,15 @@ void MainWindow::setCurrentImage()
         setViewMode();
     m_currentImage = image;
     updateRawWidget();
+    if (m_noFileOpen) {
+        m_noFileOpen = false;
+        ui->cropWidget->toggleCropMode(false, true);
+    }
 
     if (image->visibilityStatus() == VxmImage::HIDDEN) {
         ui->pageGridView->setCurrentImage(image);
         setEditingEnabled(!image->isUnreadable());
+        updateIndexControls();
         if (image->isUnreadable())
             showNoPhotograph();
         if (image->loadStatus() == VxmImage::READY) {
@@ -235,6 +240,15 @@ void MainWindow::showNoPhotograph()
     m_undoGroup->setActiveStack(nullptr);
 }
 
+void MainWindow::showNoFileOpen()
+{
+    m_noFileOpen = true;
+    m_currentImage.clear();
+    ui->cropWidget->toggleCropMode(false, true);
+    setEditingEnabled(false);
+    showNoPhotograph();
+}
+
 void MainWindow::setEditingEnabled(bool enabled)
 {
     const QList<QWidget*> editing { ui->sceneWidget, ui->presetWidget, ui->smartEditingWidget, ui->aiWidget,
@@ -245,7 +259,6 @@ void MainWindow::setEditingEnabled(bool enabled)
     if (m_floatingWidget)
         m_floatingWidget->setEnabled(enabled);
     ui->actionPasteSettings->setEnabled(enabled && m_copiedSettings);
-    updateIndexControls();
 }
 
 bool MainWindow::currentImageEditable() const

@@ -173,8 +173,10 @@ void CropWidget::setOverlayTarget(QWidget* view)
     if (view) {
         m_overlayTarget = view;
         if (m_overlay) {
+            // The frame as drawn so far moves to the new view.
+            const QRectF frame = m_overlay->getCropRect();
             m_overlay->setParent(view);
-            m_overlay->setCropRect(RectFrame(m_cropRect));
+            m_overlay->setCropRect(RectFrame(frame));
             m_overlay->show();
         } else if (m_cropModeOn && !m_suspended) {
             openOverlay();
@@ -325,7 +327,9 @@ void CropWidget::openOverlay()
     m_overlay->setCropRect(RectFrame(m_cropRect));
     if ((m_cropRect.width() == 0 && m_cropRect.height() == 0) || fuzzyEqual(m_cropRect, kWholeImage)) {
         setOverlayAspectRatio(size);
-        m_cropRect = m_overlay->getCropRect();
+        // Nothing was cropped: leaving crop mode without applying keeps the
+        // whole picture, whatever frame the chosen ratio draws.
+        m_cropRect = kWholeImage;
     } else {
         const double ratio = (m_cropRect.width() * size.width()) / (m_cropRect.height() * size.height());
         const AspectRatio choice = CropWidgetUtils::realToAspectRatio(ratio, size);

@@ -288,6 +288,46 @@ protected:
         ASSERT_TRUE(file.resize(file.size() / 3));
     }
 
+    // The controls that would edit the current photograph: the crop tool's
+    // buttons and ratio box, the preset and look browsers and the Smart
+    // Presets.
+    struct EditingControl {
+        const char* name;
+        QWidget* control;
+    };
+    std::vector<EditingControl> editingControls() const
+    {
+        const auto crop = [&](const char* name) -> QWidget* {
+            return ui()->cropWidget->findChild<QWidget*>(QLatin1String(name));
+        };
+        return {
+            { "the histogram button", crop("showHistButton") },
+            { "the crop button", crop("showCropButton") },
+            { "the face button", crop("faceDetectButton") },
+            { "Flip vertically", crop("verticalFlipButton") },
+            { "Flip horizontally", crop("horizontalFlipButton") },
+            { "Rotate", crop("rotateCWButton") },
+            { "Start cropping", crop("startCroppingButton") },
+            { "the aspect ratio box", crop("aspectRatioComboBox") },
+            { "the preset list", ui()->presetWidget->findChild<QTreeView*>(QStringLiteral("presetTextView")) },
+            { "the preset grid", gridOf(ui()->presetWidget) },
+            { "the looks", ui()->looksViewWidget },
+            { "the Smart Presets list", ui()->sceneWidget->findChild<QTreeView*>(QStringLiteral("presetTextView")) },
+            { "the Smart Presets grid", gridOf(ui()->sceneWidget) },
+            { "the Smart Presets collections", ui()->sceneWidget->findChild<QComboBox*>(QStringLiteral("groupComboBox")) },
+            { "the tool tabs", ui()->toolTabWidget },
+            { "the colour tool tabs", ui()->toolTabWidgetColor },
+        };
+    }
+
+    static void expectOff(const std::vector<EditingControl>& controls)
+    {
+        for (const auto& c : controls) {
+            ASSERT_TRUE(c.control) << c.name;
+            EXPECT_FALSE(c.control->isEnabled()) << c.name;
+        }
+    }
+
     // Pure red pixels in the area as drawn: the whites-clipping overlay.
     static int clippedRed(QWidget* area)
     {
@@ -846,31 +886,9 @@ TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
             leftOver += !notice.contains(x, y) && onScreen.pixel(x, y) != qRgb(0x20, 0x1d, 0x22);
     EXPECT_EQ(leftOver, 0) << "pixels of the view other than its background";
 
-    // The controls that would edit it are off: the crop tool's buttons,
-    // "Start cropping" shown again, the preset and look browsers and the
-    // Smart Presets.
-    const struct {
-        const char* name;
-        QWidget* control;
-    } off[] = {
-        { "the histogram button", cropControl("showHistButton") },
-        { "the crop button", cropControl("showCropButton") },
-        { "the face button", cropControl("faceDetectButton") },
-        { "Flip vertically", cropControl("verticalFlipButton") },
-        { "Flip horizontally", cropControl("horizontalFlipButton") },
-        { "Rotate", cropControl("rotateCWButton") },
-        { "Start cropping", startCropping },
-        { "the preset list", presets },
-        { "the preset grid", gridOf(ui()->presetWidget) },
-        { "the looks", ui()->looksViewWidget },
-        { "the Smart Presets list", ui()->sceneWidget->findChild<QTreeView*>(QStringLiteral("presetTextView")) },
-        { "the Smart Presets grid", gridOf(ui()->sceneWidget) },
-        { "the Smart Presets collections", sceneGroups },
-    };
-    for (const auto& c : off) {
-        ASSERT_TRUE(c.control) << c.name;
-        EXPECT_FALSE(c.control->isEnabled()) << c.name;
-    }
+    // The controls that would edit it are off, "Start cropping" shown again.
+    const std::vector<EditingControl> off = editingControls();
+    ASSERT_NO_FATAL_FAILURE(expectOff(off));
     EXPECT_TRUE(startCropping->isVisible());
     // And drawn off, darker than on (the window's theme is dark): the icons
     // of the crop tool's buttons and of the tool tabs, and "Start
@@ -1025,6 +1043,69 @@ TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
     for (QWidget* panel : std::initializer_list<QWidget*> { ui()->presetWidget, ui()->looksViewWidget })
         EXPECT_TRUE(waitUntil([&] { return gridThumbnails(panel).pictures > 0; }, 60000))
             << panel->objectName().toStdString();
+}
+
+// A window started with no photograph offers nothing to edit: the controls
+// are off and drawn off, as on an unreadable photograph. A crop asked for
+// there does not reach a photograph added later, and Escape in crop mode,
+// also with a ratio chosen before cropping started, crops nothing.
+TEST_F(WindowCrop, AnEmptyWindowOffersNothingToEdit)
+{
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    ASSERT_NO_FATAL_FAILURE(activate());
+    ui()->modeButtonEdit->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_window->fileManager()->images().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(expectOff(editingControls()));
+    auto* presets = ui()->presetWidget->findChild<QTreeView*>(QStringLiteral("presetTextView"));
+    auto* sceneGroups = ui()->sceneWidget->findChild<QComboBox*>(QStringLiteral("groupComboBox"));
+    ASSERT_TRUE(presets && sceneGroups);
+    for (QWidget* shown : std::initializer_list<QWidget*> { presets->viewport(), sceneGroups })
+        EXPECT_EQ(orangePixels(shotOf(shown)), 0) << shown->objectName().toStdString();
+
+    // Cropping asked for at 1:1, by hand and as the controls would send it.
+    auto* startCropping = ui()->cropWidget->findChild<QAbstractButton*>(QStringLiteral("startCroppingButton"));
+    auto* ratio = ui()->cropWidget->findChild<QComboBox*>(QStringLiteral("aspectRatioComboBox"));
+    ASSERT_TRUE(startCropping && ratio);
+    QTest::mouseClick(startCropping, Qt::LeftButton);
+    QTest::keySequence(m_window.get(), QKeySequence(Qt::Key_C));
+    ui()->cropWidget->toggleCropMode(true, true);
+    ratio->setCurrentIndex(Ratio1x1);
+    QCoreApplication::processEvents();
+
+    // A photograph added by a second start, made current as in an empty
+    // window: no crop mode, and Escape crops nothing.
+    QStringList files;
+    ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
+    m_window->addFiles({ files[0] }, true);
+    ASSERT_EQ(m_window->fileManager()->images().size(), 1);
+    const SharedVxmImage image = m_window->fileManager()->images().first();
+    ASSERT_TRUE(currentShown(image));
+    ASSERT_TRUE(waitUntil([&] { return startCropping->isEnabled(); }, 60000)) << "the crop tool on";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ui()->cropWidget->isCropModeRequested());
+    EXPECT_EQ(ui()->cropWidget->overlay(), nullptr) << "a crop frame on the photograph";
+    const auto escapeCropsNothing = [&](const char* what) {
+        QTest::keySequence(m_window.get(), QKeySequence(Qt::Key_Escape));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui()->cropWidget->overlay(), nullptr) << what;
+        EXPECT_EQ(image->cropSettings().rect, CropSettings().rect) << what;
+        EXPECT_EQ(image->undoStack()->count(), 0) << what;
+        EXPECT_FALSE(m_window->undoGroup()->canUndo()) << what;
+    };
+    escapeCropsNothing("after the photograph came");
+
+    // On the photograph: 1:1 chosen before cropping starts, then Escape.
+    {
+        const QSignalBlocker quiet(ratio);
+        ratio->setCurrentIndex(Original);
+    }
+    ratio->setCurrentIndex(Ratio1x1);
+    QCoreApplication::processEvents();
+    ASSERT_NE(ui()->cropWidget->overlay(), nullptr) << "1:1 starts cropping";
+    const QRectF frame = ui()->cropWidget->overlay()->getCropRect();
+    ASSERT_LT(frame.width(), 0.9) << "a square frame on the wide photograph";
+    escapeCropsNothing("Escape in crop mode");
 }
 
 // A file handed over by a second start is added behind the current one,
@@ -1223,6 +1304,113 @@ TEST_F(WindowCrop, TheTopBarResetIsOffWhileTheDetectedPresetIsCurrent)
     QCoreApplication::processEvents();
     EXPECT_EQ(image->preset(), detected);
     EXPECT_FALSE(reset->isEnabled()) << "after Reset";
+}
+
+// Both browsers in their grids: a group of the preset grid opened, the
+// preset browser switched back to its list and a preset picked there; after
+// each the Smart Presets grid still shows its tiles and a click on one
+// applies its preset.
+TEST_F(WindowCrop, TheSmartPresetsGridKeepsItsTilesWhateverThePresetBrowserShows)
+{
+    FakeAIEngine scene(4);
+    detectScenesWith(&scene);
+    QStringList files;
+    ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
+    ASSERT_NO_FATAL_FAILURE(open({ files[0] }));
+    ui()->modeButtonEdit->click();
+    QCoreApplication::processEvents();
+    const SharedVxmImage image = m_window->currentImage();
+    ASSERT_TRUE(image);
+
+    const auto button = [](QWidget* panel, const char* name) {
+        return panel->findChild<QPushButton*>(QLatin1String(name));
+    };
+    for (QWidget* panel : std::initializer_list<QWidget*> { ui()->sceneWidget, ui()->presetWidget }) {
+        QPushButton* grid = button(panel, "thumbnailViewButton");
+        ASSERT_TRUE(grid && grid->isVisible()) << panel->objectName().toStdString();
+        QTest::mouseClick(grid, Qt::LeftButton);
+    }
+    QCoreApplication::processEvents();
+    ThumbnailCategoryView* smart = gridOf(ui()->sceneWidget);
+    ThumbnailCategoryView* presets = gridOf(ui()->presetWidget);
+    ASSERT_TRUE(smart->isVisible() && presets->isVisible());
+
+    // The Smart Presets tiles on screen, by their presets.
+    const QAbstractItemModel* model = smart->model();
+    const auto shownTiles = [&] {
+        QList<QPair<ThumbnailWidget*, QSharedPointer<Preset>>> shown;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex group = model->index(row, 0);
+            for (int child = 0; child < model->rowCount(group); ++child) {
+                const QModelIndex index = model->index(child, 0, group);
+                ThumbnailWidget* tile = smart->thumbnailWidget(index);
+                auto* item = dynamic_cast<PresetItem*>(
+                    static_cast<PresetCatalogItem*>(index.data(PresetModel::CatalogItemRole).value<void*>()));
+                if (tile && item && tile->isVisible())
+                    shown.append({ tile, item->preset() });
+            }
+        }
+        return shown;
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const GridThumbnails rendered = gridThumbnails(ui()->sceneWidget);
+            return shownTiles().size() >= 2 && rendered.pictures > 0 && rendered.busy == 0;
+        },
+        60000))
+        << "the Smart Presets tiles at first";
+    const int tiles = shownTiles().size();
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        { "a group of the preset grid opened",
+            [&] {
+                ThumbnailGroup* closed = nullptr;
+                for (ThumbnailGroup* box : presets->findChildren<ThumbnailGroup*>())
+                    if (!closed && box->isVisible() && !box->isChecked())
+                        closed = box;
+                ASSERT_TRUE(closed) << "no closed group in the preset grid";
+                presets->ensureWidgetVisible(closed);
+                QTest::mouseClick(closed, Qt::LeftButton, {}, QPoint(closed->width() / 2, 7));
+                ASSERT_TRUE(closed->isChecked());
+            } },
+        { "the preset list chosen",
+            [&] {
+                QTest::mouseClick(button(ui()->presetWidget, "listViewButton"), Qt::LeftButton);
+                ASSERT_FALSE(presets->isVisible());
+            } },
+        { "a preset picked in the preset list",
+            [&] {
+                auto* list = ui()->presetWidget->findChild<QTreeView*>(QStringLiteral("presetTextView"));
+                ASSERT_TRUE(list && list->isVisible());
+                const QModelIndex group = firstShownGroup(list);
+                ASSERT_TRUE(group.isValid());
+                list->expand(group);
+                QCoreApplication::processEvents();
+                const QModelIndex row = list->model()->index(1, 0, group);
+                list->scrollTo(row);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+                ASSERT_TRUE(list->selectionModel()->isSelected(row));
+            } },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_NO_FATAL_FAILURE(step.act());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(smart->isVisible());
+        EXPECT_EQ(shownTiles().size(), tiles) << "Smart Presets tiles on screen";
+        const auto shown = shownTiles();
+        const auto other = std::find_if(shown.cbegin(), shown.cend(),
+            [&](const QPair<ThumbnailWidget*, QSharedPointer<Preset>>& tile) { return tile.second != image->preset(); });
+        ASSERT_NE(other, shown.cend()) << "no tile of another preset to click";
+        const QSharedPointer<Preset> clicked = other->second;
+        smart->ensureWidgetVisible(other->first);
+        QTest::mouseClick(other->first, Qt::LeftButton, {}, other->first->rect().center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(image->preset(), clicked) << "the clicked tile's preset applied";
+    }
 }
 
 // While a photograph that cannot be read is current, every way of editing

@@ -504,7 +504,9 @@ TEST_F(MainWindowModesTest, SaveButtonEmitsBySettingAndOption)
 
 TEST_F(MainWindowModesTest, FloatingLooksSliderDefaultsToTheEngineLookStrength)
 {
-    auto window = makeWindow();
+    // On an image: with none the slider is off.
+    auto window = makeHostWindow();
+    ASSERT_TRUE(window->currentImage());
     auto* row = window->floatingWidget()->findChild<StrengthWidget*>(QStringLiteral("looksStrength"));
     ASSERT_TRUE(row);
     auto* looks = row->findChild<SliderWrapper*>(QStringLiteral("strengthSlider"));

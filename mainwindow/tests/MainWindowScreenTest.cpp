@@ -222,21 +222,20 @@ QImage checkerboard(const QSize& size, const QColor& a, const QColor& b)
 TEST(MainWindowScreen, EyedropperPicksTheColourUnderThePointer)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    // On a photograph: with none the panels are off.
     QTemporaryDir dir;
-    Environment::initApp(QStringLiteral("Orbeline"), QStringLiteral("Main Window Screen Test"), QStringLiteral("1"));
-    QSettings().clear();
-    Environment::setProductId("Lumvane Photo");
-    Environment::setWorkDirectory(dir.path());
-
-    auto* options = new MainWindowOptions;
-    options->multiImageSession = true;
-    options->allowUpdateCheck = false;
-    options->companionMode = true;
+    MainWindowOptions* options = nullptr;
+    ASSERT_NO_FATAL_FAILURE(flatPhotoSession(dir, &options));
     MainWindow window(nullptr, nullptr, options);
     window.resize(1000, 760);
     window.move(0, 0);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < 1500 && !(window.currentImage() && window.currentImage()->visibilityStatus() == VxmImage::HIDDEN
+                                    && window.currentImage()->loadStatus() == VxmImage::READY);
+         ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(window.currentImage() && window.currentImage()->loadStatus() == VxmImage::READY);
     Ui_MainWindow* ui = window.form();
     ui->modeButtonColorGrade->click();
 
