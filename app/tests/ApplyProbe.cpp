@@ -1,7 +1,9 @@
-// The external-editor window's Apply on the files of the command line, run
-// by the user that starts this program, offscreen: prints the text of each
-// message the window shows, "\n---\n" between them. Arguments: the work
-// folder, then the files.
+// The external-editor window's Apply on the files of the command line,
+// offscreen, for the tests that start this program through
+// otheruser::answerAs: the files are opened as the starting user, then
+// Apply runs as the user given. Prints the text of each message the window
+// shows, "\n---\n" between them. Arguments: the work folder, then the
+// files.
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -14,6 +16,7 @@
 #include "LRMainWindow.h"
 #include "MainWindowOptions.h"
 #include "OpenFileManager.h"
+#include "OtherUser.h"
 
 int main(int argc, char** argv)
 {
@@ -41,10 +44,12 @@ int main(int argc, char** argv)
         LRMainWindow window(nullptr, nullptr, new MainWindowOptions);
         window.openFiles(files);
         QThreadPool::globalInstance()->waitForDone();
-        if (window.fileManager()->images().size() == files.size())
-            window.slotApplyActivated();
-        else
+        if (window.fileManager()->images().size() != files.size())
             result = 1;
+        else if (!otheruser::takeGivenIds())
+            result = 3;
+        else
+            window.slotApplyActivated();
         QThreadPool::globalInstance()->waitForDone();
     }
     MainWindow::setModalRunner({});

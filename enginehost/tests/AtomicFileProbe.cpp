@@ -1,5 +1,6 @@
-// AtomicFile used by the user running this program, for tests that act as
-// another user. Prints what came of it:
+// AtomicFile used by another user, for the tests that start this program
+// through otheruser::answerAs; it takes the given ids first. Prints what
+// came of it:
 //   open TARGET FOLDER    "opened", "made a file" (an entry of FOLDER came or
 //                         went), "committed" or the reason it failed
 //   close TARGET FOLDER   opens, writes "corrected", makes FOLDER read-only,
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "AtomicFile.h"
+#include "OtherUser.h"
 
 namespace {
 
@@ -64,6 +66,8 @@ int main(int argc, char** argv)
     if (argc != 4 || (std::strcmp(argv[1], "open") != 0 && std::strcmp(argv[1], "close") != 0
                          && std::strcmp(argv[1], "write") != 0))
         return 2;
+    if (!otheruser::takeGivenIds())
+        return 3;
     std::fputs(run(argv[1], argv[2], argv[3]).c_str(), stdout);
     return 0;
 }
