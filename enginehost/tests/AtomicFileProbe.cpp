@@ -16,6 +16,7 @@
 
 #include "AtomicFile.h"
 #include "OtherUser.h"
+#include "WriteInPlace.h"
 
 namespace {
 
@@ -28,15 +29,6 @@ std::set<std::string> entries(const std::string& folder)
         ::closedir(dir);
     }
     return names;
-}
-
-bool writeAll(const std::string& path, const std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
 }
 
 std::string run(const std::string& what, const std::string& target, const std::string& extra)

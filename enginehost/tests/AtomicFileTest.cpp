@@ -23,6 +23,7 @@
 
 #include "AtomicFile.h"
 #include "OtherUser.h"
+#include "WriteInPlace.h"
 
 namespace {
 
@@ -30,16 +31,6 @@ std::string readAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool writeAll(const std::string& path, const std::string& bytes)
-{
-    // As the image writers open it: truncated in place.
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
 }
 
 std::string linkText(const std::string& path)
