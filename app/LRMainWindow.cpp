@@ -150,9 +150,20 @@ LRMainWindow::Failures LRMainWindow::correctInPlace(const QList<SharedVxmImage>&
             failures.unreadable << qMakePair(image->filePath(), image->loadError());
             continue;
         }
+        // A file replaced or rewritten since it was read holds another
+        // picture than the one these settings were made for.
+        const QString changed = image->fileChangedSinceRead();
+        if (!changed.isEmpty()) {
+            failures.unwritten << qMakePair(image->filePath(), changed);
+            continue;
+        }
         QString destination, writeFailure;
         if (correctImageInPlace(image, &destination, &writeFailure) == 0) {
             ++done;
+            // Written over by the window itself: the file as it is now is the
+            // one a later save starts from.
+            if (destination == image->filePath())
+                image->rememberFileAsRead();
         } else {
             // Not opened in a view yet: tell a source that cannot be read
             // from a result that could not be written.

@@ -13,6 +13,7 @@
 #include <QTranslator>
 #include <QWindow>
 #include <QtDebug>
+#include <cstdio>
 #include <memory>
 
 #include "AutoVXMAIEngine.h"
@@ -318,6 +319,22 @@ int run(int argc, char** argv)
 
     const QStringList positional = parser.positionalArguments();
     const bool exportServer = parser.isSet(presetOption) && parser.isSet(qualityOption);
+    // A name that could reach another file than the one the caller named
+    // is refused: nothing is opened or sent for it.
+    const auto refuse = [&lock](const QList<QPair<QString, QString>>& refused) {
+        for (const auto& entry : refused)
+            std::fprintf(stderr, "LumvaneLR: cannot open \"%s\": %s\n", entry.first.toLocal8Bit().constData(),
+                entry.second.toLocal8Bit().constData());
+        lock.unlock();
+        return 1;
+    };
+    const QDir here = QDir::current();
+    QList<QPair<QString, QString>> rootless;
+    for (const QString& file : positional)
+        if (!file.isEmpty() && programmessages::absoluteName(file, here).isEmpty())
+            rootless.append(programmessages::unsendableFiles({ file }, here));
+    if (!rootless.isEmpty())
+        return refuse(rootless);
     // A process that only hands a quit or its files to the primary needs no
     // engines: it starts once per file the external editor sends.
     if (!exportServer) {
@@ -330,8 +347,11 @@ int run(int argc, char** argv)
         const bool forwards = app.isSecondary()
             && (positional.size() == 1 || (!parser.isSet(listOption) && positional.size() >= 2));
         if (forwards) {
+            const QList<QPair<QString, QString>> refused = programmessages::unsendableFiles(positional, here);
+            if (!refused.isEmpty())
+                return refuse(refused);
             programmessages::connectReply(&app, positional.size() == 1);
-            app.sendMessage(programmessages::messageForFiles(positional, QDir::current()), 100);
+            app.sendMessage(programmessages::messageForFiles(positional, here), 100);
             lock.unlock();
             return app.exec();
         }

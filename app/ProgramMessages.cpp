@@ -32,13 +32,23 @@ QString textUpToZero(const QByteArray& bytes)
 
 } // namespace
 
+QString absoluteName(const QString& file, const QDir& folder)
+{
+    if (file.isEmpty() || QDir::isAbsolutePath(file))
+        return file;
+    // A folder that could not be determined (removed, unreachable) would
+    // root the name at "/".
+    const QString base = folder.path();
+    if (base.isEmpty() || base == QLatin1String(".") || !QDir::isAbsolutePath(base))
+        return QString();
+    return folder.absoluteFilePath(file);
+}
+
 QByteArray messageForFiles(const QStringList& files, const QDir& folder)
 {
     // The primary resolves names against its own working folder, so a
     // relative name would reach a file of another folder.
-    const auto absolute = [&folder](const QString& file) {
-        return file.isEmpty() ? file : folder.absoluteFilePath(file);
-    };
+    const auto absolute = [&folder](const QString& file) { return absoluteName(file, folder); };
     if (files.size() == 1)
         return absolute(files.first()).toUtf8();
     QString joined;
@@ -49,7 +59,47 @@ QByteArray messageForFiles(const QStringList& files, const QDir& folder)
 
 QStringList filesOfMessage(const QByteArray& message)
 {
-    return textUpToZero(message).split(QStringLiteral("::"), Qt::SkipEmptyParts);
+    // Every name a later start sends is absolute: a part that is not goes
+    // with the name before it, whose "::" the split took apart. Empty parts
+    // between two names, and at the end, are dropped.
+    const QString separator = QStringLiteral("::");
+    QStringList files;
+    QString pending;
+    for (const QString& part : textUpToZero(message).split(separator)) {
+        if (part.isEmpty()) {
+            pending += separator;
+            continue;
+        }
+        if (files.isEmpty() || part.startsWith(QLatin1Char('/')))
+            files << part;
+        else
+            files.last() += pending + separator + part;
+        pending.clear();
+    }
+    return files;
+}
+
+QList<QPair<QString, QString>> unsendableFiles(const QStringList& files, const QDir& folder)
+{
+    QList<QPair<QString, QString>> refused;
+    for (const QString& file : files) {
+        if (file.isEmpty())
+            continue;
+        const QString sent = absoluteName(file, folder);
+        if (sent.isEmpty()) {
+            refused.append({ file, QStringLiteral("the working folder cannot be determined (was it removed?); give the "
+                                                  "file's absolute name") });
+            continue;
+        }
+        // Alone, and between two other names, it must come out whole.
+        const QStringList alone { sent };
+        const QStringList among { QStringLiteral("/"), sent, QStringLiteral("/") };
+        if (filesOfMessage(messageForFiles(alone, folder)) != alone
+            || (files.size() > 1 && filesOfMessage(messageForFiles(among, folder)) != among))
+            refused.append({ file, QStringLiteral("its name cannot be handed to the running instance whole (\"::\" "
+                                                  "starts a new name there); rename it or its folder") });
+    }
+    return refused;
 }
 
 int answerValue(const QByteArray& answer)
@@ -59,13 +109,18 @@ int answerValue(const QByteArray& answer)
     return ok ? value : 0;
 }
 
-void writeAnswer(QLocalSocket* socket, const QByteArray& answer)
+bool writeAnswer(QLocalSocket* socket, const QByteArray& answer)
 {
-    if (!socket)
-        return;
+    // A secondary that gave up while the answer was worked out has closed
+    // its end: the answer is dropped.
+    if (!socket || socket->state() != QLocalSocket::ConnectedState) {
+        qDebug() << "the later start is gone; answer dropped" << answer;
+        return false;
+    }
     socket->write(answer);
     socket->flush();
     socket->waitForBytesWritten(kAnswerWaitMs);
+    return true;
 }
 
 void connectReply(SingleApplication* app, bool log)
@@ -175,8 +230,7 @@ bool ExportServer::handle(const QByteArray& message, QLocalSocket* socket)
     const QString path = textUpToZero(message);
     const QByteArray answer = QByteArray::number(exportFile(path));
     qDebug() << "response" << answer;
-    writeAnswer(socket, answer);
-    return true;
+    return writeAnswer(socket, answer);
 }
 
 } // namespace programmessages

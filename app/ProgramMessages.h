@@ -6,6 +6,8 @@
 // opens the sent files and answers 0.
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -21,20 +23,32 @@ class SingleApplication;
 
 namespace programmessages {
 
+// The name a secondary sends for file: an absolute one as it is, a
+// relative one made absolute against folder; empty for a relative name
+// when folder could not be determined (an empty or relative path).
+QString absoluteName(const QString& file, const QDir& folder);
+
 // The message a secondary sends for its positional arguments: one path, or
 // "::" + path for each of several, every relative one made absolute against
 // folder (the sender's working folder); absolute paths travel as they are.
 QByteArray messageForFiles(const QStringList& files, const QDir& folder);
 
 // The paths of a message: UTF-8 up to its first zero byte, split at every
-// "::" with empty parts dropped.
+// "::" with empty parts dropped; a part that is not an absolute path is the
+// rest of the name before it, which held "::".
 QStringList filesOfMessage(const QByteArray& message);
+
+// The names of files that cannot reach the primary as the file they name,
+// each with the reason: a relative name when folder could not be
+// determined, and a name that filesOfMessage would not give back whole.
+QList<QPair<QString, QString>> unsendableFiles(const QStringList& files, const QDir& folder);
 
 // The number an answer gives: its decimal value, 0 when it is none.
 int answerValue(const QByteArray& answer);
 
-// Writes answer to the socket and waits up to 30 s for it to go out.
-void writeAnswer(QLocalSocket* socket, const QByteArray& answer);
+// Writes answer to the socket and waits up to 30 s for it to go out;
+// nothing (false) when the socket is no longer connected.
+bool writeAnswer(QLocalSocket* socket, const QByteArray& answer);
 
 // Makes a secondary end its event loop with the primary's answer, or with
 // 1 when the primary goes before answering or the message cannot be sent.
@@ -51,7 +65,8 @@ public:
 
     // One message: "quit" ends the session and the event loop with 0 and
     // answers nothing; anything else is a path corrected in place, answered
-    // with the engine's result. Returns whether an answer was written.
+    // with the engine's result while the sender still waits. Returns whether
+    // an answer was written.
     bool handle(const QByteArray& message, QLocalSocket* socket);
 
     // Corrects path in place with a copy of the preset: the engine's code.

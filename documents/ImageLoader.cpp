@@ -327,6 +327,8 @@ QFuture<void> ImageLoader::reload(SharedVxmImage image)
                                                     .subscribe(this, [this, image] {
                                                         removeModels(image);
                                                         image->setCropSettings(CropSettings(), PUSH);
+                                                        // The file is read anew: what is saved is what this read shows.
+                                                        image->rememberFileAsRead();
                                                         return loadForDisplay(image);
                                                     });
     m_displayReloads.insert(image, chain);
@@ -340,7 +342,10 @@ void ImageLoader::reloadRaw(SharedVxmImage image)
         : AsyncFuture::finished();
     const AsyncFuture::Observable<void> chain = AsyncFuture::observe(start)
                                                     .subscribe(this, [this, image] { return unload(image, false); })
-                                                    .subscribe(this, [this, image] { return loadForDisplay(image); });
+                                                    .subscribe(this, [this, image] {
+                                                        image->rememberFileAsRead();
+                                                        return loadForDisplay(image);
+                                                    });
     m_displayReloads.insert(image, chain);
 }
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "Environment.h"
+#include "FileUtils.h"
 #include "QVXMParams.h"
 #include "QVXMPlatform.h"
 
@@ -200,16 +201,21 @@ void OpenFileManager::setFiles(const QStringList& files)
 void OpenFileManager::addFiles(const QStringList& files, bool selectFirstAdded, bool needsPostprocessBGinDetector)
 {
     const QMimeDatabase mimeDatabase;
-    const QStringList open = this->files();
+    QSet<QString> taken;
+    for (const SharedVxmImage& image : qAsConst(m_images))
+        taken.insert(FileUtils::identityOf(image->filePath()));
     QStringList accepted;
     for (const QString& path : files) {
         const QMimeType type = mimeDatabase.mimeTypeForFile(path, QMimeDatabase::MatchContent);
         const bool image = type.inherits(QStringLiteral("image/jpeg")) || type.inherits(QStringLiteral("image/tiff"));
         if (!image && supportedFileList({ path }).isEmpty())
             continue;
-        // One document per path, also when a path is given twice.
-        if (open.contains(path) || accepted.contains(path))
+        // One document per file, whatever name reaches it: relative or
+        // absolute, through a link, given twice.
+        const QString identity = FileUtils::identityOf(path);
+        if (taken.contains(identity))
             continue;
+        taken.insert(identity);
         accepted << path;
     }
 

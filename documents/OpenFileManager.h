@@ -52,8 +52,9 @@ public:
     // accepted file becomes current.
     void setFiles(const QStringList& files);
     // Opens the JPEG and TIFF files (by content) and the files with a
-    // supported suffix that are not open yet, each as a new document with
-    // the default preset and a new detector record.
+    // supported suffix that are not open yet under any name (FileUtils::
+    // identityOf), each as a new document with the default preset and a new
+    // detector record.
     void addFiles(const QStringList& files, bool selectFirstAdded, bool needsPostprocessBGinDetector);
     void addImages(const QList<SharedVxmImage>& images, bool selectFirstAdded);
 

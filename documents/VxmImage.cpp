@@ -28,11 +28,29 @@ VxmImage::VxmImage(const QString& filePath, QObject* parent)
     }();
     Q_UNUSED(registered);
 
+    rememberFileAsRead();
     QVXMPlatform::initializeDefaultRawParams(m_currentState->rawParams);
     // The first state is based like every state installed later, so that a
     // strength change scales the preset's own values, not an empty record.
     m_currentState->uber->params = *m_currentState->preset->params(0);
     m_aiDetection.sceneClass = 0;
+}
+
+void VxmImage::rememberFileAsRead()
+{
+    m_readStamp = FileUtils::stampOf(m_filePath);
+}
+
+QString VxmImage::fileChangedSinceRead() const
+{
+    if (!m_readStamp.exists)
+        return QString();
+    const FileUtils::Stamp now = FileUtils::stampOf(m_filePath);
+    if (!now.exists || now == m_readStamp)
+        return QString();
+    if (!now.sameFile(m_readStamp))
+        return QCoreApplication::translate("VxmImage", "it was replaced by another file after it was opened");
+    return QCoreApplication::translate("VxmImage", "it was changed on disk after it was opened");
 }
 
 VxmImage::~VxmImage()

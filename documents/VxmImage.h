@@ -28,6 +28,7 @@
 #include <QSize>
 #include <QString>
 
+#include "FileUtils.h"
 #include "HeadCropProperties.h"
 #include "QVXMAIDetection.h"
 #include "Undoable.h"
@@ -102,6 +103,14 @@ public:
     void setLoadError(const QString& reason) { m_loadError = reason; }
     // The file could not be read (not merely a stopped load).
     bool isUnreadable() const { return m_loadStatus == LOAD_FAILED && !m_loadError.isEmpty(); }
+    // The file as the document took it: noted when it is made, and again
+    // where the window itself rereads or rewrites the file.
+    void rememberFileAsRead();
+    // Why the file on disk is no longer the one read (replaced by another
+    // file, changed in place): the document's settings belong to another
+    // picture. Empty while it is as read, and when it was not there then or
+    // is not there now (its reading fails on its own).
+    QString fileChangedSinceRead() const;
     VXMDetector* detector() const;
     // The flag given with the detector: the analysis is asked to measure
     // the background for background balancing.
@@ -264,6 +273,7 @@ private:
     QRectF largestDetectedFace(double eyeSquareFactor) const;
 
     QString m_filePath;
+    FileUtils::Stamp m_readStamp;
     int m_index = -1;
     QSharedPointer<Preset> m_latestPersistentPreset;
     QVXMPlatform* m_platform = nullptr;

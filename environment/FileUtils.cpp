@@ -4,6 +4,32 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+FileUtils::Stamp FileUtils::stampOf(const QString& path)
+{
+    Stamp stamp;
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+QString FileUtils::identityOf(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    const Stamp stamp = stampOf(path);
+    if (stamp.exists)
+        return QStringLiteral("file:%1:%2").arg(stamp.device).arg(stamp.inode);
+    return QStringLiteral("name:") + QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 bool FileUtils::mkdirForFile(const QString& path)
 {
     if (path.isEmpty())

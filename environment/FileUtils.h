@@ -5,10 +5,37 @@
 // same volume.
 
 #include <QString>
+#include <QtGlobal>
 
 class FileUtils {
 public:
     FileUtils() = delete;
+
+    // What a file is on disk at one moment (links followed), to tell later
+    // whether it was replaced or changed.
+    struct Stamp {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+
+        bool sameFile(const Stamp& other) const
+        {
+            return exists && other.exists && device == other.device && inode == other.inode;
+        }
+        bool operator==(const Stamp& other) const
+        {
+            return exists == other.exists && device == other.device && inode == other.inode && size == other.size
+                && modifiedNs == other.modifiedNs;
+        }
+        bool operator!=(const Stamp& other) const { return !(*this == other); }
+    };
+    static Stamp stampOf(const QString& path);
+    // One text for every name of one file: the device and inode of an
+    // existing file (also through links, symbolic or hard), else the
+    // cleaned absolute name. Empty for an empty name.
+    static QString identityOf(const QString& path);
 
     // False for an empty path; true when the folder that is to hold the
     // file exists or could be created (with missing parents).

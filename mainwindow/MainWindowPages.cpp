@@ -179,7 +179,7 @@ void MainWindow::setCurrentImage()
     updateRawWidget();
     if (m_noFileOpen) {
         m_noFileOpen = false;
-        ui->cropWidget->toggleCropMode(false, true);
+        ui->cropWidget->leaveCropMode();
     }
 
     if (image->visibilityStatus() == VxmImage::HIDDEN) {
@@ -244,7 +244,7 @@ void MainWindow::showNoFileOpen()
 {
     m_noFileOpen = true;
     m_currentImage.clear();
-    ui->cropWidget->toggleCropMode(false, true);
+    ui->cropWidget->leaveCropMode();
     setEditingEnabled(false);
     showNoPhotograph();
 }

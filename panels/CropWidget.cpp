@@ -309,6 +309,12 @@ void CropWidget::toggleCropMode(bool on, bool byUser)
         removeOperation();
 }
 
+void CropWidget::leaveCropMode()
+{
+    m_cropModeRequested = false;
+    toggleCropMode(false, false);
+}
+
 void CropWidget::openOverlay()
 {
     if (!m_overlayTarget) {

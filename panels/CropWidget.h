@@ -59,6 +59,10 @@ public:
     // Opens the crop controls and enters crop mode as a user choice.
     void ActivateWidget();
     void toggleCropMode(bool on, bool byUser);
+    // Leaves crop mode because nothing is there to crop: not a user's
+    // choice (the view and the stored settings stay), but the next image
+    // starts without crop mode.
+    void leaveCropMode();
     void setOverlayAspectRatio(const QSizeF& imageSize);
     void setFrameStyle(CropOverlay::FrameStyle style);
     void applyTransformationsToCrop(const QTransform& previous);

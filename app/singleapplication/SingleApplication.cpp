@@ -227,14 +227,22 @@ void SingleApplication::readIncoming(QLocalSocket* socket)
         return;
 
     it->done = true;
+    it->handling = true;
     const quint32 instanceId = it->instanceId;
     const QByteArray message = it->payload;
     it->payload.clear();
-    QPointer<QLocalSocket> guard(socket);
     emit receivedMessage(instanceId, message, socket);
+    // A handler may have run an event loop: the entry is looked up again.
+    it = m_incoming.find(socket);
+    if (it == m_incoming.end())
+        return;
+    it->handling = false;
+    if (it->ended) {
+        forgetIncoming(socket);
+        return;
+    }
     // Writes what the handlers left pending, then closes.
-    if (guard)
-        guard->disconnectFromServer();
+    socket->disconnectFromServer();
 }
 
 void SingleApplication::dropIncoming(QLocalSocket* socket, const char* reason)
@@ -246,8 +254,15 @@ void SingleApplication::dropIncoming(QLocalSocket* socket, const char* reason)
 
 void SingleApplication::forgetIncoming(QLocalSocket* socket)
 {
-    if (m_incoming.remove(socket) == 0)
+    const auto it = m_incoming.find(socket);
+    if (it == m_incoming.end())
         return;
+    if (it->handling) {
+        // The handlers still hold the socket: it goes once they return.
+        it->ended = true;
+        return;
+    }
+    m_incoming.erase(it);
     socket->disconnect(this);
     socket->deleteLater();
 }

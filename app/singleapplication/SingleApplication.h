@@ -58,7 +58,9 @@ public:
 signals:
     // In the primary: one complete message of a secondary, with the socket
     // on which to write the answer; the connection is closed after the
-    // handlers return (pending bytes are written first). In a secondary:
+    // handlers return (pending bytes are written first). The socket lives
+    // until then, also when the secondary goes while a handler runs an
+    // event loop; it is then no longer connected and takes no answer. In a secondary:
     // the primary's answer with instanceId 0, once the primary has closed
     // the connection.
     void receivedMessage(quint32 instanceId, QByteArray message, QLocalSocket* socket);
@@ -74,6 +76,10 @@ private:
         quint32 length = 0;
         bool haveHeader = false;
         bool done = false;
+        // The handlers of its message are running: the socket they were
+        // given stays, and a connection that ends meanwhile is let go after.
+        bool handling = false;
+        bool ended = false;
     };
 
     void elect(int timeout);

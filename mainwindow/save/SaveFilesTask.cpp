@@ -154,6 +154,14 @@ void SaveFilesTask::startNextBatch(bool rampUpDone)
     QList<QFuture<void>> futures;
     for (const SharedVxmImage& image : batch) {
         const int i = ++m_imageIndex;
+        // Its settings were made for the picture read, not for another file
+        // put in its place since.
+        const QString changed = image->fileChangedSinceRead();
+        if (!changed.isEmpty()) {
+            qWarning().noquote() << QStringLiteral("not saved: %1: %2").arg(image->filePath(), changed);
+            m_failedCount.fetchAndAddOrdered(1);
+            continue;
+        }
         const QString destination = getDestinationPath(image, i);
         if (destination.isEmpty()) {
             m_failedCount.fetchAndAddOrdered(1);
