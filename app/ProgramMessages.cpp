@@ -34,14 +34,16 @@ QString textUpToZero(const QByteArray& bytes)
 
 QString absoluteName(const QString& file, const QDir& folder)
 {
-    if (file.isEmpty() || QDir::isAbsolutePath(file))
+    // Only a leading "/" makes a name absolute: Qt would also take one
+    // that starts with ":" for a resource path.
+    if (file.isEmpty() || file.startsWith(QLatin1Char('/')))
         return file;
     // A folder that could not be determined (removed, unreachable) would
     // root the name at "/".
     const QString base = folder.path();
-    if (base.isEmpty() || base == QLatin1String(".") || !QDir::isAbsolutePath(base))
+    if (!base.startsWith(QLatin1Char('/')))
         return QString();
-    return folder.absoluteFilePath(file);
+    return base.endsWith(QLatin1Char('/')) ? base + file : base + QLatin1Char('/') + file;
 }
 
 QByteArray messageForFiles(const QStringList& files, const QDir& folder)
@@ -61,7 +63,7 @@ QStringList filesOfMessage(const QByteArray& message)
 {
     // Every name a later start sends is absolute: a part that is not goes
     // with the name before it, whose "::" the split took apart. Empty parts
-    // between two names, and at the end, are dropped.
+    // between two names are dropped; at the end they are the last name's.
     const QString separator = QStringLiteral("::");
     QStringList files;
     QString pending;
@@ -76,13 +78,16 @@ QStringList filesOfMessage(const QByteArray& message)
             files.last() += pending + separator + part;
         pending.clear();
     }
+    if (!files.isEmpty())
+        files.last() += pending;
     return files;
 }
 
 QList<QPair<QString, QString>> unsendableFiles(const QStringList& files, const QDir& folder)
 {
     QList<QPair<QString, QString>> refused;
-    for (const QString& file : files) {
+    for (int i = 0; i < files.size(); ++i) {
+        const QString& file = files.at(i);
         if (file.isEmpty())
             continue;
         const QString sent = absoluteName(file, folder);
@@ -91,11 +96,14 @@ QList<QPair<QString, QString>> unsendableFiles(const QStringList& files, const Q
                                                   "file's absolute name") });
             continue;
         }
-        // Alone, and between two other names, it must come out whole.
-        const QStringList alone { sent };
-        const QStringList among { QStringLiteral("/"), sent, QStringLiteral("/") };
-        if (filesOfMessage(messageForFiles(alone, folder)) != alone
-            || (files.size() > 1 && filesOfMessage(messageForFiles(among, folder)) != among))
+        // Between names where it has them in the message, it must come out
+        // whole.
+        QStringList around { sent };
+        if (i > 0)
+            around.prepend(QStringLiteral("/"));
+        if (i + 1 < files.size())
+            around.append(QStringLiteral("/"));
+        if (filesOfMessage(messageForFiles(around, folder)) != around)
             refused.append({ file, QStringLiteral("its name cannot be handed to the running instance whole (\"::\" "
                                                   "starts a new name there); rename it or its folder") });
     }

@@ -34,8 +34,9 @@ QString absoluteName(const QString& file, const QDir& folder);
 QByteArray messageForFiles(const QStringList& files, const QDir& folder);
 
 // The paths of a message: UTF-8 up to its first zero byte, split at every
-// "::" with empty parts dropped; a part that is not an absolute path is the
-// rest of the name before it, which held "::".
+// "::"; a part that is not an absolute path is the rest of the name before
+// it, which held "::". Empty parts between two paths are dropped, those at
+// the end belong to the last path.
 QStringList filesOfMessage(const QByteArray& message);
 
 // The names of files that cannot reach the primary as the file they name,

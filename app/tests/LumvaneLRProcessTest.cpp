@@ -71,7 +71,8 @@ protected:
     }
 
     // Started in folder, the test's own when it is empty.
-    QProcess* start(const QStringList& arguments, const QString& folder = QString())
+    QProcess* start(const QStringList& arguments, const QString& folder = QString(),
+        const QString& program = QStringLiteral(LUMVANELR_PATH))
     {
         m_started.push_back(std::make_unique<QProcess>());
         QProcess* p = m_started.back().get();
@@ -79,7 +80,7 @@ protected:
         if (!folder.isEmpty())
             p->setWorkingDirectory(folder);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QStringLiteral(LUMVANELR_PATH), arguments);
+        p->start(program, arguments);
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;
     }
@@ -213,6 +214,21 @@ TEST_F(LumvaneLRProcess, ExportServerCorrectsTheFileALaterStartNamesFromItsOwnFo
         EXPECT_TRUE(readAll(c.reached).contains("VexmoorSummitLR")) << c.name;
         EXPECT_TRUE(readAll(c.decoy) == before[c.decoy]) << c.name << ": the server's file of that name";
     }
+
+    // From a folder removed under it, a relative name has no folder to
+    // stand on: read from "/" it would name this file of the test's.
+    const QString rooted = path(QStringLiteral("rooted.jpg"));
+    ASSERT_TRUE(writePicture(rooted));
+    const QByteArray rootedBefore = readAll(rooted);
+    const QString gone = path(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkpath(gone));
+    QProcess* removed = start({ QStringLiteral("-c"), QStringLiteral("cd \"$1\" && rmdir \"$1\" && exec \"$2\" \"$3\""),
+        QStringLiteral("sh"), gone, QStringLiteral(LUMVANELR_PATH), rooted.mid(1) }, QString(), QStringLiteral("/bin/sh"));
+    ASSERT_TRUE(removed->waitForFinished(60000));
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    EXPECT_EQ(removed->exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(removed->exitCode(), 0) << "a later start from a removed folder";
+    EXPECT_TRUE(readAll(rooted) == rootedBefore) << "the file its name gives from \"/\"";
     EXPECT_EQ(run({ QStringLiteral("-s") }), 0);
     EXPECT_TRUE(server->waitForFinished(30000));
 }

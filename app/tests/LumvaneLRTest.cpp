@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -187,6 +188,53 @@ TEST(ProgramMessages, PathsTravelAsUtf8AndListsDropEmptyParts)
     EXPECT_EQ(filesOfMessage("::/a::::/b"), QStringList({ QStringLiteral("/a"), QStringLiteral("/b") }));
     EXPECT_EQ(filesOfMessage(QByteArray("/a\0tail", 7)), QStringList({ QStringLiteral("/a") }));
     EXPECT_EQ(filesOfMessage("quit"), QStringList({ QStringLiteral("quit") }));
+
+    // Names holding "::" come out whole, alone and among others; the
+    // names that cannot are refused before anything is sent.
+    const struct {
+        const char* what;
+        QStringList files;
+    } whole[] = {
+        { "inside, alone", { QStringLiteral("/B/a::b.jpg") } },
+        { "at the start, alone", { QStringLiteral("/B/::a.jpg") } },
+        { "at the end, alone", { QStringLiteral("/B/a.jpg::") } },
+        { "a folder's, alone", { QStringLiteral("/B/x::y/a.jpg") } },
+        { "four in a row, alone", { QStringLiteral("/B/a::::b.jpg") } },
+        { "inside, among others", { QStringLiteral("/A/x.jpg"), QStringLiteral("/B/a::b.jpg"), QStringLiteral("/C/y.jpg") } },
+        { "at the start, among others", { QStringLiteral("/B/::a.jpg"), QStringLiteral("/A/::x.jpg") } },
+        { "at the end of the last", { QStringLiteral("/A/x.jpg"), QStringLiteral("/B/a.jpg::") } },
+        { "relative, among others", { QStringLiteral("a::b.jpg"), QStringLiteral("::c.jpg"), QStringLiteral(":d.jpg") } },
+    };
+    for (const auto& c : whole) {
+        QStringList sent;
+        for (const QString& file : c.files)
+            sent << (file.startsWith(QLatin1Char('/')) ? file : sender.path() + QLatin1Char('/') + file);
+        EXPECT_EQ(filesOfMessage(messageForFiles(c.files, sender)), sent) << c.what;
+        EXPECT_TRUE(unsendableFiles(c.files, sender).isEmpty()) << c.what;
+    }
+    const struct {
+        const char* what;
+        QStringList files;
+        QString refused;
+    } split[] = {
+        { "\"::\" before a folder's slash", { QStringLiteral("/B/x::/a.jpg") }, QStringLiteral("/B/x::/a.jpg") },
+        { "\"::\" at the end, not last", { QStringLiteral("/B/a.jpg::"), QStringLiteral("/A/x.jpg") },
+            QStringLiteral("/B/a.jpg::") },
+        { "\":\" at the end, not last", { QStringLiteral("/B/a.jpg:"), QStringLiteral("/A/x.jpg") },
+            QStringLiteral("/B/a.jpg:") },
+    };
+    for (const auto& c : split) {
+        const QList<QPair<QString, QString>> refused = unsendableFiles(c.files, sender);
+        ASSERT_EQ(refused.size(), 1) << c.what;
+        EXPECT_EQ(refused.first().first, c.refused) << c.what;
+        EXPECT_FALSE(refused.first().second.isEmpty()) << c.what;
+    }
+    // Without a working folder a relative name has nothing to stand on; an
+    // absolute one still travels.
+    const QDir lost(QString{});
+    EXPECT_TRUE(absoluteName(QStringLiteral("x.jpg"), lost).isEmpty());
+    EXPECT_EQ(absoluteName(QStringLiteral("/A/x.jpg"), lost), QStringLiteral("/A/x.jpg"));
+    EXPECT_EQ(unsendableFiles({ QStringLiteral("x.jpg"), QStringLiteral("/A/y.jpg") }, lost).size(), 1);
     const struct {
         QByteArray answer;
         int value;
@@ -437,6 +485,134 @@ TEST_F(Program, SaveKeysCorrectInPlaceAndTheWindowStays)
     QCoreApplication::processEvents();
     EXPECT_FALSE(quit);
     EXPECT_TRUE(m_messages.isEmpty());
+}
+
+// One file reached under several names, at the first start and by later
+// ones, is one photograph of the session: Apply writes it once, the same
+// as a copy of it opened once.
+TEST_F(Program, OneFileUnderManyNamesIsOnePhotographWrittenOnce)
+{
+    const struct {
+        const char* what;
+        QStringList first;
+        QStringList later; // each as a later start from the file's folder sends it
+    } rows[] = {
+        { "typed twice", { QStringLiteral("a.jpg"), QStringLiteral("a.jpg") }, {} },
+        { "./", { QStringLiteral("a.jpg"), QStringLiteral("./a.jpg") }, {} },
+        { "absolute", { QStringLiteral("a.jpg") }, { QStringLiteral("@/a.jpg") } },
+        { "a symbolic link", { QStringLiteral("a.jpg") }, { QStringLiteral("la.jpg") } },
+        { "a hard link", { QStringLiteral("a.jpg"), QStringLiteral("ha.jpg") }, {} },
+        { "a later start, same name", { QStringLiteral("a.jpg") }, { QStringLiteral("a.jpg") } },
+        { "a later start, a later again", {}, { QStringLiteral("a.jpg"), QStringLiteral("./a.jpg") } },
+    };
+    const QString home = QDir::currentPath();
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString folder = path(QStringLiteral("session%1").arg(n++));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString a = folder + QStringLiteral("/a.jpg"), copy = folder + QStringLiteral("/r.jpg");
+        ASSERT_TRUE(writePicture(a, "JPG"));
+        ASSERT_TRUE(QFile::copy(a, copy));
+        ASSERT_EQ(::symlink("a.jpg", QFile::encodeName(folder + QStringLiteral("/la.jpg")).constData()), 0);
+        ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(folder + QStringLiteral("/ha.jpg")).constData()), 0);
+        ASSERT_TRUE(QDir::setCurrent(folder));
+        {
+            auto* options = new MainWindowOptions;
+            options->files = QStringList { QStringLiteral("r.jpg") } + row.first;
+            LRMainWindow window(nullptr, nullptr, options);
+            for (QString name : row.later) {
+                name.replace(QLatin1Char('@'), folder);
+                window.openFiles(programmessages::filesOfMessage(programmessages::messageForFiles({ name }, QDir(folder))));
+            }
+            EXPECT_EQ(window.fileManager()->images().size(), 2) << window.fileManager()->files().join(QLatin1Char(' ')).toStdString();
+            QTimer::singleShot(0, &window, &LRMainWindow::slotApplyActivated);
+            EXPECT_EQ(QCoreApplication::exec(), 0);
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(QDir::setCurrent(home));
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('\n')).toStdString();
+        m_messages.clear();
+        const QImage once(copy), written(a);
+        ASSERT_FALSE(written.isNull());
+        EXPECT_TRUE(readAll(a).contains("Lumvane Photo"));
+        EXPECT_TRUE(once == written) << "corrected more than once";
+    }
+}
+
+// A file replaced, rewritten or cut short by another program after the
+// window read it holds another picture than its settings were made for:
+// Apply leaves it as it is and says why, and writes the others.
+TEST_F(Program, ApplyWritesNoFileThatChangedOnDiskSinceItWasRead)
+{
+    const QString other = path(QStringLiteral("other.jpg"));
+    {
+        QImage coffee(200, 90, QImage::Format_RGB888);
+        coffee.fill(QColor(90, 60, 30));
+        ASSERT_TRUE(coffee.save(other, "JPG", 80));
+    }
+    const QByteArray otherBytes = readAll(other);
+    const struct {
+        const char* what;
+        const char* name;
+        std::function<bool(const QString&)> change;
+        const char* reason;
+    } rows[] = {
+        { "replaced by another picture", "replaced.jpg",
+            [&](const QString& file) {
+                return QFile::copy(other, file + QStringLiteral(".new"))
+                    && ::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(),
+                           QFile::encodeName(file).constData())
+                    == 0;
+            },
+            "it was replaced by another file after it was opened" },
+        { "rewritten in place", "rewritten.jpg",
+            [&](const QString& file) {
+                QFile f(file);
+                return f.open(QIODevice::ReadWrite | QIODevice::Truncate) && f.write(otherBytes) == otherBytes.size();
+            },
+            "it was changed on disk after it was opened" },
+        { "truncated", "truncated.jpg",
+            [&](const QString& file) { return ::truncate(QFile::encodeName(file).constData(), 200) == 0; },
+            "it was changed on disk after it was opened" },
+    };
+    const QString kept = path(QStringLiteral("kept.jpg"));
+    ASSERT_TRUE(writePicture(kept, "JPG"));
+    const QByteArray keptBefore = readAll(kept);
+    QStringList files { kept };
+    for (const auto& row : rows) {
+        files << path(QLatin1String(row.name));
+        ASSERT_TRUE(writePicture(files.last(), "JPG")) << row.what;
+    }
+
+    LRMainWindow window(nullptr, nullptr, new MainWindowOptions);
+    window.resize(1280, 800);
+    window.show();
+    window.openFiles(files);
+    ASSERT_EQ(window.fileManager()->images().size(), 4);
+    ASSERT_TRUE(waitUntil([&] {
+        const SharedVxmImage current = window.currentImage();
+        return current && current->loadStatus() == VxmImage::READY;
+    }, 120000));
+    QThreadPool::globalInstance()->waitForDone();
+    QStringList lines;
+    std::map<QString, QByteArray> changed;
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        ASSERT_TRUE(rows[i].change(files.at(i + 1))) << rows[i].what;
+        changed[files.at(i + 1)] = readAll(files.at(i + 1));
+        lines << QDir::toNativeSeparators(files.at(i + 1)) + QStringLiteral(": ") + QLatin1String(rows[i].reason);
+    }
+
+    QTimer::singleShot(0, &window, &LRMainWindow::slotApplyActivated);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    for (const auto& entry : changed)
+        EXPECT_TRUE(readAll(entry.first) == entry.second) << entry.first.toStdString() << ": left as it is";
+    EXPECT_NE(readAll(kept), keptBefore);
+    EXPECT_TRUE(readAll(kept).contains("Lumvane Photo"));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_messages.first().toStdString(),
+        (QStringLiteral("These files could not be written:\n") + lines.join(QLatin1Char('\n'))).toStdString());
 }
 
 namespace {

@@ -251,6 +251,70 @@ TEST_F(LumvaneLRWindow, LaterStartsInAnotherFolderAddTheFilesTheyName)
     }
 }
 
+// A later start that gives up while the window's message about its file
+// is open: the window answers no one, goes on, and takes the next start's
+// photograph, which Ctrl+Return writes.
+TEST_F(LumvaneLRWindow, ALaterStartThatEndsBeforeItsAnswerLeavesTheWindowRunning)
+{
+    const auto picture = [](const QString& path) {
+        QImage image(160, 120, QImage::Format_RGB888);
+        image.fill(QColor(70, 110, 150));
+        return image.save(path, "JPG", 90);
+    };
+    const QString running = ProgramTest::runningFolder(m_dir.path()), calling = ProgramTest::callingFolder(m_dir.path());
+    ASSERT_TRUE(QDir().mkpath(running) && QDir().mkpath(calling));
+    const QString first = running + QStringLiteral("/x.jpg"), next = calling + QStringLiteral("/next.jpg");
+    ASSERT_TRUE(picture(first) && picture(next));
+    const QByteArray nextBefore = readAll(next);
+    {
+        QFile notes(calling + QStringLiteral("/notes.txt"));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("not a picture\n");
+    }
+
+    QProcess primary;
+    ASSERT_TRUE(startProgram(primary, m_env, { QStringLiteral("x.jpg") }, running));
+    const QString window = findWindow(primary);
+    ASSERT_FALSE(window.isEmpty()) << "no window of LumvaneLR";
+
+    QProcess later;
+    ASSERT_TRUE(startProgram(later, m_env, { QStringLiteral("notes.txt") }, calling));
+    // The window's message about the file: a second window of the program.
+    QString box;
+    QElapsedTimer clock;
+    clock.start();
+    while (box.isEmpty() && clock.elapsed() < 60000 && primary.state() == QProcess::Running) {
+        QThread::msleep(300);
+        QStringList shown = tool(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                QString::number(primary.processId()) })
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        shown.removeAll(window);
+        if (!shown.isEmpty())
+            box = shown.last();
+    }
+    ASSERT_FALSE(box.isEmpty()) << "no message about the text file";
+    EXPECT_FALSE(later.waitForFinished(500)) << "the later start waits for its answer";
+    later.terminate();
+    ASSERT_TRUE(later.waitForFinished(10000));
+    QThread::msleep(500);
+    keysTo(box, QStringLiteral("Return"));
+    EXPECT_FALSE(primary.waitForFinished(3000)) << "the window ended, code " << primary.exitCode();
+    ASSERT_EQ(primary.state(), QProcess::Running);
+
+    QProcess again;
+    ASSERT_TRUE(startProgram(again, m_env, { QStringLiteral("next.jpg") }, calling));
+    ASSERT_TRUE(again.waitForFinished(60000));
+    EXPECT_EQ(again.exitCode(), 0);
+    QThread::sleep(2);
+    keysTo(window, QStringLiteral("ctrl+Return"));
+    ASSERT_TRUE(primary.waitForFinished(120000));
+    EXPECT_EQ(primary.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(primary.exitCode(), 0);
+    EXPECT_NE(readAll(next), nextBefore);
+    EXPECT_TRUE(readAll(next).contains("Lumvane Photo"));
+}
+
 // Every top-level window the program maps is seen through the root
 // window's structure events: the message box, and after it nothing.
 TEST_F(LumvaneLRWindow, OnlyUnsupportedFilesShowTheMessageButNeverTheWindow)

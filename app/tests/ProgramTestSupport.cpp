@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -86,6 +87,13 @@ std::vector<HandedFile> handedFiles(const QString& root, const std::function<boo
             calling + QStringLiteral("/inner/abs.jpg") },
         { "a name that is not ASCII", accented, calling + QLatin1Char('/') + accented,
             running + QLatin1Char('/') + accented },
+        // Split at "::", the tail would name the file of the running folder.
+        { "a name holding \"::\"", QStringLiteral("a::b.jpg"), calling + QStringLiteral("/a::b.jpg"),
+            running + QStringLiteral("/b.jpg") },
+        // The JPEG is made beside the name as given, not beside the file the
+        // link names: the name arrives byte for byte.
+        { "an absolute name of a BMP through a link", calling + QStringLiteral("/scan.bmp"),
+            calling + QStringLiteral("/scan.jpg"), top.filePath(QStringLiteral("calling/other/real.jpg")) },
     };
     for (const char* folder : { "running/deep", "running/other", "calling/sub/inner", "calling/other" }) {
         if (!QDir().mkpath(top.filePath(QLatin1String(folder))))
@@ -94,9 +102,18 @@ std::vector<HandedFile> handedFiles(const QString& root, const std::function<boo
     if (::symlink(".", QFile::encodeName(through).constData()) != 0)
         return {};
     for (const HandedFile& c : cases) {
+        if (c.argument.endsWith(QLatin1String(".bmp")))
+            continue;
         if (!write(c.reached) || !write(c.decoy))
             return {};
     }
+    // The BMP lies in another folder, its JPEG not made yet.
+    const QString bmp = top.filePath(QStringLiteral("calling/other/real.bmp"));
+    QImage scan(96, 64, QImage::Format_RGB32);
+    scan.fill(qRgb(120, 90, 60));
+    if (!scan.save(bmp, "BMP") || ::symlink(QFile::encodeName(bmp).constData(),
+                                       QFile::encodeName(calling + QStringLiteral("/scan.bmp")).constData()) != 0)
+        return {};
     return cases;
 }
 

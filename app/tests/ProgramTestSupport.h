@@ -44,8 +44,11 @@ QString callingFolder(const QString& root);
 
 // The folders under root and every case's file and decoy, each written by
 // write: a bare name, ./name, ../other/name, an absolute name through a
-// link and "..", and a name that is not ASCII. Empty when a folder, link or
-// file could not be made.
+// link and "..", a name that is not ASCII, a name holding "::" (the decoy:
+// its tail in the running folder) and an absolute name of a link to a BMP
+// in another folder (reached: the JPEG beside the link; decoy: the one
+// beside the BMP, made by neither). Empty when a folder, link or file could
+// not be made.
 std::vector<HandedFile> handedFiles(const QString& root, const std::function<bool(const QString&)>& write);
 
 } // namespace ProgramTest
