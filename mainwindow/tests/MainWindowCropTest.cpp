@@ -1051,11 +1051,20 @@ TEST_F(WindowCrop, AnUnreadablePhotographShowsNothingOfTheOneBefore)
 // also with a ratio chosen before cropping started, crops nothing.
 TEST_F(WindowCrop, AnEmptyWindowOffersNothingToEdit)
 {
+    // Scene detection on: the browsers' built-in groups stand out in orange
+    // wherever the controls are on.
+    FakeAIEngine scene(4);
+    detectScenesWith(&scene);
+    // The six-up view was the one before the last crop of an earlier
+    // session: an empty start is no return from cropping.
+    QSettings().setValue(QStringLiteral("LastViewModeBeforeCropping"), 2);
     ASSERT_NO_FATAL_FAILURE(start({}));
     ASSERT_NO_FATAL_FAILURE(activate());
     ui()->modeButtonEdit->click();
     QCoreApplication::processEvents();
     ASSERT_TRUE(m_window->fileManager()->images().isEmpty());
+    EXPECT_FALSE(ui()->nUpViewButton->isChecked()) << "the six-up view";
+    EXPECT_EQ(QSettings().value(QStringLiteral("ViewMode"), 0).toInt(), 0);
     ASSERT_NO_FATAL_FAILURE(expectOff(editingControls()));
     auto* presets = ui()->presetWidget->findChild<QTreeView*>(QStringLiteral("presetTextView"));
     auto* sceneGroups = ui()->sceneWidget->findChild<QComboBox*>(QStringLiteral("groupComboBox"));
@@ -1074,9 +1083,11 @@ TEST_F(WindowCrop, AnEmptyWindowOffersNothingToEdit)
     QCoreApplication::processEvents();
 
     // A photograph added by a second start, made current as in an empty
-    // window: no crop mode, and Escape crops nothing.
+    // window: no crop mode, no other view, and Escape crops nothing.
     QStringList files;
     ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
+    QSettings().setValue(QStringLiteral("LastViewModeBeforeCropping"), 2);
+    const int viewMode = QSettings().value(QStringLiteral("ViewMode"), 0).toInt();
     m_window->addFiles({ files[0] }, true);
     ASSERT_EQ(m_window->fileManager()->images().size(), 1);
     const SharedVxmImage image = m_window->fileManager()->images().first();
@@ -1085,6 +1096,11 @@ TEST_F(WindowCrop, AnEmptyWindowOffersNothingToEdit)
     QCoreApplication::processEvents();
     EXPECT_FALSE(ui()->cropWidget->isCropModeRequested());
     EXPECT_EQ(ui()->cropWidget->overlay(), nullptr) << "a crop frame on the photograph";
+    EXPECT_FALSE(ui()->nUpViewButton->isChecked()) << "the six-up view";
+    EXPECT_EQ(QSettings().value(QStringLiteral("ViewMode"), 0).toInt(), viewMode);
+    // The browsers' groups stand out in orange now that the controls are on.
+    for (QWidget* shown : std::initializer_list<QWidget*> { presets->viewport(), sceneGroups })
+        EXPECT_GT(orangePixels(shotOf(shown)), 0) << shown->objectName().toStdString() << ": on";
     const auto escapeCropsNothing = [&](const char* what) {
         QTest::keySequence(m_window.get(), QKeySequence(Qt::Key_Escape));
         QCoreApplication::processEvents();
@@ -1106,6 +1122,49 @@ TEST_F(WindowCrop, AnEmptyWindowOffersNothingToEdit)
     const QRectF frame = ui()->cropWidget->overlay()->getCropRect();
     ASSERT_LT(frame.width(), 0.9) << "a square frame on the wide photograph";
     escapeCropsNothing("Escape in crop mode");
+}
+
+// Close All in the middle of a 1:1 crop started from the six-up view: the
+// controls go off, the view and its setting stay as they are, and the next
+// photograph opens without crop mode.
+TEST_F(WindowCrop, CloseAllWhileCroppingLeavesNothingToEditAndTheNextPhotographUncropped)
+{
+    QStringList files;
+    ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
+    ASSERT_NO_FATAL_FAILURE(open({ files[0] }));
+    ASSERT_NO_FATAL_FAILURE(activate());
+    ui()->modeButtonEdit->click();
+    ui()->nUpViewButton->click();
+    QCoreApplication::processEvents();
+    auto* startCropping = ui()->cropWidget->findChild<QPushButton*>(QStringLiteral("startCroppingButton"));
+    auto* ratio = ui()->cropWidget->findChild<QComboBox*>(QStringLiteral("aspectRatioComboBox"));
+    ASSERT_TRUE(startCropping && ratio);
+    startCropping->click();
+    ratio->setCurrentIndex(Ratio1x1);
+    QCoreApplication::processEvents();
+    ASSERT_NE(ui()->cropWidget->overlay(), nullptr);
+    ASSERT_TRUE(ui()->singleViewButton->isChecked());
+    const int viewMode = QSettings().value(QStringLiteral("ViewMode"), 0).toInt();
+
+    ui()->actionCloseAll->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_window->fileManager()->images().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(expectOff(editingControls()));
+    EXPECT_EQ(ui()->cropWidget->overlay(), nullptr);
+    EXPECT_FALSE(ui()->cropWidget->isCropModeRequested());
+    EXPECT_FALSE(ui()->nUpViewButton->isChecked()) << "the six-up view";
+    EXPECT_EQ(QSettings().value(QStringLiteral("ViewMode"), 0).toInt(), viewMode);
+
+    m_window->addFiles({ files[1] }, true);
+    ASSERT_EQ(m_window->fileManager()->images().size(), 1);
+    const SharedVxmImage next = m_window->fileManager()->images().first();
+    ASSERT_TRUE(currentShown(next));
+    ASSERT_TRUE(waitUntil([&] { return startCropping->isEnabled(); }, 60000)) << "the crop tool on";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ui()->cropWidget->isCropModeRequested());
+    EXPECT_EQ(ui()->cropWidget->overlay(), nullptr) << "a crop frame on the next photograph";
+    EXPECT_EQ(next->cropSettings().rect, CropSettings().rect);
+    EXPECT_EQ(QSettings().value(QStringLiteral("ViewMode"), 0).toInt(), viewMode);
 }
 
 // A file handed over by a second start is added behind the current one,
