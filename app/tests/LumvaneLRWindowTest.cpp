@@ -72,6 +72,18 @@ void keysTo(const QString& window, const QString& keys)
     tool(QStringLiteral("xdotool"), { QStringLiteral("key"), keys });
 }
 
+// The visible windows of the process other than its main window: its
+// dialogs, a progress window, a tool tip.
+QStringList otherWindows(const QProcess& process, const QString& window)
+{
+    QStringList shown = tool(QStringLiteral("xdotool"),
+        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+            QString::number(process.processId()) })
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    shown.removeAll(window);
+    return shown;
+}
+
 // A busy machine can stall one grab: a few tries, each bounded.
 QImage screenshot(const QString& window, const QString& path)
 {
@@ -285,11 +297,7 @@ TEST_F(LumvaneLRWindow, ALaterStartThatEndsBeforeItsAnswerLeavesTheWindowRunning
     clock.start();
     while (box.isEmpty() && clock.elapsed() < 60000 && primary.state() == QProcess::Running) {
         QThread::msleep(300);
-        QStringList shown = tool(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                QString::number(primary.processId()) })
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        shown.removeAll(window);
+        const QStringList shown = otherWindows(primary, window);
         if (!shown.isEmpty())
             box = shown.last();
     }
@@ -431,11 +439,7 @@ TEST_F(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
     clock.start();
     while (clock.elapsed() < 90000 && program.state() == QProcess::Running) {
         QThread::msleep(300);
-        QStringList others = tool(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                QString::number(program.processId()) })
-                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        others.removeAll(window);
+        const QStringList others = otherWindows(program, window);
         if (others.isEmpty())
             continue;
         box = others.last();
