@@ -329,10 +329,7 @@ int run(int argc, char** argv)
         return 1;
     };
     const QDir here = QDir::current();
-    QList<QPair<QString, QString>> rootless;
-    for (const QString& file : positional)
-        if (!file.isEmpty() && programmessages::absoluteName(file, here).isEmpty())
-            rootless.append(programmessages::unsendableFiles({ file }, here));
+    const QList<QPair<QString, QString>> rootless = programmessages::rootlessFiles(positional, here);
     if (!rootless.isEmpty())
         return refuse(rootless);
     // A process that only hands a quit or its files to the primary needs no

@@ -83,19 +83,23 @@ QStringList filesOfMessage(const QByteArray& message)
     return files;
 }
 
-QList<QPair<QString, QString>> unsendableFiles(const QStringList& files, const QDir& folder)
+QList<QPair<QString, QString>> rootlessFiles(const QStringList& files, const QDir& folder)
 {
     QList<QPair<QString, QString>> refused;
+    for (const QString& file : files)
+        if (!file.isEmpty() && absoluteName(file, folder).isEmpty())
+            refused.append({ file, QStringLiteral("the working folder cannot be determined (was it removed?); give "
+                                                  "the file's absolute name") });
+    return refused;
+}
+
+QList<QPair<QString, QString>> unsendableFiles(const QStringList& files, const QDir& folder)
+{
+    QList<QPair<QString, QString>> refused = rootlessFiles(files, folder);
     for (int i = 0; i < files.size(); ++i) {
-        const QString& file = files.at(i);
-        if (file.isEmpty())
+        const QString sent = absoluteName(files.at(i), folder);
+        if (sent.isEmpty())
             continue;
-        const QString sent = absoluteName(file, folder);
-        if (sent.isEmpty()) {
-            refused.append({ file, QStringLiteral("the working folder cannot be determined (was it removed?); give the "
-                                                  "file's absolute name") });
-            continue;
-        }
         // Between names where it has them in the message, it must come out
         // whole.
         QStringList around { sent };
@@ -104,8 +108,8 @@ QList<QPair<QString, QString>> unsendableFiles(const QStringList& files, const Q
         if (i + 1 < files.size())
             around.append(QStringLiteral("/"));
         if (filesOfMessage(messageForFiles(around, folder)) != around)
-            refused.append({ file, QStringLiteral("its name cannot be handed to the running instance whole (\"::\" "
-                                                  "starts a new name there); rename it or its folder") });
+            refused.append({ files.at(i), QStringLiteral("its name cannot be handed to the running instance whole "
+                                                         "(\"::\" starts a new name there); rename it or its folder") });
     }
     return refused;
 }

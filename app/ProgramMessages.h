@@ -39,9 +39,13 @@ QByteArray messageForFiles(const QStringList& files, const QDir& folder);
 // the end belong to the last path.
 QStringList filesOfMessage(const QByteArray& message);
 
+// The relative names among files when folder could not be determined,
+// each with the reason: they have nothing to stand on.
+QList<QPair<QString, QString>> rootlessFiles(const QStringList& files, const QDir& folder);
+
 // The names of files that cannot reach the primary as the file they name,
-// each with the reason: a relative name when folder could not be
-// determined, and a name that filesOfMessage would not give back whole.
+// each with the reason: the rootless ones, and a name that filesOfMessage
+// would not give back whole.
 QList<QPair<QString, QString>> unsendableFiles(const QStringList& files, const QDir& folder);
 
 // The number an answer gives: its decimal value, 0 when it is none.

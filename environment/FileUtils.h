@@ -29,7 +29,6 @@ public:
             return exists == other.exists && device == other.device && inode == other.inode && size == other.size
                 && modifiedNs == other.modifiedNs;
         }
-        bool operator!=(const Stamp& other) const { return !(*this == other); }
     };
     static Stamp stampOf(const QString& path);
     // One text for every name of one file: the device and inode of an

@@ -60,9 +60,9 @@ signals:
     // on which to write the answer; the connection is closed after the
     // handlers return (pending bytes are written first). The socket lives
     // until then, also when the secondary goes while a handler runs an
-    // event loop; it is then no longer connected and takes no answer. In a secondary:
-    // the primary's answer with instanceId 0, once the primary has closed
-    // the connection.
+    // event loop; it is then no longer connected and takes no answer. In a
+    // secondary: the primary's answer with instanceId 0, once the primary
+    // has closed the connection.
     void receivedMessage(quint32 instanceId, QByteArray message, QLocalSocket* socket);
     // In a secondary: the connection ended before any answer byte arrived
     // (the primary died or answered nothing), or sendMessage failed.

@@ -474,7 +474,7 @@ TEST_F(Program, SaveKeysCorrectInPlaceAndTheWindowStays)
     ASSERT_EQ(window.fileManager()->images().size(), 2);
 
     bool quit = false;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quit = true; });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [&] { quit = true; });
     window.downloadByIndex({}, false);
     EXPECT_EQ(readAll(a), aBefore);
     emit window.requestSaveFiles({ window.fileManager()->images().at(0) }, false);

@@ -65,6 +65,16 @@ bool startProgram(QProcess& program, const QProcessEnvironment& env, const QStri
     return program.waitForStarted(10000);
 }
 
+// The exit code of a later start on files (in folder, when given) that
+// ends within a minute; -100 when it does not.
+int laterStart(const QProcessEnvironment& env, const QStringList& files, const QString& folder = QString())
+{
+    QProcess later;
+    if (!startProgram(later, env, files, folder) || !later.waitForFinished(60000))
+        return -100;
+    return later.exitCode();
+}
+
 // Focuses a window and types keys into it.
 void keysTo(const QString& window, const QString& keys)
 {
@@ -200,13 +210,8 @@ TEST_F(LumvaneLRWindow, PhotographsFromThreeInstancesAreCorrectedInPlaceByCtrlRe
     EXPECT_GT(colours.size(), 50u) << "not one flat colour";
 
     // Two later instances hand over their files and end with the answer 0.
-    for (const QStringList& files : { QStringList { photos[1] }, QStringList { photos[2], photos[3] } }) {
-        QProcess secondary;
-        secondary.setProcessEnvironment(m_env);
-        secondary.start(QStringLiteral(LUMVANELR_PATH), files);
-        ASSERT_TRUE(secondary.waitForFinished(60000));
-        EXPECT_EQ(secondary.exitCode(), 0);
-    }
+    for (const QStringList& files : { QStringList { photos[1] }, QStringList { photos[2], photos[3] } })
+        EXPECT_EQ(laterStart(m_env, files), 0);
     QThread::sleep(2);
 
     keysTo(window, QStringLiteral("ctrl+Return"));
@@ -246,12 +251,8 @@ TEST_F(LumvaneLRWindow, LaterStartsInAnotherFolderAddTheFilesTheyName)
     ASSERT_TRUE(startProgram(primary, m_env, { QStringLiteral("first.jpg") }, running));
     const QString window = findWindow(primary);
     ASSERT_FALSE(window.isEmpty()) << "no window of LumvaneLR";
-    for (const auto& c : cases) {
-        QProcess later;
-        ASSERT_TRUE(startProgram(later, m_env, { c.argument }, ProgramTest::callingFolder(m_dir.path()))) << c.name;
-        ASSERT_TRUE(later.waitForFinished(60000)) << c.name;
-        EXPECT_EQ(later.exitCode(), 0) << c.name;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(laterStart(m_env, { c.argument }, ProgramTest::callingFolder(m_dir.path())), 0) << c.name;
     QThread::sleep(2);
 
     keysTo(window, QStringLiteral("ctrl+Return"));
@@ -310,10 +311,7 @@ TEST_F(LumvaneLRWindow, ALaterStartThatEndsBeforeItsAnswerLeavesTheWindowRunning
     EXPECT_FALSE(primary.waitForFinished(3000)) << "the window ended, code " << primary.exitCode();
     ASSERT_EQ(primary.state(), QProcess::Running);
 
-    QProcess again;
-    ASSERT_TRUE(startProgram(again, m_env, { QStringLiteral("next.jpg") }, calling));
-    ASSERT_TRUE(again.waitForFinished(60000));
-    EXPECT_EQ(again.exitCode(), 0);
+    EXPECT_EQ(laterStart(m_env, { QStringLiteral("next.jpg") }, calling), 0);
     QThread::sleep(2);
     keysTo(window, QStringLiteral("ctrl+Return"));
     ASSERT_TRUE(primary.waitForFinished(120000));

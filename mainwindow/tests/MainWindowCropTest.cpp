@@ -252,6 +252,20 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // A file added as a later start adds it to a window with none open:
+    // made current, shown, and the crop tool on.
+    void addToEmptyWindow(const QString& file, SharedVxmImage* image)
+    {
+        m_window->addFiles({ file }, true);
+        ASSERT_EQ(m_window->fileManager()->images().size(), 1);
+        *image = m_window->fileManager()->images().first();
+        ASSERT_TRUE(currentShown(*image));
+        auto* startCropping = ui()->cropWidget->findChild<QAbstractButton*>(QStringLiteral("startCroppingButton"));
+        ASSERT_TRUE(startCropping);
+        ASSERT_TRUE(waitUntil([&] { return startCropping->isEnabled(); }, 60000)) << "the crop tool on";
+        QCoreApplication::processEvents();
+    }
+
     // src/a.jpg and src/b.jpg, 160x100 of the wide gradient.
     void writeTwoGradients(QStringList* files)
     {
@@ -1088,12 +1102,8 @@ TEST_F(WindowCrop, AnEmptyWindowOffersNothingToEdit)
     ASSERT_NO_FATAL_FAILURE(writeTwoGradients(&files));
     QSettings().setValue(QStringLiteral("LastViewModeBeforeCropping"), 2);
     const int viewMode = QSettings().value(QStringLiteral("ViewMode"), 0).toInt();
-    m_window->addFiles({ files[0] }, true);
-    ASSERT_EQ(m_window->fileManager()->images().size(), 1);
-    const SharedVxmImage image = m_window->fileManager()->images().first();
-    ASSERT_TRUE(currentShown(image));
-    ASSERT_TRUE(waitUntil([&] { return startCropping->isEnabled(); }, 60000)) << "the crop tool on";
-    QCoreApplication::processEvents();
+    SharedVxmImage image;
+    ASSERT_NO_FATAL_FAILURE(addToEmptyWindow(files[0], &image));
     EXPECT_FALSE(ui()->cropWidget->isCropModeRequested());
     EXPECT_EQ(ui()->cropWidget->overlay(), nullptr) << "a crop frame on the photograph";
     EXPECT_FALSE(ui()->nUpViewButton->isChecked()) << "the six-up view";
@@ -1155,12 +1165,8 @@ TEST_F(WindowCrop, CloseAllWhileCroppingLeavesNothingToEditAndTheNextPhotographU
     EXPECT_FALSE(ui()->nUpViewButton->isChecked()) << "the six-up view";
     EXPECT_EQ(QSettings().value(QStringLiteral("ViewMode"), 0).toInt(), viewMode);
 
-    m_window->addFiles({ files[1] }, true);
-    ASSERT_EQ(m_window->fileManager()->images().size(), 1);
-    const SharedVxmImage next = m_window->fileManager()->images().first();
-    ASSERT_TRUE(currentShown(next));
-    ASSERT_TRUE(waitUntil([&] { return startCropping->isEnabled(); }, 60000)) << "the crop tool on";
-    QCoreApplication::processEvents();
+    SharedVxmImage next;
+    ASSERT_NO_FATAL_FAILURE(addToEmptyWindow(files[1], &next));
     EXPECT_FALSE(ui()->cropWidget->isCropModeRequested());
     EXPECT_EQ(ui()->cropWidget->overlay(), nullptr) << "a crop frame on the next photograph";
     EXPECT_EQ(next->cropSettings().rect, CropSettings().rect);
