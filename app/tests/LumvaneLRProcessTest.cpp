@@ -222,13 +222,16 @@ TEST_F(LumvaneLRProcess, ExportServerCorrectsTheFileALaterStartNamesFromItsOwnFo
     const QByteArray rootedBefore = readAll(rooted);
     const QString gone = path(QStringLiteral("gone"));
     ASSERT_TRUE(QDir().mkpath(gone));
-    QProcess* removed = start({ QStringLiteral("-c"), QStringLiteral("cd \"$1\" && rmdir \"$1\" && exec \"$2\" \"$3\""),
-        QStringLiteral("sh"), gone, QStringLiteral(LUMVANELR_PATH), rooted.mid(1) }, QString(), QStringLiteral("/bin/sh"));
+    const QString said = path(QStringLiteral("said.txt"));
+    QProcess* removed = start({ QStringLiteral("-c"),
+        QStringLiteral("cd \"$1\" && rmdir \"$1\" && exec \"$2\" \"$3\" 2>\"$4\""), QStringLiteral("sh"), gone,
+        QStringLiteral(LUMVANELR_PATH), rooted.mid(1), said }, QString(), QStringLiteral("/bin/sh"));
     ASSERT_TRUE(removed->waitForFinished(60000));
     EXPECT_FALSE(QFileInfo::exists(gone));
     EXPECT_EQ(removed->exitStatus(), QProcess::NormalExit);
     EXPECT_NE(removed->exitCode(), 0) << "a later start from a removed folder";
     EXPECT_TRUE(readAll(rooted) == rootedBefore) << "the file its name gives from \"/\"";
+    EXPECT_TRUE(readAll(said).contains("the working folder cannot be determined")) << readAll(said).constData();
     EXPECT_EQ(run({ QStringLiteral("-s") }), 0);
     EXPECT_TRUE(server->waitForFinished(30000));
 }
