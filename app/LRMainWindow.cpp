@@ -14,6 +14,7 @@
 
 #include "CropSettings.h"
 #include "Environment.h"
+#include "FileUtils.h"
 #include "ImageReadProblem.h"
 #include "MainWindowOptions.h"
 #include "OpenFileManager.h"
@@ -103,6 +104,19 @@ int LRMainWindow::correctImageInPlace(const SharedVxmImage& image, QString* dest
     if (path.isEmpty() || !preset)
         return -1;
 
+    // The file this window wrote beside it last time, while still as
+    // written; else a free name is taken anew on each call.
+    const QString besideBefore = image->ownOutputBeside();
+    *destination = besideBefore.isEmpty() ? inPlaceDestination(path) : besideBefore;
+    // A file replaced or rewritten since it was read holds another picture
+    // than the one these settings were made for.
+    *writeFailure = image->prepareWrite(*destination);
+    if (!writeFailure->isEmpty())
+        return -1;
+    // The picture as the window read it: after its own write over the
+    // file, the copy kept of it.
+    const QString source = image->sourcePath();
+
     VXMSaveSettings save;
     std::memset(&save, 0, sizeof(save));
     save.JPEGQuality = m_jpegQuality;
@@ -113,7 +127,7 @@ int LRMainWindow::correctImageInPlace(const SharedVxmImage& image, QString* dest
     if (image->needsCategoryPreset()) {
         QVXMPlatform detection(QVXMPlatform::NO_PRECALC);
         const QSharedPointer<VXMRAWParams> raw = image->rawParams();
-        const int loaded = detection.loadImageFromFile(QDir::toNativeSeparators(path), nullptr, 2400, nullptr,
+        const int loaded = detection.loadImageFromFile(QDir::toNativeSeparators(source), nullptr, 2400, nullptr,
             Environment::rawLibHandle(), raw.data(), faces);
         if (loaded == 0 && image->presetManager()) {
             const VXMAIDetection found = detection.detectClass();
@@ -122,14 +136,17 @@ int LRMainWindow::correctImageInPlace(const SharedVxmImage& image, QString* dest
         }
     }
 
-    // Picked once: a free name is taken anew on each call.
-    *destination = inPlaceDestination(path);
     QVXMPlatform writer;
-    const int result = writer.processImageFromPath(path, *destination, preset->paramsStack(), true,
+    const auto written = std::make_shared<FileUtils::Content>();
+    writer.setReplaceCheck(image->writeCheck(*destination, written));
+    const int result = writer.processImageFromPath(source, *destination, preset->paramsStack(), true,
         &save, &crop, false, QStringLiteral("Lumvane Photo"), nullptr, 0, 0, nullptr, nullptr, faces, nullptr);
     *writeFailure = writer.writeFailure();
-    if (result == 0)
+    if (result == 0) {
+        // What a later save checks the file against.
+        image->rememberWrite(*destination, *written);
         appTxtEventTriggeredImageSaved(preset, false);
+    }
     return result;
 }
 
@@ -150,25 +167,19 @@ LRMainWindow::Failures LRMainWindow::correctInPlace(const QList<SharedVxmImage>&
             failures.unreadable << qMakePair(image->filePath(), image->loadError());
             continue;
         }
-        // A file replaced or rewritten since it was read holds another
-        // picture than the one these settings were made for.
-        const QString changed = image->fileChangedSinceRead();
-        if (!changed.isEmpty()) {
-            failures.unwritten << qMakePair(image->filePath(), changed);
-            continue;
-        }
         QString destination, writeFailure;
         if (correctImageInPlace(image, &destination, &writeFailure) == 0) {
             ++done;
-            // Written over by the window itself: the file as it is now is the
-            // one a later save starts from.
-            if (destination == image->filePath())
-                image->rememberFileAsRead();
         } else {
-            // Not opened in a view yet: tell a source that cannot be read
-            // from a result that could not be written.
-            const QString reason = ImageReadProblem::describe(image->filePath());
-            if (!reason.isEmpty())
+            // Changed before or while it was written: the file is named, as
+            // the other program left it. Else, not opened in a view yet:
+            // tell a source that cannot be read from a result that could
+            // not be written.
+            const QString changed = image->fileChangedSinceRead();
+            const QString reason = changed.isEmpty() ? ImageReadProblem::describe(image->filePath()) : QString();
+            if (!changed.isEmpty())
+                failures.unwritten << qMakePair(image->filePath(), changed);
+            else if (!reason.isEmpty())
                 failures.unreadable << qMakePair(image->filePath(), reason);
             else
                 failures.unwritten << qMakePair(destination, writeFailure);

@@ -15,6 +15,7 @@
 
 #include "Environment.h"
 #include "Executor.h"
+#include "FileUtils.h"
 #include "ImageReadProblem.h"
 #include "ParamHelpers.h"
 #include "Preset.h"
@@ -116,6 +117,8 @@ struct ImageLoader::Prefetch {
     VXMAIDetection detected {};
     VXMParams aicolor {};
     QString problem;
+    // The bytes the read found.
+    FileUtils::Content content;
 };
 
 ImageLoader::~ImageLoader()
@@ -187,6 +190,7 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
                                                          : prefetched->problem;
                 return result;
             }
+            image->noteSourceRead(prefetched->content);
             const bool same = prefetched->setup == SceneSetup::current();
             image->setDetectedClass(same ? prefetched->detected : platform->detectClass());
             image->setDetectedAicolorParams(same ? prefetched->aicolor : platform->detectAicolorParams());
@@ -194,14 +198,15 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
                 *sceneClass = image->detectedClass().sceneClass;
             return 0;
         }
-        const QString path = QDir::toNativeSeparators(image->filePath());
+        const QString source = image->sourcePath();
         // No record: the engine analyses with its default stack.
-        const int result
-            = platform->loadImageFromFile(path, nullptr, 2400, nullptr, Environment::rawLibHandle(), rawCopy.get(), faces);
+        const int result = platform->loadImageFromFile(
+            QDir::toNativeSeparators(source), nullptr, 2400, nullptr, Environment::rawLibHandle(), rawCopy.get(), faces);
         if (result != 0) {
             *problem = ImageReadProblem::describeFailedLoad(image->filePath());
             return result;
         }
+        image->noteSourceRead(FileUtils::contentOf(source));
         image->setDetectedClass(platform->detectClass());
         image->setDetectedAicolorParams(platform->detectAicolorParams());
         if (wantsCategory)
@@ -261,6 +266,7 @@ void ImageLoader::prefetch(const QString& path, int priority)
             found->problem = ImageReadProblem::describeFailedLoad(path);
             return result;
         }
+        found->content = FileUtils::contentOf(path);
         found->setup = SceneSetup::current();
         found->detected = platform->detectClass();
         found->aicolor = platform->detectAicolorParams();
@@ -343,7 +349,7 @@ void ImageLoader::reloadRaw(SharedVxmImage image)
     const AsyncFuture::Observable<void> chain = AsyncFuture::observe(start)
                                                     .subscribe(this, [this, image] { return unload(image, false); })
                                                     .subscribe(this, [this, image] {
-                                                        image->rememberFileAsRead();
+                                                        image->rememberSourceAsRead();
                                                         return loadForDisplay(image);
                                                     });
     m_displayReloads.insert(image, chain);
@@ -487,10 +493,12 @@ void ImageLoader::upgradePlatformToFullRes(SharedVxmImage image)
                       const std::shared_ptr<QVXMParams> stack = upgrade->stack;
                       return Executor::run([image, platform, rawCopy, faces, stack]() -> int {
                           qDebug().noquote() << QStringLiteral("toFullRes=\"%1\"").arg(image->filePath());
-                          const int code = platform->loadImageFromFile(QDir::toNativeSeparators(image->filePath()),
+                          const QString source = image->sourcePath();
+                          const int code = platform->loadImageFromFile(QDir::toNativeSeparators(source),
                               nullptr, 2400, nullptr, Environment::rawLibHandle(), rawCopy.get(), faces);
                           if (code != 0)
                               return code;
+                          image->noteSourceRead(FileUtils::contentOf(source));
                           image->setDetectedClass(platform->detectClass());
                           image->setDetectedAicolorParams(platform->detectAicolorParams());
                           VXMDetector* detector = image->detector();

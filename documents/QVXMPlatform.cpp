@@ -188,9 +188,23 @@ int QVXMPlatform::processImageFromPath(const QString& inputPath, const QString& 
     VXM_FACE* faceArray = fromVXMQList(faces);
     stack.faces = faceArray;
     stack.faceCount = faceArray ? faces.size() : 0;
+    if (m_replaceCheck) {
+        VxmPlatformSetReplaceCheck(
+            m_platform,
+            [](void* user, const char* replaced, const char* written) -> const char* {
+                auto* self = static_cast<QVXMPlatform*>(user);
+                const QString why = self->m_replaceCheck(replaced ? QString::fromUtf8(replaced) : QString(),
+                    QString::fromUtf8(written));
+                self->m_replaceRefusal = why.toUtf8();
+                return why.isEmpty() ? nullptr : self->m_replaceRefusal.constData();
+            },
+            this);
+    }
     const int status = m_platform->ProcessImageFromPath(in.constData(), out.constData(), &stack, doAnalysis,
         saveSettings, crop, fixExifOrientation, text.constData(), watermark, nullptr, nullptr, fileNumber,
         filesTotal, rawLib, raw, Environment::aiEngineDynamic(), detector);
+    if (m_replaceCheck)
+        VxmPlatformSetReplaceCheck(m_platform, nullptr, nullptr);
     std::free(faceArray);
     m_writeFailure = QString::fromUtf8(VxmPlatformGetWriteFailure(m_platform));
     return status;

@@ -21,6 +21,7 @@
 // its own beyond the scene-engine lock of detectClass. progress is emitted
 // on the engine host's apply-queue thread; connect with queued connections.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -112,6 +113,12 @@ public:
     // Why the last processImageFromPath did not write its file, when writing
     // it failed; empty when it wrote it or failed before writing.
     QString writeFailure() const { return m_writeFailure; }
+    // Asked as each output of processImageFromPath takes its name, with the
+    // name then holding the file replaced (empty: none) and the name
+    // holding the output; a text refuses the write and becomes its
+    // failure. An empty function: none.
+    using ReplaceCheck = std::function<QString(const QString& replaced, const QString& written)>;
+    void setReplaceCheck(ReplaceCheck check) { m_replaceCheck = std::move(check); }
     // Both apply operations change the stack they are given (layer 0 takes
     // the resolved automatic values, see updateVxmParamsForApply): pass a
     // working copy. detector is required by the engine host.
@@ -239,6 +246,8 @@ private:
     IVXMPlatform* m_platform = nullptr;
     bool m_external = false;
     QString m_writeFailure;
+    ReplaceCheck m_replaceCheck;
+    QByteArray m_replaceRefusal;
     float m_topHeadGap = 0.0f;
     int m_shares = 0; // guarded by the bridges' shared lock
 };

@@ -1,8 +1,13 @@
 #include "VxmImage.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMutexLocker>
+#include <QTemporaryDir>
+#include <QtDebug>
 
+#include "Environment.h"
 #include "ImageModel.h"
 #include "Preset.h"
 #include "QVXMPlatform.h"
@@ -36,21 +41,180 @@ VxmImage::VxmImage(const QString& filePath, QObject* parent)
     m_aiDetection.sceneClass = 0;
 }
 
+namespace {
+
+QString replacedText()
+{
+    return QCoreApplication::translate("VxmImage", "it was replaced by another file after it was opened");
+}
+
+QString changedText()
+{
+    return QCoreApplication::translate("VxmImage", "it was changed on disk after it was opened");
+}
+
+// Why now is not expected: another file in its place, or other bytes.
+QString differenceOf(const FileUtils::Content& now, const FileUtils::Content& expected)
+{
+    if (now.sameBytes(expected))
+        return QString();
+    return now.stamp.exists && !now.stamp.sameFile(expected.stamp) ? replacedText() : changedText();
+}
+
+// One file under both names (links followed), or the same name.
+bool sameFile(const QString& a, const QString& b)
+{
+    return a == b || (!a.isEmpty() && FileUtils::identityOf(a) == FileUtils::identityOf(b));
+}
+
+} // namespace
+
 void VxmImage::rememberFileAsRead()
 {
-    m_readStamp = FileUtils::stampOf(m_filePath);
+    const FileUtils::Content read = FileUtils::contentOf(m_filePath);
+    std::unique_ptr<QTemporaryDir> dropped;
+    QMutexLocker lock(&m_mutex);
+    m_read = read;
+    dropped = std::move(m_readCopyFolder);
+    m_readCopy.clear();
+    m_readCopyLost = false;
+    m_changedOnRead.clear();
+    m_writtenPath.clear();
+    m_written = FileUtils::Content();
+}
+
+void VxmImage::rememberSourceAsRead()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_readCopy.isEmpty() || m_readCopyLost || m_writtenPath == m_filePath)
+            return;
+    }
+    rememberFileAsRead();
+}
+
+QString VxmImage::sourcePath() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_readCopy.isEmpty() ? m_filePath : m_readCopy;
+}
+
+void VxmImage::noteSourceRead(const FileUtils::Content& found)
+{
+    QMutexLocker lock(&m_mutex);
+    // A kept copy holds the bytes read; the file itself may not.
+    if (!m_readCopy.isEmpty() || !m_read.isRead() || !found.stamp.exists || !m_changedOnRead.isEmpty())
+        return;
+    m_changedOnRead = differenceOf(found, m_read);
 }
 
 QString VxmImage::fileChangedSinceRead() const
 {
-    if (!m_readStamp.exists)
+    FileUtils::Content expected;
+    bool ownWrite = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_changedOnRead.isEmpty())
+            return m_changedOnRead;
+        ownWrite = m_writtenPath == m_filePath;
+        if (!ownWrite && !m_read.isRead())
+            return QString();
+        if (ownWrite && m_readCopy.isEmpty())
+            return QCoreApplication::translate("VxmImage",
+                "the picture it was opened with could not be kept after it was written, so it is not written again");
+        expected = ownWrite ? m_written : m_read;
+    }
+    const FileUtils::Content now = FileUtils::contentOf(m_filePath);
+    // Gone since the window's own write: changed all the same.
+    if (!now.stamp.exists)
+        return ownWrite ? changedText() : QString();
+    return differenceOf(now, expected);
+}
+
+QString VxmImage::prepareWrite(const QString& destination)
+{
+    const bool over = sameFile(destination, m_filePath);
+    FileUtils::Content read;
+    {
+        QMutexLocker lock(&m_mutex);
+        const bool firstOver = over && m_readCopy.isEmpty() && !m_readCopyLost
+            && m_writtenPath != m_filePath && m_changedOnRead.isEmpty() && m_read.isRead();
+        if (!firstOver) {
+            lock.unlock();
+            return fileChangedSinceRead();
+        }
+        read = m_read;
+    }
+    // The file is about to hold the window's output: the bytes read go
+    // into a copy that later writes start from, in the same read that
+    // checks them.
+    const QString cache = Environment::cacheLocation();
+    QDir().mkpath(cache);
+    auto folder = std::make_unique<QTemporaryDir>(cache + QStringLiteral("/read-XXXXXX"));
+    const QString copy = folder->isValid() ? folder->filePath(QFileInfo(m_filePath).fileName()) : QString();
+    bool copied = false;
+    const FileUtils::Content now = FileUtils::contentOf(m_filePath, copy, &copied);
+    if (!now.stamp.exists)
         return QString();
-    const FileUtils::Stamp now = FileUtils::stampOf(m_filePath);
-    if (!now.exists || now == m_readStamp)
-        return QString();
-    if (!now.sameFile(m_readStamp))
-        return QCoreApplication::translate("VxmImage", "it was replaced by another file after it was opened");
-    return QCoreApplication::translate("VxmImage", "it was changed on disk after it was opened");
+    if (!now.sameBytes(read))
+        return differenceOf(now, read);
+    QMutexLocker lock(&m_mutex);
+    if (copied) {
+        m_readCopyFolder = std::move(folder);
+        m_readCopy = copy;
+    } else {
+        qWarning().noquote() << QStringLiteral("no copy kept of %1: it is written once").arg(m_filePath);
+        m_readCopyLost = true;
+    }
+    return QString();
+}
+
+std::function<QString(const QString&, const QString&)> VxmImage::writeCheck(
+    const QString& destination, std::shared_ptr<FileUtils::Content> written) const
+{
+    const bool inPlace = sameFile(destination, m_filePath);
+    QMutexLocker lock(&m_mutex);
+    const QString file = m_filePath;
+    const bool ownWrite = m_writtenPath == m_filePath;
+    const FileUtils::Content expected = ownWrite ? m_written : m_read;
+    const bool wasThere = ownWrite || m_read.isRead();
+    return [file, expected, inPlace, wasThere, written](const QString& replaced, const QString& writtenFile) {
+        if (written)
+            *written = FileUtils::contentOf(writtenFile);
+        if (!wasThere)
+            return QString();
+        // In place, the file replaced is the one read; beside it, the file
+        // read must still be what the output was made from.
+        const QString looked = inPlace ? replaced : file;
+        if (looked.isEmpty())
+            return changedText();
+        const FileUtils::Content now = FileUtils::contentOf(looked);
+        if (!now.stamp.exists)
+            return changedText();
+        return differenceOf(now, expected);
+    };
+}
+
+void VxmImage::rememberWrite(const QString& destination, const FileUtils::Content& written)
+{
+    const bool over = sameFile(destination, m_filePath);
+    QMutexLocker lock(&m_mutex);
+    m_writtenPath = over ? m_filePath : destination;
+    m_written = written;
+}
+
+QString VxmImage::ownOutputBeside() const
+{
+    QString path;
+    FileUtils::Content written;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_writtenPath.isEmpty() || m_writtenPath == m_filePath)
+            return QString();
+        path = m_writtenPath;
+        written = m_written;
+    }
+    return FileUtils::contentOf(path).sameBytes(written) ? path : QString();
 }
 
 VxmImage::~VxmImage()

@@ -14,8 +14,12 @@
 //
 // Threads: a GUI-thread object. Only the detector pointer and the AI
 // detection are also written by the loader's pool tasks; the mutex guards
-// exactly those. Signals emitted from a pool thread reach GUI receivers
-// through queued connections.
+// exactly those and the record of the file's reads and writes. Signals
+// emitted from a pool thread reach GUI receivers through queued
+// connections.
+
+#include <functional>
+#include <memory>
 
 #include <QFlags>
 #include <QImage>
@@ -41,6 +45,7 @@
 class ImageModel;
 class Preset;
 class PresetManager;
+class QTemporaryDir;
 class QUndoStack;
 class QVXMParams;
 class QVXMPlatform;
@@ -103,14 +108,42 @@ public:
     void setLoadError(const QString& reason) { m_loadError = reason; }
     // The file could not be read (not merely a stopped load).
     bool isUnreadable() const { return m_loadStatus == LOAD_FAILED && !m_loadError.isEmpty(); }
-    // The file as the document took it: noted when it is made, and again
-    // where the window itself rereads or rewrites the file.
+    // A new read of the file (when the document is made, and when the
+    // window reloads it after another program edited it): its bytes are
+    // the picture from then on. A copy kept of an earlier read is dropped.
     void rememberFileAsRead();
-    // Why the file on disk is no longer the one read (replaced by another
-    // file, changed in place): the document's settings belong to another
-    // picture. Empty while it is as read, and when it was not there then or
-    // is not there now (its reading fails on its own).
+    // The RAW settings changed: the picture is read again from where it
+    // is kept, a new read of the file only while the window has not
+    // written over it.
+    void rememberSourceAsRead();
+    // Where the picture is read from: the file, or, once the window has
+    // written over it, the copy kept of the bytes it last read.
+    QString sourcePath() const;
+    // Any thread: what a read of sourcePath() found. Other bytes than
+    // those read make the document's file count as changed until its next
+    // read (the window now shows another picture than it was read with).
+    void noteSourceRead(const FileUtils::Content& found);
+    // Why the photograph must not be written now: its file holds other
+    // bytes than the window read (or, after its own write, wrote) there,
+    // or the picture it was read with can no longer be had. Empty while it
+    // is as expected, and when it was not there then or is not there now
+    // (its reading fails on its own).
     QString fileChangedSinceRead() const;
+    // Before a write to destination: where that is the file itself, a copy
+    // of the bytes read is kept for later writes (once). Why it must not
+    // be written, or empty.
+    QString prepareWrite(const QString& destination);
+    // The check made just before a written file takes destination's name,
+    // on any thread: given the file then being replaced (empty: none) and
+    // the file written, why the write must not go ahead, or empty; the
+    // bytes written are noted in written.
+    std::function<QString(const QString& replaced, const QString& writtenFile)> writeCheck(
+        const QString& destination, std::shared_ptr<FileUtils::Content> written) const;
+    // After the window wrote destination with these bytes.
+    void rememberWrite(const QString& destination, const FileUtils::Content& written);
+    // The file the window last wrote beside the file (a format not kept),
+    // while it holds what was written; else empty.
+    QString ownOutputBeside() const;
     VXMDetector* detector() const;
     // The flag given with the detector: the analysis is asked to measure
     // the background for background balancing.
@@ -273,7 +306,15 @@ private:
     QRectF largestDetectedFace(double eyeSquareFactor) const;
 
     QString m_filePath;
-    FileUtils::Stamp m_readStamp;
+    // The window's last read of the file and what it has written since;
+    // guarded by m_mutex (loads note their reads from the pool).
+    FileUtils::Content m_read;
+    std::unique_ptr<QTemporaryDir> m_readCopyFolder;
+    QString m_readCopy;
+    bool m_readCopyLost = false;
+    QString m_changedOnRead;
+    QString m_writtenPath;
+    FileUtils::Content m_written;
     int m_index = -1;
     QSharedPointer<Preset> m_latestPersistentPreset;
     QVXMPlatform* m_platform = nullptr;

@@ -210,6 +210,11 @@ bool AtomicFile::open()
 
 bool AtomicFile::commit()
 {
+    return commit(ReplaceCheck());
+}
+
+bool AtomicFile::commit(const ReplaceCheck& check)
+{
     if (m_temp.empty()) {
         if (m_error.empty())
             m_error = "not open";
@@ -244,7 +249,34 @@ bool AtomicFile::commit()
         ok = false;
         fail("the temporary file was replaced");
     }
-    if (ok && std::rename(m_temp.c_str(), m_file.c_str()) != 0) {
+    bool traded = false;
+    if (ok && check) {
+        traded = ::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_file.c_str(), RENAME_EXCHANGE) == 0;
+        // m_temp now names the file replaced, which nobody else reaches
+        // under that name.
+        std::string why = traded ? check(m_temp, m_file) : std::string();
+        if (!traded) {
+            struct stat there;
+            const bool exists = ::lstat(m_file.c_str(), &there) == 0;
+            why = check(exists ? m_file : std::string(), m_temp);
+        }
+        if (!why.empty()) {
+            ok = false;
+            if (traded && ::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_file.c_str(), RENAME_EXCHANGE) != 0) {
+                // The new content stays at the name; the other file keeps the
+                // temporary name rather than being lost.
+                fail(std::strerror(errno));
+                m_temp.clear();
+                ::close(m_fd);
+                m_fd = -1;
+                return false;
+            }
+            fail(why.c_str());
+        }
+    }
+    if (ok && traded) {
+        ::unlink(m_temp.c_str());
+    } else if (ok && std::rename(m_temp.c_str(), m_file.c_str()) != 0) {
         ok = false;
         fail(because(errno, kFolderNotWritable));
     }

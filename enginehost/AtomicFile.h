@@ -17,6 +17,7 @@
 // the writer made anew in its place): anything else found under the
 // temporary name is left as it is.
 
+#include <functional>
 #include <string>
 
 #include <sys/stat.h>
@@ -44,6 +45,17 @@ public:
     void allowReplacedTemporary() { m_replacedAllowed = true; }
     // Flushes the temporary file to disk and renames it over the file.
     bool commit();
+    // Why the file must not be replaced, or empty: given the name that
+    // holds the file being replaced (empty when there is none) and the
+    // name that holds the new content.
+    using ReplaceCheck = std::function<std::string(const std::string& replaced, const std::string& written)>;
+    // The same, with check asked once the new content is in place: the two
+    // files trade names in one step, so a file another program put at the
+    // name until then is the one looked at, and a refusal trades them back
+    // (the other program's file stays, the new content goes). Where the
+    // file system cannot trade names, check is asked just before the
+    // rename.
+    bool commit(const ReplaceCheck& check);
     void discard();
     // Why open() or commit() failed.
     const std::string& error() const { return m_error; }

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QSize>
 
+#include "AtomicFile.h"
 #include "Bitmap.h"
 #include "IVXMAIEngine.h"
 #include "ImageFileDecoder.h"
@@ -154,11 +155,13 @@ public:
     // decoded, when given, is the decode of the JPEG file at path as it is
     // now; its pixels are taken over (and corrected). writeFailure, when
     // given, receives why toPath was not written when writing it failed,
-    // and is emptied otherwise.
+    // and is emptied otherwise. replaceCheck, when given, is asked as the
+    // output takes its name (see AtomicFile::commit); its refusal is the
+    // write failure.
     static int processImageFromPath(const std::string& path, const std::string& toPath, ParametersPCStack* stack,
         PrecalcParams* precalc, const SaveSettings& saveSettings, const HostCropSettings& cropSettings,
         bool fixOrientation, const std::string& exifComment, const VXMImageTransfer* watermark,
         ProcessingProgress* progress, int fileNum, int fromTotal, VXMPlatformImpl* platform, void* rawLibHandle,
         VXMRAWParams* rawParams, IVXMAIEngine* aiEngineDynamic, DecodedJpeg* decoded = nullptr,
-        std::string* writeFailure = nullptr);
+        std::string* writeFailure = nullptr, const AtomicFile::ReplaceCheck& replaceCheck = {});
 };

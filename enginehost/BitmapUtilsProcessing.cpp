@@ -88,7 +88,8 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
     PrecalcParams* precalc, const SaveSettings& saveSettings, const HostCropSettings& cropSettings,
     bool fixOrientation, const std::string& exifComment, const VXMImageTransfer* watermark,
     ProcessingProgress* progress, int fileNum, int fromTotal, VXMPlatformImpl* platform, void* rawLibHandle,
-    VXMRAWParams* rawParams, IVXMAIEngine* aiEngineDynamic, DecodedJpeg* decoded, std::string* writeFailure)
+    VXMRAWParams* rawParams, IVXMAIEngine* aiEngineDynamic, DecodedJpeg* decoded, std::string* writeFailure,
+    const AtomicFile::ReplaceCheck& replaceCheck)
 {
     if (writeFailure)
         writeFailure->clear();
@@ -301,7 +302,7 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
                 return notWritten(error);
         }
     }
-    if (!file.commit())
+    if (!file.commit(replaceCheck))
         return notWritten(file.error());
     qDebug("image processed to %s", toPath.c_str());
     report(progress, fileNum, fromTotal, 0.99);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "AtomicFile.h"
 #include "IVXMPlatform.h"
 #include "Pupilo.h"
 #include "VexmoorCore.h"
@@ -110,6 +111,14 @@ public:
     // Why the last ProcessImageFromPath did not write its file when writing
     // it failed; empty otherwise.
     const std::string& writeFailure() const { return m_writeFailure; }
+    // Asked as each output of ProcessImageFromPath takes its name; its
+    // text refuses the write. Null: none.
+    void setReplaceCheck(VxmReplaceCheck check, void* user)
+    {
+        m_replaceCheck = check;
+        m_replaceCheckUser = user;
+    }
+    AtomicFile::ReplaceCheck replaceCheck() const;
 
     // Red-eye library calls; 0xC0000005 when the library or the function is missing.
     unsigned fnReDetectAutoEx(const _RE_IMAGE* image, _RE_EXTRA_INFO* extra, const _RE_ROI* roi,
@@ -183,6 +192,8 @@ private:
     void* m_filterRecord = nullptr;
     std::mutex m_processingMutex;
     std::string m_writeFailure; // guarded by m_processingMutex while processing
+    VxmReplaceCheck m_replaceCheck = nullptr;
+    void* m_replaceCheckUser = nullptr;
     bool m_disabled = false;
     bool m_lowRes = false;
     bool m_lowResPrecalc = false;

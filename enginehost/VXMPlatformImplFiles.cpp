@@ -27,6 +27,18 @@ std::unique_ptr<ParametersPCStack> convertWithSettings(const VXMParamsStack* sta
 
 } // namespace
 
+AtomicFile::ReplaceCheck VXMPlatformImpl::replaceCheck() const
+{
+    if (!m_replaceCheck)
+        return {};
+    const VxmReplaceCheck check = m_replaceCheck;
+    void* user = m_replaceCheckUser;
+    return [check, user](const std::string& replaced, const std::string& written) {
+        const char* why = check(user, replaced.empty() ? nullptr : replaced.c_str(), written.c_str());
+        return why ? std::string(why) : std::string();
+    };
+}
+
 int VXMPlatformImpl::ProcessImageFromPath(const char* sourcePath, const char* destinationPath,
     VXMParamsStack* stack, bool doAnalysis, VXMSaveSettings* saveSettings, VXMCropSettings* cropSettings,
     bool fixExifOrientation, const char* exifComment, VXMImageTransfer* watermark, ProgressCallback, void*,
@@ -62,7 +74,7 @@ int VXMPlatformImpl::ProcessImageFromPath(const char* sourcePath, const char* de
     const bool haveDecode = !BitmapUtils::isRaw(sourcePath) && m_mac->decodedCopyOf(sourcePath, &decoded);
     return BitmapUtils::processImageFromPath(sourcePath, destinationPath, converted.get(), reused.get(), settings,
         crop, fixExifOrientation, exifComment ? exifComment : "", watermark, nullptr, fileNumber, filesTotal, this,
-        rawLibHandle, rawParams, aiEngineDynamic, haveDecode ? &decoded : nullptr, &m_writeFailure);
+        rawLibHandle, rawParams, aiEngineDynamic, haveDecode ? &decoded : nullptr, &m_writeFailure, replaceCheck());
 }
 
 int VXMPlatformImpl::LoadImageFromPhotoshop(void* filterRecord, VXMParamsStack* detectionStack, int previewSize,

@@ -76,4 +76,10 @@ const char* VxmPlatformGetWriteFailure(IVXMPlatform* platform)
     return own && !own->writeFailure().empty() ? own->writeFailure().c_str() : nullptr;
 }
 
+void VxmPlatformSetReplaceCheck(IVXMPlatform* platform, VxmReplaceCheck check, void* user)
+{
+    if (auto* own = dynamic_cast<VXMPlatformImpl*>(platform))
+        own->setReplaceCheck(check, user);
+}
+
 } // extern "C"

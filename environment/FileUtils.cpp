@@ -4,20 +4,111 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
+#include <cerrno>
+#include <vector>
 
-FileUtils::Stamp FileUtils::stampOf(const QString& path)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xxhash.h>
+
+namespace {
+
+FileUtils::Stamp stampOfStat(const struct stat& st)
 {
-    Stamp stamp;
-    struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return stamp;
+    FileUtils::Stamp stamp;
     stamp.exists = true;
     stamp.device = quint64(st.st_dev);
     stamp.inode = quint64(st.st_ino);
     stamp.size = qint64(st.st_size);
     stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return stamp;
+}
+
+bool writeAll(int fd, const char* data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+FileUtils::Stamp FileUtils::stampOf(const QString& path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return Stamp();
+    return stampOfStat(st);
+}
+
+FileUtils::Content FileUtils::contentOf(const QString& path, const QString& copyTo, bool* copied)
+{
+    if (copied)
+        *copied = false;
+    Content content;
+    if (path.isEmpty())
+        return content;
+    // Never blocks on a pipe put at the name.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        content.stamp = stampOf(path);
+        return content;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return content;
+    }
+    content.stamp = stampOfStat(st);
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return content;
+    }
+    int out = -1;
+    const QByteArray copyName = QFile::encodeName(copyTo);
+    if (!copyTo.isEmpty())
+        out = ::open(copyName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool copyOk = out >= 0;
+    XXH3_state_t* state = XXH3_createState();
+    bool ok = state && XXH3_128bits_reset(state) == XXH_OK;
+    std::vector<char> buffer(1 << 20);
+    while (ok) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        ok = XXH3_128bits_update(state, buffer.data(), size_t(got)) == XXH_OK;
+        if (copyOk)
+            copyOk = writeAll(out, buffer.data(), got);
+    }
+    ::close(fd);
+    if (ok) {
+        XXH128_canonical_t canonical;
+        XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state));
+        content.digest = QByteArray(reinterpret_cast<const char*>(canonical.digest), int(sizeof(canonical.digest)));
+    }
+    XXH3_freeState(state);
+    if (out >= 0) {
+        copyOk = ::close(out) == 0 && copyOk && ok;
+        if (!copyOk)
+            ::unlink(copyName.constData());
+    }
+    if (copied)
+        *copied = copyOk;
+    return content;
 }
 
 QString FileUtils::identityOf(const QString& path)

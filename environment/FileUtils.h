@@ -4,6 +4,7 @@
 // done folder copy is left as it is. Renames need source and target on the
 // same volume.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -31,6 +32,19 @@ public:
         }
     };
     static Stamp stampOf(const QString& path);
+
+    // What a file held at one read: the file it was (its stamp) and a
+    // digest of its bytes, both from one open.
+    struct Content {
+        Stamp stamp;
+        QByteArray digest; // empty when the file could not be read
+        bool isRead() const { return !digest.isEmpty(); }
+        bool sameBytes(const Content& other) const { return isRead() && digest == other.digest; }
+    };
+    // Reads the file once; with copyTo, its bytes also go into that new
+    // file (never one that exists), and copied says whether they all did.
+    // A failed copy is removed.
+    static Content contentOf(const QString& path, const QString& copyTo = QString(), bool* copied = nullptr);
     // One text for every name of one file: the device and inode of an
     // existing file (also through links, symbolic or hard), else the
     // cleaned absolute name. Empty for an empty name.

@@ -127,6 +127,12 @@ int VxmPlatformGetFaceSearch(IVXMPlatform* platform, const char** why);
 // failed before writing, and for a platform that is not the engine host's.
 // Valid until the platform's next file correction.
 const char* VxmPlatformGetWriteFailure(IVXMPlatform* platform);
+// Asked as each output of the platform's file corrections takes its name,
+// with the name then holding the file replaced (null: none) and the name
+// holding the output: null lets it go ahead, a text (UTF-8, valid until
+// the next call) refuses it and becomes the write failure. Null: none.
+typedef const char* (*VxmReplaceCheck)(void* user, const char* replaced, const char* written);
+void VxmPlatformSetReplaceCheck(IVXMPlatform* platform, VxmReplaceCheck check, void* user);
 }
 
 typedef IVXMPlatform* (*PFN_VxmPlatformCreate)(const char*, const char*, const char*, const char*, bool, bool, int);

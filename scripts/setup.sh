@@ -12,7 +12,7 @@ packages=(
   qttools5-dev qttools5-dev-tools
   libraw-dev libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs libpng-dev libtiff-dev
   liblcms2-dev libexiv2-dev libyuv-dev
-  libsqlite3-dev libjsoncpp-dev libcurl4-openssl-dev libcurlpp-dev
+  libsqlite3-dev libjsoncpp-dev libxxhash-dev libcurl4-openssl-dev libcurlpp-dev
   libopencv-dev opencv-data zlib1g-dev
   libdlib-dev libdlib-data libdlib19.1
   libgtest-dev libgmock-dev libbenchmark-dev

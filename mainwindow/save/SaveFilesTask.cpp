@@ -17,6 +17,7 @@
 #include "CropSettings.h"
 #include "Environment.h"
 #include "Executor.h"
+#include "FileUtils.h"
 #include "HeadCropSettings.h"
 #include "Preset.h"
 #include "PresetManager.h"
@@ -48,7 +49,12 @@ struct SaveFilesTask::Step {
     QWeakPointer<VxmImage> image;
     int index = -1;
     QString source;
+    // Where the picture is read from (see VxmImage::sourcePath).
+    QString readFrom;
     QString destination;
+    // Asked as the output takes its name; the bytes written land in written.
+    QVXMPlatform::ReplaceCheck check;
+    std::shared_ptr<FileUtils::Content> written;
     bool isLast = false;
     // A copy: the engine may write back into the record, and the
     // document's own record is shared with the display work.
@@ -156,13 +162,15 @@ void SaveFilesTask::startNextBatch(bool rampUpDone)
         const int i = ++m_imageIndex;
         // Its settings were made for the picture read, not for another file
         // put in its place since.
-        const QString changed = image->fileChangedSinceRead();
+        QString changed = image->fileChangedSinceRead();
+        const QString destination = changed.isEmpty() ? getDestinationPath(image, i) : QString();
+        // Written over: the bytes read are kept for later saves first.
+        if (changed.isEmpty() && !destination.isEmpty())
+            changed = image->prepareWrite(destination);
         if (!changed.isEmpty()) {
-            qWarning().noquote() << QStringLiteral("not saved: %1: %2").arg(image->filePath(), changed);
-            m_failedCount.fetchAndAddOrdered(1);
+            refuse(image->filePath(), destination, changed);
             continue;
         }
-        const QString destination = getDestinationPath(image, i);
         if (destination.isEmpty()) {
             m_failedCount.fetchAndAddOrdered(1);
             continue;
@@ -171,7 +179,10 @@ void SaveFilesTask::startNextBatch(bool rampUpDone)
         step->image = image.toWeakRef();
         step->index = i;
         step->source = image->filePath();
+        step->readFrom = image->sourcePath();
         step->destination = destination;
+        step->written = std::make_shared<FileUtils::Content>();
+        step->check = image->writeCheck(destination, step->written);
         step->isLast = i == m_filesCount - 1;
         if (const QSharedPointer<VXMRAWParams> raw = getRawParams(image))
             step->raw = QSharedPointer<VXMRAWParams>::create(*raw);
@@ -192,6 +203,23 @@ void SaveFilesTask::startNextBatch(bool rampUpDone)
         return;
     }
     AsyncFuture::allSettled(futures, this).subscribe(this, [this] { afterBatch(); }, [this] { afterBatch(); });
+}
+
+void SaveFilesTask::refuse(const QString& file, const QString& destination, const QString& reason)
+{
+    qWarning().noquote() << QStringLiteral("not saved: %1: %2").arg(file, reason);
+    {
+        QMutexLocker lock(&m_failuresMutex);
+        m_failures.append(qMakePair(file, reason));
+    }
+    m_failedCount.fetchAndAddOrdered(1);
+    emit fileProcessed(-1, file, destination);
+}
+
+QList<QPair<QString, QString>> SaveFilesTask::failures() const
+{
+    QMutexLocker lock(&m_failuresMutex);
+    return m_failures;
 }
 
 void SaveFilesTask::afterBatch()
@@ -278,7 +306,7 @@ void SaveFilesTask::runStep(QWeakPointer<SaveFilesTask> weak, QSharedPointer<Ste
     VXMCropSettings crop = step->crop.toVXMSettings();
     if (step->crop.headCrop) {
         const float ownAngle = crop.crop_alpha;
-        crop = getHeadCropSettings(step->source, step->crop.headCropProperties).toVXMSettings();
+        crop = getHeadCropSettings(step->readFrom, step->crop.headCropProperties).toVXMSettings();
         crop.crop_alpha = ownAngle;
     }
     const QString comment = QCoreApplication::applicationName() + QLatin1Char(' ') + QLatin1String(kVersionText);
@@ -291,7 +319,7 @@ void SaveFilesTask::runStep(QWeakPointer<SaveFilesTask> weak, QSharedPointer<Ste
     QString destination = step->destination;
     if (step->needsCategoryPreset || step->autoSkintone || step->autoAiColor) {
         QVXMPlatform detector(QVXMPlatform::NO_PRECALC, nullptr);
-        const int loaded = detector.loadImageFromFile(QDir::toNativeSeparators(step->source), nullptr, 2400,
+        const int loaded = detector.loadImageFromFile(QDir::toNativeSeparators(step->readFrom), nullptr, 2400,
             nullptr, Environment::rawLibHandle(), step->raw.data(), step->faces);
         const QSharedPointer<SaveFilesTask> task = loaded == 0 ? weak.toStrongRef() : QSharedPointer<SaveFilesTask>();
         if (task) {
@@ -343,7 +371,8 @@ void SaveFilesTask::runStep(QWeakPointer<SaveFilesTask> weak, QSharedPointer<Ste
     int status = -1;
     {
         QVXMPlatform platform;
-        status = platform.processImageFromPath(QDir::toNativeSeparators(step->source),
+        platform.setReplaceCheck(step->check);
+        status = platform.processImageFromPath(QDir::toNativeSeparators(step->readFrom),
             QDir::toNativeSeparators(destination), step->jobPreset->paramsStack(), true, &settings, &crop,
             !Environment::isDeskLine(), comment, watermark, 0, 0, Environment::rawLibHandle(), step->raw.data(),
             step->faces, &sceneDetector);
@@ -353,10 +382,19 @@ void SaveFilesTask::runStep(QWeakPointer<SaveFilesTask> weak, QSharedPointer<Ste
     if (!task)
         return;
     if (status != 0) {
+        // Changed before or while it was written: listed with the reason.
+        const SharedVxmImage image = step->image.toStrongRef();
+        const QString changed = image ? image->fileChangedSinceRead() : QString();
+        if (!changed.isEmpty()) {
+            task->refuse(step->source, destination, changed);
+            return;
+        }
         emit task->fileProcessed(status, step->source, destination);
         task->m_failedCount.fetchAndAddOrdered(1);
         return;
     }
+    if (const SharedVxmImage image = step->image.toStrongRef())
+        image->rememberWrite(destination, *step->written);
     {
         // Reported under the lock, so the reports come in the order in
         // which the saved lists grow.

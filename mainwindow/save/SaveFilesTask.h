@@ -24,6 +24,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QSharedPointer>
 #include <QString>
 #include <QThread>
@@ -74,6 +75,11 @@ public:
         VXMSaveSettings& settings);
     static bool isStopped(const QWeakPointer<SaveFilesTask>& task);
 
+    // The files not saved because they changed on disk since the window
+    // read them (or wrote them), each with the reason; also reported by
+    // fileProcessed with a failure.
+    QList<QPair<QString, QString>> failures() const;
+
     // Threads of the task's own pool (0 before start).
     int poolThreadCount() const;
     // Sizes of the batches started so far, a merged remainder as one.
@@ -97,8 +103,11 @@ private:
     // task's thread; the new destination, or empty.
     QString applyCategoryPreset(const Step& step, const VXMAIDetection& detection);
     void afterBatch();
+    void refuse(const QString& file, const QString& destination, const QString& reason);
 
     QMutex m_mutex;
+    mutable QMutex m_failuresMutex;
+    QList<QPair<QString, QString>> m_failures;
     QList<SharedVxmImage> m_images;
     bool m_rememberLastFolder;
     QAtomicInt m_failedCount { 0 };
