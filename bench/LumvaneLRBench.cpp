@@ -3,8 +3,10 @@
 // hidden export server correcting 50 24-megapixel JPEGs, each sent by a
 // secondary process as the external editor does, beside the same files
 // corrected one after the other in one process with the engines the server
-// corrects with (its dynamic-tone model). The loader's own time to a
-// first corrected preview is loader_preview_bench's figure.
+// corrects with (its dynamic-tone model); (c) the editing window's Save all
+// over 40 distinct 24-megapixel JPEGs opened in it, each written in place.
+// The loader's own time to a first corrected preview is
+// loader_preview_bench's figure.
 //
 //   QT_QPA_PLATFORM=offscreen taskset -c 0-7 build/bin/lumvanelr_bench
 
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -34,6 +37,7 @@
 #include "Environment.h"
 #include "LRMainWindow.h"
 #include "MainWindowOptions.h"
+#include "OpenFileManager.h"
 #include "Preset.h"
 #include "ProgramEntry.h"
 #include "QVXMPlatform.h"
@@ -183,11 +187,123 @@ void BM_SameFilesInOneProcess(benchmark::State& state)
     Environment::setAiEngineDynamic(nullptr);
 }
 
+constexpr int kSaveAllFiles = 40;
+
+// The bench picture shifted and tinted by variant: no two files alike.
+void writeVariantJpeg(const QString& path, int variant)
+{
+    const auto pixel = [variant](int x, int y) {
+        const int u = x + variant * 37, v = y + variant * 23;
+        const uint32_t r = uint32_t((u / 24 + (u * 7 + v * 3) % 13 + variant * 5) & 255);
+        const uint32_t g = uint32_t((v / 16 + (u + v * 5) % 11 + variant * 3) & 255);
+        const uint32_t b = uint32_t(((u + v) / 40 + variant * 7) & 255);
+        return r << 16 | g << 8 | b;
+    };
+    testimages::writeJpeg(path.toStdString(), kWidth, kHeight, pixel, 3, {}, 92);
+}
+
+struct DistinctFiles {
+    DistinctFiles()
+    {
+        QDir(dir.path()).mkdir(QStringLiteral("originals"));
+        for (int i = 0; i < kSaveAllFiles; ++i) {
+            originals << dir.filePath(QStringLiteral("originals/photo%1.jpg").arg(i));
+            paths << dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
+            writeVariantJpeg(originals.last(), i);
+        }
+    }
+    void renew() const
+    {
+        for (int i = 0; i < kSaveAllFiles; ++i) {
+            QFile::remove(paths.at(i));
+            QFile::copy(originals.at(i), paths.at(i));
+        }
+    }
+    // Files still equal to their originals after a save.
+    int unchanged() const
+    {
+        int n = 0;
+        for (int i = 0; i < kSaveAllFiles; ++i) {
+            QFile a(paths.at(i)), b(originals.at(i));
+            if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll())
+                ++n;
+        }
+        return n;
+    }
+    QTemporaryDir dir;
+    QStringList originals;
+    QStringList paths;
+};
+
+const DistinctFiles& distinctFiles()
+{
+    static DistinctFiles f;
+    return f;
+}
+
+// Until the open's loads and preloads are over: the first page is loaded
+// and the pool stays idle over a few rounds of events.
+bool settleLoading(const QSignalSpy& loaded)
+{
+    QDeadlineTimer deadline(300000);
+    int idle = 0;
+    while (idle < 3 && !deadline.hasExpired()) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        idle = !loaded.isEmpty() && QThreadPool::globalInstance()->activeThreadCount() == 0 ? idle + 1 : 0;
+    }
+    return idle == 3;
+}
+
+void BM_SaveAllInPlace(benchmark::State& state)
+{
+    const DistinctFiles& f = distinctFiles();
+    QSettings settings;
+    int refused = 0;
+    // A failure message would wait for a click.
+    MainWindow::setModalRunner([&refused](QDialog* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            ++refused;
+            fprintf(stderr, "%s\n%s\n", qPrintable(box->text()), qPrintable(box->informativeText()));
+        }
+        return 0;
+    });
+    int unsaved = 0;
+    for (auto _ : state) {
+        f.renew();
+        // As a start from a file list, which shows Save all.
+        MainWindowOptions* options = programentry::editorOptions(QString(), {}, {}, settings);
+        options->showSaveAll = true;
+        auto window = std::make_unique<LRMainWindow>(nullptr, nullptr, options);
+        QSignalSpy loaded(window.get(), &MainWindow::pageLoaded);
+        window->show();
+        window->openFiles(f.paths);
+        if (!settleLoading(loaded) || window->fileManager()->images().size() != kSaveAllFiles) {
+            state.SkipWithError("the files did not open");
+            break;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        emit window->customSaveAllActivated();
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        unsaved += f.unchanged();
+        window.reset();
+        settle();
+    }
+    MainWindow::setModalRunner(nullptr);
+    state.counters["files"] = kSaveAllFiles;
+    state.counters["unsaved"] = unsaved;
+    state.counters["refused"] = refused;
+}
+
 } // namespace
 
 BENCHMARK(BM_EditorWindowToFirstPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ExportServerFiftyFiles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SameFilesInOneProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveAllInPlace)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 
 int main(int argc, char** argv)
 {

@@ -179,7 +179,9 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
     const QSharedPointer<VXMRAWParams> raw = image->rawParams();
     const auto rawCopy = raw ? std::make_shared<VXMRAWParams>(*raw) : std::shared_ptr<VXMRAWParams>();
     const QList<VXM_FACE> faces = image->sfbFaces();
-    const auto task = [image, platform, sceneClass, problem, wantsCategory, rawCopy, faces, prefetched]() -> int {
+    const int generation = image->readGeneration();
+    const auto task = [image, platform, sceneClass, problem, wantsCategory, rawCopy, faces, prefetched,
+                          generation]() -> int {
         if (prefetched) {
             // The early read's result; its scene is found again when the
             // scene setup changed after it was found.
@@ -190,7 +192,7 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
                                                          : prefetched->problem;
                 return result;
             }
-            image->noteSourceRead(prefetched->content);
+            image->noteSourceRead(prefetched->content, generation);
             const bool same = prefetched->setup == SceneSetup::current();
             image->setDetectedClass(same ? prefetched->detected : platform->detectClass());
             image->setDetectedAicolorParams(same ? prefetched->aicolor : platform->detectAicolorParams());
@@ -206,7 +208,7 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
             *problem = ImageReadProblem::describeFailedLoad(image->filePath());
             return result;
         }
-        image->noteSourceRead(FileUtils::contentOf(source));
+        image->noteSourceRead(FileUtils::contentOf(source), generation);
         image->setDetectedClass(platform->detectClass());
         image->setDetectedAicolorParams(platform->detectAicolorParams());
         if (wantsCategory)
@@ -491,14 +493,15 @@ void ImageLoader::upgradePlatformToFullRes(SharedVxmImage image)
                           = raw ? std::make_shared<VXMRAWParams>(*raw) : std::shared_ptr<VXMRAWParams>();
                       const QList<VXM_FACE> faces = image->sfbFaces();
                       const std::shared_ptr<QVXMParams> stack = upgrade->stack;
-                      return Executor::run([image, platform, rawCopy, faces, stack]() -> int {
+                      const int generation = image->readGeneration();
+                      return Executor::run([image, platform, rawCopy, faces, stack, generation]() -> int {
                           qDebug().noquote() << QStringLiteral("toFullRes=\"%1\"").arg(image->filePath());
                           const QString source = image->sourcePath();
                           const int code = platform->loadImageFromFile(QDir::toNativeSeparators(source),
                               nullptr, 2400, nullptr, Environment::rawLibHandle(), rawCopy.get(), faces);
                           if (code != 0)
                               return code;
-                          image->noteSourceRead(FileUtils::contentOf(source));
+                          image->noteSourceRead(FileUtils::contentOf(source), generation);
                           image->setDetectedClass(platform->detectClass());
                           image->setDetectedAicolorParams(platform->detectAicolorParams());
                           VXMDetector* detector = image->detector();

@@ -75,6 +75,7 @@ void VxmImage::rememberFileAsRead()
     std::unique_ptr<QTemporaryDir> dropped;
     QMutexLocker lock(&m_mutex);
     m_read = read;
+    ++m_readGeneration;
     dropped = std::move(m_readCopyFolder);
     m_readCopy.clear();
     m_readCopyLost = false;
@@ -99,11 +100,18 @@ QString VxmImage::sourcePath() const
     return m_readCopy.isEmpty() ? m_filePath : m_readCopy;
 }
 
-void VxmImage::noteSourceRead(const FileUtils::Content& found)
+int VxmImage::readGeneration() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_readGeneration;
+}
+
+void VxmImage::noteSourceRead(const FileUtils::Content& found, int generation)
 {
     QMutexLocker lock(&m_mutex);
     // A kept copy holds the bytes read; the file itself may not.
-    if (!m_readCopy.isEmpty() || !m_read.isRead() || !found.stamp.exists || !m_changedOnRead.isEmpty())
+    if (generation != m_readGeneration || !m_readCopy.isEmpty() || !m_read.isRead() || !found.stamp.exists
+        || !m_changedOnRead.isEmpty())
         return;
     m_changedOnRead = differenceOf(found, m_read);
 }

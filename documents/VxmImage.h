@@ -119,10 +119,14 @@ public:
     // Where the picture is read from: the file, or, once the window has
     // written over it, the copy kept of the bytes it last read.
     QString sourcePath() const;
-    // Any thread: what a read of sourcePath() found. Other bytes than
-    // those read make the document's file count as changed until its next
-    // read (the window now shows another picture than it was read with).
-    void noteSourceRead(const FileUtils::Content& found);
+    // Counts the new reads of the file; any thread.
+    int readGeneration() const;
+    // Any thread: what a read of sourcePath() found, begun at the given
+    // read generation (a read begun before a newer one is ignored). Other
+    // bytes than those read make the document's file count as changed
+    // until its next read (the window now shows another picture than it
+    // was read with).
+    void noteSourceRead(const FileUtils::Content& found, int generation);
     // Why the photograph must not be written now: its file holds other
     // bytes than the window read (or, after its own write, wrote) there,
     // or the picture it was read with can no longer be had. Empty while it
@@ -309,6 +313,7 @@ private:
     // The window's last read of the file and what it has written since;
     // guarded by m_mutex (loads note their reads from the pool).
     FileUtils::Content m_read;
+    int m_readGeneration = 0;
     std::unique_ptr<QTemporaryDir> m_readCopyFolder;
     QString m_readCopy;
     bool m_readCopyLost = false;

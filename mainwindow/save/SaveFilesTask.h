@@ -1,6 +1,7 @@
 #pragma once
 // Writes a list of images to files with their current correction, each
-// from its file on disk through a fresh engine host object, on a thread
+// from the picture its document read (VxmImage::sourcePath) through a
+// fresh engine host object, on a thread
 // pool of its own. The pool is fed in batches of half the global pool's
 // size while the global pool is busy, so that display work keeps its
 // threads; once the global pool has been idle at two successive decisions

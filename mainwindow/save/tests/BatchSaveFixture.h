@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QList>
+#include <QPair>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -31,9 +32,16 @@
 #include "DefaultParams.h"
 #include "Preset.h"
 #include "QVXMPlatform.h"
+#include "QtPrinters.h"
 #include "TestFiles.h"
 #include "TestPhotos.h"
 #include "VxmImage.h"
+
+// A refusal as "file: reason".
+inline void PrintTo(const QPair<QString, QString>& refusal, std::ostream* os)
+{
+    *os << '"' << refusal.first.toStdString() << ": " << refusal.second.toStdString() << '"';
+}
 
 namespace savetest {
 
@@ -51,6 +59,8 @@ struct JobRun {
     QList<SharedVxmImage> savedImages;
     QList<QString> savedPaths;
     int failed = -1;
+    // The files refused as changed since read, with the reasons.
+    QList<QPair<QString, QString>> failures;
 };
 
 inline QByteArray readAll(const QString& path)
@@ -209,6 +219,7 @@ protected:
                 out.savedImages = saved;
                 out.savedPaths = paths;
                 out.failed = failed;
+                out.failures = task->failures();
                 loop.quit();
             });
         QTimer::singleShot(0, task.data(), [task] { task->start(); });

@@ -1,17 +1,23 @@
 // Jobs over the real engine host: a folder of photographs with subfolders
 // corrected and written as the configuration says, originals backed up and
-// deleted only when that is safe, and failed files that cost no other file.
+// deleted only when that is safe, failed files that cost no other file, and
+// files changed on disk since they were read left as they are.
 #include "BatchSaveFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
 #include <QDirIterator>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "FileUtils.h"
 
 using savetest::BatchSaveTest;
 using savetest::JobRun;
@@ -376,4 +382,98 @@ TEST_F(JobSaveFilesTaskTest, InPlaceJobsKeepTheModeAndFollowLinks)
         (std::set<QString> { QStringLiteral("photos/named.jpg"), QStringLiteral("src/kept.jpg"),
             QStringLiteral("src/link.jpg"), QStringLiteral("src/backup/kept.jpg"),
             QStringLiteral("src/backup/link.jpg") }));
+}
+
+// Other bytes than the document read are refused even when another program
+// kept the file's size and time: the file stays as that program left it, is
+// neither backed up nor written, and costs no other file. A file only
+// touched, or copied over itself, holds the picture read and is written.
+TEST_F(JobSaveFilesTaskTest, InPlaceJobsRefuseOnlyFilesWhoseBytesChangedSinceTheyWereRead)
+{
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> change;
+        const char* reason; // null: written
+    } rows[] = {
+        { "one byte changed in place, size and time put back",
+            [](const QString& file) {
+                const FileUtils::Stamp before = FileUtils::stampOf(file);
+                struct stat st;
+                if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+                    return false;
+                {
+                    QFile f(file);
+                    char byte = 0;
+                    const qint64 middle = st.st_size / 2;
+                    if (!f.open(QIODevice::ReadWrite) || !f.seek(middle) || !f.getChar(&byte) || !f.seek(middle)
+                        || !f.putChar(char(byte ^ 0x55)))
+                        return false;
+                }
+                const struct timespec times[2] = { st.st_atim, st.st_mtim };
+                return ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0
+                    && FileUtils::stampOf(file) == before;
+            },
+            "it was changed on disk after it was opened" },
+        { "touched",
+            [](const QString& file) {
+                struct stat st;
+                if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+                    return false;
+                struct timespec times[2] = { st.st_atim, st.st_mtim };
+                times[1].tv_sec += 60;
+                return ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0;
+            },
+            nullptr },
+        { "copied and renamed over itself",
+            [](const QString& file) {
+                const FileUtils::Stamp before = FileUtils::stampOf(file);
+                const QString copy = file + QStringLiteral(".copy");
+                return QFile::copy(file, copy)
+                    && ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()) == 0
+                    && !FileUtils::stampOf(file).sameFile(before);
+            },
+            nullptr },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QDir(root()).removeRecursively();
+        QDir().mkpath(root());
+        const QString changed = writePhoto(QStringLiteral("src/changed.jpg"), "astronaut.png");
+        const QString other = writePhoto(QStringLiteral("src/other.jpg"), "coffee.png");
+        const QList<SharedVxmImage> images = { document(changed), document(other) };
+        const QByteArray otherBefore = readAll(other);
+        ASSERT_TRUE(row.change(changed));
+        const QByteArray theirs = readAll(changed);
+
+        const JobRun run = BatchSaveTest::run(images, configuration(2, 0, 1));
+
+        const bool refused = row.reason != nullptr;
+        EXPECT_EQ(run.finished, 1);
+        EXPECT_EQ(run.failed, refused ? 1 : 0);
+        ASSERT_EQ(run.files.size(), 2);
+        for (const JobRun::File& f : run.files)
+            EXPECT_EQ(f.status == 0, !refused || f.from != changed) << f.from.toStdString();
+        const QList<QPair<QString, QString>> failures = refused
+            ? QList<QPair<QString, QString>> { qMakePair(changed, QString::fromLatin1(row.reason)) }
+            : QList<QPair<QString, QString>>();
+        EXPECT_EQ(run.failures, failures);
+        QList<QString> saved = run.savedPaths;
+        std::sort(saved.begin(), saved.end());
+        EXPECT_EQ(saved, (refused ? QList<QString> { other } : QList<QString> { changed, other }));
+
+        if (refused) {
+            EXPECT_TRUE(readAll(changed) == theirs) << "left as the other program left it";
+        } else {
+            EXPECT_TRUE(readAll(changed).contains(comment().toUtf8()));
+        }
+        EXPECT_TRUE(readAll(other).contains(comment().toUtf8()));
+        EXPECT_TRUE(readAll(path(QStringLiteral("src/backup/other.jpg"))) == otherBefore);
+        std::set<QString> expected = { QStringLiteral("src/changed.jpg"), QStringLiteral("src/other.jpg"),
+            QStringLiteral("src/backup/other.jpg") };
+        if (!refused) {
+            expected.insert(QStringLiteral("src/backup/changed.jpg"));
+            EXPECT_TRUE(readAll(path(QStringLiteral("src/backup/changed.jpg"))) == theirs);
+        }
+        EXPECT_EQ(filesBelow(root(), QStringLiteral("work")), expected);
+    }
 }

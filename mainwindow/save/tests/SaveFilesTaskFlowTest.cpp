@@ -1,7 +1,7 @@
 // The life of a job over the real engine host: stopping, the last
 // reference going while steps run, the last save folder, the detection
-// phase with its category preset, and the head crop of a file that is not
-// loaded.
+// phase with its category preset, the head crop of a file that is not
+// loaded, and the window's new reads of a file that saves start from.
 #include "BatchSaveFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +14,11 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include "EventLoopWaits.h"
 #include "Executor.h"
 #include "FakeAIEngine.h"
 #include "HeadCropSettings.h"
+#include "ImageLoader.h"
 #include "PresetGroup.h"
 #include "PresetManager.h"
 #include "QVXMPlatform.h"
@@ -364,4 +366,83 @@ TEST_F(SaveFilesTaskFlowTest, HeadCropOfAFileThatIsNotLoaded)
     EXPECT_FALSE(written.isNull());
     EXPECT_EQ(written, QImage(direct));
     EXPECT_LT(written.width(), pixels.width());
+}
+
+// The window reads a file again when another program edited it (the reload
+// that follows the outside editor) and when its RAW settings change: the
+// picture of that read is the one saved, and a change after it is refused.
+TEST_F(SaveFilesTaskFlowTest, AReloadIsTheReadThatSavingStartsFrom)
+{
+    const char* const photoNames[] = { "astronaut.png", "coffee.png", "chelsea.png" };
+    // Version k of the picture at file; its size, empty when not written.
+    const auto writeJpeg = [&](const QString& file, int k) {
+        writePhoto(QDir(root()).relativeFilePath(file), photoNames[k]);
+        return QImage(file).size();
+    };
+    const auto writeDng = [](const QString& file, int k) {
+        const QSize size(96 + 32 * k, 64 + 16 * k);
+        return testimages::writeDng(file.toStdString(), size.width(), size.height(), 48, 32) ? size : QSize();
+    };
+    const auto reloadAfterEditing = [](ImageLoader& loader, const SharedVxmImage& image) {
+        return testwaits::waitFor(loader.reload(image));
+    };
+    const auto changeRawSettings = [](ImageLoader&, const SharedVxmImage& image) {
+        QObject context;
+        int unloads = 0;
+        QObject::connect(image.data(), &VxmImage::requestLoadStatusChange, &context,
+            [&](VxmImage::LoadStatus status) {
+                if (status == VxmImage::UNLOADED)
+                    ++unloads;
+            });
+        auto raw = QSharedPointer<VXMRAWParams>::create(*image->rawParams());
+        raw->bExposure = true;
+        raw->fExposure = 1.0f;
+        image->setCorrectionParamsRaw(raw);
+        return testwaits::waitUntil([&] { return unloads == 1 && image->loadStatus() == VxmImage::READY; });
+    };
+    const struct {
+        const char* what;
+        const char* file;
+        const char* output;
+        std::function<QSize(const QString&, int)> write;
+        std::function<bool(ImageLoader&, const SharedVxmImage&)> reload;
+    } rows[] = {
+        { "reloaded after the outside editor", "src/edited.jpg", "out/edited.jpg", writeJpeg, reloadAfterEditing },
+        { "reprocessed for new RAW settings", "src/camera.dng", "out/camera.jpg", writeDng, changeRawSettings },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString file = path(QString::fromLatin1(row.file));
+        const QString output = path(QString::fromLatin1(row.output));
+        QDir().mkpath(path(QStringLiteral("src")));
+        ASSERT_TRUE(row.write(file, 0).isValid());
+        ImageLoader loader(true);
+        const SharedVxmImage image = document(file);
+        ASSERT_TRUE(testwaits::waitFor(loader.loadForDisplay(image)));
+
+        // Another picture, as the other program writes it, then read.
+        const QSize edited = row.write(file, 1);
+        ASSERT_TRUE(edited.isValid());
+        ASSERT_TRUE(row.reload(loader, image));
+        EXPECT_EQ(image->fileChangedSinceRead(), QString());
+        const JobRun saved = BatchSaveTest::run({ image }, intoOut());
+        ASSERT_EQ(saved.files.size(), 1);
+        EXPECT_EQ(saved.files[0].status, 0);
+        EXPECT_EQ(saved.failed, 0);
+        EXPECT_TRUE(saved.failures.isEmpty());
+        EXPECT_EQ(QImage(output).size(), edited); // the picture of the new read
+        const QByteArray written = readAll(output);
+
+        ASSERT_TRUE(row.write(file, 2).isValid());
+        const QByteArray theirs = readAll(file);
+        const QString reason = QStringLiteral("it was changed on disk after it was opened");
+        EXPECT_EQ(image->fileChangedSinceRead(), reason);
+        const JobRun refused = BatchSaveTest::run({ image }, intoOut());
+        ASSERT_EQ(refused.files.size(), 1);
+        EXPECT_NE(refused.files[0].status, 0);
+        EXPECT_EQ(refused.failed, 1);
+        EXPECT_EQ(refused.failures, (QList<QPair<QString, QString>> { qMakePair(file, reason) }));
+        EXPECT_TRUE(readAll(file) == theirs);
+        EXPECT_TRUE(readAll(output) == written);
+    }
 }
