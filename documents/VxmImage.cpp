@@ -61,6 +61,18 @@ QString differenceOf(const FileUtils::Content& now, const FileUtils::Content& ex
     return now.stamp.exists && !now.stamp.sameFile(expected.stamp) ? replacedText() : changedText();
 }
 
+// The session's folder of copies in the cache folder, removed with all it
+// holds when the process ends; empty when it cannot be made.
+QString readCopiesFolder()
+{
+    static const std::unique_ptr<QTemporaryDir> folder = [] {
+        const QString cache = Environment::cacheLocation();
+        QDir().mkpath(cache);
+        return std::make_unique<QTemporaryDir>(cache + QStringLiteral("/read-XXXXXX"));
+    }();
+    return folder->isValid() ? folder->path() : QString();
+}
+
 // One file under both names (links followed), or the same name.
 bool sameFile(const QString& a, const QString& b)
 {
@@ -156,10 +168,12 @@ QString VxmImage::prepareWrite(const QString& destination)
     // The file is about to hold the window's output: the bytes read go
     // into a copy that later writes start from, in the same read that
     // checks them.
-    const QString cache = Environment::cacheLocation();
-    QDir().mkpath(cache);
-    auto folder = std::make_unique<QTemporaryDir>(cache + QStringLiteral("/read-XXXXXX"));
-    const QString copy = folder->isValid() ? folder->filePath(QFileInfo(m_filePath).fileName()) : QString();
+    const QString session = readCopiesFolder();
+    std::unique_ptr<QTemporaryDir> folder;
+    if (!session.isEmpty())
+        folder = std::make_unique<QTemporaryDir>(session + QStringLiteral("/XXXXXX"));
+    const QString copy
+        = folder && folder->isValid() ? folder->filePath(QFileInfo(m_filePath).fileName()) : QString();
     bool copied = false;
     const FileUtils::Content now = FileUtils::contentOf(m_filePath, copy, &copied);
     if (!now.stamp.exists)
