@@ -48,6 +48,17 @@ namespace {
 const char kProductId[] = "Lumvane Photo";
 const char kVersion[] = "1.4.1.500";
 
+// A refused name as the shell shows it: the bytes given.
+QByteArray shownName(const QByteArray& given)
+{
+    return given;
+}
+
+QByteArray shownName(const QString& name)
+{
+    return QFile::encodeName(name);
+}
+
 QSharedPointer<Preset> detached(const QSharedPointer<Preset>& preset)
 {
     if (!preset)
@@ -75,7 +86,7 @@ void logDelegate(bool useOpenGL)
 }
 
 int runEditor(VXMApplication& app, QLockFile& lock, QCommandLineParser& parser, const QCommandLineOption& listOption,
-    const QString& resources)
+    const QStringList& positional, const QString& resources)
 {
     qDebug() << "display a GUI" << QCoreApplication::arguments().size();
     initMainWindowResources();
@@ -121,7 +132,7 @@ int runEditor(VXMApplication& app, QLockFile& lock, QCommandLineParser& parser, 
         }
     }
 
-    MainWindowOptions* options = editorOptions(listPreset, listFiles, parser.positionalArguments(), settings);
+    MainWindowOptions* options = editorOptions(listPreset, listFiles, positional, settings);
     auto params = std::make_unique<QVXMParams>(4);
     int result = 1;
     {
@@ -317,17 +328,28 @@ int run(int argc, char** argv)
     parser.addOption(endOption);
     parser.process(QCoreApplication::arguments());
 
-    const QStringList positional = parser.positionalArguments();
+    const QStringList positional = programmessages::fileNames(parser.positionalArguments());
     const bool exportServer = parser.isSet(presetOption) && parser.isSet(qualityOption);
     // A name that could reach another file than the one the caller named
     // is refused: nothing is opened or sent for it.
-    const auto refuse = [&lock](const QList<QPair<QString, QString>>& refused) {
+    const auto refuse = [&lock](const auto& refused) {
         for (const auto& entry : refused)
-            std::fprintf(stderr, "LumvaneLR: cannot open \"%s\": %s\n", entry.first.toLocal8Bit().constData(),
+            std::fprintf(stderr, "LumvaneLR: cannot open \"%s\": %s\n", shownName(entry.first).constData(),
                 entry.second.toLocal8Bit().constData());
         lock.unlock();
         return 1;
     };
+    // The arguments as given: decoding them lost the bytes that are not
+    // text. The application object took its own options out of argv.
+    QList<QByteArray> given;
+    for (int i = 1; i < argc; ++i)
+        given << QByteArray(argv[i]);
+    QStringList named = positional;
+    if (parser.isSet(listOption))
+        named << parser.value(listOption);
+    const QList<QPair<QByteArray, QString>> undecodable = programmessages::undecodableFiles(named, given);
+    if (!undecodable.isEmpty())
+        return refuse(undecodable);
     const QDir here = QDir::current();
     const QList<QPair<QString, QString>> rootless = programmessages::rootlessFiles(positional, here);
     if (!rootless.isEmpty())
@@ -372,7 +394,7 @@ int run(int argc, char** argv)
         result = runExportServer(app, lock, parser, presetOption, qualityOption, resources, openGL);
     } else {
         qWarning() << "after Connect ";
-        result = runEditor(app, lock, parser, listOption, resources);
+        result = runEditor(app, lock, parser, listOption, positional, resources);
     }
     Environment::setAiEngineAicolor(nullptr);
     Environment::setAiEngineDynamic(nullptr);

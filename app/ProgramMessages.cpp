@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
+#include <QTextCodec>
 #include <QtDebug>
 #include <cstring>
 #include <memory>
 
+#include "FileUtils.h"
 #include "LRMainWindow.h"
 #include "ParamsEventString.h"
 #include "Preset.h"
@@ -46,15 +49,25 @@ QString absoluteName(const QString& file, const QDir& folder)
     return base.endsWith(QLatin1Char('/')) ? base + file : base + QLatin1Char('/') + file;
 }
 
+QStringList fileNames(const QStringList& arguments)
+{
+    QStringList names;
+    for (const QString& argument : arguments)
+        if (!argument.isEmpty())
+            names << argument;
+    return names;
+}
+
 QByteArray messageForFiles(const QStringList& files, const QDir& folder)
 {
     // The primary resolves names against its own working folder, so a
     // relative name would reach a file of another folder.
     const auto absolute = [&folder](const QString& file) { return absoluteName(file, folder); };
-    if (files.size() == 1)
-        return absolute(files.first()).toUtf8();
+    const QStringList names = fileNames(files);
+    if (names.size() == 1)
+        return absolute(names.first()).toUtf8();
     QString joined;
-    for (const QString& file : files)
+    for (const QString& file : names)
         joined += QStringLiteral("::") + absolute(file);
     return joined.toUtf8();
 }
@@ -95,9 +108,10 @@ QList<QPair<QString, QString>> rootlessFiles(const QStringList& files, const QDi
 
 QList<QPair<QString, QString>> unsendableFiles(const QStringList& files, const QDir& folder)
 {
-    QList<QPair<QString, QString>> refused = rootlessFiles(files, folder);
-    for (int i = 0; i < files.size(); ++i) {
-        const QString sent = absoluteName(files.at(i), folder);
+    const QStringList names = fileNames(files);
+    QList<QPair<QString, QString>> refused = rootlessFiles(names, folder);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString sent = absoluteName(names.at(i), folder);
         if (sent.isEmpty())
             continue;
         // Between names where it has them in the message, it must come out
@@ -105,11 +119,24 @@ QList<QPair<QString, QString>> unsendableFiles(const QStringList& files, const Q
         QStringList around { sent };
         if (i > 0)
             around.prepend(QStringLiteral("/"));
-        if (i + 1 < files.size())
+        if (i + 1 < names.size())
             around.append(QStringLiteral("/"));
         if (filesOfMessage(messageForFiles(around, folder)) != around)
-            refused.append({ files.at(i), QStringLiteral("its name cannot be handed to the running instance whole "
+            refused.append({ names.at(i), QStringLiteral("its name cannot be handed to the running instance whole "
                                                          "(\"::\" starts a new name there); rename it or its folder") });
+    }
+    return refused;
+}
+
+QList<QPair<QByteArray, QString>> undecodableFiles(const QStringList& files, const QList<QByteArray>& given)
+{
+    QList<QPair<QByteArray, QString>> refused;
+    for (const QByteArray& bytes : given) {
+        const QString name = QString::fromLocal8Bit(bytes);
+        if (QFile::encodeName(name) != bytes && files.contains(name))
+            refused.append({ bytes, QStringLiteral("its name is not valid %1: read as text it would name another "
+                                                   "file; rename it")
+                                        .arg(QString::fromLatin1(QTextCodec::codecForLocale()->name())) });
     }
     return refused;
 }
@@ -165,6 +192,9 @@ ExportServer::ExportServer(QVXMPlatform* platform, float quality, SDGroupManager
 
 int ExportServer::exportFile(const QString& path)
 {
+    // The bytes corrected: a file that holds others when the output takes
+    // its name was put there by another program meanwhile, and stays.
+    const FileUtils::Content read = FileUtils::contentOf(path);
     VXMSaveSettings save;
     std::memset(&save, 0, sizeof(save));
     save.JPEGQuality = m_quality;
@@ -213,9 +243,21 @@ int ExportServer::exportFile(const QString& path)
 
     // A file written under another name (a BMP or RAW file as JPEG) takes a
     // free name: the JPEG a camera wrote beside its RAW file stays.
-    const int result = m_platform->processImageFromPath(path, LRMainWindow::inPlaceDestination(path),
+    const QString destination = LRMainWindow::inPlaceDestination(path);
+    m_platform->setReplaceCheck([path, destination, read](const QString& replaced, const QString&) {
+        if (!read.isRead())
+            return QString();
+        const QString looked = destination == path ? replaced : path;
+        if (!FileUtils::contentOf(looked).sameBytes(read))
+            return QStringLiteral("it was changed or replaced while it was corrected");
+        return QString();
+    });
+    const int result = m_platform->processImageFromPath(path, destination,
         preset->paramsStack(), true, &save, &crop, false,
         QStringLiteral("VexmoorSummitLR"), nullptr, 0, 0, nullptr, nullptr, QList<VXM_FACE>(), nullptr);
+    m_platform->setReplaceCheck({});
+    if (result != 0 && !m_platform->writeFailure().isEmpty())
+        qWarning().noquote() << QStringLiteral("not written: %1: %2").arg(destination, m_platform->writeFailure());
     if (m_analytics)
         m_analytics->EventTrackTxt("export", "image_saved", getEventStringForParams(preset, false));
     return result;

@@ -28,9 +28,15 @@ namespace programmessages {
 // when folder could not be determined (an empty or relative path).
 QString absoluteName(const QString& file, const QDir& folder);
 
+// The file names among arguments: an empty one names no file and is
+// dropped.
+QStringList fileNames(const QStringList& arguments);
+
 // The message a secondary sends for its positional arguments: one path, or
 // "::" + path for each of several, every relative one made absolute against
 // folder (the sender's working folder); absolute paths travel as they are.
+// Empty names are dropped: in the message they would join the name beside
+// them.
 QByteArray messageForFiles(const QStringList& files, const QDir& folder);
 
 // The paths of a message: UTF-8 up to its first zero byte, split at every
@@ -47,6 +53,13 @@ QList<QPair<QString, QString>> rootlessFiles(const QStringList& files, const QDi
 // each with the reason: the rootless ones, and a name that filesOfMessage
 // would not give back whole.
 QList<QPair<QString, QString>> unsendableFiles(const QStringList& files, const QDir& folder);
+
+// The names among files that were decoded from bytes that are not text in
+// the locale's encoding (as QCoreApplication decodes the command line):
+// each given argument that decodes to one of them and does not encode back
+// to itself, as those bytes, with the reason. Such a name would reach
+// another file than the one given.
+QList<QPair<QByteArray, QString>> undecodableFiles(const QStringList& files, const QList<QByteArray>& given);
 
 // The number an answer gives: its decimal value, 0 when it is none.
 int answerValue(const QByteArray& answer);

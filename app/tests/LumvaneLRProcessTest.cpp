@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -187,6 +188,11 @@ TEST_F(LumvaneLRProcess, ExportServerAnswersEachSecondaryAndEndsWithTheSession)
     EXPECT_TRUE(readAll(named).contains("VexmoorSummitLR"));
     EXPECT_EQ(modeOf(named) & 07777, 0600u);
     EXPECT_NE(run({ path(QStringLiteral("missing.jpg")) }), 0) << "the engine's failure code";
+    // An empty argument names no file and leaves the name beside it whole.
+    const QString beside = path(QStringLiteral("beside.jpg"));
+    ASSERT_TRUE(writePicture(beside));
+    EXPECT_EQ(run({ beside, QString() }), 0);
+    EXPECT_TRUE(readAll(beside).contains("VexmoorSummitLR"));
     // A second server could never hear a message.
     EXPECT_EQ(run({ QStringLiteral("-p"), preset, QStringLiteral("-q"), QStringLiteral("0.9") }), 1);
 
@@ -236,6 +242,78 @@ TEST_F(LumvaneLRProcess, ExportServerCorrectsTheFileALaterStartNamesFromItsOwnFo
     EXPECT_TRUE(server->waitForFinished(30000));
 }
 
+// A name that is not UTF-8 reaches the program changed (U+FFFD for what it
+// cannot decode) and would name another file: every start refuses it,
+// naming it as given, and the running instance stays.
+TEST_F(LumvaneLRProcess, ANameThatIsNotUtf8IsRefusedByEveryStart)
+{
+    const QString preset = builtInPresetName();
+    const QString photo = path(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(writePicture(photo));
+    // The names as given, and as printf %b makes them in the shell.
+    const QByteArray name("caf\xe9.jpg"), listName("li\xe9.txt");
+    const QString shellName = QStringLiteral("caf\\0351.jpg"), shellListName = QStringLiteral("li\\0351.txt");
+    const QByteArray folder = QFile::encodeName(m_dir.path()) + '/';
+    ASSERT_TRUE(writePicture(path(QStringLiteral("made.jpg"))));
+    ASSERT_EQ(::rename(QFile::encodeName(path(QStringLiteral("made.jpg"))).constData(), (folder + name).constData()), 0);
+    const QByteArray list = "\n" + preset.toUtf8() + "\n\n1\n" + QFile::encodeName(photo) + '\n';
+    for (const QByteArray& file : { folder + "list.txt", folder + listName }) {
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, list.constData(), size_t(list.size())), ssize_t(list.size()));
+        ::close(fd);
+    }
+    const QStringList server { QStringLiteral("-p"), preset, QStringLiteral("-q"), QStringLiteral("0.9") };
+
+    const struct {
+        const char* name;
+        QStringList primary; // empty: the refused start is the first
+        QStringList arguments;
+        QByteArray refused;
+    } cases[] = {
+        { "first start", {}, { shellName }, name },
+        { "first start of an export server", {}, server + QStringList { shellName }, name },
+        { "first start with a list file", {}, { QStringLiteral("-l"), path(QStringLiteral("list.txt")), shellName },
+            name },
+        { "the list file's own name", {}, { QStringLiteral("-l"), shellListName }, listName },
+        { "later start, an editor window running", { photo }, { shellName }, name },
+        { "later start, an export server running", server, { shellName }, name },
+    };
+    const QString said = path(QStringLiteral("said.txt"));
+    for (const auto& c : cases) {
+        QProcess* primary = nullptr;
+        if (!c.primary.isEmpty()) {
+            primary = start(c.primary);
+            ASSERT_TRUE(waitForPrimary(primary)) << c.name;
+        }
+        // QProcess hands only text on: the shell makes the bytes.
+        QProcess* refused = start(QStringList { QStringLiteral("-c"),
+            QStringLiteral("out=\"$1\"; shift; program=\"$1\"; shift; n=$#; "
+                           "while [ $n -gt 0 ]; do set -- \"$@\" \"$(printf '%b' \"$1\")\"; shift; n=$((n-1)); done; "
+                           "exec \"$program\" \"$@\" 2>\"$out\""),
+            QStringLiteral("sh"), said, QStringLiteral(LUMVANELR_PATH) } + c.arguments, m_dir.path(),
+            QStringLiteral("/bin/sh"));
+        EXPECT_TRUE(refused->waitForFinished(60000)) << c.name << ": it opened a window or became a server";
+        EXPECT_EQ(refused->exitStatus(), QProcess::NormalExit) << c.name;
+        EXPECT_NE(refused->exitCode(), 0) << c.name;
+        const QByteArray err = readAll(said);
+        EXPECT_TRUE(err.contains("LumvaneLR: cannot open \"" + c.refused + "\": ")) << c.name << ": " << err.constData();
+        if (primary) {
+            EXPECT_EQ(primary->state(), QProcess::Running) << c.name;
+        }
+        // The next case starts with no instance and no socket.
+        for (QProcess* p : { primary, refused }) {
+            if (p && p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+        }
+        const QString runtime = path(QStringLiteral("runtime"));
+        for (const QString& entry : QDir(runtime).entryList(QDir::System | QDir::Files | QDir::Hidden))
+            QFile::remove(runtime + QLatin1Char('/') + entry);
+    }
+}
+
 TEST_F(LumvaneLRProcess, ASecondaryWhosePrimaryDiesEndsWithOne)
 {
     const QString preset = builtInPresetName();
@@ -266,4 +344,39 @@ TEST_F(LumvaneLRProcess, AnEditorWindowTakesTheFilesOfLaterInstances)
     EXPECT_EQ(window->state(), QProcess::Running);
     window->terminate();
     EXPECT_TRUE(window->waitForFinished(10000));
+}
+
+// A file replaced by another program while the server corrects it stays as
+// that program put it: the server writes nothing, its log says why, and
+// the later start answers non-zero.
+TEST_F(LumvaneLRProcess, ExportServerWritesNothingOverAFileReplacedWhileItIsCorrected)
+{
+    const QString photo = path(QStringLiteral("during.jpg")), other = path(QStringLiteral("other.jpg"));
+    ASSERT_TRUE(writePicture(photo));
+    {
+        QImage coffee(200, 90, QImage::Format_RGB888);
+        coffee.fill(QColor(90, 60, 30));
+        ASSERT_TRUE(coffee.save(other, "JPG", 80));
+    }
+    const QProcessEnvironment plain = m_env;
+    m_env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(REPLACE_ON_RENAME));
+    m_env.insert(QStringLiteral("LUMVANE_REPLACE_TARGET"), photo);
+    m_env.insert(QStringLiteral("LUMVANE_REPLACE_WITH"), other);
+    // Under the address sanitizer its runtime comes after the preloaded one.
+    m_env.insert(QStringLiteral("ASAN_OPTIONS"),
+        m_env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    QProcess* server = start({ QStringLiteral("-p"), builtInPresetName(), QStringLiteral("-q"), QStringLiteral("0.9") });
+    m_env = plain;
+    ASSERT_TRUE(waitForPrimary(server));
+    EXPECT_NE(run({ photo }), 0);
+    EXPECT_TRUE(readAll(photo) == readAll(other)) << "the other program's file";
+    EXPECT_EQ(QDir(m_dir.path()).entryList({ QStringLiteral("during*") }, QDir::Files), QStringList { QStringLiteral("during.jpg") });
+    EXPECT_EQ(run({ QStringLiteral("-s") }), 0);
+    EXPECT_TRUE(server->waitForFinished(30000));
+    QByteArray log;
+    QDirIterator it(m_dir.path(), { QStringLiteral("LumvaneLR.log") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        log += readAll(it.next());
+    EXPECT_TRUE(log.contains("not written: " + QFile::encodeName(photo) + ": it was changed or replaced while it was corrected"))
+        << log.right(2000).constData();
 }

@@ -18,6 +18,7 @@
 #include <QUndoGroup>
 #include <QUndoStack>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -25,9 +26,11 @@
 #include <optional>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CropSettings.h"
 #include "Environment.h"
 #include "EventLoopWaits.h"
 #include "LRMainWindow.h"
@@ -204,11 +207,16 @@ TEST(ProgramMessages, PathsTravelAsUtf8AndListsDropEmptyParts)
         { "at the start, among others", { QStringLiteral("/B/::a.jpg"), QStringLiteral("/A/::x.jpg") } },
         { "at the end of the last", { QStringLiteral("/A/x.jpg"), QStringLiteral("/B/a.jpg::") } },
         { "relative, among others", { QStringLiteral("a::b.jpg"), QStringLiteral("::c.jpg"), QStringLiteral(":d.jpg") } },
+        { "an empty name after", { QStringLiteral("a.jpg"), QString() } },
+        { "an empty name before", { QString(), QStringLiteral("a.jpg") } },
+        { "an empty name after one ending in \"::\"", { QStringLiteral("/B/a.jpg::"), QString() } },
     };
     for (const auto& c : whole) {
+        // An empty name names no file: it is dropped.
         QStringList sent;
         for (const QString& file : c.files)
-            sent << (file.startsWith(QLatin1Char('/')) ? file : sender.path() + QLatin1Char('/') + file);
+            if (!file.isEmpty())
+                sent << (file.startsWith(QLatin1Char('/')) ? file : sender.path() + QLatin1Char('/') + file);
         EXPECT_EQ(filesOfMessage(messageForFiles(c.files, sender)), sent) << c.what;
         EXPECT_TRUE(unsendableFiles(c.files, sender).isEmpty()) << c.what;
     }
@@ -241,6 +249,39 @@ TEST(ProgramMessages, PathsTravelAsUtf8AndListsDropEmptyParts)
     } answers[] = { { "0", 0 }, { "-3", -3 }, { "253", 253 }, { "abc", 0 }, { "", 0 } };
     for (const auto& a : answers)
         EXPECT_EQ(answerValue(a.answer), a.value) << a.answer.constData();
+}
+
+TEST(ProgramMessages, NamesDecodedFromBytesThatAreNotTextAreRefusedWithTheBytesGiven)
+{
+    // As the command line reaches the program: the bytes given, and the
+    // names decoded from them.
+    const auto decoded = [](const QList<QByteArray>& given) {
+        QStringList names;
+        for (const QByteArray& bytes : given)
+            names << QString::fromLocal8Bit(bytes);
+        return names;
+    };
+    const struct {
+        const char* what;
+        QList<QByteArray> given;
+        QList<QByteArray> refused;
+    } cases[] = {
+        { "a byte that is not UTF-8", { "caf\xe9.jpg" }, { "caf\xe9.jpg" } },
+        { "among names that are text", { "/p/caf\xc3\xa9.jpg", "/p/a\xff.jpg", "b.jpg" }, { "/p/a\xff.jpg" } },
+        { "a name holding U+FFFD itself", { "caf\xef\xbf\xbd.jpg" }, {} },
+        { "a UTF-8 sequence cut short", { "caf\xc3.jpg" }, { "caf\xc3.jpg" } },
+    };
+    for (const auto& c : cases) {
+        QList<QByteArray> refused;
+        for (const auto& entry : programmessages::undecodableFiles(decoded(c.given), c.given)) {
+            refused << entry.first;
+            EXPECT_FALSE(entry.second.isEmpty()) << c.what;
+        }
+        EXPECT_EQ(refused, c.refused) << c.what;
+    }
+    // Only file names are refused: not the value of another option.
+    const QList<QByteArray> preset { "-p", "Cl\xe9", "/a.jpg" };
+    EXPECT_TRUE(programmessages::undecodableFiles({ QStringLiteral("/a.jpg") }, preset).isEmpty());
 }
 
 TEST_F(Program, ExportServerCorrectsEachFileInPlaceWithItsOwnCopy)
@@ -541,9 +582,164 @@ TEST_F(Program, OneFileUnderManyNamesIsOnePhotographWrittenOnce)
     }
 }
 
-// A file replaced, rewritten or cut short by another program after the
-// window read it holds another picture than its settings were made for:
-// Apply leaves it as it is and says why, and writes the others.
+namespace {
+
+// The root mean square difference of two pictures of one size, samples
+// from 0 to 1; 1 for pictures of other sizes.
+double rmse(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || a.size() != b.size())
+        return 1.0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB888), y = b.convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i) {
+            const double d = (p[i] - q[i]) / 255.0;
+            sum += d * d;
+        }
+    }
+    return std::sqrt(sum / (double(x.width()) * x.height() * 3));
+}
+
+} // namespace
+
+// Every write of a photograph writes the picture the window shows: the
+// photograph as the window read it, with the settings, crop and turn it
+// has now. The window's own earlier output is never corrected again.
+TEST_F(Program, SavingAgainWritesThePhotographAsReadWithTheCurrentSettings)
+{
+    using Edit = std::function<void(const SharedVxmImage&)>;
+    CropSettings square;
+    square.rect = QRectF(0.125, 0, 0.75, 1); // 1:1 on 160 x 120
+    CropSettings turned;
+    turned.angle = 90;
+    const auto crop = [](const CropSettings& settings) -> Edit {
+        return [settings](const SharedVxmImage& image) { image->setCropSettings(settings); };
+    };
+    const Edit none = [](const SharedVxmImage&) {};
+    const Edit stronger = [](const SharedVxmImage& image) { image->setUberValue(40); };
+    const Edit undo = [](const SharedVxmImage& image) { image->undoStack()->undo(); };
+    const struct {
+        const char* what;
+        Edit before; // before the first save
+        Edit between; // between the two saves
+        Edit single; // what a single save of the same settings is given
+    } settings[] = {
+        { "no edit", none, none, none },
+        { "a 1:1 crop", crop(square), none, crop(square) },
+        { "one turn", crop(turned), none, crop(turned) },
+        { "an edit between the saves", none, stronger, stronger },
+        { "an edit undone between the saves", stronger, undo, none },
+    };
+    enum Way { SaveKeyTwiceThenApply, SaveKeyThenSaveAll };
+    const auto saveKey = [](LRMainWindow& window) {
+        emit window.requestSaveFiles({ window.fileManager()->images().at(0) }, false);
+    };
+    int n = 0;
+    for (const char* format : { "JPG", "PNG" }) {
+        for (const auto& row : settings) {
+            for (const Way way : { SaveKeyTwiceThenApply, SaveKeyThenSaveAll }) {
+                SCOPED_TRACE(std::string(format) + ", " + row.what
+                    + (way == SaveKeyTwiceThenApply ? ", the Save key twice then Apply" : ", the Save key then Save all"));
+                const QString folder = path(QStringLiteral("again%1").arg(n++));
+                ASSERT_TRUE(QDir().mkpath(folder));
+                const QString suffix = QString::fromLatin1(format).toLower();
+                const QString file = folder + QStringLiteral("/p.") + suffix, once = folder + QStringLiteral("/once.") + suffix;
+                ASSERT_TRUE(writePicture(file, format));
+                ASSERT_TRUE(QFile::copy(file, once));
+                {
+                    LRMainWindow single(nullptr, nullptr, new MainWindowOptions);
+                    single.openFiles({ once });
+                    ASSERT_EQ(single.fileManager()->images().size(), 1);
+                    row.single(single.fileManager()->images().at(0));
+                    saveKey(single);
+                }
+                {
+                    LRMainWindow window(nullptr, nullptr, new MainWindowOptions);
+                    window.openFiles({ file });
+                    ASSERT_EQ(window.fileManager()->images().size(), 1);
+                    const SharedVxmImage image = window.fileManager()->images().at(0);
+                    row.before(image);
+                    saveKey(window);
+                    row.between(image);
+                    if (way == SaveKeyTwiceThenApply) {
+                        saveKey(window);
+                        QTimer::singleShot(0, &window, &LRMainWindow::slotApplyActivated);
+                        EXPECT_EQ(QCoreApplication::exec(), 0);
+                    } else {
+                        emit window.customSaveAllActivated();
+                    }
+                }
+                QThreadPool::globalInstance()->waitForDone();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('\n')).toStdString();
+                m_messages.clear();
+                const QImage expected(once), written(file);
+                ASSERT_FALSE(expected.isNull());
+                EXPECT_EQ(written.size(), expected.size());
+                EXPECT_LT(rmse(written, expected), 0.003);
+                EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2) << "nothing written beside";
+            }
+        }
+    }
+}
+
+// A photograph written beside its file (a format not kept) is saved again
+// over the file this window wrote for it while that is still as written;
+// else under a free name.
+TEST_F(Program, SavingAgainWritesOverItsOwnFileBeside)
+{
+    const QString bmp = path(QStringLiteral("c.bmp")), jpg = path(QStringLiteral("c.jpg"));
+    ASSERT_TRUE(writePicture(bmp, "BMP"));
+    LRMainWindow window(nullptr, nullptr, new MainWindowOptions);
+    window.openFiles({ bmp });
+    ASSERT_EQ(window.fileManager()->images().size(), 1);
+    const SharedVxmImage image = window.fileManager()->images().at(0);
+    emit window.requestSaveFiles({ image }, false);
+    const QByteArray first = readAll(jpg);
+    ASSERT_FALSE(first.isEmpty());
+    emit window.requestSaveFiles({ image }, false);
+    emit window.customSaveAllActivated();
+    EXPECT_EQ(QDir(path(QString())).entryList({ QStringLiteral("c*") }, QDir::Files),
+        QStringList({ QStringLiteral("c.bmp"), QStringLiteral("c.jpg") }));
+    EXPECT_TRUE(readAll(jpg) == first) << "the same picture written again";
+
+    // Changed by another program since: it stays, and a free name is taken.
+    QByteArray theirs = first;
+    theirs[theirs.size() / 2] = char(theirs[theirs.size() / 2] ^ 0x55);
+    {
+        QFile f(jpg);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.write(theirs) == theirs.size());
+    }
+    emit window.requestSaveFiles({ image }, false);
+    EXPECT_TRUE(readAll(jpg) == theirs);
+    EXPECT_TRUE(readAll(path(QStringLiteral("c_1.jpg"))) == first);
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+bool putTimes(const QString& file, const struct stat& st)
+{
+    const struct timespec times[2] = { st.st_atim, st.st_mtim };
+    return ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0;
+}
+
+// Writes bytes over the file in place (same inode).
+bool rewrite(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadWrite | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// Whether a file changed since the window read it follows its bytes: a
+// file with the bytes read is written whatever happened to its times, mode
+// or inode; one with other bytes (also put there while it was written) is
+// left as it is, listed with the reason, whatever its times say.
 TEST_F(Program, ApplyWritesNoFileThatChangedOnDiskSinceItWasRead)
 {
     const QString other = path(QStringLiteral("other.jpg"));
@@ -553,34 +749,72 @@ TEST_F(Program, ApplyWritesNoFileThatChangedOnDiskSinceItWasRead)
         ASSERT_TRUE(coffee.save(other, "JPG", 80));
     }
     const QByteArray otherBytes = readAll(other);
+    const char* const replaced = "it was replaced by another file after it was opened";
+    const char* const changed = "it was changed on disk after it was opened";
+    using Change = std::function<bool(const QString&)>;
+    // Changes the file as given, then puts its modification time back.
+    const auto timesKept = [](const std::function<bool(const QString&)>& change) -> Change {
+        return [change](const QString& file) {
+            struct stat st;
+            return ::stat(QFile::encodeName(file).constData(), &st) == 0 && change(file) && putTimes(file, st);
+        };
+    };
     const struct {
         const char* what;
         const char* name;
-        std::function<bool(const QString&)> change;
-        const char* reason;
+        Change change; // after the window read the file
+        const char* reason; // null: written
+        Change duringWrite = {}; // arms a change made as the output takes the name
     } rows[] = {
+        { "touched", "touched.jpg",
+            [](const QString& file) { return ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), nullptr, 0) == 0; },
+            nullptr },
+        { "copied and renamed back", "copied.jpg",
+            [](const QString& file) {
+                return QFile::copy(file, file + QStringLiteral(".new"))
+                    && ::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(), QFile::encodeName(file).constData()) == 0;
+            },
+            nullptr },
+        { "restored byte for byte", "restored.jpg",
+            [](const QString& file) {
+                const QByteArray bytes = readAll(file);
+                return rewrite(file, QByteArray(bytes.size(), 'x')) && rewrite(file, bytes);
+            },
+            nullptr },
+        { "chmod", "chmod.jpg", [](const QString& file) { return QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner); },
+            nullptr },
         { "replaced by another picture", "replaced.jpg",
             [&](const QString& file) {
                 return QFile::copy(other, file + QStringLiteral(".new"))
-                    && ::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(),
-                           QFile::encodeName(file).constData())
-                    == 0;
+                    && ::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(), QFile::encodeName(file).constData()) == 0;
             },
-            "it was replaced by another file after it was opened" },
-        { "rewritten in place", "rewritten.jpg",
-            [&](const QString& file) {
-                QFile f(file);
-                return f.open(QIODevice::ReadWrite | QIODevice::Truncate) && f.write(otherBytes) == otherBytes.size();
-            },
-            "it was changed on disk after it was opened" },
+            replaced },
+        { "rewritten in place", "rewritten.jpg", [&](const QString& file) { return rewrite(file, otherBytes); }, changed },
         { "truncated", "truncated.jpg",
-            [&](const QString& file) { return ::truncate(QFile::encodeName(file).constData(), 200) == 0; },
-            "it was changed on disk after it was opened" },
+            [](const QString& file) { return ::truncate(QFile::encodeName(file).constData(), 200) == 0; }, changed },
+        { "a byte changed, size and time put back", "byte.jpg",
+            timesKept([](const QString& file) {
+                QByteArray bytes = readAll(file);
+                bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+                return rewrite(file, bytes);
+            }),
+            changed },
+        { "rewritten in place with the same size", "samesize.jpg",
+            [](const QString& file) {
+                QByteArray bytes = readAll(file);
+                std::reverse(bytes.begin() + 100, bytes.end() - 100);
+                return rewrite(file, bytes);
+            },
+            changed },
+        { "a different size, time put back", "longer.jpg",
+            timesKept([](const QString& file) { return rewrite(file, readAll(file) + QByteArray(64, '\0')); }), changed },
+        { "replaced while it was written", "during.jpg", nullptr, replaced,
+            [&](const QString& file) {
+                return qputenv("LUMVANE_REPLACE_WITH", QFile::encodeName(other))
+                    && qputenv("LUMVANE_REPLACE_TARGET", QFile::encodeName(file));
+            } },
     };
-    const QString kept = path(QStringLiteral("kept.jpg"));
-    ASSERT_TRUE(writePicture(kept, "JPG"));
-    const QByteArray keptBefore = readAll(kept);
-    QStringList files { kept };
+    QStringList files;
     for (const auto& row : rows) {
         files << path(QLatin1String(row.name));
         ASSERT_TRUE(writePicture(files.last(), "JPG")) << row.what;
@@ -590,26 +824,37 @@ TEST_F(Program, ApplyWritesNoFileThatChangedOnDiskSinceItWasRead)
     window.resize(1280, 800);
     window.show();
     window.openFiles(files);
-    ASSERT_EQ(window.fileManager()->images().size(), 4);
+    ASSERT_EQ(window.fileManager()->images().size(), int(std::size(rows)));
     ASSERT_TRUE(waitUntil([&] {
         const SharedVxmImage current = window.currentImage();
         return current && current->loadStatus() == VxmImage::READY;
     }, 120000));
     QThreadPool::globalInstance()->waitForDone();
     QStringList lines;
-    std::map<QString, QByteArray> changed;
+    std::map<QString, QByteArray> left, before;
     for (int i = 0; i < int(std::size(rows)); ++i) {
-        ASSERT_TRUE(rows[i].change(files.at(i + 1))) << rows[i].what;
-        changed[files.at(i + 1)] = readAll(files.at(i + 1));
-        lines << QDir::toNativeSeparators(files.at(i + 1)) + QStringLiteral(": ") + QLatin1String(rows[i].reason);
+        before[files.at(i)] = readAll(files.at(i));
+        if (rows[i].change)
+            ASSERT_TRUE(rows[i].change(files.at(i))) << rows[i].what;
+        if (rows[i].duringWrite)
+            ASSERT_TRUE(rows[i].duringWrite(files.at(i))) << rows[i].what;
+        if (!rows[i].reason)
+            continue;
+        left[files.at(i)] = rows[i].duringWrite ? otherBytes : readAll(files.at(i));
+        lines << QDir::toNativeSeparators(files.at(i)) + QStringLiteral(": ") + QLatin1String(rows[i].reason);
     }
 
     QTimer::singleShot(0, &window, &LRMainWindow::slotApplyActivated);
     EXPECT_EQ(QCoreApplication::exec(), 0);
-    for (const auto& entry : changed)
-        EXPECT_TRUE(readAll(entry.first) == entry.second) << entry.first.toStdString() << ": left as it is";
-    EXPECT_NE(readAll(kept), keptBefore);
-    EXPECT_TRUE(readAll(kept).contains("Lumvane Photo"));
+    qunsetenv("LUMVANE_REPLACE_TARGET");
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const QString& file = files.at(i);
+        if (rows[i].reason) {
+            EXPECT_TRUE(readAll(file) == left[file]) << rows[i].what << ": left as it is";
+        } else {
+            EXPECT_TRUE(readAll(file) != before[file] && readAll(file).contains("Lumvane Photo")) << rows[i].what << ": written";
+        }
+    }
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_EQ(m_messages.first().toStdString(),
         (QStringLiteral("These files could not be written:\n") + lines.join(QLatin1Char('\n'))).toStdString());

@@ -264,6 +264,38 @@ TEST_F(LumvaneLRWindow, LaterStartsInAnotherFolderAddTheFilesTheyName)
     }
 }
 
+// An empty argument names no file: beside the names of the first start
+// and of later ones it is dropped. A message about it would hold the
+// window, which then would not take Ctrl+Return; it writes every
+// photograph named.
+TEST_F(LumvaneLRWindow, EmptyArgumentsAreDroppedAndTheNamesBesideThemOpen)
+{
+    const auto picture = [](const QString& path) {
+        QImage image(160, 120, QImage::Format_RGB888);
+        image.fill(QColor(150, 110, 70));
+        return image.save(path, "JPG", 90);
+    };
+    const QString a = m_dir.filePath(QStringLiteral("a.jpg")), b = m_dir.filePath(QStringLiteral("b.jpg")),
+                  c = m_dir.filePath(QStringLiteral("c.jpg"));
+    for (const QString& photo : { a, b, c })
+        ASSERT_TRUE(picture(photo));
+
+    QProcess primary;
+    ASSERT_TRUE(startProgram(primary, m_env, { QStringLiteral("a.jpg"), QString() }, m_dir.path()));
+    const QString window = findWindow(primary);
+    ASSERT_FALSE(window.isEmpty()) << "no window of LumvaneLR";
+    EXPECT_EQ(laterStart(m_env, { QStringLiteral("b.jpg"), QString() }, m_dir.path()), 0);
+    EXPECT_EQ(laterStart(m_env, { QString(), QStringLiteral("c.jpg") }, m_dir.path()), 0);
+    QThread::sleep(2);
+
+    keysTo(window, QStringLiteral("ctrl+Return"));
+    ASSERT_TRUE(primary.waitForFinished(120000));
+    EXPECT_EQ(primary.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(primary.exitCode(), 0);
+    for (const QString& photo : { a, b, c })
+        EXPECT_TRUE(readAll(photo).contains("Lumvane Photo")) << photo.toStdString();
+}
+
 // A later start that gives up while the window's message about its file
 // is open: the window answers no one, goes on, and takes the next start's
 // photograph, which Ctrl+Return writes.

@@ -7,7 +7,11 @@
 // It prints "primary" or "secondary" first. As primary it prints
 // "received N" for the N-th message, stores it as DIR/N.msg and answers by
 // RULE: a decimal number; "count" (N); "none" (writes nothing); "hang"
-// (never returns from the handler). With --busy-ms it prints "busy" and
+// (never returns from the handler); "after-close" (runs an event loop until
+// the secondary has closed its end, then answers 1 through
+// programmessages::writeAnswer and prints "answered 1" or "answered 0"; once
+// the handler has returned and the deferred deletes have run, "socket gone"
+// or "socket kept", then "checked"). With --busy-ms it prints "busy" and
 // blocks its GUI thread that long as soon as its event loop runs. As
 // secondary it sends the bytes of FILE, or its arguments joined with "::",
 // with the time-out (default 100 ms), prints "sent 1" or "sent 0" and exits
@@ -18,11 +22,14 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QEventLoop>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
 
+#include "ProgramMessages.h"
 #include "SingleApplication.h"
 
 namespace {
@@ -90,6 +97,20 @@ int main(int argc, char** argv)
                 if (options.answer == QLatin1String("hang")) {
                     for (;;)
                         QThread::sleep(1);
+                }
+                if (options.answer == QLatin1String("after-close")) {
+                    QEventLoop loop;
+                    QObject::connect(socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
+                    if (socket->state() == QLocalSocket::ConnectedState)
+                        loop.exec();
+                    say(programmessages::writeAnswer(socket, "1") ? "answered 1" : "answered 0");
+                    const QPointer<QLocalSocket> watched(socket);
+                    QTimer::singleShot(0, [watched] {
+                        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                        say(watched ? "socket kept" : "socket gone");
+                        say("checked");
+                    });
+                    return;
                 }
                 QByteArray answer;
                 if (options.answer == QLatin1String("count"))

@@ -356,6 +356,19 @@ TEST_F(SingleApplicationKit, SecondaryReportsAPrimaryThatEndsWithoutAnswering)
     }
 }
 
+TEST_F(SingleApplicationKit, SecondaryGoneWhileTheHandlerRunsAnEventLoopTakesNoAnswerAndItsSocketIsDeleted)
+{
+    const QString runtime = newRuntimeFolder();
+    Probe& primary = startPrimary(runtime, { "--answer", "after-close" });
+    Probe& secondary = start(runtime, { "/photo.jpg" });
+    ASSERT_TRUE(primary.waitForLine("received 1"));
+    secondary.kill();
+    ASSERT_TRUE(primary.waitForLine("checked")) << primary.out().constData() << primary.err().constData();
+    EXPECT_TRUE(primary.lines().contains("answered 0")) << primary.out().constData();
+    EXPECT_TRUE(primary.lines().contains("socket gone")) << primary.out().constData();
+    EXPECT_TRUE(primary.running());
+}
+
 TEST_F(SingleApplicationKit, PrimaryBusyOnItsGuiThreadStillReceivesAMessageSentWithA100msTimeout)
 {
     const QString runtime = newRuntimeFolder();

@@ -1,0 +1,81 @@
+// Another program at work while a file is written: the first rename or
+// name trade onto the file named by LUMVANE_REPLACE_TARGET first puts a
+// copy of LUMVANE_REPLACE_WITH there (copied beside it and renamed over
+// it, as sync tools write), then goes on as asked. Linked into a test, or
+// preloaded into a program, before the C library.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using RenameAt2 = int (*)(int, const char*, int, const char*, unsigned);
+using Rename = int (*)(const char*, const char*);
+
+bool copyFile(const char* from, const std::string& to)
+{
+    const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = out >= 0;
+    char buffer[65536];
+    ssize_t got = 0;
+    while (ok && (got = ::read(in, buffer, sizeof(buffer))) > 0)
+        ok = ::write(out, buffer, size_t(got)) == got;
+    ::close(in);
+    if (out >= 0)
+        ok = ::close(out) == 0 && ok && got == 0;
+    return ok;
+}
+
+// Once per armed target: the variable is cleared when it has fired.
+void replaceIfArmed(const char* name)
+{
+    const char* target = std::getenv("LUMVANE_REPLACE_TARGET");
+    const char* with = std::getenv("LUMVANE_REPLACE_WITH");
+    if (!target || !with || !name || std::strcmp(target, name) != 0)
+        return;
+    const std::string aside = std::string(target) + ".replacing";
+    static const Rename realRename = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    const int saved = errno;
+    if (copyFile(with, aside) && realRename)
+        realRename(aside.c_str(), target);
+    ::unsetenv("LUMVANE_REPLACE_TARGET");
+    errno = saved;
+}
+
+} // namespace
+
+extern "C" {
+
+int renameat2(int oldDir, const char* oldName, int newDir, const char* newName, unsigned flags)
+{
+    replaceIfArmed(newName);
+    static const RenameAt2 real = reinterpret_cast<RenameAt2>(dlsym(RTLD_NEXT, "renameat2"));
+    if (!real) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(oldDir, oldName, newDir, newName, flags);
+}
+
+int rename(const char* oldName, const char* newName)
+{
+    replaceIfArmed(newName);
+    static const Rename real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    if (!real) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(oldName, newName);
+}
+
+} // extern "C"
