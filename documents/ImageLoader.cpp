@@ -208,7 +208,7 @@ QFuture<void> ImageLoader::load(SharedVxmImage image)
             *problem = ImageReadProblem::describeFailedLoad(image->filePath());
             return result;
         }
-        image->noteSourceRead(FileUtils::contentOf(source), generation);
+        image->noteSourceRead(source, generation);
         image->setDetectedClass(platform->detectClass());
         image->setDetectedAicolorParams(platform->detectAicolorParams());
         if (wantsCategory)
@@ -501,7 +501,7 @@ void ImageLoader::upgradePlatformToFullRes(SharedVxmImage image)
                               nullptr, 2400, nullptr, Environment::rawLibHandle(), rawCopy.get(), faces);
                           if (code != 0)
                               return code;
-                          image->noteSourceRead(FileUtils::contentOf(source), generation);
+                          image->noteSourceRead(source, generation);
                           image->setDetectedClass(platform->detectClass());
                           image->setDetectedAicolorParams(platform->detectAicolorParams());
                           VXMDetector* detector = image->detector();

@@ -73,12 +73,6 @@ QString readCopiesFolder()
     return folder->isValid() ? folder->path() : QString();
 }
 
-// One file under both names (links followed), or the same name.
-bool sameFile(const QString& a, const QString& b)
-{
-    return a == b || (!a.isEmpty() && FileUtils::identityOf(a) == FileUtils::identityOf(b));
-}
-
 } // namespace
 
 void VxmImage::rememberFileAsRead()
@@ -100,7 +94,7 @@ void VxmImage::rememberSourceAsRead()
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (!m_readCopy.isEmpty() || m_readCopyLost || m_writtenPath == m_filePath)
+        if (!m_readCopy.isEmpty() || m_readCopyLost || wroteOverFile())
             return;
     }
     rememberFileAsRead();
@@ -128,6 +122,21 @@ void VxmImage::noteSourceRead(const FileUtils::Content& found, int generation)
     m_changedOnRead = differenceOf(found, m_read);
 }
 
+void VxmImage::noteSourceRead(const QString& source, int generation)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (source != m_filePath || generation != m_readGeneration || !m_readCopy.isEmpty())
+            return;
+    }
+    noteSourceRead(FileUtils::contentOf(source), generation);
+}
+
+const FileUtils::Content& VxmImage::expectedContent() const
+{
+    return wroteOverFile() ? m_written : m_read;
+}
+
 QString VxmImage::fileChangedSinceRead() const
 {
     FileUtils::Content expected;
@@ -136,13 +145,13 @@ QString VxmImage::fileChangedSinceRead() const
         QMutexLocker lock(&m_mutex);
         if (!m_changedOnRead.isEmpty())
             return m_changedOnRead;
-        ownWrite = m_writtenPath == m_filePath;
+        ownWrite = wroteOverFile();
         if (!ownWrite && !m_read.isRead())
             return QString();
         if (ownWrite && m_readCopy.isEmpty())
             return QCoreApplication::translate("VxmImage",
                 "the picture it was opened with could not be kept after it was written, so it is not written again");
-        expected = ownWrite ? m_written : m_read;
+        expected = expectedContent();
     }
     const FileUtils::Content now = FileUtils::contentOf(m_filePath);
     // Gone since the window's own write: changed all the same.
@@ -151,14 +160,19 @@ QString VxmImage::fileChangedSinceRead() const
     return differenceOf(now, expected);
 }
 
+bool VxmImage::isItsFile(const QString& path) const
+{
+    return path == m_filePath || (!path.isEmpty() && FileUtils::identityOf(path) == FileUtils::identityOf(m_filePath));
+}
+
 QString VxmImage::prepareWrite(const QString& destination)
 {
-    const bool over = sameFile(destination, m_filePath);
+    const bool over = isItsFile(destination);
     FileUtils::Content read;
     {
         QMutexLocker lock(&m_mutex);
-        const bool firstOver = over && m_readCopy.isEmpty() && !m_readCopyLost
-            && m_writtenPath != m_filePath && m_changedOnRead.isEmpty() && m_read.isRead();
+        const bool firstOver = over && m_readCopy.isEmpty() && !m_readCopyLost && !wroteOverFile()
+            && m_changedOnRead.isEmpty() && m_read.isRead();
         if (!firstOver) {
             lock.unlock();
             return fileChangedSinceRead();
@@ -194,12 +208,11 @@ QString VxmImage::prepareWrite(const QString& destination)
 std::function<QString(const QString&, const QString&)> VxmImage::writeCheck(
     const QString& destination, std::shared_ptr<FileUtils::Content> written) const
 {
-    const bool inPlace = sameFile(destination, m_filePath);
+    const bool inPlace = isItsFile(destination);
     QMutexLocker lock(&m_mutex);
     const QString file = m_filePath;
-    const bool ownWrite = m_writtenPath == m_filePath;
-    const FileUtils::Content expected = ownWrite ? m_written : m_read;
-    const bool wasThere = ownWrite || m_read.isRead();
+    const FileUtils::Content expected = expectedContent();
+    const bool wasThere = wroteOverFile() || m_read.isRead();
     return [file, expected, inPlace, wasThere, written](const QString& replaced, const QString& writtenFile) {
         if (written)
             *written = FileUtils::contentOf(writtenFile);
@@ -219,7 +232,7 @@ std::function<QString(const QString&, const QString&)> VxmImage::writeCheck(
 
 void VxmImage::rememberWrite(const QString& destination, const FileUtils::Content& written)
 {
-    const bool over = sameFile(destination, m_filePath);
+    const bool over = isItsFile(destination);
     QMutexLocker lock(&m_mutex);
     m_writtenPath = over ? m_filePath : destination;
     m_written = written;
@@ -231,7 +244,7 @@ QString VxmImage::ownOutputBeside() const
     FileUtils::Content written;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_writtenPath.isEmpty() || m_writtenPath == m_filePath)
+        if (m_writtenPath.isEmpty() || wroteOverFile())
             return QString();
         path = m_writtenPath;
         written = m_written;

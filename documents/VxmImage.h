@@ -127,6 +127,9 @@ public:
     // until its next read (the window now shows another picture than it
     // was read with).
     void noteSourceRead(const FileUtils::Content& found, int generation);
+    // The same for a read of source that just ended: its bytes are read
+    // again only where they may differ (source is the file itself).
+    void noteSourceRead(const QString& source, int generation);
     // Why the photograph must not be written now: its file holds other
     // bytes than the window read (or, after its own write, wrote) there,
     // or the picture it was read with can no longer be had. Empty while it
@@ -137,6 +140,8 @@ public:
     // of the bytes read is kept for later writes (once). Why it must not
     // be written, or empty.
     QString prepareWrite(const QString& destination);
+    // Whether path names the document's file (links followed).
+    bool isItsFile(const QString& path) const;
     // The check made just before a written file takes destination's name,
     // on any thread: given the file then being replaced (empty: none) and
     // the file written, why the write must not go ahead, or empty; the
@@ -308,6 +313,10 @@ private:
     static int slotOf(ImageType kind);
     void storeDetection(const VXMAIDetection& detection);
     QRectF largestDetectedFace(double eyeSquareFactor) const;
+    // With the mutex held: what the file should hold now, the window's own
+    // output once it wrote over it, else the bytes read.
+    const FileUtils::Content& expectedContent() const;
+    bool wroteOverFile() const { return m_writtenPath == m_filePath; }
 
     QString m_filePath;
     // The window's last read of the file and what it has written since;

@@ -252,14 +252,11 @@ bool AtomicFile::commit(const ReplaceCheck& check)
     bool traded = false;
     if (ok && check) {
         traded = ::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_file.c_str(), RENAME_EXCHANGE) == 0;
-        // m_temp now names the file replaced, which nobody else reaches
-        // under that name.
-        std::string why = traded ? check(m_temp, m_file) : std::string();
-        if (!traded) {
-            struct stat there;
-            const bool exists = ::lstat(m_file.c_str(), &there) == 0;
-            why = check(exists ? m_file : std::string(), m_temp);
-        }
+        // Traded, m_temp names the file replaced, which nobody else reaches
+        // under that name; else nothing was there or names cannot be traded.
+        struct stat there;
+        const std::string why = traded ? check(m_temp, m_file)
+                                       : check(::lstat(m_file.c_str(), &there) == 0 ? m_file : std::string(), m_temp);
         if (!why.empty()) {
             ok = false;
             if (traded && ::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_file.c_str(), RENAME_EXCHANGE) != 0) {

@@ -165,7 +165,7 @@ void SaveFilesTask::startNextBatch(bool rampUpDone)
         QString changed = image->fileChangedSinceRead();
         const QString destination = changed.isEmpty() ? getDestinationPath(image, i) : QString();
         // Written over: the bytes read are kept for later saves first.
-        if (changed.isEmpty() && !destination.isEmpty())
+        if (changed.isEmpty() && image->isItsFile(destination))
             changed = image->prepareWrite(destination);
         if (!changed.isEmpty()) {
             refuse(image->filePath(), destination, changed);
