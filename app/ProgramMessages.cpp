@@ -245,6 +245,10 @@ int ExportServer::exportFile(const QString& path)
     // free name: the JPEG a camera wrote beside its RAW file stays.
     const QString destination = LRMainWindow::inPlaceDestination(path);
     m_platform->setReplaceCheck([path, destination, read](const QString& replaced, const QString&) {
+        // The free name beside the file: whatever is found there is
+        // another program's.
+        if (destination != path && !replaced.isEmpty())
+            return QStringLiteral("another file was put at its name; that file is kept");
         if (!read.isRead())
             return QString();
         const QString looked = destination == path ? replaced : path;

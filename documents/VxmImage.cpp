@@ -11,6 +11,7 @@
 #include "ImageModel.h"
 #include "Preset.h"
 #include "QVXMPlatform.h"
+#include "ReadCopies.h"
 #include "StackManager.h"
 
 VxmImage::VxmImage(const QString& filePath, QObject* parent)
@@ -33,6 +34,7 @@ VxmImage::VxmImage(const QString& filePath, QObject* parent)
     }();
     Q_UNUSED(registered);
 
+    ReadCopies::removeEndedSessions();
     rememberFileAsRead();
     QVXMPlatform::initializeDefaultRawParams(m_currentState->rawParams);
     // The first state is based like every state installed later, so that a
@@ -53,24 +55,29 @@ QString changedText()
     return QCoreApplication::translate("VxmImage", "it was changed on disk after it was opened");
 }
 
-// Why now is not expected: another file in its place, or other bytes.
+QString goneText()
+{
+    return QCoreApplication::translate("VxmImage", "it no longer exists");
+}
+
+// Why now is not expected: gone, no longer readable, another file in its
+// place, or other bytes.
 QString differenceOf(const FileUtils::Content& now, const FileUtils::Content& expected)
 {
     if (now.sameBytes(expected))
         return QString();
-    return now.stamp.exists && !now.stamp.sameFile(expected.stamp) ? replacedText() : changedText();
+    if (!now.stamp.exists)
+        return goneText();
+    if (!now.isRead())
+        return QCoreApplication::translate("VxmImage", "it can no longer be read: %1").arg(now.readError);
+    return !now.stamp.sameFile(expected.stamp) ? replacedText() : changedText();
 }
 
-// The session's folder of copies in the cache folder, removed with all it
-// holds when the process ends; empty when it cannot be made.
-QString readCopiesFolder()
+QString notKeptText(const QString& why)
 {
-    static const std::unique_ptr<QTemporaryDir> folder = [] {
-        const QString cache = Environment::cacheLocation();
-        QDir().mkpath(cache);
-        return std::make_unique<QTemporaryDir>(cache + QStringLiteral("/read-XXXXXX"));
-    }();
-    return folder->isValid() ? folder->path() : QString();
+    return QCoreApplication::translate("VxmImage",
+        "the picture it was opened with could not be kept after it was written (%1), so it is not written again")
+        .arg(why);
 }
 
 } // namespace
@@ -84,7 +91,7 @@ void VxmImage::rememberFileAsRead()
     ++m_readGeneration;
     dropped = std::move(m_readCopyFolder);
     m_readCopy.clear();
-    m_readCopyLost = false;
+    m_readCopyLost.clear();
     m_changedOnRead.clear();
     m_writtenPath.clear();
     m_written = FileUtils::Content();
@@ -94,7 +101,7 @@ void VxmImage::rememberSourceAsRead()
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (!m_readCopy.isEmpty() || m_readCopyLost || wroteOverFile())
+        if (!m_readCopy.isEmpty() || !m_readCopyLost.isEmpty() || wroteOverFile())
             return;
     }
     rememberFileAsRead();
@@ -115,10 +122,12 @@ int VxmImage::readGeneration() const
 void VxmImage::noteSourceRead(const FileUtils::Content& found, int generation)
 {
     QMutexLocker lock(&m_mutex);
-    // A kept copy holds the bytes read; the file itself may not.
-    if (generation != m_readGeneration || !m_readCopy.isEmpty() || !m_read.isRead() || !found.stamp.exists
-        || !m_changedOnRead.isEmpty())
+    // A kept copy holds the bytes read; the file itself may not. A read
+    // that found no bytes fails on its own.
+    if (generation != m_readGeneration || !m_readCopy.isEmpty() || !m_read.isRead() || !found.isRead())
         return;
+    // Each load says what the window shows: other bytes start a refusal,
+    // the bytes read end it.
     m_changedOnRead = differenceOf(found, m_read);
 }
 
@@ -140,7 +149,9 @@ const FileUtils::Content& VxmImage::expectedContent() const
 QString VxmImage::fileChangedSinceRead() const
 {
     FileUtils::Content expected;
+    FileUtils::Content read;
     bool ownWrite = false;
+    QString copy;
     {
         QMutexLocker lock(&m_mutex);
         if (!m_changedOnRead.isEmpty())
@@ -149,14 +160,19 @@ QString VxmImage::fileChangedSinceRead() const
         if (!ownWrite && !m_read.isRead())
             return QString();
         if (ownWrite && m_readCopy.isEmpty())
-            return QCoreApplication::translate("VxmImage",
-                "the picture it was opened with could not be kept after it was written, so it is not written again");
+            return notKeptText(m_readCopyLost);
         expected = expectedContent();
+        copy = m_readCopy;
+        read = m_read;
     }
+    // Later writes start from the copy: it must hold the bytes read.
+    if (!copy.isEmpty() && !FileUtils::contentOf(copy).sameBytes(read))
+        return QCoreApplication::translate("VxmImage",
+            "the copy kept of the picture it was opened with is missing or was changed, so it is not written again");
     const FileUtils::Content now = FileUtils::contentOf(m_filePath);
-    // Gone since the window's own write: changed all the same.
-    if (!now.stamp.exists)
-        return ownWrite ? changedText() : QString();
+    // Not there when it was read: its reading fails on its own.
+    if (!now.stamp.exists && !ownWrite)
+        return QString();
     return differenceOf(now, expected);
 }
 
@@ -171,7 +187,7 @@ QString VxmImage::prepareWrite(const QString& destination)
     FileUtils::Content read;
     {
         QMutexLocker lock(&m_mutex);
-        const bool firstOver = over && m_readCopy.isEmpty() && !m_readCopyLost && !wroteOverFile()
+        const bool firstOver = over && m_readCopy.isEmpty() && m_readCopyLost.isEmpty() && !wroteOverFile()
             && m_changedOnRead.isEmpty() && m_read.isRead();
         if (!firstOver) {
             lock.unlock();
@@ -182,14 +198,12 @@ QString VxmImage::prepareWrite(const QString& destination)
     // The file is about to hold the window's output: the bytes read go
     // into a copy that later writes start from, in the same read that
     // checks them.
-    const QString session = readCopiesFolder();
-    std::unique_ptr<QTemporaryDir> folder;
-    if (!session.isEmpty())
-        folder = std::make_unique<QTemporaryDir>(session + QStringLiteral("/XXXXXX"));
-    const QString copy
-        = folder && folder->isValid() ? folder->filePath(QFileInfo(m_filePath).fileName()) : QString();
+    QString notKept;
+    std::unique_ptr<QTemporaryDir> folder = ReadCopies::newFolder(&notKept);
+    const QString copy = folder ? folder->filePath(QFileInfo(m_filePath).fileName()) : QString();
     bool copied = false;
-    const FileUtils::Content now = FileUtils::contentOf(m_filePath, copy, &copied);
+    QString copyError;
+    const FileUtils::Content now = FileUtils::contentOf(m_filePath, copy, &copied, &copyError);
     if (!now.stamp.exists)
         return QString();
     if (!now.sameBytes(read))
@@ -199,8 +213,12 @@ QString VxmImage::prepareWrite(const QString& destination)
         m_readCopyFolder = std::move(folder);
         m_readCopy = copy;
     } else {
-        qWarning().noquote() << QStringLiteral("no copy kept of %1: it is written once").arg(m_filePath);
-        m_readCopyLost = true;
+        if (notKept.isEmpty())
+            notKept = copyError;
+        if (notKept.isEmpty())
+            notKept = QCoreApplication::translate("VxmImage", "the copy could not be made");
+        qWarning().noquote() << QStringLiteral("no copy kept of %1 (%2): it is written once").arg(m_filePath, notKept);
+        m_readCopyLost = notKept;
     }
     return QString();
 }
@@ -213,20 +231,26 @@ std::function<QString(const QString&, const QString&)> VxmImage::writeCheck(
     const QString file = m_filePath;
     const FileUtils::Content expected = expectedContent();
     const bool wasThere = wroteOverFile() || m_read.isRead();
-    return [file, expected, inPlace, wasThere, written](const QString& replaced, const QString& writtenFile) {
+    // Another name: where this window wrote before, only that output may be
+    // replaced; where nothing was, a file found there is another
+    // program's.
+    const bool ownBeside = !inPlace && !m_writtenPath.isEmpty() && m_writtenPath == destination;
+    const FileUtils::Content ownOutput = ownBeside ? m_written : FileUtils::Content();
+    const bool wasFree = !inPlace && !ownBeside && !FileUtils::stampOf(destination).exists
+        && !QFileInfo(destination).isSymLink();
+    return [file, expected, inPlace, wasThere, ownBeside, ownOutput, wasFree, written](
+               const QString& replaced, const QString& writtenFile) {
         if (written)
             *written = FileUtils::contentOf(writtenFile);
+        if (!replaced.isEmpty() && ((ownBeside && !FileUtils::contentOf(replaced).sameBytes(ownOutput)) || wasFree))
+            return QCoreApplication::translate("VxmImage", "another file was put at its name; that file is kept");
         if (!wasThere)
             return QString();
         // In place, the file replaced is the one read; beside it, the file
         // read must still be what the output was made from.
-        const QString looked = inPlace ? replaced : file;
-        if (looked.isEmpty())
-            return changedText();
-        const FileUtils::Content now = FileUtils::contentOf(looked);
-        if (!now.stamp.exists)
-            return changedText();
-        return differenceOf(now, expected);
+        if (inPlace && replaced.isEmpty())
+            return goneText();
+        return differenceOf(FileUtils::contentOf(inPlace ? replaced : file), expected);
     };
 }
 

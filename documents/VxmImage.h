@@ -325,7 +325,8 @@ private:
     int m_readGeneration = 0;
     std::unique_ptr<QTemporaryDir> m_readCopyFolder;
     QString m_readCopy;
-    bool m_readCopyLost = false;
+    // Why no copy could be kept, once that failed.
+    QString m_readCopyLost;
     QString m_changedOnRead;
     QString m_writtenPath;
     FileUtils::Content m_written;

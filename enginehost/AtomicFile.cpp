@@ -208,6 +208,25 @@ bool AtomicFile::open()
     return true;
 }
 
+bool AtomicFile::takeFreeName()
+{
+    if (::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_file.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    int why = errno;
+    if (why == EINVAL || why == ENOSYS || why == EOPNOTSUPP) {
+        // A file system without that rename: a new link fails as well
+        // where a file is there.
+        if (::link(m_temp.c_str(), m_file.c_str()) == 0) {
+            ::unlink(m_temp.c_str());
+            return true;
+        }
+        why = errno;
+    }
+    if (why == EEXIST)
+        return fail("another file was put at its name while it was written; that file is kept");
+    return fail(because(why, kFolderNotWritable));
+}
+
 bool AtomicFile::commit()
 {
     return commit(ReplaceCheck());
@@ -242,41 +261,69 @@ bool AtomicFile::commit(const ReplaceCheck& check)
     bool ok = ::fsync(fd) == 0;
     if (!ok)
         fail(std::strerror(errno));
-    ::close(fd);
     // The name still holds the file checked.
     struct stat named;
     if (ok && (::lstat(m_temp.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino)) {
         ok = false;
         fail("the temporary file was replaced");
     }
-    bool traded = false;
-    if (ok && check) {
-        traded = ::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_file.c_str(), RENAME_EXCHANGE) == 0;
-        // Traded, m_temp names the file replaced, which nobody else reaches
-        // under that name; else nothing was there or names cannot be traded.
-        struct stat there;
-        const std::string why = traded ? check(m_temp, m_file)
-                                       : check(::lstat(m_file.c_str(), &there) == 0 ? m_file : std::string(), m_temp);
-        if (!why.empty()) {
+    // The check reads the bytes written through the descriptor: the name
+    // may hold another file by the time it looks.
+    const std::string written = "/proc/self/fd/" + std::to_string(fd);
+    const auto refuse = [this](const std::string& why) {
+        if (why.empty())
+            return false;
+        fail(why.c_str());
+        return true;
+    };
+    if (ok && !m_replaces) {
+        // Nothing was there when open() looked: the name is taken only
+        // while that holds, so a file put there meanwhile is never lost.
+        if (check && refuse(check(std::string(), written)))
             ok = false;
-            if (traded && ::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_file.c_str(), RENAME_EXCHANGE) != 0) {
-                // The new content stays at the name; the other file keeps the
-                // temporary name rather than being lost.
-                fail(std::strerror(errno));
-                m_temp.clear();
-                ::close(m_fd);
-                m_fd = -1;
-                return false;
+        else if (ok)
+            ok = takeFreeName();
+    } else if (ok && check) {
+        bool traded = ::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_file.c_str(), RENAME_EXCHANGE) == 0;
+        const int tradeError = traded ? 0 : errno;
+        if (traded) {
+            // m_temp names the file replaced, which nobody else reaches
+            // under that name.
+            if (refuse(check(m_temp, written))) {
+                ok = false;
+                if (::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_file.c_str(), RENAME_EXCHANGE) != 0) {
+                    // The new content stays at the name; the other file
+                    // keeps the temporary name rather than being lost.
+                    fail(std::strerror(errno));
+                    m_temp.clear();
+                    ::close(fd);
+                    ::close(m_fd);
+                    m_fd = -1;
+                    return false;
+                }
+            } else {
+                ::unlink(m_temp.c_str());
             }
-            fail(why.c_str());
+        } else if (tradeError == ENOENT) {
+            // The file replaced is gone: the name is free, or taken only as
+            // a free one.
+            if (refuse(check(std::string(), written)))
+                ok = false;
+            else
+                ok = takeFreeName();
+        } else {
+            // The file system cannot trade names: checked just before the
+            // rename.
+            struct stat there;
+            if (refuse(check(::lstat(m_file.c_str(), &there) == 0 ? m_file : std::string(), written)))
+                ok = false;
+            else if (std::rename(m_temp.c_str(), m_file.c_str()) != 0)
+                ok = fail(because(errno, kFolderNotWritable));
         }
-    }
-    if (ok && traded) {
-        ::unlink(m_temp.c_str());
     } else if (ok && std::rename(m_temp.c_str(), m_file.c_str()) != 0) {
-        ok = false;
-        fail(because(errno, kFolderNotWritable));
+        ok = fail(because(errno, kFolderNotWritable));
     }
+    ::close(fd);
     if (!ok) {
         discard();
         return false;

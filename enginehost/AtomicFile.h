@@ -44,6 +44,9 @@ public:
     // or the replaced file's owner.
     void allowReplacedTemporary() { m_replacedAllowed = true; }
     // Flushes the temporary file to disk and renames it over the file.
+    // Where open() found no file, the name is taken only while none is
+    // there: a file another program put there meanwhile stays, and commit
+    // fails.
     bool commit();
     // Why the file must not be replaced, or empty: given the name that
     // holds the file being replaced (empty when there is none) and the
@@ -54,7 +57,8 @@ public:
     // name until then is the one looked at, and a refusal trades them back
     // (the other program's file stays, the new content goes). Where the
     // file system cannot trade names, check is asked just before the
-    // rename.
+    // rename. The written name given to check reaches the file written
+    // whatever its name holds by then.
     bool commit(const ReplaceCheck& check);
     void discard();
     // Why open() or commit() failed.
@@ -62,6 +66,8 @@ public:
 
 private:
     bool resolve();
+    // Renames the temporary file to the name only while nothing is there.
+    bool takeFreeName();
     bool applyMode(int fd, bool final) const;
     bool isTemporary(const struct stat& st) const;
     bool fail(const char* why);

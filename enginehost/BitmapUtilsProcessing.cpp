@@ -281,7 +281,7 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
     }
 
     const auto notWritten = [&](const std::string& why) {
-        qWarning("Write file %s failed, probably insufficient rights! (%s)", toPath.c_str(), why.c_str());
+        qWarning("Write file %s failed: %s", toPath.c_str(), why.c_str());
         if (writeFailure)
             *writeFailure = why;
         return -1;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -49,33 +50,48 @@ FileUtils::Stamp FileUtils::stampOf(const QString& path)
     return stampOfStat(st);
 }
 
-FileUtils::Content FileUtils::contentOf(const QString& path, const QString& copyTo, bool* copied)
+FileUtils::Content FileUtils::contentOf(const QString& path, const QString& copyTo, bool* copied, QString* copyError)
 {
     if (copied)
         *copied = false;
+    if (copyError)
+        copyError->clear();
+    const auto copyFailed = [copyError](const QString& why) {
+        if (copyError && copyError->isEmpty())
+            *copyError = why;
+    };
     Content content;
     if (path.isEmpty())
         return content;
     // Never blocks on a pipe put at the name.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
+        const int why = errno;
         content.stamp = stampOf(path);
+        if (content.stamp.exists)
+            content.readError = QString::fromLocal8Bit(std::strerror(why));
         return content;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
+        content.readError = QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
+        content.stamp = stampOf(path);
         return content;
     }
     content.stamp = stampOfStat(st);
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
+        content.readError = QStringLiteral("not a regular file");
         return content;
     }
     int out = -1;
     const QByteArray copyName = QFile::encodeName(copyTo);
-    if (!copyTo.isEmpty())
+    if (!copyTo.isEmpty()) {
         out = ::open(copyName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0)
+            copyFailed(QString::fromLocal8Bit(std::strerror(errno)));
+    }
     bool copyOk = out >= 0;
     XXH3_state_t* state = XXH3_createState();
     bool ok = state && XXH3_128bits_reset(state) == XXH_OK;
@@ -85,14 +101,18 @@ FileUtils::Content FileUtils::contentOf(const QString& path, const QString& copy
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
+            content.readError = QString::fromLocal8Bit(std::strerror(errno));
             ok = false;
             break;
         }
         if (got == 0)
             break;
         ok = XXH3_128bits_update(state, buffer.data(), size_t(got)) == XXH_OK;
-        if (copyOk)
+        if (copyOk) {
             copyOk = writeAll(out, buffer.data(), got);
+            if (!copyOk)
+                copyFailed(QString::fromLocal8Bit(std::strerror(errno)));
+        }
     }
     ::close(fd);
     if (ok) {
@@ -102,9 +122,14 @@ FileUtils::Content FileUtils::contentOf(const QString& path, const QString& copy
     }
     XXH3_freeState(state);
     if (out >= 0) {
-        copyOk = ::close(out) == 0 && copyOk && ok;
-        if (!copyOk)
+        const bool closed = ::close(out) == 0;
+        if (!closed)
+            copyFailed(QString::fromLocal8Bit(std::strerror(errno)));
+        copyOk = copyOk && closed && ok;
+        if (!copyOk) {
+            copyFailed(QStringLiteral("the file could not be read"));
             ::unlink(copyName.constData());
+        }
     }
     if (copied)
         *copied = copyOk;

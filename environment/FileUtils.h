@@ -38,13 +38,17 @@ public:
     struct Content {
         Stamp stamp;
         QByteArray digest; // empty when the file could not be read
+        // Why it could not be read, when it is there (not a regular file,
+        // no permission, a read error); else empty.
+        QString readError;
         bool isRead() const { return !digest.isEmpty(); }
         bool sameBytes(const Content& other) const { return isRead() && digest == other.digest; }
     };
     // Reads the file once; with copyTo, its bytes also go into that new
-    // file (never one that exists), and copied says whether they all did.
-    // A failed copy is removed.
-    static Content contentOf(const QString& path, const QString& copyTo = QString(), bool* copied = nullptr);
+    // file (never one that exists), and copied says whether they all did,
+    // copyError why not. A failed copy is removed.
+    static Content contentOf(const QString& path, const QString& copyTo = QString(), bool* copied = nullptr,
+        QString* copyError = nullptr);
     // One text for every name of one file: the device and inode of an
     // existing file (also through links, symbolic or hard), else the
     // cleaned absolute name. Empty for an empty name.

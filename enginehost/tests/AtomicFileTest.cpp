@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -117,6 +118,62 @@ std::string octal(mode_t mode)
     std::snprintf(text, sizeof(text), "%04o", unsigned(mode));
     return text;
 }
+
+// Another program at the moment a name is taken: the test's own rename
+// calls, armed for one name.
+struct RenameHook {
+    std::string target;
+    std::string putBefore; // put at target just before the rename, once
+    std::string putAfter; // put at target right after a name trade, once
+    bool noTrade = false; // the file system cannot trade names
+} g_hook;
+
+void putOver(const std::string& target, const std::string& bytes)
+{
+    const std::string aside = target + ".other";
+    EXPECT_TRUE(writeAll(aside, bytes));
+    EXPECT_EQ(::syscall(SYS_renameat2, AT_FDCWD, aside.c_str(), AT_FDCWD, target.c_str(), 0), 0);
+}
+
+bool armedFor(const char* name)
+{
+    return name && !g_hook.target.empty() && g_hook.target == name;
+}
+
+void beforeRename(const char* name)
+{
+    if (armedFor(name) && !g_hook.putBefore.empty()) {
+        putOver(g_hook.target, g_hook.putBefore);
+        g_hook.putBefore.clear();
+    }
+}
+
+} // namespace
+
+extern "C" int renameat2(int oldDir, const char* oldName, int newDir, const char* newName, unsigned flags)
+{
+    if (armedFor(newName) && (flags & RENAME_EXCHANGE) && g_hook.noTrade) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int saved = errno;
+    beforeRename(newName);
+    errno = saved;
+    const int result = int(::syscall(SYS_renameat2, oldDir, oldName, newDir, newName, flags));
+    if (result == 0 && armedFor(newName) && (flags & RENAME_EXCHANGE) && !g_hook.putAfter.empty()) {
+        putOver(g_hook.target, g_hook.putAfter);
+        g_hook.putAfter.clear();
+    }
+    return result;
+}
+
+extern "C" int rename(const char* oldName, const char* newName)
+{
+    beforeRename(newName);
+    return int(::syscall(SYS_renameat2, AT_FDCWD, oldName, AT_FDCWD, newName, 0));
+}
+
+namespace {
 
 const uid_t kOtherUser = 4242;
 const gid_t kOtherGroup = 4343;
@@ -513,5 +570,66 @@ TEST_F(AtomicFileTest, TemporaryFilesSwappedBeforeCommitAreLeftAlone)
         EXPECT_EQ(describe(ours, false), other) << c.name;
         EXPECT_EQ(readAll(ours), "another file of ours") << c.name;
         ::unlink(temp.c_str());
+    }
+}
+
+// What another program does while the name is taken: a file put at a free
+// name stays, a refusal holds where names cannot be traded, and the check
+// reads the bytes written, whatever the name holds by then.
+TEST_F(AtomicFileTest, TheNameGoesOnlyToTheFileTheCheckSaw)
+{
+    const std::string target = path("photos/coffee.jpg");
+    struct Seen {
+        std::string replaced;
+        std::string written;
+    };
+    const struct {
+        const char* name;
+        const char* before; // the file at the name at open(); null: none
+        RenameHook hook;
+        bool checked;
+        const char* refusal; // of the check
+        bool commits;
+        const char* after; // the file at the name after commit()
+        const char* seenReplaced;
+    } cases[] = {
+        { "a file put at a free name", nullptr, { target, "theirs", "", false }, false, "", false, "theirs", "" },
+        { "a file put at a free name, checked", nullptr, { target, "theirs", "", false }, true, "", false, "theirs",
+            "" },
+        { "a free name", nullptr, {}, true, "", true, "new", "" },
+        { "names cannot be traded, refused", "old", { target, "", "", true }, true, "changed", false, "old", "old" },
+        { "names cannot be traded, passed", "old", { target, "", "", true }, true, "", true, "new", "old" },
+        { "a file put at the name right after the trade", "old", { target, "", "theirs", false }, true, "", true,
+            "theirs", "old" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(target.c_str());
+        if (c.before) {
+            ASSERT_TRUE(writeAll(target, c.before));
+        }
+        AtomicFile write(target);
+        ASSERT_TRUE(write.open());
+        ASSERT_TRUE(writeAll(write.temporaryPath(), "new"));
+        Seen seen;
+        const std::string refusal = c.refusal;
+        g_hook = c.hook;
+        const bool committed = c.checked ? write.commit([&](const std::string& replaced, const std::string& written) {
+            seen.replaced = replaced.empty() ? std::string() : readAll(replaced);
+            seen.written = readAll(written);
+            return refusal;
+        })
+                                         : write.commit();
+        g_hook = RenameHook();
+        EXPECT_EQ(committed, c.commits) << write.error();
+        EXPECT_EQ(readAll(target), c.after);
+        if (c.checked) {
+            EXPECT_EQ(seen.replaced, c.seenReplaced);
+            EXPECT_EQ(seen.written, "new");
+        }
+        if (!c.commits && !refusal.empty()) {
+            EXPECT_EQ(write.error(), refusal);
+        }
+        EXPECT_EQ(entries(path("photos")), std::set<std::string> { "coffee.jpg" }) << "nothing else is left";
     }
 }

@@ -307,7 +307,8 @@ TEST_F(FileProcessing, BadInputLosesNothing)
     const std::string good = jpeg("good.jpg", 40, 40);
     for (const char* out : { "/proc/out.jpg", "/proc/out.tif", "/proc/out.png", "/proc/out.bmp" }) {
         EXPECT_EQ(process(good, out), -1) << out;
-        EXPECT_TRUE(log.contains(std::string("Write file ") + out + " failed, probably insufficient rights!"));
+        EXPECT_TRUE(log.contains(std::string("Write file ") + out + " failed: ")) << out;
+        EXPECT_FALSE(log.contains("insufficient rights")) << out << ": only the true reason";
     }
     EXPECT_EQ(process(good, path("missing/folder/out.jpg")), -1);
 

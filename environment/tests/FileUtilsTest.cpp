@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class FileUtilsTest : public ::testing::Test {
@@ -168,6 +170,64 @@ TEST_F(FileUtilsTest, TouchFile)
     EXPECT_TRUE(FileUtils::touchFile(path(QStringLiteral("deep/new/file"))));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("deep/new/file"))).isFile());
     EXPECT_FALSE(FileUtils::touchFile(path(QStringLiteral("deep"))));
+}
+
+// The digest covers every byte, past the read buffer too; a copy holds
+// them all; what is not a regular file is not read and never waited on.
+TEST_F(FileUtilsTest, ContentIsTheDigestOfEveryByteAndItsCopy)
+{
+    QByteArray large(3 * 1024 * 1024 + 17, '\0');
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char((i * 7919) >> 3);
+    write(QStringLiteral("large"), large);
+    const FileUtils::Content original = FileUtils::contentOf(path(QStringLiteral("large")));
+    ASSERT_TRUE(original.isRead());
+    EXPECT_TRUE(original.readError.isEmpty());
+
+    const struct {
+        const char* name;
+        int offset; // the byte changed; -1: one byte more at the end
+    } changes[] = { { "first byte", 0 }, { "after the first MiB", 1024 * 1024 + 5 }, { "last byte", large.size() - 1 },
+        { "one more byte", -1 } };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        QByteArray other = large;
+        if (c.offset < 0)
+            other.append('x');
+        else
+            other[c.offset] = char(other[c.offset] ^ 0x20);
+        write(QStringLiteral("other"), other);
+        const FileUtils::Content changed = FileUtils::contentOf(path(QStringLiteral("other")));
+        ASSERT_TRUE(changed.isRead());
+        EXPECT_FALSE(changed.sameBytes(original));
+    }
+
+    bool copied = false;
+    QString why;
+    const FileUtils::Content again
+        = FileUtils::contentOf(path(QStringLiteral("large")), path(QStringLiteral("copy")), &copied, &why);
+    EXPECT_TRUE(again.sameBytes(original));
+    EXPECT_TRUE(copied);
+    EXPECT_TRUE(why.isEmpty());
+    EXPECT_EQ(read(QStringLiteral("copy")), large);
+
+    // A copy never goes over a file that is there: the reason is given.
+    const FileUtils::Content refused
+        = FileUtils::contentOf(path(QStringLiteral("large")), path(QStringLiteral("copy")), &copied, &why);
+    EXPECT_TRUE(refused.sameBytes(original));
+    EXPECT_FALSE(copied);
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(read(QStringLiteral("copy")), large);
+
+    const QString fifo = path(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const FileUtils::Content pipe = FileUtils::contentOf(fifo);
+    EXPECT_FALSE(pipe.isRead());
+    EXPECT_TRUE(pipe.stamp.exists);
+    EXPECT_EQ(pipe.readError, QStringLiteral("not a regular file"));
+    const FileUtils::Content none = FileUtils::contentOf(path(QStringLiteral("none")));
+    EXPECT_FALSE(none.stamp.exists);
+    EXPECT_TRUE(none.readError.isEmpty());
 }
 
 } // namespace

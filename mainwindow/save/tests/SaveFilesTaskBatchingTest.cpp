@@ -171,12 +171,17 @@ TEST(SaveFilesTaskBatching, ThePoolFollowsTheProcessorsTheProcessMayUse)
 {
     cpu_set_t before;
     ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
-    if (CPU_COUNT(&before) < 4)
-        GTEST_SKIP() << "fewer than four processors to choose from";
-    struct {
+    // Below five processors all of them, otherwise half: each count the
+    // machine has is tried.
+    struct Case {
         int processors;
-        int poolThreads; // below five processors all of them, otherwise half
-    } const cases[] = { { 2, 2 }, { 3, 3 }, { std::min(CPU_COUNT(&before), 8), std::min(CPU_COUNT(&before), 8) / 2 } };
+        int poolThreads;
+    };
+    std::vector<Case> cases;
+    for (const Case& c : { Case { 1, 1 }, Case { 2, 2 }, Case { 3, 3 }, Case { 4, 4 }, Case { 5, 2 }, Case { 6, 3 },
+             Case { 8, 4 } })
+        if (c.processors <= CPU_COUNT(&before))
+            cases.push_back(c);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.processors);
         cpu_set_t few;
