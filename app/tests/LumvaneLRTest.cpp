@@ -719,6 +719,46 @@ TEST_F(Program, SavingAgainWritesOverItsOwnFileBeside)
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// The JPEG written beside a BMP takes its name only where nothing is, or
+// where this window's own output still is: another program's file put
+// there as the name is taken stays, and is listed.
+TEST_F(Program, TheJpegBesideABmpReplacesNoOtherProgramsFile)
+{
+    const QString other = path(QStringLiteral("other.png"));
+    ASSERT_TRUE(writePicture(other, "PNG"));
+    const QByteArray theirs = readAll(other);
+    const struct {
+        const char* what;
+        bool savedBefore; // the window's own .jpg is there
+    } rows[] = { { "a free name", false }, { "its own output, saved again", true } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString bmp = path(QStringLiteral("d.bmp")), jpg = path(QStringLiteral("d.jpg"));
+        QFile::remove(jpg);
+        ASSERT_TRUE(writePicture(bmp, "BMP"));
+        LRMainWindow window(nullptr, nullptr, new MainWindowOptions);
+        window.openFiles({ bmp });
+        ASSERT_EQ(window.fileManager()->images().size(), 1);
+        const SharedVxmImage image = window.fileManager()->images().at(0);
+        if (row.savedBefore) {
+            emit window.requestSaveFiles({ image }, false);
+            ASSERT_TRUE(readAll(jpg).contains("Lumvane Photo"));
+        }
+        m_messages.clear();
+        qputenv("LUMVANE_REPLACE_WITH", QFile::encodeName(other));
+        qputenv("LUMVANE_REPLACE_TARGET", QFile::encodeName(jpg));
+        emit window.requestSaveFiles({ image }, false);
+        qunsetenv("LUMVANE_REPLACE_TARGET");
+        EXPECT_TRUE(readAll(jpg) == theirs) << "the other program's file stays";
+        EXPECT_EQ(QDir(path(QString())).entryList({ QStringLiteral("d*") }, QDir::Files),
+            QStringList({ QStringLiteral("d.bmp"), QStringLiteral("d.jpg") }));
+        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_TRUE(m_messages.first().contains(QDir::toNativeSeparators(jpg))) << m_messages.first().toStdString();
+        EXPECT_TRUE(m_messages.first().contains(QStringLiteral("another file was put at its name")))
+            << m_messages.first().toStdString();
+    }
+}
+
 namespace {
 
 bool putTimes(const QString& file, const struct stat& st)

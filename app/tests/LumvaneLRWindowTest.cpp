@@ -27,6 +27,8 @@
 
 #include <xcb/xcb.h>
 
+#include <signal.h>
+
 namespace {
 
 using ProgramTest::findWindow;
@@ -490,4 +492,55 @@ TEST_F(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
     EXPECT_EQ(readAll(files.first()), textBefore);
     EXPECT_FALSE(QFileInfo::exists(files.at(4))) << "nothing written at the missing path";
     EXPECT_TRUE(QFileInfo(files.at(3)).isDir());
+}
+
+// The copies of the photographs a session wrote over go with the session,
+// also with one that was killed: the next session removes them, and its own
+// at its end.
+TEST_F(LumvaneLRWindow, NoCopyOfAPhotographOutlivesItsSession)
+{
+    std::string why;
+    const std::string folder = vxmtest::testPhotoFolder(&why);
+    VXM_NEED_TEST_PHOTOS(folder, why);
+    const QString a = m_dir.filePath(QStringLiteral("a.jpg")), b = m_dir.filePath(QStringLiteral("b.jpg"));
+    ASSERT_TRUE(writePhoto(folder, "coffee.png", a));
+    ASSERT_TRUE(writePhoto(folder, "astronaut.png", b));
+    const QByteArray aBefore = readAll(a), bBefore = readAll(b);
+    const QString cache = m_env.value(QStringLiteral("XDG_CACHE_HOME"));
+    ASSERT_FALSE(cache.isEmpty());
+    const auto copyFolders = [&] {
+        return tool(QStringLiteral("find"),
+            { cache, QStringLiteral("-name"), QStringLiteral("*read-*"), QStringLiteral("-type"), QStringLiteral("d") });
+    };
+
+    QProcess killed;
+    ASSERT_TRUE(startProgram(killed, m_env, { a }));
+    const QString first = findWindow(killed);
+    ASSERT_FALSE(first.isEmpty()) << "no window of LumvaneLR";
+    QElapsedTimer clock;
+    clock.start();
+    // A busy machine can lose a key: typed again until the file is written.
+    while (readAll(a) == aBefore && clock.elapsed() < 90000) {
+        keysTo(first, QStringLiteral("ctrl+s"));
+        QThread::msleep(1500);
+    }
+    ASSERT_NE(readAll(a), aBefore) << "Ctrl+S wrote the photograph";
+    ASSERT_FALSE(copyFolders().isEmpty()) << "the copy of the picture read is kept while the session runs";
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(30000));
+
+    QProcess next;
+    ASSERT_TRUE(startProgram(next, m_env, { b }));
+    const QString second = findWindow(next);
+    ASSERT_FALSE(second.isEmpty()) << "no window of LumvaneLR";
+    clock.restart();
+    while (next.state() == QProcess::Running && clock.elapsed() < 90000) {
+        keysTo(second, QStringLiteral("ctrl+Return"));
+        next.waitForFinished(3000);
+    }
+    ASSERT_EQ(next.state(), QProcess::NotRunning);
+    EXPECT_EQ(next.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(next.exitCode(), 0);
+    EXPECT_NE(readAll(b), bBefore);
+    EXPECT_EQ(copyFolders(), QString()) << "no copy left in " << cache.toStdString();
 }

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "FileUtils.h"
+#include "ReadCopies.h"
 
 using savetest::BatchSaveTest;
 using savetest::JobRun;
@@ -475,5 +476,114 @@ TEST_F(JobSaveFilesTaskTest, InPlaceJobsRefuseOnlyFilesWhoseBytesChangedSinceThe
             EXPECT_TRUE(readAll(path(QStringLiteral("src/backup/changed.jpg"))) == theirs);
         }
         EXPECT_EQ(filesBelow(root(), QStringLiteral("work")), expected);
+    }
+}
+
+// Saving in place again starts from the copy of the bytes read: a copy
+// that is gone or holds other bytes, a file gone or no longer readable
+// since the job's write, or no copy kept at all, refuses the photograph
+// with the reason; another program's file put in place while the job
+// writes is listed and stays.
+TEST_F(JobSaveFilesTaskTest, SavingInPlaceAgainNeedsTheBytesReadAndSaysWhyNot)
+{
+    const QString copyChanged = QStringLiteral(
+        "the copy kept of the picture it was opened with is missing or was changed, so it is not written again");
+    const auto putBytes = [](const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+    QString otherPicture;
+    // The session's folder of copies, made unusable until undone.
+    QString blocked;
+    const auto blockCopies = [&](const SharedVxmImage&) {
+        QString why;
+        ReadCopies::newFolder(&why);
+        blocked = ReadCopies::sessionFolder();
+        return !blocked.isEmpty() && QFile::rename(blocked, blocked + QStringLiteral(".aside"))
+            && putBytes(blocked, "not a folder");
+    };
+    using Step = std::function<bool(const SharedVxmImage&)>;
+    const struct {
+        const char* what;
+        Step beforeFirst; // before the first save
+        Step between; // between the two saves
+        QString reason; // of the second save; empty: written
+        bool duringFirst = false; // another picture put at the file as the first save takes its name
+    } rows[] = {
+        { "saved again", {}, {}, QString() },
+        { "the copy removed", {}, [](const SharedVxmImage& image) { return QFile::remove(image->sourcePath()); },
+            copyChanged },
+        { "the copy truncated", {},
+            [](const SharedVxmImage& image) {
+                return ::truncate(QFile::encodeName(image->sourcePath()).constData(), 100) == 0;
+            },
+            copyChanged },
+        { "the copy replaced by another picture", {},
+            [&](const SharedVxmImage& image) { return putBytes(image->sourcePath(), readAll(otherPicture)); },
+            copyChanged },
+        { "the file removed", {}, [](const SharedVxmImage& image) { return QFile::remove(image->filePath()); },
+            QStringLiteral("it no longer exists") },
+        { "the file made a pipe", {},
+            [](const SharedVxmImage& image) {
+                const QByteArray name = QFile::encodeName(image->filePath());
+                return ::unlink(name.constData()) == 0 && ::mkfifo(name.constData(), 0600) == 0;
+            },
+            QStringLiteral("it can no longer be read: not a regular file") },
+        { "no copy could be kept", blockCopies, {},
+            QStringLiteral("the picture it was opened with could not be kept after it was written (the folder %1 "
+                           "cannot be written: ") },
+        { "another picture put in place as it is written", {}, {}, QString(), true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QDir(root()).removeRecursively();
+        QDir().mkpath(root());
+        const QString file = writePhoto(QStringLiteral("src/photo.jpg"), "astronaut.png");
+        otherPicture = writePhoto(QStringLiteral("other/coffee.jpg"), "coffee.png");
+        const SharedVxmImage image = document(file);
+        if (row.beforeFirst)
+            ASSERT_TRUE(row.beforeFirst(image));
+        if (row.duringFirst) {
+            qputenv("LUMVANE_REPLACE_WITH", QFile::encodeName(otherPicture));
+            qputenv("LUMVANE_REPLACE_TARGET", QFile::encodeName(file));
+        }
+        const JobRun first = BatchSaveTest::run({ image }, configuration(2, 0, 3));
+        qunsetenv("LUMVANE_REPLACE_TARGET");
+        if (!blocked.isEmpty()) {
+            QFile::remove(blocked);
+            ASSERT_TRUE(QFile::rename(blocked + QStringLiteral(".aside"), blocked));
+        }
+        if (row.duringFirst) {
+            EXPECT_EQ(first.failed, 1);
+            EXPECT_EQ(first.failures,
+                (QList<QPair<QString, QString>> {
+                    qMakePair(file, QStringLiteral("it was replaced by another file after it was opened")) }));
+            EXPECT_TRUE(readAll(file) == readAll(otherPicture)) << "the other program's file stays";
+            continue;
+        }
+        ASSERT_EQ(first.failed, 0);
+        const QByteArray written = readAll(file);
+        ASSERT_TRUE(written.contains(comment().toUtf8()));
+        if (row.between)
+            ASSERT_TRUE(row.between(image));
+        const JobRun second = BatchSaveTest::run({ image }, configuration(2, 0, 3));
+        if (row.reason.isEmpty()) {
+            EXPECT_EQ(second.failed, 0);
+            EXPECT_TRUE(second.failures.isEmpty());
+            EXPECT_TRUE(readAll(file) == written) << "the picture read, written again";
+            continue;
+        }
+        EXPECT_EQ(second.failed, 1);
+        EXPECT_EQ(second.failures.size(), 1);
+        if (second.failures.size() != 1) {
+            blocked.clear();
+            continue;
+        }
+        EXPECT_EQ(second.failures.first().first, file);
+        const QString reason = row.reason.contains(QStringLiteral("%1"))
+            ? row.reason.arg(QDir::toNativeSeparators(blocked))
+            : row.reason;
+        EXPECT_TRUE(second.failures.first().second.startsWith(reason)) << second.failures.first().second.toStdString();
+        blocked.clear();
     }
 }

@@ -10,7 +10,11 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QMutex>
+#include <QFile>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -445,4 +449,43 @@ TEST_F(SaveFilesTaskFlowTest, AReloadIsTheReadThatSavingStartsFrom)
         EXPECT_TRUE(readAll(file) == theirs);
         EXPECT_TRUE(readAll(output) == written);
     }
+}
+
+// Each load says which picture the window shows: one that finds other
+// bytes than those read refuses the file, a later one that finds the bytes
+// read again ends that.
+TEST_F(SaveFilesTaskFlowTest, ALoadThatFindsTheBytesReadAgainEndsTheRefusal)
+{
+    const QString file = writePhoto(QStringLiteral("src/photo.jpg"), "astronaut.png");
+    const QByteArray read = readAll(file);
+    ImageLoader loader(true);
+    const SharedVxmImage image = document(file);
+    ASSERT_TRUE(testwaits::waitFor(loader.loadForDisplay(image)));
+    const auto putBack = [&](const QByteArray& bytes) {
+        struct stat st;
+        if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+            return false;
+        QFile f(file);
+        if (!f.open(QIODevice::ReadWrite) || f.write(bytes) != bytes.size())
+            return false;
+        f.close();
+        const struct timespec times[2] = { st.st_atim, st.st_mtim };
+        return ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0;
+    };
+    const auto loadAgain = [&] {
+        return testwaits::waitFor(loader.unloadForDisplay(image)) && testwaits::waitFor(loader.loadForDisplay(image));
+    };
+    QByteArray changed = read;
+    changed[changed.size() / 2] = char(changed[changed.size() / 2] ^ 0x20);
+    ASSERT_TRUE(putBack(changed));
+    ASSERT_TRUE(loadAgain());
+    EXPECT_EQ(image->fileChangedSinceRead(), QStringLiteral("it was changed on disk after it was opened"));
+
+    ASSERT_TRUE(putBack(read));
+    ASSERT_TRUE(loadAgain());
+    EXPECT_EQ(image->fileChangedSinceRead(), QString());
+    const JobRun saved = BatchSaveTest::run({ image }, intoOut());
+    ASSERT_EQ(saved.files.size(), 1);
+    EXPECT_EQ(saved.files[0].status, 0);
+    EXPECT_TRUE(saved.failures.isEmpty());
 }
