@@ -14,7 +14,9 @@
 #include <QWindow>
 #include <QtDebug>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 #include "AutoVXMAIEngine.h"
 #include "AutoVXMProcessingDelegate.h"
@@ -59,6 +61,28 @@ QByteArray shownName(const QString& name)
     return QFile::encodeName(name);
 }
 
+// A name that could reach another file than the one the caller named is
+// refused: nothing is opened or sent for it.
+template <typename Name>
+int refuse(QLockFile& lock, const QList<QPair<Name, QString>>& refused)
+{
+    for (const auto& entry : refused)
+        std::fprintf(stderr, "LumvaneLR: cannot open \"%s\": %s\n", shownName(entry.first).constData(),
+            entry.second.toLocal8Bit().constData());
+    lock.unlock();
+    return 1;
+}
+
+// The working folder's name as the system has it, undecoded; empty when it
+// cannot be determined.
+QByteArray workingFolder()
+{
+    char* name = ::getcwd(nullptr, 0);
+    const QByteArray folder(name);
+    std::free(name);
+    return folder;
+}
+
 QSharedPointer<Preset> detached(const QSharedPointer<Preset>& preset)
 {
     if (!preset)
@@ -89,6 +113,32 @@ int runEditor(VXMApplication& app, QLockFile& lock, QCommandLineParser& parser, 
     const QStringList& positional, const QString& resources)
 {
     qDebug() << "display a GUI" << QCoreApplication::arguments().size();
+    // The list is read before any engine is set up: a start it refuses
+    // leaves none behind.
+    QString listPreset;
+    QStringList listFiles;
+    if (parser.isSet(listOption)) {
+        qWarning() << "Export with UI (-l listfile)";
+        qWarning() << "parser.value(fileListOption)=" << parser.value(listOption);
+        InputFileParser list(parser.value(listOption));
+        if (!list.parse()) {
+            qWarning() << "fileParser.parse() FAILED to parse listfile";
+            lock.unlock();
+            return 1;
+        }
+        QList<QPair<QByteArray, QString>> refused;
+        for (const QByteArray& line : list.undecodableLines())
+            refused.append({ line, QStringLiteral("this line of the list file is not valid text in its encoding: "
+                                                  "read as text it would name another file; correct the list") });
+        refused += programmessages::undecodableFolderFiles(list.files(), QDir::current(), workingFolder());
+        if (!refused.isEmpty())
+            return refuse(lock, refused);
+        if (!list.files().isEmpty()) {
+            listPreset = list.preset();
+            listFiles = list.files();
+        }
+    }
+
     initMainWindowResources();
     qInitResources_resources();
     QFile sheet(QStringLiteral(":/Style/lumvane.css"));
@@ -102,8 +152,6 @@ int runEditor(VXMApplication& app, QLockFile& lock, QCommandLineParser& parser, 
     QApplication::setPalette(palette);
 
     QSettings settings;
-    QString listPreset;
-    QStringList listFiles;
     SDEngineHolder holder(true, resources);
     Environment::setSDEngineHolder(&holder);
     const QString dynamicModel = resources + QStringLiteral("dynamic.pnn");
@@ -115,22 +163,8 @@ int runEditor(VXMApplication& app, QLockFile& lock, QCommandLineParser& parser, 
     Environment::setProcessingDelegate(delegate.delegate());
     logDelegate(openGL);
 
-    if (parser.isSet(listOption)) {
-        qWarning() << "Export with UI (-l listfile)";
-        qWarning() << "parser.value(fileListOption)=" << parser.value(listOption);
-        InputFileParser list(parser.value(listOption));
-        if (!list.parse()) {
-            qWarning() << "fileParser.parse() FAILED to parse listfile";
-            lock.unlock();
-            return 1;
-        }
-        if (!list.files().isEmpty()) {
-            listPreset = list.preset();
-            listFiles = list.files();
-            if (!getPresetWithName(listPreset))
-                qWarning() << "getPresetWithName(chosenPreset) FAILED";
-        }
-    }
+    if (!listFiles.isEmpty() && !getPresetWithName(listPreset))
+        qWarning() << "getPresetWithName(chosenPreset) FAILED";
 
     MainWindowOptions* options = editorOptions(listPreset, listFiles, positional, settings);
     auto params = std::make_unique<QVXMParams>(4);
@@ -330,30 +364,23 @@ int run(int argc, char** argv)
 
     const QStringList positional = programmessages::fileNames(parser.positionalArguments());
     const bool exportServer = parser.isSet(presetOption) && parser.isSet(qualityOption);
-    // A name that could reach another file than the one the caller named
-    // is refused: nothing is opened or sent for it.
-    const auto refuse = [&lock](const auto& refused) {
-        for (const auto& entry : refused)
-            std::fprintf(stderr, "LumvaneLR: cannot open \"%s\": %s\n", shownName(entry.first).constData(),
-                entry.second.toLocal8Bit().constData());
-        lock.unlock();
-        return 1;
-    };
     // The arguments as given: decoding them lost the bytes that are not
     // text. The application object took its own options out of argv.
     QList<QByteArray> given;
     for (int i = 1; i < argc; ++i)
         given << QByteArray(argv[i]);
-    QStringList named = positional;
-    if (parser.isSet(listOption))
-        named << parser.value(listOption);
-    const QList<QPair<QByteArray, QString>> undecodable = programmessages::undecodableFiles(named, given);
+    const QList<QPair<QByteArray, QString>> undecodable = programmessages::undecodableFiles(given,
+        { listOption, presetOption, qualityOption, endOption }, { listOption.names().first() });
     if (!undecodable.isEmpty())
-        return refuse(undecodable);
+        return refuse(lock, undecodable);
     const QDir here = QDir::current();
     const QList<QPair<QString, QString>> rootless = programmessages::rootlessFiles(positional, here);
     if (!rootless.isEmpty())
-        return refuse(rootless);
+        return refuse(lock, rootless);
+    const QList<QPair<QByteArray, QString>> misread =
+        programmessages::undecodableFolderFiles(positional, here, workingFolder());
+    if (!misread.isEmpty())
+        return refuse(lock, misread);
     // A process that only hands a quit or its files to the primary needs no
     // engines: it starts once per file the external editor sends.
     if (!exportServer) {
@@ -368,7 +395,7 @@ int run(int argc, char** argv)
         if (forwards) {
             const QList<QPair<QString, QString>> refused = programmessages::unsendableFiles(positional, here);
             if (!refused.isEmpty())
-                return refuse(refused);
+                return refuse(lock, refused);
             programmessages::connectReply(&app, positional.size() == 1);
             app.sendMessage(programmessages::messageForFiles(positional, here), 100);
             lock.unlock();

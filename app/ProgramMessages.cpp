@@ -1,5 +1,6 @@
 #include "ProgramMessages.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,11 @@ QString textUpToZero(const QByteArray& bytes)
 {
     const int zero = bytes.indexOf('\0');
     return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+}
+
+QString localeCodecName()
+{
+    return QString::fromLatin1(QTextCodec::codecForLocale()->name());
 }
 
 } // namespace
@@ -128,16 +134,45 @@ QList<QPair<QString, QString>> unsendableFiles(const QStringList& files, const Q
     return refused;
 }
 
-QList<QPair<QByteArray, QString>> undecodableFiles(const QStringList& files, const QList<QByteArray>& given)
+QList<QPair<QByteArray, QString>> undecodableFiles(const QList<QByteArray>& given,
+    const QList<QCommandLineOption>& options, const QStringList& fileOptions)
 {
+    // Read as Latin-1 every byte stands for itself: the same parser finds
+    // each name where it finds the decoded one (the locale's encoding keeps
+    // "-" and "=" as they are), an option's value attached or not, and gives
+    // its bytes back whole.
+    QCommandLineParser parser;
+    parser.addOptions(options);
+    QStringList arguments { QStringLiteral("LumvaneLR") };
+    for (const QByteArray& bytes : given)
+        arguments << QString::fromLatin1(bytes);
+    parser.parse(arguments);
+    QStringList names = parser.positionalArguments();
+    for (const QString& option : fileOptions)
+        names += parser.values(option);
     QList<QPair<QByteArray, QString>> refused;
-    for (const QByteArray& bytes : given) {
-        const QString name = QString::fromLocal8Bit(bytes);
-        if (QFile::encodeName(name) != bytes && files.contains(name))
+    for (const QString& name : names) {
+        const QByteArray bytes = name.toLatin1();
+        if (QFile::encodeName(QFile::decodeName(bytes)) != bytes)
             refused.append({ bytes, QStringLiteral("its name is not valid %1: read as text it would name another "
                                                    "file; rename it")
-                                        .arg(QString::fromLatin1(QTextCodec::codecForLocale()->name())) });
+                                        .arg(localeCodecName()) });
     }
+    return refused;
+}
+
+QList<QPair<QByteArray, QString>> undecodableFolderFiles(const QStringList& files, const QDir& folder,
+    const QByteArray& working)
+{
+    QList<QPair<QByteArray, QString>> refused;
+    if (working.isEmpty() || QFile::encodeName(folder.path()) == working)
+        return refused;
+    for (const QString& file : fileNames(files))
+        if (!file.startsWith(QLatin1Char('/')))
+            refused.append({ working + '/' + QFile::encodeName(file),
+                QStringLiteral("the name of its working folder is not valid %1: read as text it would name a file "
+                               "of another folder; rename the folder")
+                    .arg(localeCodecName()) });
     return refused;
 }
 

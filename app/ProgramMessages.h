@@ -14,6 +14,7 @@
 
 class ATApp;
 class ATConfig;
+class QCommandLineOption;
 class QDir;
 class Preset;
 class QLocalSocket;
@@ -54,12 +55,21 @@ QList<QPair<QString, QString>> rootlessFiles(const QStringList& files, const QDi
 // would not give back whole.
 QList<QPair<QString, QString>> unsendableFiles(const QStringList& files, const QDir& folder);
 
-// The names among files that were decoded from bytes that are not text in
-// the locale's encoding (as QCoreApplication decodes the command line):
-// each given argument that decodes to one of them and does not encode back
-// to itself, as those bytes, with the reason. Such a name would reach
-// another file than the one given.
-QList<QPair<QByteArray, QString>> undecodableFiles(const QStringList& files, const QList<QByteArray>& given);
+// The file names among given, the arguments as the command line holds
+// them (bytes, without the program's name), that are not text in the
+// locale's encoding, as given, with the reason: the positional arguments
+// and the values of the options named in fileOptions, in every form a
+// QCommandLineParser with options takes them (-lX, -l=X, -l X, --l=X,
+// --l X). Read as text such a name would reach another file.
+QList<QPair<QByteArray, QString>> undecodableFiles(const QList<QByteArray>& given,
+    const QList<QCommandLineOption>& options, const QStringList& fileOptions);
+
+// The relative names among files when folder, the working folder as
+// decoded, does not encode back to working, its name as the system gives
+// it: against folder they would reach a file of another folder. Each named
+// as working joined with it, with the reason; none when working is empty.
+QList<QPair<QByteArray, QString>> undecodableFolderFiles(const QStringList& files, const QDir& folder,
+    const QByteArray& working);
 
 // The number an answer gives: its decimal value, 0 when it is none.
 int answerValue(const QByteArray& answer);

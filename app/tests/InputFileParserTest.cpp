@@ -50,10 +50,18 @@ TEST(InputFileParser, ReadsThePresetAndOnePathPerLine)
         { "more lines", "list\nVivid\nx\n3\n/a.jpg\n/b c.jpg\n/d.tif\n", "Vivid",
             { "/a.jpg", "/b c.jpg", "/d.tif" } },
         { "spaces kept", "list\n Vivid  \nx\n2\n/a.jpg  \n  /b.jpg\n", " Vivid  ", { "/a.jpg  ", "  /b.jpg" } },
-        { "a blank line between two paths", "list\nVivid\nx\n2\n/a.jpg\n\n/b.jpg\n", "Vivid",
-            { "/a.jpg", "", "/b.jpg" } },
-        { "Windows line ends", "list\r\nVivid\r\nx\r\n2\r\n/a.jpg\r\n\r\n/b.jpg\r\n", "Vivid",
-            { "/a.jpg", "", "/b.jpg" } },
+        // A blank line names no file, as an empty argument names none.
+        { "blank lines between, after and before paths", "list\nVivid\nx\n2\n\n/a.jpg\n\n\n/b.jpg\n\n", "Vivid",
+            { "/a.jpg", "/b.jpg" } },
+        { "only blank lines", "list\nVivid\nx\n2\n\n\n\n", "Vivid", {} },
+        { "Windows line ends", "list\r\nVivid\r\nx\r\n2\r\n/a.jpg\r\n\r\n/b.jpg\r\n\r\n", "Vivid",
+            { "/a.jpg", "/b.jpg" } },
+        { "line ends of both kinds, a \"\\r\" left over", "list\nVivid\nx\n2\n/a.jpg\r\r\n\r\n\r\r\n\r", "Vivid",
+            { "/a.jpg\r" } },
+        { "a line of spaces is a name", "list\nVivid\nx\n2\n \n/a.jpg\n", "Vivid", { " ", "/a.jpg" } },
+        { "blank lines in UTF-16",
+            encoded("UTF-16LE", QString::fromUtf8("\uFEFFlist\r\nVivid\r\nx\r\n1\r\n\r\n/č.jpg\r\n\r\n")), "Vivid",
+            { QString::fromUtf8("/č.jpg") } },
         { "UTF-8 without a byte-order mark", text.toUtf8(), preset, paths },
         { "UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + text.toUtf8(), preset, paths },
         { "UTF-16LE", encoded("UTF-16LE", QChar(QChar::ByteOrderMark) + text), preset, paths },
@@ -82,6 +90,48 @@ TEST(InputFileParser, ReadsThePresetAndOnePathPerLine)
         ASSERT_TRUE(parser.parse());
         EXPECT_EQ(parser.preset(), c.preset);
         EXPECT_EQ(parser.files(), c.files);
+    }
+}
+
+// A path line that is not text in the file's encoding would name another
+// file read as text: it is kept apart, as its bytes stand.
+TEST(InputFileParser, PathLinesThatAreNotTextAreKeptApartAsTheyStand)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList files;
+        QList<QByteArray> undecodable;
+    } cases[] = {
+        { "a byte that is not UTF-8", "list\nVivid\nx\n2\n/caf\xe9.jpg\n/b.jpg\n", { "/b.jpg" }, { "/caf\xe9.jpg" } },
+        { "with Windows line ends", "list\r\nVivid\r\nx\r\n1\r\n/caf\xe9.jpg\r\n", {}, { "/caf\xe9.jpg" } },
+        { "a sequence cut short at the line end", "list\nVivid\nx\n2\n/caf\xc3\n\xa9.jpg\n", {},
+            { "/caf\xc3", "\xa9.jpg" } },
+        { "a sequence cut short at the end of the file", "list\nVivid\nx\n1\n/caf\xc3", {}, { "/caf\xc3" } },
+        { "after a UTF-8 byte-order mark", "\xEF\xBB\xBFlist\nVivid\nx\n1\n/\xff.jpg\n", {}, { "/\xff.jpg" } },
+        { "U+FFFD itself is text", "list\nVivid\nx\n1\n/caf\xef\xbf\xbd.jpg\n", { QString::fromUtf8("/caf\uFFFD.jpg") },
+            {} },
+        { "a lone surrogate in UTF-16", QByteArray("\xFF\xFEl\0\n\0V\0\n\0x\0\n\0" "1\0\n\0/\0\x00\xD8\n\0", 24), {},
+            { QByteArray("/\0\x00\xD8", 4) } },
+        // Only a path is judged: a preset that matches none is no file.
+        { "a preset name that is not UTF-8", "list\nCl\xe9\nx\n1\n/a.jpg\n", { "/a.jpg" }, {} },
+    };
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QStringLiteral("list%1.txt").arg(++n));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+
+        InputFileParser parser(path);
+        ASSERT_TRUE(parser.parse());
+        EXPECT_EQ(parser.files(), c.files);
+        EXPECT_EQ(parser.undecodableLines(), c.undecodable);
     }
 }
 

@@ -244,55 +244,118 @@ TEST_F(LumvaneLRProcess, ExportServerCorrectsTheFileALaterStartNamesFromItsOwnFo
 
 // A name that is not UTF-8 reaches the program changed (U+FFFD for what it
 // cannot decode) and would name another file: every start refuses it,
-// naming it as given, and the running instance stays.
+// naming it as given, and the running instance stays. So does a relative
+// name from a working folder whose name is not UTF-8, and a line of a list
+// file that is not. The files of the names as decoded stay as they were.
 TEST_F(LumvaneLRProcess, ANameThatIsNotUtf8IsRefusedByEveryStart)
 {
     const QString preset = builtInPresetName();
     const QString photo = path(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(writePicture(photo));
     // The names as given, and as printf %b makes them in the shell.
-    const QByteArray name("caf\xe9.jpg"), listName("li\xe9.txt");
+    const QByteArray name("caf\xe9.jpg"), listName("li\xe9.txt"), folderName("d\xe9");
     const QString shellName = QStringLiteral("caf\\0351.jpg"), shellListName = QStringLiteral("li\\0351.txt");
+    const QString shellFolder = m_dir.path() + QStringLiteral("/d\\0351");
     const QByteArray folder = QFile::encodeName(m_dir.path()) + '/';
-    ASSERT_TRUE(writePicture(path(QStringLiteral("made.jpg"))));
-    ASSERT_EQ(::rename(QFile::encodeName(path(QStringLiteral("made.jpg"))).constData(), (folder + name).constData()), 0);
-    const QByteArray list = "\n" + preset.toUtf8() + "\n\n1\n" + QFile::encodeName(photo) + '\n';
-    for (const QByteArray& file : { folder + "list.txt", folder + listName }) {
+    const auto writeBytes = [](const QByteArray& file, const QByteArray& bytes) {
         const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, list.constData(), size_t(list.size())), ssize_t(list.size()));
-        ::close(fd);
-    }
+        const bool written = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+        return ::close(fd) == 0 && written;
+    };
+    const auto listOf = [&preset](const QByteArray& line) { return "\n" + preset.toUtf8() + "\n\n1\n" + line + '\n'; };
+    // Qt cannot remove what it cannot name: the temporary folder would stay.
+    struct Undecodable {
+        QList<QByteArray> made;
+        ~Undecodable()
+        {
+            for (auto it = made.crbegin(); it != made.crend(); ++it)
+                ::remove(it->constData());
+        }
+    } undecodable;
+    const auto madeAs = [&](const QByteArray& file) {
+        undecodable.made << file;
+        const QString made = path(QStringLiteral("made.jpg"));
+        return writePicture(made) && ::rename(QFile::encodeName(made).constData(), file.constData()) == 0;
+    };
+    ASSERT_TRUE(madeAs(folder + name));
+    undecodable.made << folder + listName << folder + folderName;
+    for (const QByteArray& file : { folder + "list.txt", folder + listName })
+        ASSERT_TRUE(writeBytes(file, listOf(QFile::encodeName(photo))));
+    ASSERT_TRUE(writeBytes(folder + "lines.txt", listOf(folder + name)));
+    ASSERT_TRUE(writeBytes(folder + "relative.txt", listOf("a.jpg")));
+    ASSERT_EQ(::mkdir((folder + folderName).constData(), 0755), 0);
+    ASSERT_TRUE(madeAs(folder + folderName + "/a.jpg"));
+    // The look-alikes: the files the names decoded with U+FFFD would reach.
+    const QString replaced = QStringLiteral("\uFFFD");
+    const QString aside = path(QStringLiteral("aside.jpg"));
+    ASSERT_TRUE(writePicture(aside));
+    ASSERT_TRUE(writePicture(path(QStringLiteral("caf%1.jpg").arg(replaced))));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("d%1").arg(replaced))));
+    ASSERT_TRUE(writePicture(path(QStringLiteral("d%1/a.jpg").arg(replaced))));
+    ASSERT_TRUE(writeBytes(QFile::encodeName(path(QStringLiteral("li%1.txt").arg(replaced))), listOf(QFile::encodeName(aside))));
+    QMap<QString, QByteArray> lookAlikes;
+    for (const QString& file : { aside, path(QStringLiteral("caf%1.jpg").arg(replaced)), path(QStringLiteral("d%1/a.jpg").arg(replaced)) })
+        lookAlikes[file] = readAll(file);
     const QStringList server { QStringLiteral("-p"), preset, QStringLiteral("-q"), QStringLiteral("0.9") };
 
     const struct {
         const char* name;
         QStringList primary; // empty: the refused start is the first
         QStringList arguments;
+        QString folder; // as printf %b makes it
         QByteArray refused;
     } cases[] = {
-        { "first start", {}, { shellName }, name },
-        { "first start of an export server", {}, server + QStringList { shellName }, name },
+        { "first start", {}, { shellName }, m_dir.path(), name },
+        { "first start of an export server", {}, server + QStringList { shellName }, m_dir.path(), name },
         { "first start with a list file", {}, { QStringLiteral("-l"), path(QStringLiteral("list.txt")), shellName },
-            name },
-        { "the list file's own name", {}, { QStringLiteral("-l"), shellListName }, listName },
-        { "later start, an editor window running", { photo }, { shellName }, name },
-        { "later start, an export server running", server, { shellName }, name },
+            m_dir.path(), name },
+        { "the list file's own name", {}, { QStringLiteral("-l"), shellListName }, m_dir.path(), listName },
+        { "the list file's name attached", {}, { QStringLiteral("-l") + shellListName }, m_dir.path(), listName },
+        { "the list file's name after \"=\"", {}, { QStringLiteral("-l=") + shellListName }, m_dir.path(), listName },
+        { "the list file's name after \"--l=\"", {}, { QStringLiteral("--l=") + shellListName }, m_dir.path(),
+            listName },
+        { "a line of the list file", {}, { QStringLiteral("-l"), path(QStringLiteral("lines.txt")) }, m_dir.path(),
+            folder + name },
+        { "later start, an editor window running", { photo }, { shellName }, m_dir.path(), name },
+        { "later start, an export server running", server, { shellName }, m_dir.path(), name },
+        { "first start from a folder that is not UTF-8", {}, { QStringLiteral("a.jpg") }, shellFolder,
+            folder + folderName + "/a.jpg" },
+        { "a relative line of a list file, from that folder", {},
+            { QStringLiteral("-l"), path(QStringLiteral("relative.txt")) }, shellFolder, folder + folderName + "/a.jpg" },
+        { "later start from that folder, an editor window running", { photo }, { QStringLiteral("a.jpg") },
+            shellFolder, folder + folderName + "/a.jpg" },
+        { "later start from that folder, an export server running", server, { QStringLiteral("./a.jpg") },
+            shellFolder, folder + folderName + "/./a.jpg" },
     };
     const QString said = path(QStringLiteral("said.txt"));
+    // QProcess hands only text on: the shell makes the bytes.
+    const auto startInShell = [&](const QString& folder, const QStringList& arguments) {
+        return start(QStringList { QStringLiteral("-c"),
+                         QStringLiteral("out=\"$1\"; dir=\"$(printf '%b' \"$2\")\"; program=\"$3\"; shift 3; n=$#; "
+                                        "while [ $n -gt 0 ]; do set -- \"$@\" \"$(printf '%b' \"$1\")\"; shift; n=$((n-1)); done; "
+                                        "cd \"$dir\" && exec \"$program\" \"$@\" 2>\"$out\""),
+                         QStringLiteral("sh"), said, folder, QStringLiteral(LUMVANELR_PATH) } + arguments,
+            m_dir.path(), QStringLiteral("/bin/sh"));
+    };
+    const auto endAll = [this](std::initializer_list<QProcess*> processes) {
+        for (QProcess* p : processes) {
+            if (p && p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+        }
+        // The next case starts with no instance and no socket.
+        const QString runtime = path(QStringLiteral("runtime"));
+        for (const QString& entry : QDir(runtime).entryList(QDir::System | QDir::Files | QDir::Hidden))
+            QFile::remove(runtime + QLatin1Char('/') + entry);
+    };
     for (const auto& c : cases) {
         QProcess* primary = nullptr;
         if (!c.primary.isEmpty()) {
             primary = start(c.primary);
             ASSERT_TRUE(waitForPrimary(primary)) << c.name;
         }
-        // QProcess hands only text on: the shell makes the bytes.
-        QProcess* refused = start(QStringList { QStringLiteral("-c"),
-            QStringLiteral("out=\"$1\"; shift; program=\"$1\"; shift; n=$#; "
-                           "while [ $n -gt 0 ]; do set -- \"$@\" \"$(printf '%b' \"$1\")\"; shift; n=$((n-1)); done; "
-                           "exec \"$program\" \"$@\" 2>\"$out\""),
-            QStringLiteral("sh"), said, QStringLiteral(LUMVANELR_PATH) } + c.arguments, m_dir.path(),
-            QStringLiteral("/bin/sh"));
+        QProcess* refused = startInShell(c.folder, c.arguments);
         EXPECT_TRUE(refused->waitForFinished(60000)) << c.name << ": it opened a window or became a server";
         EXPECT_EQ(refused->exitStatus(), QProcess::NormalExit) << c.name;
         EXPECT_NE(refused->exitCode(), 0) << c.name;
@@ -301,17 +364,19 @@ TEST_F(LumvaneLRProcess, ANameThatIsNotUtf8IsRefusedByEveryStart)
         if (primary) {
             EXPECT_EQ(primary->state(), QProcess::Running) << c.name;
         }
-        // The next case starts with no instance and no socket.
-        for (QProcess* p : { primary, refused }) {
-            if (p && p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(10000);
-            }
-        }
-        const QString runtime = path(QStringLiteral("runtime"));
-        for (const QString& entry : QDir(runtime).entryList(QDir::System | QDir::Files | QDir::Hidden))
-            QFile::remove(runtime + QLatin1Char('/') + entry);
+        endAll({ primary, refused });
+        for (auto it = lookAlikes.cbegin(); it != lookAlikes.cend(); ++it)
+            EXPECT_TRUE(readAll(it.key()) == it.value()) << c.name << ": " << it.key().toStdString();
     }
+
+    // An absolute name from that folder still travels.
+    QProcess* running = start(server);
+    ASSERT_TRUE(waitForPrimary(running));
+    QProcess* absolute = startInShell(shellFolder, { photo });
+    ASSERT_TRUE(absolute->waitForFinished(60000));
+    EXPECT_EQ(absolute->exitCode(), 0) << readAll(said).constData();
+    EXPECT_TRUE(readAll(photo).contains("VexmoorSummitLR"));
+    endAll({ running });
 }
 
 TEST_F(LumvaneLRProcess, ASecondaryWhosePrimaryDiesEndsWithOne)

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QAction>
+#include <QCommandLineOption>
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoGroup>
@@ -253,14 +254,11 @@ TEST(ProgramMessages, PathsTravelAsUtf8AndListsDropEmptyParts)
 
 TEST(ProgramMessages, NamesDecodedFromBytesThatAreNotTextAreRefusedWithTheBytesGiven)
 {
-    // As the command line reaches the program: the bytes given, and the
-    // names decoded from them.
-    const auto decoded = [](const QList<QByteArray>& given) {
-        QStringList names;
-        for (const QByteArray& bytes : given)
-            names << QString::fromLocal8Bit(bytes);
-        return names;
-    };
+    // The program's options: -l names a file, the others do not.
+    const QList<QCommandLineOption> options { { QStringLiteral("l"), QString(), QStringLiteral("nothing") },
+        { QStringLiteral("p"), QString(), QStringLiteral("preset") },
+        { QStringLiteral("q"), QString(), QStringLiteral("quality") }, { QStringLiteral("s"), QString() } };
+    const QStringList fileOptions { QStringLiteral("l") };
     const struct {
         const char* what;
         QList<QByteArray> given;
@@ -270,18 +268,47 @@ TEST(ProgramMessages, NamesDecodedFromBytesThatAreNotTextAreRefusedWithTheBytesG
         { "among names that are text", { "/p/caf\xc3\xa9.jpg", "/p/a\xff.jpg", "b.jpg" }, { "/p/a\xff.jpg" } },
         { "a name holding U+FFFD itself", { "caf\xef\xbf\xbd.jpg" }, {} },
         { "a UTF-8 sequence cut short", { "caf\xc3.jpg" }, { "caf\xc3.jpg" } },
+        { "a list file", { "-l", "li\xe9.txt" }, { "li\xe9.txt" } },
+        { "a list file attached", { "-lli\xe9.txt" }, { "li\xe9.txt" } },
+        { "a list file after \"=\"", { "-l=li\xe9.txt" }, { "li\xe9.txt" } },
+        { "a list file after a long option's \"=\"", { "--l=li\xe9.txt" }, { "li\xe9.txt" } },
+        { "a list file after a long option", { "--l", "li\xe9.txt" }, { "li\xe9.txt" } },
+        { "a list file after a flag", { "-sl", "li\xe9.txt" }, { "li\xe9.txt" } },
+        { "a list file attached after a flag", { "-slli\xe9.txt" }, { "li\xe9.txt" } },
+        { "a name after \"--\"", { "--", "-l\xe9.jpg" }, { "-l\xe9.jpg" } },
+        // Not a file: the value of another option.
+        { "a preset name", { "-p", "Cl\xe9", "/a.jpg" }, {} },
+        { "a preset name attached", { "-pCl\xe9", "-q=0.9" }, {} },
+        { "a preset name that reads as a file's", { "-p", "caf\xe9.jpg", "caf\xef\xbf\xbd.jpg" }, {} },
     };
     for (const auto& c : cases) {
         QList<QByteArray> refused;
-        for (const auto& entry : programmessages::undecodableFiles(decoded(c.given), c.given)) {
+        for (const auto& entry : programmessages::undecodableFiles(c.given, options, fileOptions)) {
             refused << entry.first;
             EXPECT_FALSE(entry.second.isEmpty()) << c.what;
         }
         EXPECT_EQ(refused, c.refused) << c.what;
     }
-    // Only file names are refused: not the value of another option.
-    const QList<QByteArray> preset { "-p", "Cl\xe9", "/a.jpg" };
-    EXPECT_TRUE(programmessages::undecodableFiles({ QStringLiteral("/a.jpg") }, preset).isEmpty());
+}
+
+TEST(ProgramMessages, RelativeNamesFromAWorkingFolderThatIsNotTextAreRefused)
+{
+    using programmessages::undecodableFolderFiles;
+    // The folder as QDir::current() decodes it from what getcwd() gives.
+    const QByteArray working("/home/u/d\xe9");
+    const QDir decoded(QFile::decodeName(working));
+    const QStringList files { QStringLiteral("a.jpg"), QString(), QStringLiteral("/p/b.jpg"),
+        QStringLiteral("../c.jpg") };
+    QList<QByteArray> refused;
+    for (const auto& entry : undecodableFolderFiles(files, decoded, working)) {
+        refused << entry.first;
+        EXPECT_FALSE(entry.second.isEmpty());
+    }
+    EXPECT_EQ(refused, QList<QByteArray>({ working + "/a.jpg", working + "/../c.jpg" }));
+    // A folder that is text, one that holds U+FFFD itself, one unknown.
+    for (const QByteArray& text : { QByteArray("/home/u/d\xc3\xa9"), QByteArray("/home/u/d\xef\xbf\xbd") })
+        EXPECT_TRUE(undecodableFolderFiles(files, QDir(QFile::decodeName(text)), text).isEmpty()) << text.constData();
+    EXPECT_TRUE(undecodableFolderFiles(files, QDir(QString()), QByteArray()).isEmpty());
 }
 
 TEST_F(Program, ExportServerCorrectsEachFileInPlaceWithItsOwnCopy)
