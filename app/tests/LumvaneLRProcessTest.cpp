@@ -416,32 +416,62 @@ TEST_F(LumvaneLRProcess, AnEditorWindowTakesTheFilesOfLaterInstances)
 // the later start answers non-zero.
 TEST_F(LumvaneLRProcess, ExportServerWritesNothingOverAFileReplacedWhileItIsCorrected)
 {
-    const QString photo = path(QStringLiteral("during.jpg")), other = path(QStringLiteral("other.jpg"));
-    ASSERT_TRUE(writePicture(photo));
+    const QString other = path(QStringLiteral("other.jpg"));
     {
         QImage coffee(200, 90, QImage::Format_RGB888);
         coffee.fill(QColor(90, 60, 30));
         ASSERT_TRUE(coffee.save(other, "JPG", 80));
     }
-    const QProcessEnvironment plain = m_env;
-    m_env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(REPLACE_ON_RENAME));
-    m_env.insert(QStringLiteral("LUMVANE_REPLACE_TARGET"), photo);
-    m_env.insert(QStringLiteral("LUMVANE_REPLACE_WITH"), other);
-    // Under the address sanitizer its runtime comes after the preloaded one.
-    m_env.insert(QStringLiteral("ASAN_OPTIONS"),
-        m_env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
-    QProcess* server = start({ QStringLiteral("-p"), builtInPresetName(), QStringLiteral("-q"), QStringLiteral("0.9") });
-    m_env = plain;
-    ASSERT_TRUE(waitForPrimary(server));
-    EXPECT_NE(run({ photo }), 0);
-    EXPECT_TRUE(readAll(photo) == readAll(other)) << "the other program's file";
-    EXPECT_EQ(QDir(m_dir.path()).entryList({ QStringLiteral("during*") }, QDir::Files), QStringList { QStringLiteral("during.jpg") });
-    EXPECT_EQ(run({ QStringLiteral("-s") }), 0);
-    EXPECT_TRUE(server->waitForFinished(30000));
-    QByteArray log;
-    QDirIterator it(m_dir.path(), { QStringLiteral("LumvaneLR.log") }, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        log += readAll(it.next());
-    EXPECT_TRUE(log.contains("not written: " + QFile::encodeName(photo) + ": it was changed or replaced while it was corrected"))
-        << log.right(2000).constData();
+    const struct {
+        const char* what;
+        const char* photo;
+        const char* output; // where the other program's file is put
+        const char* logged;
+    } rows[] = {
+        { "in place", "during.jpg", "during.jpg", "it was changed or replaced while it was corrected" },
+        // Written beside as JPEG under a free name.
+        { "a BMP's free name", "beside.bmp", "beside.jpg",
+            "another file was put at its name while it was written; that file is kept" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString photo = path(QLatin1String(row.photo)), output = path(QLatin1String(row.output));
+        {
+            QImage picture(160, 120, QImage::Format_RGB888);
+            picture.fill(QColor(40, 120, 90));
+            ASSERT_TRUE(picture.save(photo, QFileInfo(photo).suffix() == QStringLiteral("bmp") ? "BMP" : "JPG"));
+        }
+        const QByteArray photoBefore = readAll(photo);
+        const QProcessEnvironment plain = m_env;
+        m_env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(REPLACE_ON_RENAME));
+        m_env.insert(QStringLiteral("LUMVANE_REPLACE_TARGET"), output);
+        m_env.insert(QStringLiteral("LUMVANE_REPLACE_WITH"), other);
+        // Under the address sanitizer its runtime comes after the preloaded one.
+        m_env.insert(QStringLiteral("ASAN_OPTIONS"),
+            m_env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+        QProcess* server
+            = start({ QStringLiteral("-p"), builtInPresetName(), QStringLiteral("-q"), QStringLiteral("0.9") });
+        m_env = plain;
+        ASSERT_TRUE(waitForPrimary(server));
+        EXPECT_NE(run({ photo }), 0);
+        EXPECT_TRUE(readAll(output) == readAll(other)) << "the other program's file";
+        if (output != photo) {
+            EXPECT_TRUE(readAll(photo) == photoBefore);
+        }
+        const QString stem = QFileInfo(output).completeBaseName();
+        QStringList expected { QFileInfo(photo).fileName() };
+        if (output != photo)
+            expected << QFileInfo(output).fileName();
+        expected.sort();
+        EXPECT_EQ(QDir(m_dir.path()).entryList({ stem + QLatin1Char('*') }, QDir::Files, QDir::Name), expected);
+        EXPECT_EQ(run({ QStringLiteral("-s") }), 0);
+        EXPECT_TRUE(server->waitForFinished(30000));
+        QByteArray log;
+        QDirIterator it(m_dir.path(), { QStringLiteral("LumvaneLR.log") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            log += readAll(it.next());
+        EXPECT_TRUE(log.contains("not written: " + QFile::encodeName(output) + ": " + row.logged))
+            << log.right(2000).constData();
+        EXPECT_FALSE(log.contains("insufficient rights")) << "only the true reason";
+    }
 }
