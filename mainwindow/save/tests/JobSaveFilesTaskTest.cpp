@@ -14,6 +14,8 @@
 #include <QDirIterator>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -479,6 +481,26 @@ TEST_F(JobSaveFilesTaskTest, InPlaceJobsRefuseOnlyFilesWhoseBytesChangedSinceThe
     }
 }
 
+namespace {
+
+// The calling thread's power to read and search past file permissions (a
+// superuser's), taken away or given back; whether that could be done.
+bool overridePermissions(bool on)
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[2] {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int cap : { CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH }) {
+        __user_cap_data_struct& d = data[cap / 32];
+        const unsigned bit = 1u << (cap % 32);
+        d.effective = on ? (d.effective | (d.permitted & bit)) : (d.effective & ~bit);
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
 // Saving in place again starts from the copy of the bytes read: a copy
 // that is gone or holds other bytes, a file gone or no longer readable
 // since the job's write, or no copy kept at all, refuses the photograph
@@ -523,6 +545,11 @@ TEST_F(JobSaveFilesTaskTest, SavingInPlaceAgainNeedsTheBytesReadAndSaysWhyNot)
             copyChanged },
         { "the file removed", {}, [](const SharedVxmImage& image) { return QFile::remove(image->filePath()); },
             QStringLiteral("it no longer exists") },
+        { "the file made unreadable", {},
+            [](const SharedVxmImage& image) {
+                return QFile::setPermissions(image->filePath(), QFileDevice::WriteOwner) && overridePermissions(false);
+            },
+            QStringLiteral("it can no longer be read: Permission denied") },
         { "the file made a pipe", {},
             [](const SharedVxmImage& image) {
                 const QByteArray name = QFile::encodeName(image->filePath());
@@ -541,8 +568,9 @@ TEST_F(JobSaveFilesTaskTest, SavingInPlaceAgainNeedsTheBytesReadAndSaysWhyNot)
         const QString file = writePhoto(QStringLiteral("src/photo.jpg"), "astronaut.png");
         otherPicture = writePhoto(QStringLiteral("other/coffee.jpg"), "coffee.png");
         const SharedVxmImage image = document(file);
-        if (row.beforeFirst)
+        if (row.beforeFirst) {
             ASSERT_TRUE(row.beforeFirst(image));
+        }
         if (row.duringFirst) {
             qputenv("LUMVANE_REPLACE_WITH", QFile::encodeName(otherPicture));
             qputenv("LUMVANE_REPLACE_TARGET", QFile::encodeName(file));
@@ -564,9 +592,11 @@ TEST_F(JobSaveFilesTaskTest, SavingInPlaceAgainNeedsTheBytesReadAndSaysWhyNot)
         ASSERT_EQ(first.failed, 0);
         const QByteArray written = readAll(file);
         ASSERT_TRUE(written.contains(comment().toUtf8()));
-        if (row.between)
+        if (row.between) {
             ASSERT_TRUE(row.between(image));
+        }
         const JobRun second = BatchSaveTest::run({ image }, configuration(2, 0, 3));
+        ASSERT_TRUE(overridePermissions(true));
         if (row.reason.isEmpty()) {
             EXPECT_EQ(second.failed, 0);
             EXPECT_TRUE(second.failures.isEmpty());
