@@ -18,6 +18,15 @@ QByteArray encoded(const char* codec, const QString& text)
     return QTextCodec::codecForName(codec)->fromUnicode(text);
 }
 
+// A list file of these bytes in folder, named after n; empty when it could
+// not be written.
+QString writeList(const QTemporaryDir& folder, int n, const QByteArray& bytes)
+{
+    const QString path = folder.filePath(QStringLiteral("list%1.txt").arg(n));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+}
+
 class LatinLocale {
 public:
     LatinLocale()
@@ -79,11 +88,8 @@ TEST(InputFileParser, ReadsThePresetAndOnePathPerLine)
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = folder.filePath(QStringLiteral("list%1.txt").arg(++n));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.bytes);
-        file.close();
+        const QString path = writeList(folder, ++n, c.bytes);
+        ASSERT_FALSE(path.isEmpty());
 
         InputFileParser parser(path);
         EXPECT_TRUE(parser.files().isEmpty());
@@ -122,11 +128,8 @@ TEST(InputFileParser, PathLinesThatAreNotTextAreKeptApartAsTheyStand)
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = folder.filePath(QStringLiteral("list%1.txt").arg(++n));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.bytes);
-        file.close();
+        const QString path = writeList(folder, ++n, c.bytes);
+        ASSERT_FALSE(path.isEmpty());
 
         InputFileParser parser(path);
         ASSERT_TRUE(parser.parse());
