@@ -522,10 +522,9 @@ bool answerOtherWindows(QProcess& program, const QString& window, int timeoutMs)
 } // namespace
 
 // A pipe named like a photograph beside one, with nothing ever written
-// into it: the window never waits on it. Save All (Ctrl+Alt+S) writes the
-// photograph and tells of the pipe; Apply ends the program if answering
-// that message did not. Every wait is bounded; a program that hangs is
-// killed with its QProcess.
+// into it: the window never waits on it. Save all (Ctrl+Alt+S, the Save all
+// button) writes the photograph, tells of the pipe and ends the program.
+// Every wait is bounded; a program that hangs is killed with its QProcess.
 TEST_F(LumvaneLRWindow, APipeAmongThePhotographsHoldsNeitherTheWindowNorSaveAll)
 {
     const QString pipe = m_dir.filePath(QStringLiteral("f.jpg")), photo = m_dir.filePath(QStringLiteral("b.jpg"));
@@ -548,18 +547,12 @@ TEST_F(LumvaneLRWindow, APipeAmongThePhotographsHoldsNeitherTheWindowNorSaveAll)
     clock.start();
     while (!readAll(photo).contains("Lumvane Photo") && clock.elapsed() < 60000)
         QThread::msleep(300);
-    EXPECT_NE(readAll(photo), before);
+    EXPECT_TRUE(readAll(photo) != before);
     ASSERT_TRUE(readAll(photo).contains("Lumvane Photo")) << "Save All did not write the photograph";
     EXPECT_TRUE(answerOtherWindows(program, window, 60000)) << "no message about the pipe";
-
-    if (program.state() != QProcess::NotRunning) {
-        QThread::sleep(1);
-        keysTo(window, QStringLiteral("ctrl+Return"));
-        answerOtherWindows(program, window, 60000);
-    }
     if (program.state() != QProcess::NotRunning)
         program.waitForFinished(30000);
-    ASSERT_EQ(program.state(), QProcess::NotRunning) << "the program did not end";
+    ASSERT_EQ(program.state(), QProcess::NotRunning) << "Save all did not end the program";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     struct stat st;
