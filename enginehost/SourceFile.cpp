@@ -1,7 +1,7 @@
 #include "SourceFile.h"
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +18,14 @@ int refuse(std::string* reason, const char* why)
     return -1;
 }
 
+// The system's text for an error number, safe on any thread.
+int refuseWith(std::string* reason, int error)
+{
+    if (reason)
+        *reason = std::generic_category().message(error);
+    return -1;
+}
+
 } // namespace
 
 int SourceFile::open(const std::string& path, std::string* reason)
@@ -25,17 +33,17 @@ int SourceFile::open(const std::string& path, std::string* reason)
     if (reason)
         reason->clear();
     if (path.empty())
-        return refuse(reason, std::strerror(ENOENT));
+        return refuseWith(reason, ENOENT);
     // A pipe is not even opened: that alone would let its writer go.
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
-        return refuse(reason, std::strerror(errno));
+        return refuseWith(reason, errno);
     if (!S_ISREG(st.st_mode))
         return refuse(reason, kNotRegular);
     // Something else may have taken the name since.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return refuse(reason, std::strerror(errno));
+        return refuseWith(reason, errno);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return refuse(reason, kNotRegular);
@@ -53,8 +61,7 @@ std::FILE* SourceFile::openStream(const std::string& path, std::string* reason)
         return nullptr;
     std::FILE* f = ::fdopen(fd, "rb");
     if (!f) {
-        if (reason)
-            *reason = std::strerror(errno);
+        refuseWith(reason, errno);
         ::close(fd);
     }
     return f;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -391,7 +392,7 @@ TEST_F(BitmapFiles, NamesThatAreNotRegularFilesAreNeverOpened)
     if (fd >= 0)
         ::close(fd);
     EXPECT_EQ(SourceFile::open(path("missing.jpg"), &reason), -1);
-    EXPECT_EQ(reason, std::strerror(ENOENT));
+    EXPECT_EQ(reason, std::generic_category().message(ENOENT));
 }
 
 namespace {
