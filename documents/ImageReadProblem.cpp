@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <unistd.h>
 #include <vector>
 
 #include "BitmapUtils.h"
 #include "ImageFileDecoder.h"
 #include "ImageFileLimits.h"
 #include "JpegDecoder.h"
+#include "SourceFile.h"
 
 namespace {
 
@@ -44,18 +46,20 @@ QString checkJpegHeader(const std::vector<uint8_t>& data)
     return QString();
 }
 
-QString checkOtherHeader(const QString& path, const std::string& type, qint64 fileSize)
+QString checkOtherHeader(QFile* file, const std::string& type, qint64 fileSize)
 {
     double perByte = 0;
+    const char* format = nullptr;
     if (type == "public.png")
-        perByte = ImageFileLimits::kDeflateBytesPerByte * 8; // one bit a pixel at least
+        perByte = ImageFileLimits::kDeflateBytesPerByte * 8, format = "png"; // one bit a pixel at least
     else if (type == "com.compuserve.gif")
-        perByte = ImageFileLimits::kGifPixelsPerByte;
+        perByte = ImageFileLimits::kGifPixelsPerByte, format = "gif";
     else if (type == "com.microsoft.bmp")
-        perByte = ImageFileLimits::kBmpPixelsPerByte;
+        perByte = ImageFileLimits::kBmpPixelsPerByte, format = "bmp";
     else
         return QString();
-    const QSize size = QImageReader(path).size();
+    file->seek(0);
+    const QSize size = QImageReader(file, format).size();
     if (!size.isValid())
         return QString();
     if (!ImageFileLimits::fits(uint64_t(size.width()) * uint64_t(size.height()), uint64_t(fileSize), perByte))
@@ -74,12 +78,20 @@ QString ImageReadProblem::describe(const QString& path)
         return text("A folder, not an image file.");
     if (!info.exists())
         return info.isSymLink() ? text("A link to a file that does not exist.") : text("The file does not exist.");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QCoreApplication::translate("ImageReadProblem", "The file cannot be opened: %1.").arg(file.errorString());
+    const std::string native = QFile::encodeName(path).toStdString();
+    std::string refused;
+    const int fd = SourceFile::open(native, &refused);
+    if (fd < 0 && refused == SourceFile::kNotRegular)
+        return text("A pipe or device, not a regular file: it is not opened.");
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return QCoreApplication::translate("ImageReadProblem", "The file cannot be opened: %1.")
+            .arg(fd < 0 ? QString::fromLocal8Bit(refused.c_str()) : file.errorString());
+    }
     if (file.size() == 0)
         return text("The file is empty.");
-    const std::string native = QFile::encodeName(path).toStdString();
     if (BitmapUtils::isRaw(native))
         return QString();
 
@@ -97,7 +109,7 @@ QString ImageReadProblem::describe(const QString& path)
         if (!header.isEmpty())
             return header;
     } else {
-        const QString header = checkOtherHeader(path, type, file.size());
+        const QString header = checkOtherHeader(&file, type, file.size());
         if (!header.isEmpty())
             return header;
     }

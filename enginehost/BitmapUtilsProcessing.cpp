@@ -18,6 +18,7 @@
 #include "PrecalcParams.h"
 #include "RowBands.h"
 #include "SaveSettings.h"
+#include "SourceFile.h"
 #include "VXMPlatformImpl.h"
 #include "VXMPlatformMac.h"
 #include "VXMRawEngine.h"
@@ -95,6 +96,11 @@ int BitmapUtils::processImageFromPath(const std::string& path, const std::string
         writeFailure->clear();
     if (toPath.empty())
         return -1;
+    std::string refused;
+    if (!SourceFile::check(path, &refused)) {
+        qWarning("processImageFromPath: %s not read: %s", path.c_str(), refused.c_str());
+        return -1;
+    }
     const ImageJobScope job;
     // Resize modes 6 and 7 go through the core afterwards, from the
     // caller's settings; the drawing then keeps the cropped size.

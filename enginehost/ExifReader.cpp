@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include "SourceFile.h"
+
 // exiv2 0.27 hands out its images through std::auto_ptr.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -70,6 +72,8 @@ std::string ExifFacts::cameraModel() const
 ExifFacts ExifReader::read(const std::string& path)
 {
     ExifFacts facts;
+    if (!SourceFile::check(path))
+        return facts;
     initialise();
     try {
         auto image = Exiv2::ImageFactory::open(path);

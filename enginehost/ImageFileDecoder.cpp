@@ -9,16 +9,18 @@
 
 #include <QBuffer>
 #include <QColorSpace>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
 
 #include <png.h>
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include "ImageFileLimits.h"
 #include "JpegDecoder.h"
+#include "SourceFile.h"
 
 namespace {
 
@@ -124,7 +126,7 @@ uint64_t bmpPixels(const std::vector<uint8_t>& d)
 
 bool ImageFileDecoder::readFile(const std::string& path, std::vector<uint8_t>* data)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = SourceFile::openStream(path);
     if (!f)
         return false;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
@@ -155,7 +157,7 @@ std::string ImageFileDecoder::typeFromSignature(const uint8_t* d, size_t n)
 
 bool ImageFileDecoder::openSource(const std::string& path, std::string* type)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = SourceFile::openStream(path);
     if (!f)
         return false;
     uint8_t head[16];
@@ -285,9 +287,17 @@ DecodedImage ImageFileDecoder::decodeTiff(const std::string& path)
     DecodedImage image;
     image.type = "public.tiff";
     installTiffHandlers();
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    if (!tif)
+    const int fd = SourceFile::open(path);
+    if (fd < 0)
         return image;
+    struct stat st;
+    const uint64_t fileSize = ::fstat(fd, &st) == 0 ? uint64_t(st.st_size) : 0;
+    // TIFFClose closes the descriptor too.
+    TIFF* tif = TIFFFdOpen(fd, path.c_str(), "r");
+    if (!tif) {
+        ::close(fd);
+        return image;
+    }
     uint16_t photometric = PHOTOMETRIC_RGB;
     uint16_t inkSet = INKSET_CMYK;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PHOTOMETRIC, &photometric);
@@ -319,8 +329,7 @@ DecodedImage ImageFileDecoder::decodeTiff(const std::string& path)
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
     const uint64_t storedBytes
         = (uint64_t(reader.width) * reader.height * samplesPerPixel * std::max<uint16_t>(bitsPerSample, 1) + 7) / 8;
-    if (!ImageFileLimits::fits(storedBytes, uint64_t(QFileInfo(QString::fromStdString(path)).size()),
-            ImageFileLimits::kTiffBytesPerByte)) {
+    if (!ImageFileLimits::fits(storedBytes, fileSize, ImageFileLimits::kTiffBytesPerByte)) {
         qWarning("TIFF: image size in the header too large for the file");
         TIFFRGBAImageEnd(&reader);
         TIFFClose(tif);

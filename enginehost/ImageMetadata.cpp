@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include "ExifReader.h"
+#include "SourceFile.h"
 
 // exiv2 0.27 hands out its images through std::auto_ptr.
 #pragma GCC diagnostic push
@@ -64,7 +65,7 @@ uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) <
 // The density of a JPEG's JFIF segment or a PNG's pHYs chunk, in dpi.
 bool containerDpi(const std::string& path, double* x, double* y)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = SourceFile::openStream(path);
     if (!f)
         return false;
     std::vector<uint8_t> head(1 << 16);
@@ -135,6 +136,8 @@ bool ImageMetadata::read(const std::string& path)
     m_data = std::make_unique<Data>();
     m_image = ResolutionInfo();
     m_tiff = ResolutionInfo();
+    if (!SourceFile::check(path))
+        return false;
     ExifReader::initialise();
     try {
         auto image = Exiv2::ImageFactory::open(path);

@@ -17,6 +17,7 @@
 #include "ParametersPCStack.h"
 #include "Pipeline.h"
 #include "PrecalcParams.h"
+#include "SourceFile.h"
 #include "VXMPlatformImpl.h"
 
 struct VXMRawEngine::LensInfo {
@@ -277,7 +278,9 @@ bool VXMRawEngine::initWithFile(const char* path)
     m_unpacked = false;
     libraw_data_t* processor = m_lib->init ? m_lib->init(0) : nullptr;
     m_processor = processor;
-    if (!processor || !m_lib->openFile || m_lib->openFile(processor, path) != LIBRAW_SUCCESS) {
+    // libraw opens the path itself: never a pipe or a device.
+    if (!processor || !m_lib->openFile || !SourceFile::check(path)
+        || m_lib->openFile(processor, path) != LIBRAW_SUCCESS) {
         std::printf("libraw_open_file FAILS\n");
         return false;
     }

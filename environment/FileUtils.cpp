@@ -63,8 +63,16 @@ FileUtils::Content FileUtils::contentOf(const QString& path, const QString& copy
     Content content;
     if (path.isEmpty())
         return content;
-    // Never blocks on a pipe put at the name.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A pipe is not even opened: that alone would let its writer go. The
+    // open never blocks on one put at the name since.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat named;
+    if (::stat(name.constData(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        content.stamp = stampOfStat(named);
+        content.readError = QStringLiteral("not a regular file");
+        return content;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int why = errno;
         content.stamp = stampOf(path);

@@ -2,8 +2,8 @@
 // The kinds of input that look like photographs by name but cannot be
 // read, written into a folder for a test: a text file named .jpg, a JPEG cut
 // off after a third of its bytes, a JPEG whose header claims 65000 × 65000
-// pixels, a folder named .jpg and a path to nothing. Header-only; needs
-// QtGui.
+// pixels, a folder named .jpg, a path to nothing and a named pipe (watched:
+// see WatchedPipes.h). Header-only; needs QtGui.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QString>
 #include <vector>
+
+#include "WatchedPipes.h"
 
 namespace unreadable {
 
@@ -30,6 +32,7 @@ inline std::vector<Kind> kinds()
         { "a header claiming 65000 x 65000 pixels", "huge.jpg", "65000 × 65000" },
         { "a folder", "folder.jpg", "A folder, not an image file" },
         { "a missing path", "gone.jpg", "does not exist" },
+        { "a named pipe", "pipe.jpg", "not a regular file" },
     };
 }
 
@@ -79,8 +82,16 @@ inline QString write(const QDir& folder, const Kind& kind)
     }
     if (name == QLatin1String("folder.jpg"))
         return folder.mkpath(name) ? path : QString();
+    if (name == QLatin1String("pipe.jpg"))
+        return watchedpipes::make(QFile::encodeName(path).toStdString()) ? path : QString();
     QFile::remove(path);
     return path;
+}
+
+// Readers met on the pipes so far: any is a read that would have waited.
+inline int pipeReaders()
+{
+    return watchedpipes::readers();
 }
 
 } // namespace unreadable

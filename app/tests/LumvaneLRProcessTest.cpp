@@ -203,6 +203,50 @@ TEST_F(LumvaneLRProcess, ExportServerAnswersEachSecondaryAndEndsWithTheSession)
     EXPECT_TRUE(it.hasNext()) << "the analytics document";
 }
 
+// A name that is not a regular file is answered at once, non-zero, and
+// never holds the server: the next start's photograph is corrected. A start
+// that gets no answer within a minute ends the case; the test kills it and
+// the server.
+TEST_F(LumvaneLRProcess, ExportServerAnswersANameThatIsNotARegularFileAtOnceAndGoesOn)
+{
+    const QString pipe = path(QStringLiteral("pipe.jpg")), rawPipe = path(QStringLiteral("pipe.nef"));
+    for (const QString& name : { pipe, rawPipe })
+        ASSERT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    const QString folder = path(QStringLiteral("folder.jpg"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char* what;
+        QString name;
+    } cases[] = {
+        { "a pipe", pipe },
+        { "a pipe with a RAW file's name", rawPipe },
+        { "a folder", folder },
+    };
+    QProcess* server = start({ QStringLiteral("-p"), builtInPresetName(), QStringLiteral("-q"), QStringLiteral("0.9") });
+    ASSERT_TRUE(waitForPrimary(server));
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int answer = run({ c.name });
+        ASSERT_NE(answer, -100) << "no answer within a minute";
+        EXPECT_NE(answer, 0);
+        const QString photo = path(QStringLiteral("after%1.jpg").arg(n++));
+        ASSERT_TRUE(writePicture(photo));
+        EXPECT_EQ(run({ photo }), 0);
+        EXPECT_TRUE(readAll(photo).contains("VexmoorSummitLR"));
+    }
+    // Nothing written at or beside the pipes.
+    EXPECT_EQ(QDir(m_dir.path()).entryList({ QStringLiteral("pipe*") }, QDir::Files | QDir::System, QDir::Name),
+        QStringList({ QStringLiteral("pipe.jpg"), QStringLiteral("pipe.nef") }));
+    EXPECT_EQ(run({ QStringLiteral("-s") }), 0);
+    EXPECT_TRUE(server->waitForFinished(30000));
+    QByteArray log;
+    QDirIterator it(m_dir.path(), { QStringLiteral("LumvaneLR.log") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        log += readAll(it.next());
+    EXPECT_TRUE(log.contains(QFile::encodeName(pipe) + " not read: not a regular file")) << log.right(2000).constData();
+}
+
 // A later start in another folder: each name reaches the file it names
 // there, never the file of that name in the server's folder.
 TEST_F(LumvaneLRProcess, ExportServerCorrectsTheFileALaterStartNamesFromItsOwnFolder)

@@ -475,7 +475,7 @@ TEST_F(Program, ApplyLeavesUnreadableFilesAloneAndSaysWhy)
 
     LRMainWindow window(nullptr, nullptr, new MainWindowOptions);
     window.openFiles(QStringList(bad) << good << marked);
-    ASSERT_EQ(window.fileManager()->images().size(), 7);
+    ASSERT_EQ(window.fileManager()->images().size(), 8);
     // Known unreadable (its load failed): not read again at Apply.
     const SharedVxmImage markedImage = window.fileManager()->images().last();
     markedImage->setLoadError(QStringLiteral("Its header is damaged."));
@@ -486,8 +486,9 @@ TEST_F(Program, ApplyLeavesUnreadableFilesAloneAndSaysWhy)
     EXPECT_TRUE(readAll(good).contains("Lumvane Photo"));
     EXPECT_EQ(readAll(marked), markedBefore);
     EXPECT_EQ(readAll(bad.first()), textBefore);
-    EXPECT_FALSE(QFileInfo::exists(bad.last())) << "nothing at the missing path";
+    EXPECT_FALSE(QFileInfo::exists(bad.at(4))) << "nothing at the missing path";
     EXPECT_TRUE(QFileInfo(bad.at(3)).isDir());
+    EXPECT_EQ(unreadable::pipeReaders(), 0) << "a pipe was opened for reading";
     ASSERT_EQ(m_messages.size(), 1);
     const QString message = m_messages.first();
     EXPECT_TRUE(message.startsWith(QStringLiteral("These files could not be read"))) << message.toStdString();
@@ -553,6 +554,31 @@ TEST_F(Program, SaveKeysCorrectInPlaceAndTheWindowStays)
     QCoreApplication::processEvents();
     EXPECT_FALSE(quit);
     EXPECT_TRUE(m_messages.isEmpty());
+}
+
+// Save All with a pipe named like a photograph among the files: the pipe
+// is never opened (the window would wait on it for a writer), the message
+// lists it with its reason, and the photograph beside it is written.
+TEST_F(Program, SaveAllListsAPipeWithItsReasonAndWritesThePhotograph)
+{
+    const QString pipe = path(QStringLiteral("f.jpg")), b = path(QStringLiteral("b.jpg"));
+    ASSERT_TRUE(watchedpipes::make(QFile::encodeName(pipe).toStdString()));
+    ASSERT_TRUE(writePicture(b, "JPG"));
+    const QByteArray bBefore = readAll(b);
+    const int readersBefore = unreadable::pipeReaders();
+    LRMainWindow window(nullptr, nullptr, new MainWindowOptions);
+    window.openFiles({ pipe, b });
+    ASSERT_EQ(window.fileManager()->images().size(), 2);
+
+    emit window.customSaveAllActivated();
+    EXPECT_NE(readAll(b), bBefore);
+    EXPECT_TRUE(readAll(b).contains("Lumvane Photo"));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages.first().contains(QDir::toNativeSeparators(pipe) + QStringLiteral(": ")))
+        << m_messages.first().toStdString();
+    EXPECT_TRUE(m_messages.first().contains(QStringLiteral("not a regular file"))) << m_messages.first().toStdString();
+    EXPECT_FALSE(m_messages.first().contains(QDir::toNativeSeparators(b)));
+    EXPECT_EQ(unreadable::pipeReaders(), readersBefore) << "the pipe was opened for reading";
 }
 
 // One file reached under several names, at the first start and by later

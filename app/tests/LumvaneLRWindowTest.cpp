@@ -25,6 +25,7 @@
 #include "TestPhotos.h"
 #include "UnreadableFiles.h"
 
+#include <sys/stat.h>
 #include <xcb/xcb.h>
 
 #include <signal.h>
@@ -415,7 +416,7 @@ TEST_F(LumvaneLRWindow, OnlyUnsupportedFilesShowTheMessageButNeverTheWindow)
     EXPECT_TRUE(afterAnswer.empty()) << "a window was shown after the message";
 }
 
-// Five files that cannot be read beside one photograph: as soon as their
+// Six files that cannot be read beside one photograph: as soon as their
 // loads fail each thumbnail turns into a notice (no endless loading
 // picture) and the view shows the current file's notice instead of a
 // spinner; Ctrl+Return writes only the photograph and says which files
@@ -492,6 +493,73 @@ TEST_F(LumvaneLRWindow, UnreadableFilesShowWhyAtOnceAndAreNotSaved)
     EXPECT_EQ(readAll(files.first()), textBefore);
     EXPECT_FALSE(QFileInfo::exists(files.at(4))) << "nothing written at the missing path";
     EXPECT_TRUE(QFileInfo(files.at(3)).isDir());
+    EXPECT_EQ(unreadable::pipeReaders(), 0) << "the program opened the pipe for reading";
+}
+
+namespace {
+
+// Answers every window of the program but its main window, again, until
+// none is left or the program ends (within timeoutMs); whether there was
+// one.
+bool answerOtherWindows(QProcess& program, const QString& window, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool seen = false;
+    while (clock.elapsed() < timeoutMs && !program.waitForFinished(300)) {
+        const QStringList others = otherWindows(program, window);
+        if (others.isEmpty()) {
+            if (seen)
+                break;
+            continue;
+        }
+        seen = true;
+        QThread::msleep(500);
+        for (const QString& other : others)
+            keysTo(other, QStringLiteral("Return"));
+    }
+    return seen;
+}
+
+} // namespace
+
+// A pipe named like a photograph beside one, with nothing ever written
+// into it: the window never waits on it. Save all (Ctrl+Alt+S, the Save all
+// button) writes the photograph, tells of the pipe and ends the program.
+// Every wait is bounded; a program that hangs is killed with its QProcess.
+TEST_F(LumvaneLRWindow, APipeAmongThePhotographsHoldsNeitherTheWindowNorSaveAll)
+{
+    const QString pipe = m_dir.filePath(QStringLiteral("f.jpg")), photo = m_dir.filePath(QStringLiteral("b.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    {
+        QImage image(160, 120, QImage::Format_RGB888);
+        image.fill(QColor(110, 150, 70));
+        ASSERT_TRUE(image.save(photo, "JPG", 90));
+    }
+    const QByteArray before = readAll(photo);
+
+    QProcess program;
+    ASSERT_TRUE(startProgram(program, m_env, { pipe, photo }));
+    const QString window = findWindow(program);
+    ASSERT_FALSE(window.isEmpty()) << "no window of LumvaneLR";
+    QThread::sleep(2);
+
+    keysTo(window, QStringLiteral("ctrl+alt+s"));
+    QElapsedTimer clock;
+    clock.start();
+    while (!readAll(photo).contains("Lumvane Photo") && clock.elapsed() < 60000)
+        QThread::msleep(300);
+    EXPECT_TRUE(readAll(photo) != before);
+    ASSERT_TRUE(readAll(photo).contains("Lumvane Photo")) << "Save All did not write the photograph";
+    EXPECT_TRUE(answerOtherWindows(program, window, 60000)) << "no message about the pipe";
+    if (program.state() != QProcess::NotRunning)
+        program.waitForFinished(30000);
+    ASSERT_EQ(program.state(), QProcess::NotRunning) << "Save all did not end the program";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "nothing written over the pipe";
 }
 
 // The copies of the photographs a session wrote over go with the session,

@@ -215,6 +215,7 @@ TEST_F(LoaderOverEngineHost, UnreadableFilesFailWithTheirReason)
         EXPECT_TRUE(image->loadError().contains(QString::fromUtf8(kind.reason))) << image->loadError().toStdString();
         EXPECT_EQ(reasonAtTheChange, image->loadError());
     }
+    EXPECT_EQ(unreadable::pipeReaders(), 0) << "a pipe was opened for reading";
     const SharedVxmImage good = open(writeJpeg("good.jpg"));
     ASSERT_TRUE(waitFor(loader.loadForDisplay(good)));
     EXPECT_EQ(good->loadStatus(), VxmImage::READY);

@@ -23,6 +23,7 @@ TEST(ImageReadProblem, EachKindOfUnreadableFileHasItsReason)
         EXPECT_TRUE(reason.contains(QString::fromUtf8(kind.reason))) << kind.what << ": " << reason.toStdString();
         EXPECT_EQ(ImageReadProblem::describeFailedLoad(path), reason) << kind.what;
     }
+    EXPECT_EQ(unreadable::pipeReaders(), 0) << "a pipe was opened for reading";
 }
 
 TEST(ImageReadProblem, OtherFilesThatCannotBeRead)
@@ -52,6 +53,7 @@ TEST(ImageReadProblem, OtherFilesThatCannotBeRead)
         { "an empty file", empty, "empty" },
         { "a link to nothing", link, "link" },
         { "no path", QString(), "No file" },
+        { "a device", QStringLiteral("/dev/null"), "not a regular file" },
     };
     if (canLock)
         cases.push_back({ "a file without read permission", locked, "cannot be opened" });

@@ -6,13 +6,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+
+#include <unistd.h>
 
 #include <png.h>
+
+#include <QDir>
 
 #include "ColorManagement.h"
 #include "EngineHostTesting.h"
 #include "ExifReader.h"
+#include "ImageFileDecoder.h"
+#include "ImageMetadata.h"
+#include "SourceFile.h"
 #include "TestFiles.h"
+#include "WatchedPipes.h"
 
 using namespace testing_support;
 using testimages::gradient;
@@ -326,6 +335,64 @@ TEST_F(BitmapFiles, DamagedFilesFailWithoutEndingTheProcess)
     const std::string missing = path("missing.jpg");
     EXPECT_TRUE(BitmapUtils::sRGBA8imageFromFileName(missing, &iso, &orientation, &flash, &model).isNull());
     EXPECT_TRUE(log.contains("Plugin: file open failed create CGImage from " + missing));
+}
+
+// Every reader of a photograph's file refuses a name that is not a regular
+// file without opening it (a pipe would hold it until a writer comes); a
+// regular file passes the same gate.
+TEST_F(BitmapFiles, NamesThatAreNotRegularFilesAreNeverOpened)
+{
+    const std::string pipe = path("pipe.jpg");
+    const std::string tiffPipe = path("pipe.tif");
+    ASSERT_TRUE(watchedpipes::make(pipe));
+    ASSERT_TRUE(watchedpipes::make(tiffPipe));
+    const std::string folder = path("folder.jpg");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string photo = path("photo.jpg");
+    ASSERT_TRUE(testimages::writeJpeg(photo, 16, 16, gradient));
+    const int readersBefore = watchedpipes::readers();
+
+    const struct {
+        const char* what;
+        std::string path;
+    } names[] = {
+        { "a pipe", pipe },
+        { "a pipe named .tif", tiffPipe },
+        { "a folder", folder },
+        { "a device", "/dev/zero" },
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.what);
+        std::string reason;
+        EXPECT_EQ(SourceFile::open(n.path, &reason), -1);
+        EXPECT_EQ(reason, SourceFile::kNotRegular);
+        EXPECT_FALSE(SourceFile::check(n.path));
+        std::string type = "unset";
+        EXPECT_FALSE(ImageFileDecoder::openSource(n.path, &type));
+        EXPECT_EQ(type, "unset");
+        std::vector<uint8_t> bytes;
+        EXPECT_FALSE(ImageFileDecoder::readFile(n.path, &bytes));
+        EXPECT_TRUE(ImageFileDecoder::decode(n.path).isNull());
+        EXPECT_TRUE(ImageFileDecoder::decodeTiff(n.path).isNull());
+        EXPECT_TRUE(ImageFileDecoder::decodeWithQt(n.path, "com.microsoft.bmp").isNull());
+        EXPECT_FALSE(ExifReader::read(n.path).opened);
+        ImageMetadata metadata;
+        EXPECT_FALSE(metadata.read(n.path));
+        int iso = -1, orientation = 1;
+        bool flash = false;
+        std::string model;
+        EXPECT_TRUE(BitmapUtils::sRGBA8imageFromFileName(n.path, &iso, &orientation, &flash, &model).isNull());
+    }
+    EXPECT_EQ(watchedpipes::readers(), readersBefore) << "a reader waited on a pipe";
+
+    std::string reason = "unset";
+    const int fd = SourceFile::open(photo, &reason);
+    EXPECT_GE(fd, 0);
+    EXPECT_TRUE(reason.empty());
+    if (fd >= 0)
+        ::close(fd);
+    EXPECT_EQ(SourceFile::open(path("missing.jpg"), &reason), -1);
+    EXPECT_EQ(reason, std::generic_category().message(ENOENT));
 }
 
 namespace {

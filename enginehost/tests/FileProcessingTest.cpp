@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <QFile>
@@ -15,6 +16,7 @@
 #include "TestFiles.h"
 #include "VXMPlatformImpl.h"
 #include "VXMPlatformMac.h"
+#include "WatchedPipes.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -302,6 +304,18 @@ TEST_F(FileProcessing, BadInputLosesNothing)
     ASSERT_TRUE(testimages::writeJpeg(gray, 40, 40, gradient, 1));
     EXPECT_EQ(process(gray, existing), -1);
     EXPECT_TRUE(log.contains("invalid or non-RGB source image, unsupported"));
+    EXPECT_EQ(testimages::readAll(existing), before);
+
+    // A pipe, also under a RAW file's name, is never opened.
+    const int readersBefore = watchedpipes::readers();
+    for (const char* name : { "pipe.jpg", "pipe.nef" }) {
+        const std::string pipe = path(name);
+        ASSERT_TRUE(watchedpipes::make(pipe));
+        EXPECT_EQ(process(pipe, existing), -1) << name;
+        EXPECT_TRUE(log.contains("processImageFromPath: " + pipe + " not read: not a regular file")) << name;
+        ::unlink(pipe.c_str());
+    }
+    EXPECT_EQ(watchedpipes::readers(), readersBefore) << "a reader waited on the pipe";
     EXPECT_EQ(testimages::readAll(existing), before);
 
     const std::string good = jpeg("good.jpg", 40, 40);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QDir>
 #include <QFile>
 
 #include "EngineHostTesting.h"
@@ -16,6 +17,7 @@
 #include "TestFiles.h"
 #include "VXMPlatformImpl.h"
 #include "VXMRawEngine.h"
+#include "WatchedPipes.h"
 
 using namespace testing_support;
 using namespace filetesting;
@@ -112,6 +114,27 @@ TEST_F(RawEngine, WithoutALibraryNothingOpens)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(bogus.initWithFile(m_dng.c_str()));
     testing::internal::GetCapturedStdout();
+}
+
+// LibRaw opens the path itself: a pipe or a folder never reaches it, and
+// the engine opens the next file as before.
+TEST_F(RawEngine, NamesThatAreNotRegularFilesNeverReachLibRaw)
+{
+    const std::string pipe = tempPath(m_dir, "pipe.dng"), folder = tempPath(m_dir, "folder.dng");
+    ASSERT_TRUE(watchedpipes::make(pipe));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const int readersBefore = watchedpipes::readers();
+    VXMRawEngine engine(VXMRAWENGINE_LIBRAW, s_library);
+    for (const std::string& name : { pipe, folder }) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(engine.initWithFile(name.c_str())) << name;
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("libraw_open_file FAILS"), std::string::npos);
+    }
+    EXPECT_EQ(watchedpipes::readers(), readersBefore) << "LibRaw waited on the pipe";
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(engine.initWithFile(m_dng.c_str()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(engine.imageFinalW(), kRawW);
 }
 
 TEST_F(RawEngine, DevelopsTheDng)

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "Environment.h"
+#include "SourceFile.h"
 
 namespace {
 
@@ -199,6 +200,12 @@ bool JobSaveFilesTask::backupOriginalFile(const JobConfiguration& configuration,
 bool JobSaveFilesTask::copyFileCreateDirectoriesIfNeeded(QString from, QString to)
 {
     const QString folder = QFileInfo(to).absolutePath();
+    // QFile::copy would wait on a pipe at the name.
+    std::string refused;
+    if (!SourceFile::check(QFile::encodeName(from).toStdString(), &refused)) {
+        qWarning() << "Can't copy file " << from << ":" << refused.c_str();
+        return false;
+    }
     if (!QDir().mkpath(folder)) {
         qWarning() << "Can't create directory for file " << to;
         return false;

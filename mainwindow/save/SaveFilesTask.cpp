@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QMetaObject>
@@ -23,6 +24,7 @@
 #include "PresetManager.h"
 #include "QVXMParams.h"
 #include "QVXMPlatform.h"
+#include "SourceFile.h"
 
 namespace {
 
@@ -163,6 +165,11 @@ void SaveFilesTask::startNextBatch(bool rampUpDone)
         // Its settings were made for the picture read, not for another file
         // put in its place since.
         QString changed = image->fileChangedSinceRead();
+        // A pipe or device at the name is never opened, not even for a backup.
+        std::string refused;
+        if (changed.isEmpty() && !SourceFile::check(QFile::encodeName(image->filePath()).toStdString(), &refused)
+            && refused == SourceFile::kNotRegular)
+            changed = QCoreApplication::translate("SaveFilesTask", "not a regular file");
         const QString destination = changed.isEmpty() ? getDestinationPath(image, i) : QString();
         // Written over: the bytes read are kept for later saves first.
         if (changed.isEmpty() && image->isItsFile(destination))

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "WatchedPipes.h"
+
 namespace {
 
 class JobPaths : public ::testing::Test {
@@ -149,6 +151,12 @@ TEST_F(JobPaths, ACopyThatFailsForAnotherReasonIsTriedOnce)
     EXPECT_FALSE(JobSaveFilesTask::copyFileCreateDirectoriesIfNeeded(source, path(QStringLiteral("blocked/photo.jpg"))));
     EXPECT_FALSE(JobSaveFilesTask::copyFileCreateDirectoriesIfNeeded(path(QStringLiteral("a/missing.jpg")),
         path(QStringLiteral("copies/missing.jpg"))));
+    // A pipe is never opened: the copy would wait for its writer.
+    const QString pipe = path(QStringLiteral("a/pipe.jpg"));
+    ASSERT_TRUE(watchedpipes::make(QFile::encodeName(pipe).toStdString()));
+    const int readersBefore = watchedpipes::readers();
+    EXPECT_FALSE(JobSaveFilesTask::copyFileCreateDirectoriesIfNeeded(pipe, path(QStringLiteral("copies/pipe.jpg"))));
+    EXPECT_EQ(watchedpipes::readers(), readersBefore) << "the pipe was opened for reading";
     EXPECT_TRUE(QDir(path(QStringLiteral("copies"))).entryList(QDir::Files).isEmpty());
 }
 

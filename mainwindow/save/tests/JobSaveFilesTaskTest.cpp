@@ -21,6 +21,7 @@
 
 #include "FileUtils.h"
 #include "ReadCopies.h"
+#include "WatchedPipes.h"
 
 using savetest::BatchSaveTest;
 using savetest::JobRun;
@@ -209,6 +210,9 @@ TEST_F(JobSaveFilesTaskTest, AFailedFileCostsNoOtherFile)
         f.write("not a photograph\n");
     }
     const QString blockedSource = writePhoto(QStringLiteral("src/blocked/photo.jpg"), "coffee.png");
+    const QString pipe = path(QStringLiteral("src/pipe.jpg"));
+    ASSERT_TRUE(watchedpipes::make(QFile::encodeName(pipe).toStdString()));
+    const int readersBefore = watchedpipes::readers();
     // A regular file where the output folder out/blocked must be.
     QDir().mkpath(path(QStringLiteral("out")));
     {
@@ -230,9 +234,11 @@ TEST_F(JobSaveFilesTaskTest, AFailedFileCostsNoOtherFile)
     c.layoutMode = 0;
     c.originalsMode = 2;
     const JobRun run = BatchSaveTest::run(
-        { document(truncated), document(good), document(text), document(blockedSource), document(raw) }, c);
+        { document(truncated), document(good), document(text), document(blockedSource), document(raw),
+            document(pipe) },
+        c);
 
-    ASSERT_EQ(run.files.size(), 5);
+    ASSERT_EQ(run.files.size(), 6);
     std::map<QString, int> status;
     for (const JobRun::File& f : run.files)
         status[QFileInfo(f.from).fileName()] = f.status;
@@ -241,8 +247,14 @@ TEST_F(JobSaveFilesTaskTest, AFailedFileCostsNoOtherFile)
     EXPECT_EQ(status["truncated.jpg"], truncatedCode);
     EXPECT_EQ(status["notes.jpg"], textCode);
     EXPECT_EQ(status["photo.jpg"], -1);
-    EXPECT_EQ(run.failed, 3);
+    EXPECT_EQ(status["pipe.jpg"], -1);
+    EXPECT_EQ(run.failed, 4);
     EXPECT_EQ(run.savedPaths.size(), 2);
+    // The pipe is listed with its reason, never opened.
+    ASSERT_EQ(run.failures.size(), 1);
+    EXPECT_EQ(run.failures.first().first, pipe);
+    EXPECT_EQ(run.failures.first().second, QStringLiteral("not a regular file"));
+    EXPECT_EQ(watchedpipes::readers(), readersBefore) << "the pipe was opened for reading";
 
     // The written files are complete; the RAW file became a JPEG.
     EXPECT_FALSE(QImage(path(QStringLiteral("out/good.jpg"))).isNull());

@@ -238,6 +238,7 @@ TEST_F(FilmStripThumbs, AnUnreadableFileIsMarkedWithItsReasonOnce)
         EXPECT_EQ(cached.count(), 1) << "asked again";
         ++row;
     }
+    EXPECT_EQ(unreadable::pipeReaders(), 0) << "a pipe was opened for reading";
 
     // The open image's own state wins over what a thumbnail found.
     const QString path = writeJpeg("fine.jpg", 64, 48);
