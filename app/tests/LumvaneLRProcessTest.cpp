@@ -127,6 +127,16 @@ protected:
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
+    // What the program's runs logged so far.
+    QByteArray programLog() const
+    {
+        QByteArray log;
+        QDirIterator it(m_dir.path(), { QStringLiteral("LumvaneLR.log") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            log += readAll(it.next());
+        return log;
+    }
+
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
     std::vector<std::unique_ptr<QProcess>> m_started;
@@ -240,10 +250,7 @@ TEST_F(LumvaneLRProcess, ExportServerAnswersANameThatIsNotARegularFileAtOnceAndG
         QStringList({ QStringLiteral("pipe.jpg"), QStringLiteral("pipe.nef") }));
     EXPECT_EQ(run({ QStringLiteral("-s") }), 0);
     EXPECT_TRUE(server->waitForFinished(30000));
-    QByteArray log;
-    QDirIterator it(m_dir.path(), { QStringLiteral("LumvaneLR.log") }, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        log += readAll(it.next());
+    const QByteArray log = programLog();
     EXPECT_TRUE(log.contains(QFile::encodeName(pipe) + " not read: not a regular file")) << log.right(2000).constData();
 }
 
@@ -510,10 +517,7 @@ TEST_F(LumvaneLRProcess, ExportServerWritesNothingOverAFileReplacedWhileItIsCorr
         EXPECT_EQ(QDir(m_dir.path()).entryList({ stem + QLatin1Char('*') }, QDir::Files, QDir::Name), expected);
         EXPECT_EQ(run({ QStringLiteral("-s") }), 0);
         EXPECT_TRUE(server->waitForFinished(30000));
-        QByteArray log;
-        QDirIterator it(m_dir.path(), { QStringLiteral("LumvaneLR.log") }, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            log += readAll(it.next());
+        const QByteArray log = programLog();
         EXPECT_TRUE(log.contains("not written: " + QFile::encodeName(output) + ": " + row.logged))
             << log.right(2000).constData();
         EXPECT_FALSE(log.contains("insufficient rights")) << "only the true reason";
