@@ -178,7 +178,7 @@ TEST_F(FileUtilsTest, ContentIsTheDigestOfEveryByteAndItsCopy)
 {
     QByteArray large(3 * 1024 * 1024 + 17, '\0');
     for (int i = 0; i < large.size(); ++i)
-        large[i] = char((i * 7919) >> 3);
+        large[i] = char((unsigned(i) * 7919u) >> 3);
     write(QStringLiteral("large"), large);
     const FileUtils::Content original = FileUtils::contentOf(path(QStringLiteral("large")));
     ASSERT_TRUE(original.isRead());
