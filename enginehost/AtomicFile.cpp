@@ -276,20 +276,17 @@ bool AtomicFile::commit(const ReplaceCheck& check)
         fail(why.c_str());
         return true;
     };
-    if (ok && !m_replaces) {
-        // Nothing was there when open() looked: the name is taken only
-        // while that holds, so a file put there meanwhile is never lost.
-        if (check && refuse(check(std::string(), written)))
-            ok = false;
-        else if (ok)
-            ok = takeFreeName();
-    } else if (ok && check) {
-        bool traded = ::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_file.c_str(), RENAME_EXCHANGE) == 0;
-        const int tradeError = traded ? 0 : errno;
-        if (traded) {
+    // Nothing was there when open() looked, or the file replaced is gone
+    // by the trade: the name is taken only while nothing is there, so a
+    // file put there meanwhile is never lost.
+    bool asFree = ok && !m_replaces;
+    if (ok && m_replaces && check) {
+        if (::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_file.c_str(), RENAME_EXCHANGE) == 0) {
             // m_temp names the file replaced, which nobody else reaches
             // under that name.
-            if (refuse(check(m_temp, written))) {
+            if (!refuse(check(m_temp, written))) {
+                ::unlink(m_temp.c_str());
+            } else {
                 ok = false;
                 if (::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_file.c_str(), RENAME_EXCHANGE) != 0) {
                     // The new content stays at the name; the other file
@@ -301,16 +298,9 @@ bool AtomicFile::commit(const ReplaceCheck& check)
                     m_fd = -1;
                     return false;
                 }
-            } else {
-                ::unlink(m_temp.c_str());
             }
-        } else if (tradeError == ENOENT) {
-            // The file replaced is gone: the name is free, or taken only as
-            // a free one.
-            if (refuse(check(std::string(), written)))
-                ok = false;
-            else
-                ok = takeFreeName();
+        } else if (errno == ENOENT) {
+            asFree = true;
         } else {
             // The file system cannot trade names: checked just before the
             // rename.
@@ -320,9 +310,11 @@ bool AtomicFile::commit(const ReplaceCheck& check)
             else if (std::rename(m_temp.c_str(), m_file.c_str()) != 0)
                 ok = fail(because(errno, kFolderNotWritable));
         }
-    } else if (ok && std::rename(m_temp.c_str(), m_file.c_str()) != 0) {
+    } else if (ok && m_replaces && std::rename(m_temp.c_str(), m_file.c_str()) != 0) {
         ok = fail(because(errno, kFolderNotWritable));
     }
+    if (asFree)
+        ok = !(check && refuse(check(std::string(), written))) && takeFreeName();
     ::close(fd);
     if (!ok) {
         discard();
