@@ -50,15 +50,16 @@ namespace {
 const char kProductId[] = "Lumvane Photo";
 const char kVersion[] = "1.4.1.500";
 
-// A refused name as the shell shows it: the bytes given.
+// A refused name as the shell shows it: the bytes given, with control
+// characters escaped.
 QByteArray shownName(const QByteArray& given)
 {
-    return given;
+    return programmessages::shownOnTerminal(given);
 }
 
 QByteArray shownName(const QString& name)
 {
-    return QFile::encodeName(name);
+    return shownName(QFile::encodeName(name));
 }
 
 // A name that could reach another file than the one the caller named is
@@ -72,6 +73,20 @@ int refuse(QLockFile& lock, const QList<QPair<Name, QString>>& refused)
     lock.unlock();
     return 1;
 }
+
+// The list file of -l, read before the start takes part in the election:
+// however long its pipe takes, no other start waits for it.
+struct ListFile {
+    explicit ListFile(const QString& name)
+        : name(name)
+        , parser(name)
+    {
+        read = parser.parse();
+    }
+    QString name;
+    InputFileParser parser;
+    bool read = false;
+};
 
 // The working folder's name as the system has it, undecoded; empty when it
 // cannot be determined.
@@ -109,20 +124,22 @@ void logDelegate(bool useOpenGL)
     AutoVXMProcessingDelegate::logChoice(useOpenGL);
 }
 
-int runEditor(VXMApplication& app, QLockFile& lock, QCommandLineParser& parser, const QCommandLineOption& listOption,
-    const QStringList& positional, const QString& resources)
+int runEditor(VXMApplication& app, QLockFile& lock, const ListFile* listFile, const QStringList& positional,
+    const QString& resources)
 {
     qDebug() << "display a GUI" << QCoreApplication::arguments().size();
-    // The list is read before any engine is set up: a start it refuses
+    // The list was read before any engine is set up: a start it refuses
     // leaves none behind.
     QString listPreset;
     QStringList listFiles;
-    if (parser.isSet(listOption)) {
+    if (listFile) {
         qWarning() << "Export with UI (-l listfile)";
-        qWarning() << "parser.value(fileListOption)=" << parser.value(listOption);
-        InputFileParser list(parser.value(listOption));
-        if (!list.parse()) {
-            qWarning() << "fileParser.parse() FAILED to parse listfile";
+        qWarning() << "parser.value(fileListOption)=" << listFile->name;
+        const InputFileParser& list = listFile->parser;
+        if (!listFile->read) {
+            qWarning() << "fileParser.parse() FAILED to parse listfile:" << list.error();
+            std::fprintf(stderr, "LumvaneLR: cannot read the list file \"%s\": %s\n",
+                shownName(listFile->name).constData(), list.error().toLocal8Bit().constData());
             lock.unlock();
             return 1;
         }
@@ -130,6 +147,10 @@ int runEditor(VXMApplication& app, QLockFile& lock, QCommandLineParser& parser, 
         for (const QByteArray& line : list.undecodableLines())
             refused.append({ line, QStringLiteral("this line of the list file is not valid text in its encoding: "
                                                   "read as text it would name another file; correct the list") });
+        for (const QByteArray& line : list.zeroLines())
+            refused.append({ line, QStringLiteral("this line of the list file holds a zero character, where the "
+                                                  "system ends a name: it would name another file; correct the "
+                                                  "list") });
         refused += programmessages::undecodableFolderFiles(list.files(), QDir::current(), workingFolder());
         if (!refused.isEmpty())
             return refuse(lock, refused);
@@ -320,15 +341,14 @@ int run(int argc, char** argv)
     if (runtime.isEmpty())
         return -1;
     QLockFile lock(runtime + QStringLiteral("/LumvaneLightRoomPlugin.lock"));
-    if (!lock.lock())
-        return -1;
 
     BuiltInPresets::registerResources();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
 
-    VXMApplication app(argc, argv);
+    // Elected once the lock is held.
+    VXMApplication app(argc, argv, SingleApplication::Election::Later);
     std::unique_ptr<QTranslator> qtTranslator(Environment::loadQtTranslation(Environment::locale()));
     std::unique_ptr<QTranslator> translator(Environment::loadTranslation(Environment::locale()));
     if (qtTranslator)
@@ -360,7 +380,13 @@ int run(int argc, char** argv)
     parser.addOption(presetOption);
     parser.addOption(qualityOption);
     parser.addOption(endOption);
-    parser.process(QCoreApplication::arguments());
+    // As QCommandLineParser::process(), with the arguments it names shown
+    // as on the terminal.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "%s: %s\n", QCoreApplication::applicationName().toLocal8Bit().constData(),
+            programmessages::shownOnTerminal(parser.errorText().toLocal8Bit()).constData());
+        return 1;
+    }
 
     const QStringList positional = programmessages::fileNames(parser.positionalArguments());
     const bool exportServer = parser.isSet(presetOption) && parser.isSet(qualityOption);
@@ -381,6 +407,13 @@ int run(int argc, char** argv)
         programmessages::undecodableFolderFiles(positional, here, workingFolder());
     if (!misread.isEmpty())
         return refuse(lock, misread);
+    std::unique_ptr<ListFile> listFile;
+    if (!exportServer && !parser.isSet(endOption) && parser.isSet(listOption))
+        listFile = std::make_unique<ListFile>(parser.value(listOption));
+
+    if (!lock.lock())
+        return -1;
+    app.elect();
     // A process that only hands a quit or its files to the primary needs no
     // engines: it starts once per file the external editor sends.
     if (!exportServer) {
@@ -421,7 +454,7 @@ int run(int argc, char** argv)
         result = runExportServer(app, lock, parser, presetOption, qualityOption, resources, openGL);
     } else {
         qWarning() << "after Connect ";
-        result = runEditor(app, lock, parser, listOption, positional, resources);
+        result = runEditor(app, lock, listFile.get(), positional, resources);
     }
     Environment::setAiEngineAicolor(nullptr);
     Environment::setAiEngineDynamic(nullptr);

@@ -176,6 +176,46 @@ QList<QPair<QByteArray, QString>> undecodableFolderFiles(const QStringList& file
     return refused;
 }
 
+QByteArray shownOnTerminal(const QByteArray& bytes)
+{
+    QByteArray shown;
+    const auto escape = [&shown](uchar byte) {
+        static const char digits[] = "0123456789abcdef";
+        shown += "\\x";
+        shown += digits[byte >> 4];
+        shown += digits[byte & 15];
+    };
+    const int size = bytes.size();
+    for (int i = 0; i < size;) {
+        const uchar lead = uchar(bytes.at(i));
+        // The length of a well-formed UTF-8 sequence at i, and its code
+        // point; 1 for a byte that starts none.
+        int length = 1;
+        uint code = lead;
+        if (lead >= 0xc2 && lead < 0xf5) {
+            const int wanted = lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+            uint value = lead & (0x3f >> (wanted - 1));
+            int n = 1;
+            for (; n < wanted && i + n < size && (uchar(bytes.at(i + n)) & 0xc0) == 0x80; ++n)
+                value = (value << 6) | (uchar(bytes.at(i + n)) & 0x3f);
+            const uint least = wanted == 2 ? 0x80 : wanted == 3 ? 0x800 : 0x10000;
+            if (n == wanted && value >= least && value <= 0x10ffff && (value < 0xd800 || value > 0xdfff)) {
+                length = wanted;
+                code = value;
+            }
+        }
+        const bool control = code < 0x20 || code == 0x7f || (code >= 0x80 && code < 0xa0);
+        for (int n = 0; n < length; ++n) {
+            if (control)
+                escape(uchar(bytes.at(i + n)));
+            else
+                shown += bytes.at(i + n);
+        }
+        i += length;
+    }
+    return shown;
+}
+
 int answerValue(const QByteArray& answer)
 {
     bool ok = false;

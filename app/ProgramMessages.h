@@ -71,6 +71,12 @@ QList<QPair<QByteArray, QString>> undecodableFiles(const QList<QByteArray>& give
 QList<QPair<QByteArray, QString>> undecodableFolderFiles(const QStringList& files, const QDir& folder,
     const QByteArray& working);
 
+// A name (or any text) for a message on the terminal: its bytes as they
+// stand, but for control characters (C0, DEL and C1, encoded or as a lone
+// byte), each shown as \xHH: printed as they are they would steer the
+// terminal.
+QByteArray shownOnTerminal(const QByteArray& bytes);
+
 // The number an answer gives: its decimal value, 0 when it is none.
 int answerValue(const QByteArray& answer);
 

@@ -8,8 +8,8 @@ const int kElectionTimeoutMs = 1000;
 
 } // namespace
 
-VXMApplication::VXMApplication(int& argc, char** argv)
-    : SingleApplication(argc, argv, kElectionTimeoutMs)
+VXMApplication::VXMApplication(int& argc, char** argv, Election election)
+    : SingleApplication(argc, argv, kElectionTimeoutMs, election)
 {
 }
 

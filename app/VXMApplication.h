@@ -1,8 +1,8 @@
 #pragma once
 // The standalone program's application object: the single-instance
 // application (secondaries allowed, one primary per user, 1000 ms election
-// time-out) that also passes the desktop's requests to open a file on as a
-// signal.
+// time-out, elected at once or when asked) that also passes the desktop's
+// requests to open a file on as a signal.
 
 #include <QString>
 
@@ -11,7 +11,7 @@
 class VXMApplication : public SingleApplication {
     Q_OBJECT
 public:
-    VXMApplication(int& argc, char** argv);
+    VXMApplication(int& argc, char** argv, Election election = Election::Now);
 
     // A file-open event emits requestOpenFile; every event then goes on to
     // QApplication::event, whose answer is returned.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -83,12 +84,31 @@ bool peerIsOwnUser(QLocalSocket* socket)
     return credentials.uid == ::geteuid();
 }
 
+// The name the socket is bound and reached by: its path, or, where that is
+// longer than a socket address holds, the same file reached through a
+// descriptor of its folder, which always fits. folderFd keeps that folder
+// open (-1 when the path fits or the folder cannot be opened).
+QString socketName(const QString& folder, const QString& file, int* folderFd)
+{
+    const QString path = folder + QLatin1Char('/') + file;
+    if (size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path))
+        return path;
+    *folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (*folderFd < 0) {
+        qWarning("SingleApplication: cannot open %s: %s", qPrintable(folder), strerror(errno));
+        return path;
+    }
+    return QStringLiteral("/proc/self/fd/%1/").arg(*folderFd) + file;
+}
+
 } // namespace
 
-SingleApplication::SingleApplication(int& argc, char** argv, int timeout)
+SingleApplication::SingleApplication(int& argc, char** argv, int timeout, Election election)
     : QApplication(argc, argv)
+    , m_timeout(timeout)
 {
-    elect(timeout);
+    if (election == Election::Now)
+        elect();
 }
 
 SingleApplication::~SingleApplication()
@@ -100,6 +120,8 @@ SingleApplication::~SingleApplication()
     // Closing the server removes its socket file.
     if (m_server)
         m_server->close();
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
 }
 
 bool SingleApplication::isSecondary() const
@@ -112,8 +134,12 @@ QString SingleApplication::runtimeFolder()
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
-void SingleApplication::elect(int timeout)
+void SingleApplication::elect()
 {
+    if (m_elected)
+        return;
+    m_elected = true;
+    const int timeout = m_timeout;
     const QString folder = runtimeFolder();
     if (folder.isEmpty()) {
         qCritical("SingleApplication: no per-user runtime folder; this instance is the primary and takes no "
@@ -121,7 +147,7 @@ void SingleApplication::elect(int timeout)
         return;
     }
     const QString key = instanceKey();
-    m_serverPath = folder + QLatin1Char('/') + key + QStringLiteral(".socket");
+    m_serverPath = socketName(folder, key + QStringLiteral(".socket"), &m_folderFd);
     ElectionLock lock(folder + QLatin1Char('/') + key + QStringLiteral(".lock"), timeout);
 
     QLocalSocket probe;

@@ -29,11 +29,18 @@ class QLocalSocket;
 class SingleApplication : public QApplication {
     Q_OBJECT
 public:
+    // Elected in the constructor, or only when elect() is called: until
+    // then the instance is no secondary and nothing listens.
+    enum class Election { Now, Later };
+
     // Secondary instances are always allowed and the scope is the user.
     // timeout (ms) bounds the election: the wait for the election lock and
     // for the connection to a running primary.
-    SingleApplication(int& argc, char** argv, int timeout);
+    SingleApplication(int& argc, char** argv, int timeout, Election election = Election::Now);
     ~SingleApplication() override;
+
+    // Takes part in the election once; later calls do nothing.
+    void elect();
 
     // True in every instance but the primary.
     bool isSecondary() const;
@@ -52,7 +59,10 @@ public:
     // by the user, mode 0700); empty when there is none.
     static QString runtimeFolder();
 
-    // The socket's absolute path; empty when there is no runtime folder.
+    // The name the socket is reached by: its absolute path, or, where that
+    // does not fit in a socket address, a path through a descriptor of the
+    // runtime folder that this instance holds open; empty when there is no
+    // runtime folder.
     QString serverPath() const { return m_serverPath; }
 
 signals:
@@ -82,7 +92,6 @@ private:
         bool ended = false;
     };
 
-    void elect(int timeout);
     void listen();
     void acceptConnections();
     void readIncoming(QLocalSocket* socket);
@@ -93,8 +102,11 @@ private:
     void finishAnswer();
     void failSend();
 
+    int m_timeout;
+    bool m_elected = false;
     bool m_secondary = false;
     QString m_serverPath;
+    int m_folderFd = -1;
     QLocalServer* m_server = nullptr;
     QHash<QLocalSocket*, Incoming> m_incoming;
 

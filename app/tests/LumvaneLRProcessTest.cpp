@@ -462,6 +462,134 @@ TEST_F(LumvaneLRProcess, AnEditorWindowTakesTheFilesOfLaterInstances)
     EXPECT_TRUE(window->waitForFinished(10000));
 }
 
+// A list file that never comes, never ends or is no file: the start that
+// reads it ends within a bound, says why on standard error and exits 1; a
+// pipe that is written is read. Its reading holds up no other start: the
+// next start's photograph is corrected, also while the list is read.
+TEST_F(LumvaneLRProcess, AListFileThatCannotBeReadEndsItsStartAndHoldsUpNoOther)
+{
+    const QString preset = builtInPresetName();
+    const QString listed = path(QStringLiteral("listed.jpg"));
+    ASSERT_TRUE(writePicture(listed));
+    const QString silent = path(QStringLiteral("silent.txt")), written = path(QStringLiteral("written.txt"));
+    for (const QString& fifo : { silent, written })
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = path(QStringLiteral("folder.txt"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString zero = path(QStringLiteral("zero.txt"));
+    {
+        QFile list(zero);
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("\n" + preset.toUtf8() + "\n\n1\n" + QFile::encodeName(listed) + QByteArray("\0\x1b]0;x\x07", 7) + "\n");
+    }
+    const QByteArray head = "\n" + preset.toUtf8() + "\n\n1\n";
+    const struct {
+        const char* what;
+        QString list;
+        QByteArray said; // on standard error; empty: the list is read
+        QByteArray writes; // into the pipe, which the test holds open until the next start answered
+    } rows[] = {
+        { "a named pipe nobody writes to", silent, "it is a pipe that nothing was written to within 10 s", {} },
+        { "an endless device", QStringLiteral("/dev/zero"), "it is a device, not a list file", {} },
+        { "a folder", folder, "it is a folder, not a list file", {} },
+        { "a missing file", path(QStringLiteral("missing.txt")), "No such file or directory", {} },
+        // The zero and the control characters shown escaped.
+        { "a line holding a zero", zero, "cannot open \"" + QFile::encodeName(listed) + "\\x00\\x1b]0;x\\x07\": ", {} },
+        { "a pipe with data", written, {}, head + QFile::encodeName(listed) + "\n" },
+    };
+    QProcess* server = start({ QStringLiteral("-p"), preset, QStringLiteral("-q"), QStringLiteral("0.9") });
+    ASSERT_TRUE(waitForPrimary(server));
+    const QString said = path(QStringLiteral("said.txt"));
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        // Opened for both ends, it never waits for a reader; the list start
+        // reads what is there and then waits for the rest.
+        int pipe = -1;
+        if (!row.writes.isEmpty()) {
+            pipe = ::open(QFile::encodeName(row.list).constData(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(pipe, 0);
+            ASSERT_EQ(::write(pipe, row.writes.constData(), 2), 2);
+        }
+        QFile::remove(said);
+        m_started.push_back(std::make_unique<QProcess>());
+        QProcess* listStart = m_started.back().get();
+        listStart->setProcessEnvironment(m_env);
+        listStart->setStandardErrorFile(said);
+        listStart->start(QStringLiteral(LUMVANELR_PATH), { QStringLiteral("-l"), row.list });
+        ASSERT_TRUE(listStart->waitForStarted(10000));
+
+        const QString photo = path(QStringLiteral("next%1.jpg").arg(n++));
+        ASSERT_TRUE(writePicture(photo));
+        if (pipe >= 0) {
+            // Once it logs the list's name it reads it: the next start waits
+            // for nothing of it.
+            const QByteArray reading = "m_inputFilePath=  \"" + QFile::encodeName(row.list) + '"';
+            QElapsedTimer clock;
+            clock.start();
+            while (!programLog().contains(reading) && clock.elapsed() < 60000 && listStart->state() == QProcess::Running)
+                QThread::msleep(50);
+            ASSERT_TRUE(programLog().contains(reading)) << programLog().right(2000).constData();
+            EXPECT_EQ(run({ photo }, 30000), 0) << "the next start, while the list is read";
+            EXPECT_EQ(listStart->state(), QProcess::Running);
+            const QByteArray rest = row.writes.mid(2);
+            EXPECT_EQ(::write(pipe, rest.constData(), size_t(rest.size())), ssize_t(rest.size()));
+            ::close(pipe);
+            // Its window opens the photograph listed.
+            clock.restart();
+            const QByteArray opened = "Image '" + QFile::encodeName(listed) + "' detected as";
+            while (!programLog().contains(opened) && clock.elapsed() < 60000 && listStart->state() == QProcess::Running)
+                QThread::msleep(100);
+            EXPECT_TRUE(programLog().contains(opened)) << programLog().right(2000).constData();
+            listStart->kill();
+            listStart->waitForFinished(10000);
+        } else {
+            ASSERT_TRUE(listStart->waitForFinished(40000)) << "it ends within a bound";
+            EXPECT_EQ(listStart->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(listStart->exitCode(), 1);
+            const QByteArray err = readAll(said);
+            EXPECT_TRUE(err.contains(row.said)) << err.constData();
+            EXPECT_FALSE(err.contains('\x1b')) << "nothing that steers the terminal";
+            EXPECT_EQ(run({ photo }, 30000), 0) << "the next start";
+        }
+        EXPECT_TRUE(readAll(photo).contains("VexmoorSummitLR"));
+        EXPECT_EQ(server->state(), QProcess::Running);
+    }
+    EXPECT_EQ(run({ QStringLiteral("-s") }), 0);
+    EXPECT_TRUE(server->waitForFinished(30000));
+}
+
+// However long the runtime folder's name, later starts reach the running
+// instance: the socket's name fits in a socket address.
+TEST_F(LumvaneLRProcess, LaterStartsReachTheInstanceOfALongRuntimeFolder)
+{
+    const QString runtime = path(QStringLiteral("runtime/") + QString(120, QLatin1Char('r')));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    const QString a = path(QStringLiteral("a.jpg")), b = path(QStringLiteral("b.jpg"));
+    for (const QString& f : { a, b })
+        ASSERT_TRUE(writePicture(f));
+    const struct {
+        const char* what;
+        QStringList primary;
+    } rows[] = {
+        { "an editor window", { a } },
+        { "an export server", { QStringLiteral("-p"), builtInPresetName(), QStringLiteral("-q"), QStringLiteral("0.9") } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QProcess* primary = start(row.primary);
+        ASSERT_TRUE(waitForPrimary(primary));
+        EXPECT_EQ(run({ b }, 30000), 0) << "the later start reaches it";
+        EXPECT_EQ(primary->state(), QProcess::Running);
+        primary->terminate();
+        EXPECT_TRUE(primary->waitForFinished(30000));
+    }
+    EXPECT_TRUE(readAll(b).contains("VexmoorSummitLR")) << "corrected by the export server";
+    EXPECT_FALSE(programLog().contains("takes no messages")) << programLog().right(2000).constData();
+}
+
 // A file replaced by another program while the server corrects it stays as
 // that program put it: the server writes nothing, its log says why, and
 // the later start answers non-zero.

@@ -291,6 +291,32 @@ TEST(ProgramMessages, NamesDecodedFromBytesThatAreNotTextAreRefusedWithTheBytesG
     }
 }
 
+// A name shown on the terminal steers it by none of its characters: the
+// control characters are escaped, everything else stands as given.
+TEST(ProgramMessages, NamesAreShownOnTheTerminalWithTheirControlCharactersEscaped)
+{
+    const struct {
+        const char* what;
+        QByteArray given;
+        QByteArray shown;
+    } cases[] = {
+        { "a plain name", "/p/a b.jpg", "/p/a b.jpg" },
+        { "escape and bell", "/p/\x1b]0;title\x07.jpg", "/p/\\x1b]0;title\\x07.jpg" },
+        { "line ends and a tab", "a\nb\rc\td", "a\\x0ab\\x0dc\\x09d" },
+        { "a zero", QByteArray("/p/a.jpg\0/../b.jpg", 18), "/p/a.jpg\\x00/../b.jpg" },
+        { "delete", "a\x7f", "a\\x7f" },
+        { "a C1 control in UTF-8", "a\xc2\x9b" "31mb", "a\\xc2\\x9b" "31mb" },
+        { "a C1 control as a lone byte", "a\x9b" "31mb", "a\\x9b" "31mb" },
+        { "text that is not ASCII", "/Fotos/\xc3\x86r\xc3\xb8/\xc4\x8d\xc4\x80\xe5\x86\x99.jpg",
+            "/Fotos/\xc3\x86r\xc3\xb8/\xc4\x8d\xc4\x80\xe5\x86\x99.jpg" },
+        { "bytes that are not UTF-8", "caf\xe9\xff.jpg", "caf\xe9\xff.jpg" },
+        { "a sequence cut short", "caf\xc3", "caf\xc3" },
+        { "a C1 control written too long", "\xe0\x82\x9b", "\xe0\\x82\\x9b" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(programmessages::shownOnTerminal(c.given), c.shown) << c.what;
+}
+
 TEST(ProgramMessages, RelativeNamesFromAWorkingFolderThatIsNotTextAreRefused)
 {
     using programmessages::undecodableFolderFiles;
