@@ -55,6 +55,7 @@ const char* because(int error, const char* refused)
 
 const char* const kFolderClosed = "no permission to reach the file's folder";
 const char* const kFolderNotWritable = "no permission to write in the file's folder";
+const char* const kTaken = "another file was put at its name while it was written; that file is kept";
 
 // Why a file that faccessat() found the process may not write is refused:
 // read-only for its owner, or for everybody; else another's.
@@ -221,10 +222,45 @@ bool AtomicFile::takeFreeName()
             return true;
         }
         why = errno;
+        // Nor hard links (FAT, exFAT, some FUSE and shared folders): the
+        // link's refusal is no reason to give.
+        if (why == EPERM || why == ENOSYS || why == EOPNOTSUPP)
+            return takeClaimedName();
     }
     if (why == EEXIST)
-        return fail("another file was put at its name while it was written; that file is kept");
+        return fail(kTaken);
     return fail(because(why, kFolderNotWritable));
+}
+
+bool AtomicFile::takeClaimedName()
+{
+    const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fail(errno == EEXIST ? kTaken : because(errno, kFolderNotWritable));
+    // Held open while it is looked at, so that its inode number is not
+    // given to another file.
+    struct stat claimed;
+    if (::fstat(fd, &claimed) != 0) {
+        const int why = errno;
+        ::close(fd);
+        return fail(std::strerror(why));
+    }
+    // The name holds the empty file made here, not one another program put
+    // there or wrote into since.
+    const auto stillClaimed = [&] {
+        struct stat named;
+        return ::lstat(m_file.c_str(), &named) == 0 && S_ISREG(named.st_mode) && named.st_dev == claimed.st_dev
+            && named.st_ino == claimed.st_ino && named.st_size == 0;
+    };
+    bool ok = stillClaimed();
+    if (!ok)
+        fail(kTaken);
+    else if (std::rename(m_temp.c_str(), m_file.c_str()) != 0)
+        ok = fail(because(errno, kFolderNotWritable));
+    if (!ok && stillClaimed())
+        ::unlink(m_file.c_str());
+    ::close(fd);
+    return ok;
 }
 
 bool AtomicFile::commit()

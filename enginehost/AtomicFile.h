@@ -46,7 +46,10 @@ public:
     // Flushes the temporary file to disk and renames it over the file.
     // Where open() found no file, the name is taken only while none is
     // there: a file another program put there meanwhile stays, and commit
-    // fails.
+    // fails. Where the file system has neither a rename that never
+    // replaces nor hard links (FAT, exFAT), the name is claimed with an
+    // empty file of the writer's own: that holds until the claim, and
+    // after it for a file put there until just before the rename over it.
     bool commit();
     // Why the file must not be replaced, or empty: given the name that
     // holds the file being replaced (empty when there is none) and the
@@ -68,6 +71,11 @@ private:
     bool resolve();
     // Renames the temporary file to the name only while nothing is there.
     bool takeFreeName();
+    // The same where the file system neither renames without replacing
+    // nor makes hard links: the name is claimed with an empty file made
+    // only where none is, and the temporary file renamed over it while the
+    // name still holds that file.
+    bool takeClaimedName();
     bool applyMode(int fd, bool final) const;
     bool isTemporary(const struct stat& st) const;
     bool fail(const char* why);

@@ -1,8 +1,10 @@
 // Another program at work while a file is written: the first rename or
 // name trade onto the file named by LUMVANE_REPLACE_TARGET first puts a
 // copy of LUMVANE_REPLACE_WITH there (copied beside it and renamed over
-// it, as sync tools write), then goes on as asked. Linked into a test, or
-// preloaded into a program, before the C library.
+// it, as sync tools write), then goes on as asked. Names in the folder
+// LUMVANE_NO_HARD_LINKS are on a file system like FAT or exFAT: renameat2
+// with flags gives EINVAL, link and linkat give EPERM. Linked into a test,
+// or preloaded into a program, before the C library.
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +20,8 @@ namespace {
 
 using RenameAt2 = int (*)(int, const char*, int, const char*, unsigned);
 using Rename = int (*)(const char*, const char*);
+using Link = int (*)(const char*, const char*);
+using LinkAt = int (*)(int, const char*, int, const char*, int);
 
 bool copyFile(const char* from, const std::string& to)
 {
@@ -52,6 +56,20 @@ void replaceIfArmed(const char* name)
     errno = saved;
 }
 
+// Whether name is in the folder without hard links.
+bool withoutHardLinks(const char* name)
+{
+    const char* folder = std::getenv("LUMVANE_NO_HARD_LINKS");
+    const char* slash = name ? std::strrchr(name, '/') : nullptr;
+    return folder && *folder && slash && std::string(name, size_t(slash - name)) == folder;
+}
+
+int refused(int error)
+{
+    errno = error;
+    return -1;
+}
+
 } // namespace
 
 extern "C" {
@@ -59,11 +77,11 @@ extern "C" {
 int renameat2(int oldDir, const char* oldName, int newDir, const char* newName, unsigned flags)
 {
     replaceIfArmed(newName);
+    if (flags && withoutHardLinks(newName))
+        return refused(EINVAL);
     static const RenameAt2 real = reinterpret_cast<RenameAt2>(dlsym(RTLD_NEXT, "renameat2"));
-    if (!real) {
-        errno = ENOSYS;
-        return -1;
-    }
+    if (!real)
+        return refused(ENOSYS);
     return real(oldDir, oldName, newDir, newName, flags);
 }
 
@@ -71,11 +89,29 @@ int rename(const char* oldName, const char* newName)
 {
     replaceIfArmed(newName);
     static const Rename real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
-    if (!real) {
-        errno = ENOSYS;
-        return -1;
-    }
+    if (!real)
+        return refused(ENOSYS);
     return real(oldName, newName);
+}
+
+int link(const char* oldName, const char* newName)
+{
+    if (withoutHardLinks(newName))
+        return refused(EPERM);
+    static const Link real = reinterpret_cast<Link>(dlsym(RTLD_NEXT, "link"));
+    if (!real)
+        return refused(ENOSYS);
+    return real(oldName, newName);
+}
+
+int linkat(int oldDir, const char* oldName, int newDir, const char* newName, int flags)
+{
+    if (withoutHardLinks(newName))
+        return refused(EPERM);
+    static const LinkAt real = reinterpret_cast<LinkAt>(dlsym(RTLD_NEXT, "linkat"));
+    if (!real)
+        return refused(ENOSYS);
+    return real(oldDir, oldName, newDir, newName, flags);
 }
 
 } // extern "C"

@@ -800,7 +800,8 @@ TEST_F(Program, SavingAgainWritesOverItsOwnFileBeside)
 
 // The JPEG written beside a BMP takes its name only where nothing is, or
 // where this window's own output still is: another program's file put
-// there as the name is taken stays, and is listed.
+// there as the name is taken stays, and is listed. So it is on storage
+// without hard links, where the name is claimed first.
 TEST_F(Program, TheJpegBesideABmpReplacesNoOtherProgramsFile)
 {
     const QString other = path(QStringLiteral("other.png"));
@@ -809,12 +810,20 @@ TEST_F(Program, TheJpegBesideABmpReplacesNoOtherProgramsFile)
     const struct {
         const char* what;
         bool savedBefore; // the window's own .jpg is there
-    } rows[] = { { "a free name", false }, { "its own output, saved again", true } };
+        bool noHardLinks; // the folder is on storage like exFAT
+    } rows[] = {
+        { "a free name", false, false },
+        { "its own output, saved again", true, false },
+        { "a free name, no hard links", false, true },
+        { "its own output, saved again, no hard links", true, true },
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const QString bmp = path(QStringLiteral("d.bmp")), jpg = path(QStringLiteral("d.jpg"));
         QFile::remove(jpg);
         ASSERT_TRUE(writePicture(bmp, "BMP"));
+        if (row.noHardLinks)
+            qputenv("LUMVANE_NO_HARD_LINKS", QFile::encodeName(m_dir.path()));
         LRMainWindow window(nullptr, nullptr, new MainWindowOptions);
         window.openFiles({ bmp });
         ASSERT_EQ(window.fileManager()->images().size(), 1);
@@ -828,6 +837,7 @@ TEST_F(Program, TheJpegBesideABmpReplacesNoOtherProgramsFile)
         qputenv("LUMVANE_REPLACE_TARGET", QFile::encodeName(jpg));
         emit window.requestSaveFiles({ image }, false);
         qunsetenv("LUMVANE_REPLACE_TARGET");
+        qunsetenv("LUMVANE_NO_HARD_LINKS");
         EXPECT_TRUE(readAll(jpg) == theirs) << "the other program's file stays";
         EXPECT_EQ(QDir(path(QString())).entryList({ QStringLiteral("d*") }, QDir::Files),
             QStringList({ QStringLiteral("d.bmp"), QStringLiteral("d.jpg") }));
@@ -836,6 +846,57 @@ TEST_F(Program, TheJpegBesideABmpReplacesNoOtherProgramsFile)
         EXPECT_TRUE(m_messages.first().contains(QStringLiteral("another file was put at its name")))
             << m_messages.first().toStdString();
     }
+}
+
+// On storage without hard links or a rename that never replaces (FAT and
+// exFAT camera cards, some shared folders), the JPEG beside a BMP is
+// written by Ctrl+S, Apply and the export server alike.
+TEST_F(Program, TheJpegBesideABmpIsWrittenOnStorageWithoutHardLinks)
+{
+    const QSharedPointer<Preset> preset = programentry::getPresetWithName(QString());
+    ASSERT_TRUE(preset);
+    SDGroupManager scenes;
+    programmessages::ExportServer server(
+        new QVXMPlatform, 0.9f, &scenes, preset->name(QString()), preset, nullptr, nullptr);
+    // Each writes the photograph of bmp and says whether it did.
+    const auto inWindow = [&](const QString& bmp, bool apply) {
+        LRMainWindow window(nullptr, nullptr, new MainWindowOptions);
+        window.openFiles({ bmp });
+        if (window.fileManager()->images().size() != 1)
+            return false;
+        if (!apply) {
+            emit window.requestSaveFiles({ window.fileManager()->images().at(0) }, false);
+            return true;
+        }
+        QTimer::singleShot(0, &window, &LRMainWindow::slotApplyActivated);
+        return QCoreApplication::exec() == 0;
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const QString& bmp)> write;
+        const char* mark; // in the file written
+    } rows[] = {
+        { "Ctrl+S", [&](const QString& bmp) { return inWindow(bmp, false); }, "Lumvane Photo" },
+        { "Apply", [&](const QString& bmp) { return inWindow(bmp, true); }, "Lumvane Photo" },
+        { "the export server", [&](const QString& bmp) { return server.exportFile(bmp) == 0; }, "VexmoorSummitLR" },
+    };
+    const QString bmp = path(QStringLiteral("e.bmp")), jpg = path(QStringLiteral("e.jpg"));
+    ASSERT_TRUE(writePicture(bmp, "BMP"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QFile::remove(jpg);
+        m_messages.clear();
+        qputenv("LUMVANE_NO_HARD_LINKS", QFile::encodeName(m_dir.path()));
+        EXPECT_TRUE(row.write(bmp));
+        qunsetenv("LUMVANE_NO_HARD_LINKS");
+        EXPECT_TRUE(readAll(jpg).contains(row.mark));
+        EXPECT_EQ(QDir(path(QString())).entryList(QDir::Files | QDir::Hidden),
+            QStringList({ QStringLiteral("e.bmp"), QStringLiteral("e.jpg") }))
+            << "nothing else is left";
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('\n')).toStdString();
+    }
+    QTimer::singleShot(0, [&] { server.handle("quit", nullptr); });
+    QCoreApplication::exec();
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -119,13 +120,26 @@ std::string octal(mode_t mode)
     return text;
 }
 
-// Another program at the moment a name is taken: the test's own rename
-// calls, armed for one name.
+// What the file system at a name allows.
+enum class Storage {
+    Native, // renameat2 with its flags, hard links (ext4, tmpfs)
+    NoRenameFlags, // renameat2 without flags, hard links (NFS)
+    NoRenameFlagsNoLinks, // neither (FAT, exFAT, FUSE without hard links)
+};
+
+// Another program at the moment a name is taken, and the file system
+// there: the test's own rename, link and open calls, armed for one name.
 struct RenameHook {
     std::string target;
     std::string putBefore; // put at target just before the rename, once
     std::string putAfter; // put at target right after a name trade, once
     bool noTrade = false; // the file system cannot trade names
+    Storage storage = Storage::Native;
+    // Put at target, or written into the file there, right after a free
+    // name is taken or claimed (renamed, linked or made); null: nothing.
+    const char* putOnTake = nullptr;
+    const char* writeOnTake = nullptr;
+    int takeError = 0; // the error of a call that would take a free name
 } g_hook;
 
 void putOver(const std::string& target, const std::string& bytes)
@@ -148,29 +162,86 @@ void beforeRename(const char* name)
     }
 }
 
+void onTake(const char* name)
+{
+    if (!armedFor(name))
+        return;
+    const int saved = errno;
+    if (const char* bytes = g_hook.putOnTake) {
+        g_hook.putOnTake = nullptr;
+        putOver(g_hook.target, bytes);
+    }
+    if (const char* bytes = g_hook.writeOnTake) {
+        g_hook.writeOnTake = nullptr;
+        EXPECT_TRUE(putBytes(g_hook.target.c_str(), bytes));
+    }
+    errno = saved;
+}
+
+int refused(int error)
+{
+    errno = error;
+    return -1;
+}
+
 } // namespace
 
 extern "C" int renameat2(int oldDir, const char* oldName, int newDir, const char* newName, unsigned flags)
 {
-    if (armedFor(newName) && (flags & RENAME_EXCHANGE) && g_hook.noTrade) {
-        errno = EINVAL;
-        return -1;
-    }
+    if (armedFor(newName) && (flags & RENAME_EXCHANGE) && g_hook.noTrade)
+        return refused(EINVAL);
     const int saved = errno;
     beforeRename(newName);
     errno = saved;
+    if (armedFor(newName) && flags && g_hook.storage != Storage::Native)
+        return refused(EINVAL);
+    if (armedFor(newName) && (flags & RENAME_NOREPLACE) && g_hook.takeError)
+        return refused(g_hook.takeError);
     const int result = int(::syscall(SYS_renameat2, oldDir, oldName, newDir, newName, flags));
     if (result == 0 && armedFor(newName) && (flags & RENAME_EXCHANGE) && !g_hook.putAfter.empty()) {
         putOver(g_hook.target, g_hook.putAfter);
         g_hook.putAfter.clear();
     }
+    if (result == 0 && (flags & RENAME_NOREPLACE))
+        onTake(newName);
     return result;
 }
 
 extern "C" int rename(const char* oldName, const char* newName)
 {
     beforeRename(newName);
+    if (armedFor(newName) && g_hook.takeError)
+        return refused(g_hook.takeError);
     return int(::syscall(SYS_renameat2, AT_FDCWD, oldName, AT_FDCWD, newName, 0));
+}
+
+extern "C" int link(const char* oldName, const char* newName)
+{
+    if (armedFor(newName) && g_hook.storage == Storage::NoRenameFlagsNoLinks)
+        return refused(EPERM);
+    if (armedFor(newName) && g_hook.takeError)
+        return refused(g_hook.takeError);
+    const int result = int(::syscall(SYS_linkat, AT_FDCWD, oldName, AT_FDCWD, newName, 0));
+    if (result == 0)
+        onTake(newName);
+    return result;
+}
+
+// Every open of the process passes here; a name made only where none was
+// is taken.
+extern "C" int open(const char* name, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = mode_t(va_arg(args, int));
+        va_end(args);
+    }
+    const int fd = int(::syscall(SYS_openat, AT_FDCWD, name, flags, mode));
+    if (fd >= 0 && (flags & O_CREAT) && (flags & O_EXCL))
+        onTake(name);
+    return fd;
 }
 
 namespace {
@@ -631,5 +702,74 @@ TEST_F(AtomicFileTest, TheNameGoesOnlyToTheFileTheCheckSaw)
             EXPECT_EQ(write.error(), refusal);
         }
         EXPECT_EQ(entries(path("photos")), std::set<std::string> { "coffee.jpg" }) << "nothing else is left";
+    }
+}
+
+// A free name taken on each kind of file system: with a rename that never
+// replaces, with hard links alone, or with neither, where the name is
+// claimed with an empty file first. A file another program put there
+// before the name is taken stays; one put there later stays where the
+// file system lets the name be checked until the rename.
+TEST_F(AtomicFileTest, AFreeNameIsTakenOnEveryFileSystemWithoutLosingAnotherFile)
+{
+    const std::string target = path("photos/coffee.jpg");
+    const char* const taken = "another file was put at its name while it was written; that file is kept";
+    const struct {
+        const char* name;
+        Storage storage;
+    } systems[] = {
+        { "ext4", Storage::Native },
+        { "NFS-like", Storage::NoRenameFlags },
+        { "exFAT-like", Storage::NoRenameFlagsNoLinks },
+    };
+    const struct {
+        const char* name;
+        const char* putBefore; // put at the name just before it is taken; null: nothing
+        const char* putOnTake; // put at the name right after it is taken or claimed
+        const char* writeOnTake; // written into the file at the name then
+        int takeError; // of the call that takes the name
+        bool commits[3]; // on each file system, in that order
+        const char* after; // what the name holds after commit(); null: nothing
+        const char* error; // when not committed
+    } rows[] = {
+        { "a free name is written", nullptr, nullptr, nullptr, 0, { true, true, true }, "new", "" },
+        { "a file put there before the take is kept", "theirs", nullptr, nullptr, 0, { false, false, false },
+            "theirs", taken },
+        { "a file put at the name later is kept", nullptr, "theirs", nullptr, 0, { true, true, false }, "theirs",
+            taken },
+        { "an empty file put at the name later is kept", nullptr, "", nullptr, 0, { true, true, false }, "",
+            taken },
+        { "a file written at the name later is kept", nullptr, nullptr, "theirs", 0, { true, true, false },
+            "theirs", taken },
+        { "the take fails with the file system's reason", nullptr, nullptr, nullptr, EIO, { false, false, false },
+            nullptr, "Input/output error" },
+    };
+    for (size_t k = 0; k < std::size(systems); ++k) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(systems[k].name) + ": " + row.name);
+            ::unlink(target.c_str());
+            AtomicFile write(target);
+            ASSERT_TRUE(write.open());
+            ASSERT_TRUE(writeAll(write.temporaryPath(), "new"));
+            g_hook = RenameHook();
+            g_hook.target = target;
+            g_hook.storage = systems[k].storage;
+            g_hook.putBefore = row.putBefore ? row.putBefore : "";
+            g_hook.putOnTake = row.putOnTake;
+            g_hook.writeOnTake = row.writeOnTake;
+            g_hook.takeError = row.takeError;
+            const bool committed = write.commit();
+            g_hook = RenameHook();
+            EXPECT_EQ(committed, row.commits[k]) << write.error();
+            if (!committed) {
+                EXPECT_EQ(write.error(), row.error);
+            }
+            if (row.after) {
+                EXPECT_EQ(readAll(target), row.after);
+                EXPECT_EQ(entries(path("photos")), std::set<std::string> { "coffee.jpg" }) << "nothing else is left";
+            } else {
+                EXPECT_EQ(entries(path("photos")), std::set<std::string>()) << "nothing is left";
+            }
+        }
     }
 }
