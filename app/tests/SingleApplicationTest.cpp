@@ -166,6 +166,25 @@ mode_t modeOf(const QString& path)
     return info.st_mode & 07777;
 }
 
+// The address of the socket at socketPath; reached through a descriptor
+// of its folder (folderFd, to be closed by the caller) where the path does
+// not fit, as the kit reaches it.
+sockaddr_un socketAddress(const QString& socketPath, int* folderFd)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    QByteArray path = QFile::encodeName(socketPath);
+    *folderFd = -1;
+    if (size_t(path.size()) >= sizeof(address.sun_path)) {
+        const int slash = path.lastIndexOf('/');
+        *folderFd = ::open(path.left(slash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        path = "/proc/self/fd/" + QByteArray::number(*folderFd) + path.mid(slash);
+    }
+    if (size_t(path.size()) < sizeof(address.sun_path))
+        memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return address;
+}
+
 // A plain client: connects, writes the pieces (pausing between them) and,
 // with closeAfterWrite, shuts its sending side; then reads until the
 // primary closes. Answers the bytes read; "<no connection>" when it
@@ -173,14 +192,14 @@ mode_t modeOf(const QString& path)
 QByteArray exchange(const QString& socketPath, const QList<QByteArray>& pieces, bool closeAfterWrite = false)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(socketPath);
-    if (fd < 0 || size_t(path.size()) >= sizeof(address.sun_path))
-        return "<no connection>";
-    memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        ::close(fd);
+    int folder = -1;
+    const sockaddr_un address = socketAddress(socketPath, &folder);
+    const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    if (folder >= 0)
+        ::close(folder);
+    if (!connected) {
+        if (fd >= 0)
+            ::close(fd);
         return "<no connection>";
     }
     for (int i = 0; i < pieces.size(); ++i) {
@@ -503,11 +522,8 @@ TEST_F(SingleApplicationKit, ConnectionOfAnotherUserIsRefused)
     // refuse it.
     // The child makes system calls only.
     const QByteArray frame = SingleApplicationFrame::encodeHeader(1, 10) + "/intruder!";
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(sockets[0]);
-    ASSERT_LT(size_t(path.size()), sizeof(address.sun_path));
-    memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    int folder = -1;
+    const sockaddr_un address = socketAddress(sockets[0], &folder);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -515,7 +531,7 @@ TEST_F(SingleApplicationKit, ConnectionOfAnotherUserIsRefused)
             ::_exit(3);
         ::setfsuid(0);
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
             ::_exit(2);
         ::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL);
         pollfd wait { fd, POLLIN, 0 };
@@ -523,6 +539,8 @@ TEST_F(SingleApplicationKit, ConnectionOfAnotherUserIsRefused)
         const bool answered = ::poll(&wait, 1, kGuardMs) > 0 && ::read(fd, &byte, 1) == 1;
         ::_exit(answered ? 1 : 0);
     }
+    if (folder >= 0)
+        ::close(folder);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
