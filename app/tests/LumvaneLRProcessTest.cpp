@@ -530,7 +530,9 @@ TEST_F(LumvaneLRProcess, AListFileThatCannotBeReadEndsItsStartAndHoldsUpNoOther)
             while (!programLog().contains(reading) && clock.elapsed() < 60000 && listStart->state() == QProcess::Running)
                 QThread::msleep(50);
             ASSERT_TRUE(programLog().contains(reading)) << programLog().right(2000).constData();
-            EXPECT_EQ(run({ photo }, 30000), 0) << "the next start, while the list is read";
+            // Within the 30 s after which a start takes a held start-up
+            // lock for stale.
+            EXPECT_EQ(run({ photo }, 25000), 0) << "the next start, while the list is read";
             EXPECT_EQ(listStart->state(), QProcess::Running);
             const QByteArray rest = row.writes.mid(2);
             EXPECT_EQ(::write(pipe, rest.constData(), size_t(rest.size())), ssize_t(rest.size()));
@@ -550,7 +552,7 @@ TEST_F(LumvaneLRProcess, AListFileThatCannotBeReadEndsItsStartAndHoldsUpNoOther)
             const QByteArray err = readAll(said);
             EXPECT_TRUE(err.contains(row.said)) << err.constData();
             EXPECT_FALSE(err.contains('\x1b')) << "nothing that steers the terminal";
-            EXPECT_EQ(run({ photo }, 30000), 0) << "the next start";
+            EXPECT_EQ(run({ photo }), 0) << "the next start";
         }
         EXPECT_TRUE(readAll(photo).contains("VexmoorSummitLR"));
         EXPECT_EQ(server->state(), QProcess::Running);
@@ -581,7 +583,7 @@ TEST_F(LumvaneLRProcess, LaterStartsReachTheInstanceOfALongRuntimeFolder)
         SCOPED_TRACE(row.what);
         QProcess* primary = start(row.primary);
         ASSERT_TRUE(waitForPrimary(primary));
-        EXPECT_EQ(run({ b }, 30000), 0) << "the later start reaches it";
+        EXPECT_EQ(run({ b }), 0) << "the later start reaches it";
         EXPECT_EQ(primary->state(), QProcess::Running);
         primary->terminate();
         EXPECT_TRUE(primary->waitForFinished(30000));
