@@ -1,8 +1,11 @@
 // Another program at work while a file is written: the first rename or
 // name trade onto the file named by LUMVANE_REPLACE_TARGET first puts a
 // copy of LUMVANE_REPLACE_WITH there (copied beside it and renamed over
-// it, as sync tools write), then goes on as asked. Linked into a test, or
-// preloaded into a program, before the C library.
+// it, as sync tools write), then goes on as asked. With
+// LUMVANE_REPLACE_BEFORE_OPEN set, the copy comes earlier: at the first
+// lstat() of the name, the look a writer takes before it opens its output,
+// so a name that was free when it was chosen holds a file by then. Linked
+// into a test, or preloaded into a program, before the C library.
 
 #include <cerrno>
 #include <cstdio>
@@ -12,12 +15,14 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 using RenameAt2 = int (*)(int, const char*, int, const char*, unsigned);
 using Rename = int (*)(const char*, const char*);
+using Lstat = int (*)(const char*, struct stat*);
 
 bool copyFile(const char* from, const std::string& to)
 {
@@ -36,12 +41,15 @@ bool copyFile(const char* from, const std::string& to)
     return ok;
 }
 
-// Once per armed target: the variable is cleared when it has fired.
-void replaceIfArmed(const char* name)
+// Once per armed target: the variable is cleared when it has fired. A
+// look fires only where the copy comes before the output is opened, a
+// rename only where it does not.
+void replaceIfArmed(const char* name, bool look = false)
 {
     const char* target = std::getenv("LUMVANE_REPLACE_TARGET");
     const char* with = std::getenv("LUMVANE_REPLACE_WITH");
-    if (!target || !with || !name || std::strcmp(target, name) != 0)
+    if (!target || !with || !name || std::strcmp(target, name) != 0
+        || look != (std::getenv("LUMVANE_REPLACE_BEFORE_OPEN") != nullptr))
         return;
     const std::string aside = std::string(target) + ".replacing";
     static const Rename realRename = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
@@ -76,6 +84,17 @@ int rename(const char* oldName, const char* newName)
         return -1;
     }
     return real(oldName, newName);
+}
+
+int lstat(const char* name, struct stat* st)
+{
+    replaceIfArmed(name, true);
+    static const Lstat real = reinterpret_cast<Lstat>(dlsym(RTLD_NEXT, "lstat"));
+    if (!real) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(name, st);
 }
 
 } // extern "C"

@@ -774,7 +774,8 @@ TEST_F(Program, SavingAgainWritesOverItsOwnFileBeside)
 
 // The JPEG written beside a BMP takes its name only where nothing is, or
 // where this window's own output still is: another program's file put
-// there as the name is taken stays, and is listed.
+// there as the name is taken, or once the name is chosen and before the
+// output is opened, stays, and is listed.
 TEST_F(Program, TheJpegBesideABmpReplacesNoOtherProgramsFile)
 {
     const QString other = path(QStringLiteral("other.png"));
@@ -783,7 +784,13 @@ TEST_F(Program, TheJpegBesideABmpReplacesNoOtherProgramsFile)
     const struct {
         const char* what;
         bool savedBefore; // the window's own .jpg is there
-    } rows[] = { { "a free name", false }, { "its own output, saved again", true } };
+        bool beforeOpen; // the other file comes before the output is opened
+    } rows[] = {
+        { "a free name", false, false },
+        { "its own output, saved again", true, false },
+        { "a free name, before the output is opened", false, true },
+        { "its own output, before the output is opened", true, true },
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const QString bmp = path(QStringLiteral("d.bmp")), jpg = path(QStringLiteral("d.jpg"));
@@ -800,7 +807,11 @@ TEST_F(Program, TheJpegBesideABmpReplacesNoOtherProgramsFile)
         m_messages.clear();
         qputenv("LUMVANE_REPLACE_WITH", QFile::encodeName(other));
         qputenv("LUMVANE_REPLACE_TARGET", QFile::encodeName(jpg));
+        if (row.beforeOpen)
+            qputenv("LUMVANE_REPLACE_BEFORE_OPEN", "1");
         emit window.requestSaveFiles({ image }, false);
+        qunsetenv("LUMVANE_REPLACE_BEFORE_OPEN");
+        EXPECT_TRUE(qgetenv("LUMVANE_REPLACE_TARGET").isEmpty()) << "the other file was put there";
         qunsetenv("LUMVANE_REPLACE_TARGET");
         EXPECT_TRUE(readAll(jpg) == theirs) << "the other program's file stays";
         EXPECT_EQ(QDir(path(QString())).entryList({ QStringLiteral("d*") }, QDir::Files),
