@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
-#include <unistd.h>
+#include <cerrno>
+#include <system_error>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "BitmapUtils.h"
 #include "ImageFileDecoder.h"
@@ -67,28 +70,57 @@ QString checkOtherHeader(QFile* file, const std::string& type, qint64 fileSize)
     return QString();
 }
 
+QString cannotOpen(const QString& why)
+{
+    return QCoreApplication::translate("ImageReadProblem", "The file cannot be opened: %1.").arg(why);
+}
+
+// What is at the name instead of a regular file, as the gate found it.
+QString notRegular(const std::string& native)
+{
+    struct stat st;
+    const bool known = ::stat(native.c_str(), &st) == 0;
+    if (known && S_ISFIFO(st.st_mode))
+        return text("A named pipe, not a regular file: it is not opened.");
+    if (known && S_ISSOCK(st.st_mode))
+        return text("A socket, not a regular file: it is not opened.");
+    if (known && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
+        return text("A device, not a regular file: it is not opened.");
+    if (known && S_ISDIR(st.st_mode))
+        return text("A folder, not an image file.");
+    return text("Not a regular file: it is not opened.");
+}
+
 } // namespace
 
 QString ImageReadProblem::describe(const QString& path)
 {
     if (path.isEmpty())
         return text("No file was given.");
-    const QFileInfo info(path);
-    if (info.isDir())
-        return text("A folder, not an image file.");
-    if (!info.exists())
-        return info.isSymLink() ? text("A link to a file that does not exist.") : text("The file does not exist.");
     const std::string native = QFile::encodeName(path).toStdString();
+    // Only a name that leads nowhere is missing: a link loop, a name too
+    // long or a folder that may not be searched give the system's reason.
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) {
+        const int error = errno;
+        if (error != ENOENT)
+            return cannotOpen(QString::fromLocal8Bit(std::generic_category().message(error).c_str()));
+        struct stat link;
+        return ::lstat(native.c_str(), &link) == 0 && S_ISLNK(link.st_mode)
+            ? text("A link to a file that does not exist.")
+            : text("The file does not exist.");
+    }
+    if (S_ISDIR(st.st_mode))
+        return text("A folder, not an image file.");
     std::string refused;
     const int fd = SourceFile::open(native, &refused);
     if (fd < 0 && refused == SourceFile::kNotRegular)
-        return text("A pipe or device, not a regular file: it is not opened.");
+        return notRegular(native);
     QFile file;
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0)
             ::close(fd);
-        return QCoreApplication::translate("ImageReadProblem", "The file cannot be opened: %1.")
-            .arg(fd < 0 ? QString::fromLocal8Bit(refused.c_str()) : file.errorString());
+        return cannotOpen(fd < 0 ? QString::fromLocal8Bit(refused.c_str()) : file.errorString());
     }
     if (file.size() == 0)
         return text("The file is empty.");

@@ -66,7 +66,7 @@ QString differenceOf(const FileUtils::Content& now, const FileUtils::Content& ex
 {
     if (now.sameBytes(expected))
         return QString();
-    if (!now.stamp.exists)
+    if (!now.stamp.exists && now.readError.isEmpty())
         return goneText();
     if (!now.isRead())
         return QCoreApplication::translate("VxmImage", "it can no longer be read: %1").arg(now.readError);

@@ -76,7 +76,9 @@ FileUtils::Content FileUtils::contentOf(const QString& path, const QString& copy
     if (fd < 0) {
         const int why = errno;
         content.stamp = stampOf(path);
-        if (content.stamp.exists)
+        // Only a name that leads nowhere is gone: a link loop or a folder
+        // that may not be searched keeps the system's reason.
+        if (content.stamp.exists || why != ENOENT)
             content.readError = QString::fromLocal8Bit(std::strerror(why));
         return content;
     }

@@ -38,8 +38,8 @@ public:
     struct Content {
         Stamp stamp;
         QByteArray digest; // empty when the file could not be read
-        // Why it could not be read, when it is there (not a regular file,
-        // no permission, a read error); else empty.
+        // Why it could not be read (not a regular file, no permission, a
+        // link loop, a read error); empty when nothing is at the name.
         QString readError;
         bool isRead() const { return !digest.isEmpty(); }
         bool sameBytes(const Content& other) const { return isRead() && digest == other.digest; }

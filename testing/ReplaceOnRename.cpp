@@ -1,10 +1,13 @@
 // Another program at work while a file is written: the first rename or
 // name trade onto the file named by LUMVANE_REPLACE_TARGET first puts a
 // copy of LUMVANE_REPLACE_WITH there (copied beside it and renamed over
-// it, as sync tools write), then goes on as asked. Names in the folder
-// LUMVANE_NO_HARD_LINKS are on a file system like FAT or exFAT: renameat2
-// with flags gives EINVAL, link and linkat give EPERM. Linked into a test,
-// or preloaded into a program, before the C library.
+// it, as sync tools write), then goes on as asked. With
+// LUMVANE_REPLACE_BEFORE_OPEN set, the copy comes earlier: at the first
+// lstat() of the name, the look a writer takes before it opens its output,
+// so a name that was free when it was chosen holds a file by then. Names
+// in the folder LUMVANE_NO_HARD_LINKS are on a file system like FAT or
+// exFAT: renameat2 with flags gives EINVAL, link and linkat give EPERM.
+// Linked into a test, or preloaded into a program, before the C library.
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +17,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +26,7 @@ using RenameAt2 = int (*)(int, const char*, int, const char*, unsigned);
 using Rename = int (*)(const char*, const char*);
 using Link = int (*)(const char*, const char*);
 using LinkAt = int (*)(int, const char*, int, const char*, int);
+using Lstat = int (*)(const char*, struct stat*);
 
 bool copyFile(const char* from, const std::string& to)
 {
@@ -40,12 +45,15 @@ bool copyFile(const char* from, const std::string& to)
     return ok;
 }
 
-// Once per armed target: the variable is cleared when it has fired.
-void replaceIfArmed(const char* name)
+// Once per armed target: the variable is cleared when it has fired. A
+// look fires only where the copy comes before the output is opened, a
+// rename only where it does not.
+void replaceIfArmed(const char* name, bool look = false)
 {
     const char* target = std::getenv("LUMVANE_REPLACE_TARGET");
     const char* with = std::getenv("LUMVANE_REPLACE_WITH");
-    if (!target || !with || !name || std::strcmp(target, name) != 0)
+    if (!target || !with || !name || std::strcmp(target, name) != 0
+        || look != (std::getenv("LUMVANE_REPLACE_BEFORE_OPEN") != nullptr))
         return;
     const std::string aside = std::string(target) + ".replacing";
     static const Rename realRename = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
@@ -112,6 +120,15 @@ int linkat(int oldDir, const char* oldName, int newDir, const char* newName, int
     if (!real)
         return refused(ENOSYS);
     return real(oldDir, oldName, newDir, newName, flags);
+}
+
+int lstat(const char* name, struct stat* st)
+{
+    replaceIfArmed(name, true);
+    static const Lstat real = reinterpret_cast<Lstat>(dlsym(RTLD_NEXT, "lstat"));
+    if (!real)
+        return refused(ENOSYS);
+    return real(name, st);
 }
 
 } // extern "C"

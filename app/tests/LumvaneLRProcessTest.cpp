@@ -592,9 +592,10 @@ TEST_F(LumvaneLRProcess, LaterStartsReachTheInstanceOfALongRuntimeFolder)
     EXPECT_FALSE(programLog().contains("takes no messages")) << programLog().right(2000).constData();
 }
 
-// A file replaced by another program while the server corrects it stays as
-// that program put it: the server writes nothing, its log says why, and
-// the later start answers non-zero.
+// A file replaced by another program while the server corrects it, or put
+// at the free name chosen before the output is opened, stays as that
+// program put it: the server writes nothing, its log says why, and the
+// later start answers non-zero.
 TEST_F(LumvaneLRProcess, ExportServerWritesNothingOverAFileReplacedWhileItIsCorrected)
 {
     const QString other = path(QStringLiteral("other.jpg"));
@@ -608,11 +609,14 @@ TEST_F(LumvaneLRProcess, ExportServerWritesNothingOverAFileReplacedWhileItIsCorr
         const char* photo;
         const char* output; // where the other program's file is put
         const char* logged;
+        bool beforeOpen = false; // put there before the output is opened, else as it takes the name
     } rows[] = {
         { "in place", "during.jpg", "during.jpg", "it was changed or replaced while it was corrected" },
         // Written beside as JPEG under a free name.
         { "a BMP's free name", "beside.bmp", "beside.jpg",
             "another file was put at its name while it was written; that file is kept" },
+        { "a BMP's free name, before the output is opened", "early.bmp", "early.jpg",
+            "another file was put at its name; that file is kept", true },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -627,6 +631,8 @@ TEST_F(LumvaneLRProcess, ExportServerWritesNothingOverAFileReplacedWhileItIsCorr
         m_env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(REPLACE_ON_RENAME));
         m_env.insert(QStringLiteral("LUMVANE_REPLACE_TARGET"), output);
         m_env.insert(QStringLiteral("LUMVANE_REPLACE_WITH"), other);
+        if (row.beforeOpen)
+            m_env.insert(QStringLiteral("LUMVANE_REPLACE_BEFORE_OPEN"), QStringLiteral("1"));
         // Under the address sanitizer its runtime comes after the preloaded one.
         m_env.insert(QStringLiteral("ASAN_OPTIONS"),
             m_env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));

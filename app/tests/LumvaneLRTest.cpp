@@ -800,8 +800,9 @@ TEST_F(Program, SavingAgainWritesOverItsOwnFileBeside)
 
 // The JPEG written beside a BMP takes its name only where nothing is, or
 // where this window's own output still is: another program's file put
-// there as the name is taken stays, and is listed. So it is on storage
-// without hard links, where the name is claimed first.
+// there as the name is taken, or once the name is chosen and before the
+// output is opened, stays, and is listed. So it is on storage without hard
+// links, where the name is claimed first.
 TEST_F(Program, TheJpegBesideABmpReplacesNoOtherProgramsFile)
 {
     const QString other = path(QStringLiteral("other.png"));
@@ -811,11 +812,15 @@ TEST_F(Program, TheJpegBesideABmpReplacesNoOtherProgramsFile)
         const char* what;
         bool savedBefore; // the window's own .jpg is there
         bool noHardLinks; // the folder is on storage like exFAT
+        bool beforeOpen; // the other file comes before the output is opened
     } rows[] = {
-        { "a free name", false, false },
-        { "its own output, saved again", true, false },
-        { "a free name, no hard links", false, true },
-        { "its own output, saved again, no hard links", true, true },
+        { "a free name", false, false, false },
+        { "its own output, saved again", true, false, false },
+        { "a free name, no hard links", false, true, false },
+        { "its own output, saved again, no hard links", true, true, false },
+        { "a free name, before the output is opened", false, false, true },
+        { "its own output, before the output is opened", true, false, true },
+        { "a free name, no hard links, before the output is opened", false, true, true },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -835,7 +840,11 @@ TEST_F(Program, TheJpegBesideABmpReplacesNoOtherProgramsFile)
         m_messages.clear();
         qputenv("LUMVANE_REPLACE_WITH", QFile::encodeName(other));
         qputenv("LUMVANE_REPLACE_TARGET", QFile::encodeName(jpg));
+        if (row.beforeOpen)
+            qputenv("LUMVANE_REPLACE_BEFORE_OPEN", "1");
         emit window.requestSaveFiles({ image }, false);
+        qunsetenv("LUMVANE_REPLACE_BEFORE_OPEN");
+        EXPECT_TRUE(qgetenv("LUMVANE_REPLACE_TARGET").isEmpty()) << "the other file was put there";
         qunsetenv("LUMVANE_REPLACE_TARGET");
         qunsetenv("LUMVANE_NO_HARD_LINKS");
         EXPECT_TRUE(readAll(jpg) == theirs) << "the other program's file stays";

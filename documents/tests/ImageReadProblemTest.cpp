@@ -6,11 +6,46 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "UnreadableFiles.h"
+
+namespace {
+
+// A socket bound at path, through its folder's descriptor so that a long
+// folder name still fits the address.
+bool bindSocket(const QString& path)
+{
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    const QByteArray name = "/proc/self/fd/" + QByteArray::number(dir) + '/' + QFile::encodeName(info.fileName());
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    bool ok = size_t(name.size()) < sizeof(address.sun_path);
+    if (ok)
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ok = ok && fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    ::close(dir);
+    return ok;
+}
+
+} // namespace
 
 TEST(ImageReadProblem, EachKindOfUnreadableFileHasItsReason)
 {
@@ -42,24 +77,36 @@ TEST(ImageReadProblem, OtherFilesThatCannotBeRead)
     const bool canLock = !QFile(locked).open(QIODevice::ReadOnly); // not as root
     const QString link = dir.filePath("link.jpg");
     ASSERT_TRUE(QFile::link(dir.filePath("nothing.jpg"), link));
+    const QString loop = dir.filePath("loop.jpg");
+    ASSERT_TRUE(QFile::link(loop, loop));
+    const QString socket = dir.filePath("socket.jpg");
+    ASSERT_TRUE(bindSocket(socket));
+    // One name longer than a folder entry may be.
+    const QString longName = dir.filePath(QString(300, QLatin1Char('n')) + QStringLiteral(".jpg"));
+    const auto systemSays = [](int error) {
+        return QStringLiteral("The file cannot be opened: ") + QString::fromLocal8Bit(std::strerror(error));
+    };
 
     struct Case {
         const char* what;
         QString path;
-        const char* reason;
+        QString reason;
     };
     std::vector<Case> cases = {
-        { "a grayscale JPEG", grayPath, "grayscale" },
-        { "an empty file", empty, "empty" },
-        { "a link to nothing", link, "link" },
-        { "no path", QString(), "No file" },
-        { "a device", QStringLiteral("/dev/null"), "not a regular file" },
+        { "a grayscale JPEG", grayPath, QStringLiteral("grayscale") },
+        { "an empty file", empty, QStringLiteral("empty") },
+        { "a link to nothing", link, QStringLiteral("A link to a file that does not exist") },
+        { "a link to itself", loop, systemSays(ELOOP) },
+        { "a name too long", longName, systemSays(ENAMETOOLONG) },
+        { "no path", QString(), QStringLiteral("No file") },
+        { "a device", QStringLiteral("/dev/null"), QStringLiteral("A device, not a regular file") },
+        { "a socket", socket, QStringLiteral("A socket, not a regular file") },
     };
     if (canLock)
-        cases.push_back({ "a file without read permission", locked, "cannot be opened" });
+        cases.push_back({ "a file without read permission", locked, systemSays(EACCES) });
     for (const Case& c : cases) {
         const QString reason = ImageReadProblem::describe(c.path);
-        EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << c.what << ": " << reason.toStdString();
+        EXPECT_TRUE(reason.contains(c.reason)) << c.what << ": " << reason.toStdString();
     }
 }
 

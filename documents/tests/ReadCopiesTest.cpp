@@ -1,12 +1,16 @@
 // The session's folder of copies: made as soon as the cache folder can be
 // written, also after a failure; the folders of ended sessions are removed,
-// those of running ones and anything else in the cache are not.
+// those of running ones (this one's too, when another process sweeps) and
+// anything else in the cache are not.
 #include "ReadCopies.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -98,4 +102,30 @@ TEST(ReadCopies, OnlyTheFoldersOfEndedSessionsAreRemoved)
         << "a running session's copies";
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("other/x/photo.jpg"))));
     EXPECT_TRUE(QFileInfo::exists(own->filePath(QStringLiteral("a.jpg")))) << "this session's own";
+}
+
+// Another session that starts sweeps in a process of its own: it removes
+// the folders of ended sessions, never this running session's.
+TEST(ReadCopies, AnotherSessionsSweepLeavesThisSessionsFolder)
+{
+    const QString cache = Environment::cacheLocation();
+    ASSERT_TRUE(QDir().mkpath(cache));
+    QString why;
+    const std::unique_ptr<QTemporaryDir> own = ReadCopies::newFolder(&why);
+    ASSERT_NE(own, nullptr) << why.toStdString();
+    const QString ours = own->filePath(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(putFile(ours, "ours"));
+    const QDir dir(cache);
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("read-ended2/x")));
+
+    QProcess sweep;
+    sweep.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sweep.start(QStringLiteral(SWEEPER_PATH),
+        { QCoreApplication::organizationName(), QCoreApplication::applicationName() });
+    ASSERT_TRUE(sweep.waitForFinished(30000));
+    EXPECT_EQ(sweep.exitCode(), 0);
+    EXPECT_EQ(QFile::decodeName(sweep.readAllStandardOutput().trimmed()), cache) << "the same cache folder";
+
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("read-ended2")))) << "an ended session's folder";
+    EXPECT_TRUE(QFileInfo::exists(ours)) << "this session's own";
 }

@@ -4,13 +4,17 @@
 #include "TestHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include "WatchedPipes.h"
 
 namespace {
 
@@ -219,15 +223,35 @@ TEST_F(FileUtilsTest, ContentIsTheDigestOfEveryByteAndItsCopy)
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(read(QStringLiteral("copy")), large);
 
+    // A pipe without a writer is refused by its name at once, never
+    // opened: that alone would let a writer go (the watch sees any
+    // reader). Only a name that leads nowhere has no reason.
     const QString fifo = path(QStringLiteral("fifo"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const FileUtils::Content pipe = FileUtils::contentOf(fifo);
-    EXPECT_FALSE(pipe.isRead());
-    EXPECT_TRUE(pipe.stamp.exists);
-    EXPECT_EQ(pipe.readError, QStringLiteral("not a regular file"));
-    const FileUtils::Content none = FileUtils::contentOf(path(QStringLiteral("none")));
-    EXPECT_FALSE(none.stamp.exists);
-    EXPECT_TRUE(none.readError.isEmpty());
+    ASSERT_TRUE(watchedpipes::make(QFile::encodeName(fifo).toStdString()));
+    const QString loop = path(QStringLiteral("loop"));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    const int readersBefore = watchedpipes::readers();
+    const struct {
+        const char* what;
+        QString name;
+        bool exists;
+        QString readError;
+    } unread[] = {
+        { "a pipe without a writer", fifo, true, QStringLiteral("not a regular file") },
+        { "nothing", path(QStringLiteral("none")), false, QString() },
+        { "a link to itself", loop, false, QString::fromLocal8Bit(std::strerror(ELOOP)) },
+    };
+    for (const auto& row : unread) {
+        SCOPED_TRACE(row.what);
+        QElapsedTimer clock;
+        clock.start();
+        const FileUtils::Content content = FileUtils::contentOf(row.name);
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_FALSE(content.isRead());
+        EXPECT_EQ(content.stamp.exists, row.exists);
+        EXPECT_EQ(content.readError, row.readError);
+    }
+    EXPECT_EQ(watchedpipes::readers(), readersBefore) << "the pipe was opened for reading";
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -568,6 +570,11 @@ TEST_F(JobSaveFilesTaskTest, SavingInPlaceAgainNeedsTheBytesReadAndSaysWhyNot)
                 return ::unlink(name.constData()) == 0 && ::mkfifo(name.constData(), 0600) == 0;
             },
             QStringLiteral("it can no longer be read: not a regular file") },
+        { "the file made a link to itself", {},
+            [](const SharedVxmImage& image) {
+                return QFile::remove(image->filePath()) && QFile::link(image->filePath(), image->filePath());
+            },
+            QStringLiteral("it can no longer be read: ") + QString::fromLocal8Bit(std::strerror(ELOOP)) },
         { "no copy could be kept", blockCopies, {},
             QStringLiteral("the picture it was opened with could not be kept after it was written (the folder %1 "
                            "cannot be written: ") },

@@ -3,8 +3,9 @@
 // watch opens each pipe's writing end every few milliseconds: that succeeds
 // only while a reader has the pipe open or waits in open(), and lets that
 // reader go (its read then ends empty). The readers met are counted, so a
-// test fails where the code under it would have waited for ever.
-// Header-only.
+// test fails where the code under it would have waited for ever. A reader
+// that opened and closed at once (O_NONBLOCK) is met through inotify, when
+// the pipe is closed. Header-only.
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,22 +36,43 @@ public:
         if (::mkfifo(path.c_str(), 0600) != 0)
             return false;
         std::lock_guard<std::mutex> lock(m_mutex);
+        // The watch only ever opens the writing end: a close of an end
+        // opened without writing is another reader's.
+        if (m_closes >= 0)
+            ::inotify_add_watch(m_closes, path.c_str(), IN_CLOSE_NOWRITE);
         m_paths.push_back(path);
         return true;
     }
 
     // Readers met on any watched pipe since the process started.
-    int readers() const { return m_readers.load(); }
+    int readers()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        alignas(struct inotify_event) char buffer[4096];
+        ssize_t got = 0;
+        while (m_closes >= 0 && (got = ::read(m_closes, buffer, sizeof(buffer))) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+                if (event->mask & IN_CLOSE_NOWRITE)
+                    ++m_readers;
+                at += ssize_t(sizeof(struct inotify_event) + event->len);
+            }
+        }
+        return m_readers.load();
+    }
 
     ~Watch()
     {
         m_stop = true;
         m_thread.join();
+        if (m_closes >= 0)
+            ::close(m_closes);
     }
 
 private:
     Watch()
-        : m_thread([this] { run(); })
+        : m_closes(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+        , m_thread([this] { run(); })
     {
     }
 
@@ -78,6 +101,7 @@ private:
     std::vector<std::string> m_paths;
     std::atomic<int> m_readers { 0 };
     std::atomic<bool> m_stop { false };
+    int m_closes; // inotify
     std::thread m_thread; // last: starts once the rest is made
 };
 
