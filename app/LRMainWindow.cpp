@@ -14,6 +14,7 @@
 
 #include "CropSettings.h"
 #include "Environment.h"
+#include "FileListMessageBox.h"
 #include "FileUtils.h"
 #include "ImageReadProblem.h"
 #include "MainWindowOptions.h"
@@ -216,9 +217,11 @@ void LRMainWindow::reportFailedFiles(const Failures& failures)
     if (failures.isEmpty())
         return;
     const QPair<QString, QString> message = failureMessage(failures);
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), message.first, QMessageBox::Ok, this);
+    // However many files there are, the list scrolls and the box stays on
+    // the screen with its button.
+    FileListMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), message.first, message.second,
+        QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("largeMessageBox"));
-    box.setInformativeText(message.second);
     box.setStyleSheet(QStringLiteral("QPushButton:hover {background-color: #515153;} QPushButton{border-color: "
                                      "#E6932E; background-color: transparent; color:#E6932E;}"));
     runModal(&box);

@@ -184,30 +184,34 @@ void LooksViewWidget::readParams(const QVXMParams* params)
         return;
     }
     const VXMParams& layer = params->params[0];
-    const bool noLook = layer.outLUT == zeroGuid();
-    const bool enable = m_model->currentLook().isValid() && !noLook;
-
-    ui->lookStrength->setEnabled(enable);
     ui->lookStrength->setValue(layer.iOutLUTstrength);
     ui->looksRadioButton->setChecked(layer.bGroupLooks);
-    for (QWidget* control : std::initializer_list<QWidget*> {
-             ui->outLUTContrastSpinBox, ui->outLUTContrastSlider, ui->outLUTSaturationSpinBox, ui->outLUTSaturationSlider })
-        control->setEnabled(enable);
     ui->outLUTContrastSpinBox->setValue(layer.iOutLUTcontrast);
     ui->outLUTContrastSlider->setValue(layer.iOutLUTcontrast);
     ui->outLUTSaturationSpinBox->setValue(layer.iOutLUTsaturation);
     ui->outLUTSaturationSlider->setValue(layer.iOutLUTsaturation);
 
-    if (noLook)
-        return;
-    const QList<QModelIndex> rows = m_model->indexForGuid(QString::fromStdString(stringFromGuid(layer.outLUT)));
-    if (rows.isEmpty())
-        return;
+    // The look of these parameters is the current one. Without a look, or
+    // with one the catalogue does not hold, none is: never the look of the
+    // photograph shown before.
+    const QList<QModelIndex> rows = layer.outLUT == zeroGuid()
+        ? QList<QModelIndex>()
+        : m_model->indexForGuid(QString::fromStdString(stringFromGuid(layer.outLUT)));
     const QModelIndex current = m_model->currentLook();
-    if (!current.isValid())
+    if (rows.isEmpty()) {
+        if (current.isValid())
+            m_model->setCurrentLook(QModelIndex());
+    } else if (!current.isValid()) {
         m_model->setCurrentLook(rows.first());
-    else if (!rows.contains(current))
+    } else if (!rows.contains(current)) {
         m_model->setCurrentLook(rows.last());
+    }
+
+    const bool enable = m_model->currentLook().isValid();
+    ui->lookStrength->setEnabled(enable);
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             ui->outLUTContrastSpinBox, ui->outLUTContrastSlider, ui->outLUTSaturationSpinBox, ui->outLUTSaturationSlider })
+        control->setEnabled(enable);
 }
 
 void LooksViewWidget::on_resetParamsButton_clicked()
@@ -306,6 +310,9 @@ void LooksViewWidget::changeCurrentLook()
             for (const QModelIndex& index : selection->selectedIndexes())
                 if (index.parent().isValid())
                     selection->select(index, QItemSelectionModel::Deselect);
+            // A tile clicked next chooses its look, whichever was current.
+            if (selection->currentIndex().parent().isValid())
+                selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         }
     }
     emit changed(false);

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -145,9 +146,9 @@ TEST_P(LooksPanel, ReadParamsChoosesTheCurrentLook)
         QModelIndex after;
         bool enabled;
     } cases[] = {
-        { "zero GUID keeps the current look", ownRow, 0, ownRow, false },
-        { "unknown GUID keeps the current look", rowOf(cold), 9, rowOf(cold), true },
-        { "no current look: the first row in model order", QModelIndex(), 1, copyRow, false },
+        { "zero GUID: no look is current", ownRow, 0, QModelIndex(), false },
+        { "unknown GUID: no look is current", rowOf(cold), 9, QModelIndex(), false },
+        { "no current look: the first row in model order", QModelIndex(), 1, copyRow, true },
         { "the copy stays current", copyRow, 1, copyRow, true },
         { "the own row stays current", ownRow, 1, ownRow, true },
         { "another look: the last matching row", rowOf(cold), 1, ownRow, true },
@@ -175,6 +176,21 @@ TEST_P(LooksPanel, ReadParamsChoosesTheCurrentLook)
             EXPECT_EQ(child<QWidget>(name)->isEnabled(), c.enabled) << name;
         EXPECT_EQ(child<SliderWrapper>("outLUTContrastSlider")->value(), 10);
         EXPECT_EQ(child<SpinBoxWrapper>("outLUTSaturationSpinBox")->value(), -30);
+        // Both views select the current look alone; with none, no look row
+        // is selected or current, so a click on any tile chooses its look.
+        const QItemSelectionModel* views[] = { child<DeselectableTreeView>("looksTextView")->selectionModel(),
+            child<LooksThumbnailCategoryView>("thumbnailCategoryView")->selectionModel() };
+        for (const QItemSelectionModel* selection : views) {
+            ASSERT_TRUE(selection);
+            QModelIndexList looks;
+            for (const QModelIndex& index : selection->selectedIndexes())
+                if (index.parent().isValid())
+                    looks << index;
+            EXPECT_EQ(looks, c.after.isValid() ? QModelIndexList { c.after } : QModelIndexList());
+            if (!c.after.isValid()) {
+                EXPECT_FALSE(selection->currentIndex().parent().isValid());
+            }
+        }
     }
 }
 
